@@ -1,0 +1,46 @@
+#pragma once
+// The one source of time. Production uses the system clock; tests install a
+// fixed clock and move it by hand, so nothing sleeps in a test.
+#include <cstdint>
+
+#include "platform/DateTime.h"
+
+class TClock {
+public:
+    virtual ~TClock() = default;
+    virtual TDateTime Now() = 0;
+    // Milliseconds from an arbitrary start, never going back.
+    virtual uint64_t TickCount() = 0;
+    // Waits while keeping windows alive (pending events are processed).
+    virtual void Wait(int ms) = 0;
+};
+
+class TSystemClock : public TClock {
+public:
+    TDateTime Now() override;
+    uint64_t TickCount() override;
+    void Wait(int ms) override;
+};
+
+class TFixedClock : public TClock {
+public:
+    explicit TFixedClock(TDateTime start = TDateTime(0.0)) : Current(start) {}
+    TDateTime Current;
+    uint64_t Ticks = 0;
+    int Waits = 0;  // how many waits were asked for
+
+    TDateTime Now() override { return Current; }
+    uint64_t TickCount() override { return Ticks; }
+    // Advances time by ms and pumps once.
+    void Wait(int ms) override;
+    void Advance(int64_t ms);
+};
+
+TClock& Clock();
+// Installs a clock (not owned); nullptr restores the system clock.
+void SetClock(TClock* clock);
+
+TDateTime Now();
+TDateTime Date();  // today, no time part
+// Pumping wait through the installed clock.
+void WaitMs(int ms);

@@ -1,0 +1,16 @@
+#pragma once
+// Conversion of our CP932 byte strings at the edges of the program.
+//
+// Conversions never fail and never drop input silently:
+//  - a CP932 byte that does not start a valid character becomes a private-use
+//    character U+F700 + byte, which converts back to the same byte, so even a
+//    lone trailing lead byte survives a round trip;
+//  - a character that CP932 cannot hold becomes "?".
+#include <string>
+#include <string_view>
+
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+
+// ISO-2022-JP for mail text, going through CP932's character set.
+std::string Cp932ToIso2022Jp(std::string_view cp932);

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/UiServicesQt.h"
+
+using ClockUi = TUiClockFixture;
+
+TEST_F(ClockUi, FixedClockWaitsWithoutSleepingAndPumps) {
+    TDateTime start = Now();
+    WaitMs(1500);
+    EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", Now()), "10:00:01.500");
+    EXPECT_EQ(Date(), DateOf(start));
+    EXPECT_EQ(Ui.Pumps, 1);
+    EXPECT_EQ(FixedClock.Waits, 1);
+}
+
+TEST_F(ClockUi, ScriptedBoxesAnswerFromTheQueueThenWithTheDefault) {
+    Ui.Answers.push_back(TMsgResult::No);
+    EXPECT_EQ(UiServices().MessageBox("q1", "c", TMsgIcon::Question, TMsgButtons::YesNo), TMsgResult::No);
+    EXPECT_EQ(UiServices().MessageBox("q2", "c", TMsgIcon::Question, TMsgButtons::YesNo, 1), TMsgResult::No);
+    EXPECT_EQ(UiServices().MessageBox("q3", "c", TMsgIcon::Question, TMsgButtons::OKCancel), TMsgResult::OK);
+    ASSERT_EQ(Ui.Boxes.size(), 3u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "q1");
+    {
+        TBusyCursor busy;
+        EXPECT_EQ(Ui.BusyDepth, 1);
+    }
+    EXPECT_EQ(Ui.BusyDepth, 0);
+}
+
+TEST(ClockUiDefaults, SystemClockAndSilentUi) {
+    TDateTime a = Now();
+    EXPECT_GT(a.Value, EncodeDate(2020, 1, 1).Value);
+    EXPECT_EQ(UiServices().MessageBox("x", "y", TMsgIcon::None, TMsgButtons::YesNoCancel, 2), TMsgResult::Cancel);
+}
+
+TEST(ClockUiDefaults, QtServicesPumpWithoutAWindow) {
+    TUiServicesQt ui;
+    ui.ProcessMessages();
+    ui.SetBusyCursor(true);
+    ui.SetBusyCursor(false);
+    SUCCEED();
+}
