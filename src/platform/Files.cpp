@@ -1,0 +1,146 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Cp932.h"
+#include "platform/Exceptions.h"
+
+namespace fs = std::filesystem;
+
+fs::path ToPath(std::string_view cp932) { return fs::path(Cp932ToUtf8(cp932)); }
+
+std::string PathToString(const fs::path& p) { return Utf8ToCp932(p.string()); }
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(ToPath(path), ec);
+}
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(ToPath(path), ec);
+}
+
+bool ForceDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(ToPath(ExcludeTrailingPathDelimiter(path)), ec);
+    return DirectoryExists(path);
+}
+
+bool DeleteFile(const std::string& path) {
+    std::error_code ec;
+    return FileExists(path) && fs::remove(ToPath(path), ec);
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+    return !path.empty() && path.back() == '/' ? path : path + "/";
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+    size_t i = path.rfind('/');
+    return i == std::string::npos ? std::string() : path.substr(0, i + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+    size_t i = path.rfind('/');
+    return i == std::string::npos ? path : path.substr(i + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+    std::string name = ExtractFileName(path);
+    size_t i = name.rfind('.');
+    return i == std::string::npos ? std::string() : name.substr(i);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+    std::string name = ExtractFileName(path);
+    size_t i = name.rfind('.');
+    std::string dir = path.substr(0, path.size() - name.size());
+    return dir + (i == std::string::npos ? name : name.substr(0, i)) + ext;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& out) {
+    out.clear();
+    FILE* f = std::fopen(ToPath(path).c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    fs::path target = ToPath(path);
+    std::string tmp = target.string() + ".tmp-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
+        }
+        done += static_cast<size_t>(w);
+    }
+    // Keep the permissions an existing file had; new files get the usual 0644 less umask.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    if (::close(fd) != 0 || std::rename(tmp.c_str(), target.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
+    }
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0, i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}

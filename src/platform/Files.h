@@ -1,0 +1,36 @@
+#pragma once
+// File-system access for our CP932 path strings. Every path crosses into the
+// OS through ToPath (CP932 -> UTF-8 names), so callers never convert by hand.
+// "/" separates folders; a trailing "/" marks a folder in the system's paths.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::filesystem::path ToPath(std::string_view cp932);
+std::string PathToString(const std::filesystem::path& p);  // back to CP932
+
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+bool DeleteFile(const std::string& path);
+
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+std::string ExtractFilePath(const std::string& path);   // with the trailing "/"
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);    // with the ".", or ""
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// Whole-file reads and writes of raw bytes.
+bool ReadFileBytes(const std::string& path, std::string& out);
+// Writes to a temporary file beside the target, then renames it into place,
+// so a crash never leaves half a file. Throws EInOutError on failure.
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Lines of a text; CR LF, LF and a lone CR all end a line; a final line end
+// adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+// Each line followed by CR LF, as the system's text files are written.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);

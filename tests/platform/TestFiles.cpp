@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+
+TEST(Files, JapaneseNamesReachTheFileSystemAsUtf8) {
+    TTempDir tmp;
+    std::string dir = tmp.Dir() + "指数/";
+    ASSERT_TRUE(ForceDirectories(dir));
+    WriteFileAtomic(dir + "ﾃｽﾄ.txt", "x");
+    EXPECT_TRUE(std::filesystem::exists(tmp.Path() / u8"指数" / u8"ﾃｽﾄ.txt"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(dir + "ﾃｽﾄ.txt", bytes));
+    EXPECT_EQ(bytes, "x");
+    EXPECT_FALSE(ReadFileBytes(dir + "none", bytes));
+}
+
+TEST(Files, AtomicWriteReplacesWholeAndKeepsMode) {
+    TTempDir tmp;
+    std::string f = tmp.Dir() + "a.ini";
+    WriteFileAtomic(f, "old");
+    ::chmod(ToPath(f).c_str(), 0600);
+    WriteFileAtomic(f, std::string("new\0bytes", 9));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(f, bytes));
+    EXPECT_EQ(bytes, std::string("new\0bytes", 9));
+    struct stat st {};
+    ::stat(ToPath(f).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);  // no temporary left
+    EXPECT_THROW(WriteFileAtomic(tmp.Dir() + "missing/x", "y"), EInOutError);
+}
+
+TEST(Files, NamesAndLines) {
+    EXPECT_EQ(ExtractFilePath("/a/b/c.txt"), "/a/b/");
+    EXPECT_EQ(ExtractFileName("/a/b/c.txt"), "c.txt");
+    EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+    EXPECT_EQ(ChangeFileExt("/a/b/c.sim", ".bak"), "/a/b/c.bak");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), "/a");
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(JoinLinesCrLf({"a", ""}), "a\r\n\r\n");
+}
