@@ -1,0 +1,83 @@
+#pragma once
+// HTTP(S) GET into memory over libcurl, for the index downloads, the
+// predicted-odds files and the service requests. Everything runs on the window
+// thread: a transfer pumps pending events while it waits, so a cancel button
+// stays alive and can stop it. Nothing here logs; error texts never carry a
+// URL's query (account values travel there).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a request presents itself; each kind of caller has its own.
+enum class THttpProfile {
+    Download,  // index, fill-rate and horse-column files: cookies kept, browser-like Accept
+    YosoOdds,  // predicted-odds files: no cookies, basic authentication when a user is set
+    Service,   // address file and service requests: no agent, no-cache, the desktop's proxy
+};
+
+struct THttpOptions {
+    std::string UserAgent;            // empty: no User-Agent header
+    std::string Accept;               // empty: "*/*"
+    bool Cookies = false;             // cookies kept in memory for the client's lifetime
+    bool NoCache = false;             // asks every cache on the way for a fresh answer
+    bool SystemProxy = false;         // false: never a proxy; true: the environment's proxy settings
+    std::string UserName, Password;   // basic authentication, sent only when UserName is set
+    std::vector<std::string> Headers; // extra "Name: value" lines
+    int ConnectTimeoutMs = 30000;
+    int LowSpeedTimeSec = 60;         // abort when slower than LowSpeedBytes per second this long; 0 off
+    int LowSpeedBytes = 1;
+    int TotalTimeoutMs = 0;           // whole transfer, per request; 0 none
+    int MaxRedirects = 5;
+    int PumpIntervalMs = 50;          // longest wait between two event pumps
+};
+
+THttpOptions HttpProfileOptions(THttpProfile profile);
+
+struct THttpResult {
+    bool Ok = false;         // a whole answer arrived, whatever its status
+    bool Cancelled = false;  // stopped by the cancel test
+    bool TimedOut = false;   // stopped by a time-out (connect, low speed or total)
+    int Status = 0;          // HTTP status; file URLs give 200, or 404 for a missing file
+    std::string StatusLine;  // "HTTP/1.1 404 Not Found"; empty for file URLs
+    std::string Body;        // the bytes as received, never decoded
+    std::string Error;       // why it failed, or the status line for a status >= 400; never the query
+};
+
+// One client per user object (it owns the cookie jar). Not re-entrant: a Get
+// started from an event handler while the same client transfers fails at once.
+class THttpClient {
+public:
+    explicit THttpClient(THttpProfile profile);
+    explicit THttpClient(THttpOptions options);
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    THttpOptions Options;  // may be changed between requests
+    // Asked after every event pump; true aborts the transfer (Cancelled set).
+    std::function<bool()> CancelRequested;
+
+    // http, https and file URLs. Redirects are followed up to MaxRedirects,
+    // never from https to http and never to another scheme; credentials go
+    // only to the origin of the first URL.
+    THttpResult Get(const std::string& url);
+    bool Busy() const { return busy_; }
+
+private:
+    struct TShare;
+    std::unique_ptr<TShare> share_;
+    bool busy_ = false;
+    THttpResult GetOnce(const std::string& url, bool withCredentials, std::string& redirect);
+};
+
+// Percent-encodes every byte except A-Z a-z 0-9 - . _ ~ (so CP932 text goes
+// byte by byte), for query values and path segments.
+std::string UrlEncode(std::string_view value);
+// The URL without user info, query and fragment: the only form fit for a log.
+std::string UrlForLog(std::string_view url);
+// Redirect policy: only to http or https, and never from https to http.
+bool IsRedirectAllowed(std::string_view fromUrl, std::string_view toUrl);
+// file:// URL of a local CP932 path ("/" separated, absolute).
+std::string FileUrl(const std::string& cp932Path);
