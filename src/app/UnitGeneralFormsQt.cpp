@@ -8,6 +8,7 @@
 #include "platform/TextQt.h"
 
 bool IsFormOpen(const std::string& formName) {
+    if (formName.empty()) return false;  // helper windows without a name are no forms
     const QString name = Cp932ToQString(formName);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
