@@ -9,6 +9,8 @@
 //  - a name starting with "." is hidden;
 //  - nothing is a system file; sockets, pipes and devices are not ours and
 //    are left alone.
+//
+// Short waits that keep windows alive are WaitMs in platform/Clock.h.
 #include <string>
 
 #include "platform/DateTime.h"
