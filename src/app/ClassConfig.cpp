@@ -1,0 +1,371 @@
+#include "app/ClassConfig.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/UiServices.h"
+
+TConfig* gConfig = nullptr;
+
+namespace {
+
+const char* const kReadError = "SYSTEM-ERROR\r\n設定ファイル読込エラー";
+const char* const kWriteError = "SYSTEM-ERROR\r\n設定ファイル書込エラー";
+const char* const kVersionText = "Ver.3.3.4S";
+
+using TKind = TConfigDefault::TKind;
+
+#define WEEK_AGO_STAMP TConfigDefault(TKind::WeekAgoStamp)
+#define MONTH_AGO_STAMP TConfigDefault(TKind::MonthAgoStamp)
+#define PREV_MONTH TConfigDefault(TKind::PrevMonth)
+#define APPDIR_BACKUP TConfigDefault(TKind::AppDirBackup)
+#define YESTERDAY TConfigDefault(TKind::Yesterday)
+#define FROM(key) TConfigDefault(TKind::FromKey, #key)
+#define QV_KEY(section, key, type, def) \
+    TConfigKey{TConfigSection::section, #key, TConfigFieldPtr(&TConfig::key), TConfigDefault(def), true},
+#define QV_KEY_READONLY(section, key, type, def) \
+    TConfigKey{TConfigSection::section, #key, TConfigFieldPtr(&TConfig::key), TConfigDefault(def), false},
+
+const std::vector<TConfigKey> kKeys = {
+#include "app/ConfigKeys.inc"
+};
+
+#undef QV_KEY
+#undef QV_KEY_READONLY
+#undef WEEK_AGO_STAMP
+#undef MONTH_AGO_STAMP
+#undef PREV_MONTH
+#undef APPDIR_BACKUP
+#undef YESTERDAY
+#undef FROM
+
+// A file created by Save lists its sections in this order.
+constexpr std::array<TConfigSection, ConfigSectionCount> kSaveOrder = {
+    TConfigSection::Database,      TConfigSection::CurrentInformation, TConfigSection::System,
+    TConfigSection::CustomSetting, TConfigSection::UmaConn,            TConfigSection::ColWidths,
+    TConfigSection::Ipat,          TConfigSection::NAR};
+
+// Defaults that depend on the moment of the load.
+struct TLoadMoment {
+    std::string WeekAgoStamp;
+    std::string AppDirBackup;
+    TDateTime Yesterday;
+};
+
+template <typename T>
+T FieldOf(const TConfig& c, const char* keyName) {
+    const TConfigKey* k = FindConfigKey(keyName);
+    if (!k) throw ERangeError(std::string("Unknown setting ") + keyName);
+    return c.*std::get<T TConfig::*>(k->Field);
+}
+
+std::string DefaultText(const TConfig& c, const TConfigKey& k, const TLoadMoment& m) {
+    switch (k.Default.Kind) {
+        case TKind::WeekAgoStamp: return m.WeekAgoStamp;
+        case TKind::MonthAgoStamp: return c.LatestDateDefault;
+        case TKind::PrevMonth: return c.UmaConnCheckMonthDefault;
+        case TKind::AppDirBackup: return m.AppDirBackup;
+        case TKind::FromKey: return FieldOf<std::string>(c, k.Default.Text);
+        default: return k.Default.Text;
+    }
+}
+
+template <typename T>
+T DefaultNumber(const TConfig& c, const TConfigKey& k) {
+    if (k.Default.Kind == TKind::FromKey) return FieldOf<T>(c, k.Default.Text);
+    return static_cast<T>(k.Default.Int);
+}
+
+// Reads one key into its field; false when a value lies outside its field's range.
+bool ReadKey(TConfig& c, const TIniFile& ini, const TConfigKey& k, const TLoadMoment& m) {
+    const char* sec = ConfigSectionName(k.Section);
+    bool inRange = true;
+    auto readSmall = [&](auto field, int32_t max) {
+        using T = std::remove_cvref_t<decltype(c.*field)>;
+        T def = DefaultNumber<T>(c, k);
+        int32_t v = ini.ReadInteger(sec, k.Name, def);
+        if (v < 0 || v > max) {
+            inRange = false;
+            v = def;
+        }
+        c.*field = static_cast<T>(v);
+    };
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(c.*field)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                c.*field = ini.ReadString(sec, k.Name, DefaultText(c, k, m));
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                c.*field = ini.ReadInteger(sec, k.Name, DefaultNumber<int32_t>(c, k));
+            } else if constexpr (std::is_same_v<T, uint8_t>) {
+                readSmall(field, 255);
+            } else if constexpr (std::is_same_v<T, uint16_t>) {
+                readSmall(field, 65535);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                bool def = k.Default.Kind == TKind::FromKey ? FieldOf<bool>(c, k.Default.Text) : k.Default.Int != 0;
+                c.*field = ini.ReadBool(sec, k.Name, def);
+            } else if constexpr (std::is_same_v<T, Currency>) {
+                Currency def = k.Default.Kind == TKind::FromKey ? FieldOf<Currency>(c, k.Default.Text)
+                                                                : Currency::FromDouble(k.Default.Real);
+                c.*field = ini.ReadCurrency(sec, k.Name, def);
+            } else if constexpr (std::is_same_v<T, double>) {
+                double def = k.Default.Kind == TKind::FromKey ? FieldOf<double>(c, k.Default.Text) : k.Default.Real;
+                c.*field = ini.ReadFloat(sec, k.Name, def);
+            } else {
+                static_assert(std::is_same_v<T, TDateTime>);
+                TDateTime def = k.Default.Kind == TKind::Yesterday ? m.Yesterday : TDateTime();
+                c.*field = ini.ReadDateTime(sec, k.Name, def);
+            }
+        },
+        k.Field);
+    return inRange;
+}
+
+void WriteKey(const TConfig& c, TIniFile& ini, const TConfigKey& k) {
+    const char* sec = ConfigSectionName(k.Section);
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(c.*field)>;
+            const T& v = c.*field;
+            if constexpr (std::is_same_v<T, std::string>)
+                ini.WriteString(sec, k.Name, v);
+            else if constexpr (std::is_same_v<T, bool>)
+                ini.WriteBool(sec, k.Name, v);
+            else if constexpr (std::is_same_v<T, Currency>)
+                ini.WriteCurrency(sec, k.Name, v);
+            else if constexpr (std::is_same_v<T, double>)
+                ini.WriteFloat(sec, k.Name, v);
+            else if constexpr (std::is_same_v<T, TDateTime>)
+                ini.WriteDateTime(sec, k.Name, v);
+            else
+                ini.WriteInteger(sec, k.Name, static_cast<int32_t>(v));
+        },
+        k.Field);
+}
+
+void ShowErrorBox(const char* text) {
+    UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
+}
+
+std::string ProgramFolder() {
+    if (const char* home = std::getenv("QVVALMOR_HOME"); home && *home)
+        return ExcludeTrailingPathDelimiter(Utf8ToCp932(home));
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ExcludeTrailingPathDelimiter(PathToString(exe.parent_path()));
+}
+
+// 1 turf, 2 dirt, 3 obstacle, 0 anything else.
+int TrackKindOf(uint8_t trackCd) {
+    if (trackCd >= 10 && trackCd <= 22) return 1;
+    if ((trackCd >= 23 && trackCd <= 26) || trackCd == 29) return 2;
+    if (trackCd >= 51 && trackCd <= 59) return 3;
+    return 0;
+}
+
+}  // namespace
+
+const char* ConfigSectionName(TConfigSection section) {
+    static const char* const names[ConfigSectionCount] = {"CurrentInformation", "System", "Database",
+                                                          "UmaConn", "CustomSetting", "ColWidths",
+                                                          "Ipat", "NAR"};
+    return names[static_cast<size_t>(section)];
+}
+
+const std::vector<TConfigKey>& ConfigKeyTable() { return kKeys; }
+
+const TConfigKey* FindConfigKey(std::string_view name) {
+    static const std::unordered_map<std::string_view, const TConfigKey*> byName = [] {
+        std::unordered_map<std::string_view, const TConfigKey*> m;
+        for (const auto& k : kKeys) m.emplace(k.Name, &k);
+        return m;
+    }();
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+}
+
+TConfig::TConfig() {
+    AppDir = ProgramFolder();
+    DbDir = AppDir + "/db/";
+    Win5FilePath = DbDir + "JRA/WF.DAT";
+    TripleUmatanFilePath = DbDir + "NAR/TU.DAT";
+    KobelSettingFile = AppDir + "/kobelsetting.ini";
+    TolletSettingFile = AppDir + "/tolletsetting.ini";
+    HatsubaiRuleDate = EncodeDate(2005, 1, 1);
+    HorseMdb = "horse.mdb";
+    RaceMdb = "race.mdb";
+    MasterMdb = "master.mdb";
+    CodeMdb = "code.mdb";
+    RaceseMdb = "racese.mdb";
+    CustomMdb = "custom.mdb";
+    TrainMdb = "train.mdb";
+    LCustomYosoCommentMdb = "lcustomyosocomment.mdb";
+    TDateTime monthAgo = IncMonth(Now(), -1);
+    LatestDateDefault = FormatDateTime("yyyymmddhhnnss", monthAgo);
+    UmaConnCheckMonthDefault = FormatDateTime("yyyymm", monthAgo);
+}
+
+std::string TConfig::IniFileName() const { return AppDir + "/qvvalmor.ini"; }
+
+void TConfig::Load() {
+    TLoadMoment moment{FormatDateTime("yyyymmddhhnnss", IncDay(Now(), -7)), AppDir + "/backup",
+                       IncDay(Date(), -1)};
+    bool failed = false;
+    try {
+        TIniFile ini(IniFileName());
+        // A value out of its range costs that key alone: it takes its default
+        // and the others are still read, so a later Save keeps them.
+        for (const auto& k : kKeys)
+            if (!ReadKey(*this, ini, k, moment)) failed = true;
+    } catch (const std::exception&) {
+        // The file could not be read at all: run with the defaults.
+        failed = true;
+        TIniFile empty("");
+        for (const auto& k : kKeys) ReadKey(*this, empty, k, moment);
+    }
+    try {
+        LoadAccounts();
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) ShowErrorBox(kReadError);
+}
+
+void TConfig::LoadAccounts() {}
+
+void TConfig::Save() {
+    TBusyCursor busy;
+    try {
+        TIniFile ini(IniFileName());
+        for (TConfigSection section : kSaveOrder)
+            for (const auto& k : kKeys)
+                if (k.Section == section && k.Stored) WriteKey(*this, ini, k);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        ShowErrorBox(kWriteError);
+    }
+}
+
+namespace {
+
+struct TFromTimeKind {
+    const char* Kind;
+    std::string TConfig::*JV;
+    std::string TConfig::*NV;
+};
+
+const TFromTimeKind kFromTimeKinds[] = {
+    {"TOKU", &TConfig::TOKU, nullptr},        {"RACE", &TConfig::RACE, &TConfig::RACENV},
+    {"DIFN", &TConfig::DIFN, &TConfig::DIFNNV}, {"BLDN", &TConfig::BLDN, nullptr},
+    {"SLOP", &TConfig::SLOP, nullptr},        {"YSCH", &TConfig::YSCH, &TConfig::YSCHNV},
+    {"TCOV", &TConfig::TCOV, nullptr},        {"RCOV", &TConfig::RCOV, nullptr},
+};
+
+std::string TConfig::*FromTimeField(const std::string& kind, bool nv) {
+    for (const auto& k : kFromTimeKinds)
+        if (kind == k.Kind) return nv ? k.NV : k.JV;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string TConfig::GetFromTime(const std::string& kind) const {
+    auto field = FromTimeField(kind, false);
+    return field ? this->*field : std::string();
+}
+
+void TConfig::SetFromTime(const std::string& kind, const std::string& stamp) {
+    if (auto field = FromTimeField(kind, false)) this->*field = stamp;
+}
+
+std::string TConfig::GetFromTimeNV(const std::string& kind) const {
+    auto field = FromTimeField(kind, true);
+    return field ? this->*field : std::string();
+}
+
+void TConfig::SetFromTimeNV(const std::string& kind, const std::string& stamp) {
+    if (auto field = FromTimeField(kind, true)) this->*field = stamp;
+}
+
+int32_t TConfig::GetMarkRankColor(const std::string& rank) const {
+    if (rank == "A") return MarkRankColorA;
+    if (rank == "B") return MarkRankColorB;
+    if (rank == "C") return MarkRankColorC;
+    if (rank == "D") return MarkRankColorD;
+    if (rank == "E") return MarkRankColorE;
+    return 0;
+}
+
+int32_t TConfig::GetWakuFontColor(uint8_t waku) const {
+    static constexpr bool TConfig::*white[8] = {
+        &TConfig::WakuFontWhite1, &TConfig::WakuFontWhite2, &TConfig::WakuFontWhite3, &TConfig::WakuFontWhite4,
+        &TConfig::WakuFontWhite5, &TConfig::WakuFontWhite6, &TConfig::WakuFontWhite7, &TConfig::WakuFontWhite8};
+    if (waku < 1 || waku > 8) return 0;
+    return this->*white[waku - 1] ? 0xFFFFFF : 0;
+}
+
+namespace {
+
+// [coefficient - 1][set column]: sets 0, 1, 2 and 4 carry the suffixes
+// "_1", "_2", "_3", "_5"; every other set uses the keys without suffix.
+constexpr int32_t TConfig::*kKeisu[5][5] = {
+    {&TConfig::TanshoRitsuKeisu1_1, &TConfig::TanshoRitsuKeisu1_2, &TConfig::TanshoRitsuKeisu1_3,
+     &TConfig::TanshoRitsuKeisu1_5, &TConfig::TanshoRitsuKeisu1},
+    {&TConfig::TanshoRitsuKeisu2_1, &TConfig::TanshoRitsuKeisu2_2, &TConfig::TanshoRitsuKeisu2_3,
+     &TConfig::TanshoRitsuKeisu2_5, &TConfig::TanshoRitsuKeisu2},
+    {&TConfig::TanshoRitsuKeisu3_1, &TConfig::TanshoRitsuKeisu3_2, &TConfig::TanshoRitsuKeisu3_3,
+     &TConfig::TanshoRitsuKeisu3_5, &TConfig::TanshoRitsuKeisu3},
+    {&TConfig::TanshoRitsuKeisu4_1, &TConfig::TanshoRitsuKeisu4_2, &TConfig::TanshoRitsuKeisu4_3,
+     &TConfig::TanshoRitsuKeisu4_5, &TConfig::TanshoRitsuKeisu4},
+    {&TConfig::TanshoRitsuKeisu5_1, &TConfig::TanshoRitsuKeisu5_2, &TConfig::TanshoRitsuKeisu5_3,
+     &TConfig::TanshoRitsuKeisu5_5, &TConfig::TanshoRitsuKeisu5},
+};
+
+int KeisuColumn(uint8_t set) {
+    switch (set) {
+        case 0: return 0;
+        case 1: return 1;
+        case 2: return 2;
+        case 4: return 3;
+        default: return 4;
+    }
+}
+
+}  // namespace
+
+int32_t TConfig::GetTanshoRitsuKeisu1(uint8_t set) const { return this->*kKeisu[0][KeisuColumn(set)]; }
+int32_t TConfig::GetTanshoRitsuKeisu2(uint8_t set) const { return this->*kKeisu[1][KeisuColumn(set)]; }
+int32_t TConfig::GetTanshoRitsuKeisu3(uint8_t set) const { return this->*kKeisu[2][KeisuColumn(set)]; }
+int32_t TConfig::GetTanshoRitsuKeisu4(uint8_t set) const { return this->*kKeisu[3][KeisuColumn(set)]; }
+int32_t TConfig::GetTanshoRitsuKeisu5(uint8_t set) const { return this->*kKeisu[4][KeisuColumn(set)]; }
+
+uint8_t TConfig::GetTanshoRitsuKeisan(const std::string& jyoCd, uint8_t trackCd) const {
+    static const std::unordered_map<std::string, std::array<int, 4>> trackKeyByKind = [] {
+        // For each course: the key's track number for track kinds 0, 1, 2, 3.
+        std::unordered_map<std::string, std::array<int, 4>> m;
+        for (const char* jo : {"01", "02", "35"}) m[jo] = {2, 1, 2, 2};
+        for (const char* jo : {"03", "04", "05", "06", "07", "08", "09", "10"}) m[jo] = {3, 1, 2, 3};
+        for (const char* jo : {"30", "36", "42", "43", "44", "45", "46", "47", "48", "50", "51", "54", "55"})
+            m[jo] = {2, 2, 2, 2};
+        m["83"] = {3, 3, 3, 3};
+        return m;
+    }();
+    auto it = trackKeyByKind.find(jyoCd);
+    if (it == trackKeyByKind.end()) return 3;
+    int kind = jyoCd == "83" ? 3 : TrackKindOf(trackCd);
+    std::string name = "TanshoRitsuKeisanJo" + jyoCd + "Tr" + std::to_string(it->second[static_cast<size_t>(kind)]);
+    return FieldOf<uint8_t>(*this, name.c_str());
+}
+
+std::string TConfig::GetVersionText() const { return kVersionText; }
+
+std::string TConfig::GetJVSoftwareId() const {
+    return JVSoftwareIdPart + "/" + "QVVALMOR" + "/" + GetVersionText();
+}
