@@ -1,0 +1,39 @@
+#pragma once
+// The application log: the day's lines in memory, written to Log/Log<yyyymmdd>.txt
+// under the application folder, and the one way every step reports a failure.
+#include <string>
+#include <vector>
+
+class TErrorLog {
+public:
+    // Reads the settings for LogOutput and the application folder, and the
+    // lines the day's file already holds.
+    TErrorLog();
+    ~TErrorLog();
+    TErrorLog(const TErrorLog&) = delete;
+    TErrorLog& operator=(const TErrorLog&) = delete;
+
+    std::vector<std::string> Lines;
+    std::string FileName;
+    bool SaveAtExit = true;
+    bool ShowDialog = true;
+
+    void Add(const std::string& text);
+    void AddTagged(const std::string& tag, const std::string& text);
+    void AddAndSave(const std::string& text);
+    void Error(int code, const std::string& operation, const std::string& content, const std::string& detail);
+    void ErrorNoDialog(int code, const std::string& operation, const std::string& content,
+                       const std::string& detail);
+    static std::string GetFileName();
+    void SetShowDialog(bool value) { ShowDialog = value; }
+
+    // Writes Lines to the file now; false when it could not be written.
+    bool Save();
+
+private:
+    void AddError(int code, const std::string& operation, const std::string& content, const std::string& detail,
+                  bool withBox);
+    bool writeFailed_ = false;
+};
+
+extern TErrorLog* gErrorLog;
