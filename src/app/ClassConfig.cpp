@@ -33,9 +33,13 @@ using TKind = TConfigDefault::TKind;
 #define QV_KEY_READONLY(section, key, type, def) \
     TConfigKey{TConfigSection::section, #key, TConfigFieldPtr(&TConfig::key), TConfigDefault(def), false},
 
-const std::vector<TConfigKey> kKeys = {
+// Built on first use, so settings can be read from any static initialiser.
+const std::vector<TConfigKey>& KeyTable() {
+    static const std::vector<TConfigKey> keys = {
 #include "app/ConfigKeys.inc"
-};
+    };
+    return keys;
+}
 
 #undef QV_KEY
 #undef QV_KEY_READONLY
@@ -45,6 +49,7 @@ const std::vector<TConfigKey> kKeys = {
 #undef APPDIR_BACKUP
 #undef YESTERDAY
 #undef FROM
+
 
 // A file created by Save lists its sections in this order.
 constexpr std::array<TConfigSection, ConfigSectionCount> kSaveOrder = {
@@ -179,12 +184,12 @@ const char* ConfigSectionName(TConfigSection section) {
     return names[static_cast<size_t>(section)];
 }
 
-const std::vector<TConfigKey>& ConfigKeyTable() { return kKeys; }
+const std::vector<TConfigKey>& ConfigKeyTable() { return KeyTable(); }
 
 const TConfigKey* FindConfigKey(std::string_view name) {
     static const std::unordered_map<std::string_view, const TConfigKey*> byName = [] {
         std::unordered_map<std::string_view, const TConfigKey*> m;
-        for (const auto& k : kKeys) m.emplace(k.Name, &k);
+        for (const auto& k : KeyTable()) m.emplace(k.Name, &k);
         return m;
     }();
     auto it = byName.find(name);
@@ -222,13 +227,13 @@ void TConfig::Load() {
         TIniFile ini(IniFileName());
         // A value out of its range costs that key alone: it takes its default
         // and the others are still read, so a later Save keeps them.
-        for (const auto& k : kKeys)
+        for (const auto& k : KeyTable())
             if (!ReadKey(*this, ini, k, moment)) failed = true;
     } catch (const std::exception&) {
         // The file could not be read at all: run with the defaults.
         failed = true;
         TIniFile empty("");
-        for (const auto& k : kKeys) ReadKey(*this, empty, k, moment);
+        for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment);
     }
     try {
         LoadAccounts();
@@ -245,7 +250,7 @@ void TConfig::Save() {
     try {
         TIniFile ini(IniFileName());
         for (TConfigSection section : kSaveOrder)
-            for (const auto& k : kKeys)
+            for (const auto& k : KeyTable())
                 if (k.Section == section && k.Stored) WriteKey(*this, ini, k);
         ini.UpdateFile();
     } catch (const std::exception&) {
