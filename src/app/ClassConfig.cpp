@@ -1,5 +1,7 @@
 #include "app/ClassConfig.h"
 
+#include "app/UnitGeneralCodes.h"
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -168,12 +170,6 @@ std::string ProgramFolder() {
 }
 
 // 1 turf, 2 dirt, 3 obstacle, 0 anything else.
-int TrackKindOf(uint8_t trackCd) {
-    if (trackCd >= 10 && trackCd <= 22) return 1;
-    if ((trackCd >= 23 && trackCd <= 26) || trackCd == 29) return 2;
-    if (trackCd >= 51 && trackCd <= 59) return 3;
-    return 0;
-}
 
 }  // namespace
 
@@ -364,7 +360,7 @@ uint8_t TConfig::GetTanshoRitsuKeisan(const std::string& jyoCd, uint8_t trackCd)
     }();
     auto it = trackKeyByKind.find(jyoCd);
     if (it == trackKeyByKind.end()) return 3;
-    int kind = jyoCd == "83" ? 3 : TrackKindOf(trackCd);
+    int kind = jyoCd == "83" ? 3 : TrackKind(trackCd);
     std::string name = "TanshoRitsuKeisanJo" + jyoCd + "Tr" + std::to_string(it->second[static_cast<size_t>(kind)]);
     return FieldOf<uint8_t>(*this, name.c_str());
 }
