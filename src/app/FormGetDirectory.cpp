@@ -1,5 +1,7 @@
 #include "app/FormGetDirectory.h"
 
+#include "app/ClassConfig.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -56,7 +58,8 @@ TfrmGetDirectory::TfrmGetDirectory(QWidget* owner) : QDialog(owner ? owner : Fin
     setWindowTitle(Cp932ToQString("ディレクトリの設定"));
     resize(DefaultWidth, DefaultHeight);
     setMinimumSize(DefaultWidth, DefaultHeight);
-    AppDir = ExcludeTrailingPathDelimiter(QStringToCp932(QCoreApplication::applicationDirPath()));
+    AppDir = gConfig ? gConfig->AppDir
+                     : ExcludeTrailingPathDelimiter(QStringToCp932(QCoreApplication::applicationDirPath()));
 
     lblFullPath = NewCaption(this, "ディレクトリ：");
     edtFullPath = new QLineEdit(this);
