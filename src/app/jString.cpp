@@ -1,0 +1,135 @@
+#include "app/jString.h"
+
+namespace {
+
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Character code at pos (byte, or lead x 256 + trail) and its byte length.
+unsigned CharCodeAt(const std::string& s, size_t pos, int& len) {
+    unsigned char c = static_cast<unsigned char>(s[pos]);
+    if (IsLeadByteAt(s, pos)) {
+        len = 2;
+        return c * 256u + static_cast<unsigned char>(s[pos + 1]);
+    }
+    len = 1;
+    return c;
+}
+
+bool IsBlankCode(unsigned code) { return code <= 32 || code == 127 || code == 0x8140; }
+
+// Byte offset of the character after skipping n characters from the start,
+// or npos when the string has fewer.
+size_t SkipChars(const std::string& s, int n) {
+    size_t pos = 0;
+    for (int i = 0; i < n; ++i)
+        if (NextChar(s, pos) == 0) return std::string::npos;
+    return pos;
+}
+
+}  // namespace
+
+bool IsLeadByteAt(const std::string& s, size_t pos) {
+    return pos + 1 < s.size() && IsCp932Lead(static_cast<unsigned char>(s[pos])) && s[pos + 1] != '\0';
+}
+
+int NextChar(const std::string& s, size_t& pos) {
+    if (pos >= s.size()) return 0;
+    int len = IsLeadByteAt(s, pos) ? 2 : 1;
+    pos += static_cast<size_t>(len);
+    return len;
+}
+
+int CopyChar(std::string& dest, const std::string& s, size_t& pos, bool multiByte) {
+    if (pos >= s.size()) return 0;
+    size_t start = pos;
+    int len = multiByte ? NextChar(s, pos) : (++pos, 1);
+    dest.append(s, start, static_cast<size_t>(len));
+    return len;
+}
+
+std::string JCopy(const std::string& s, int pos, int count) {
+    if (s.empty() || pos < 0 || count <= 0) return {};
+    if (pos == 0) pos = 1;
+    size_t start = SkipChars(s, pos - 1);
+    if (start == std::string::npos || start >= s.size()) return {};
+    size_t end = start;
+    for (int i = 0; i < count; ++i)
+        if (NextChar(s, end) == 0) break;
+    return s.substr(start, end - start);
+}
+
+int JLength(const std::string& s) {
+    int n = 0;
+    for (size_t pos = 0; NextChar(s, pos) != 0;) ++n;
+    return n;
+}
+
+std::string JTrim(const std::string& s) {
+    size_t pos = 0;
+    int len = 0;
+    while (pos < s.size() && IsBlankCode(CharCodeAt(s, pos, len))) pos += static_cast<size_t>(len);
+    size_t start = pos;
+    size_t end = pos;  // end of the last non-blank character
+    while (pos < s.size()) {
+        bool blank = IsBlankCode(CharCodeAt(s, pos, len));
+        pos += static_cast<size_t>(len);
+        if (!blank) end = pos;
+    }
+    return s.substr(start, end - start);
+}
+
+std::string JPadRight(const std::string& s, int n) {
+    if (n < 1) return {};
+    std::string r = JCopy(s, 1, n);
+    r.append(static_cast<size_t>(n - JLength(r)), ' ');
+    return r;
+}
+
+std::string CharCodeToString(uint16_t code) {
+    if (code == 0) return {};
+    if (code < 256) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+std::string RepeatString(const std::string& s, int n) {
+    std::string r;
+    if (s.empty() || n < 1) return r;
+    r.reserve(s.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+bool TryStrToInt32(const std::string& s, int32_t& value) {
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == ' ') ++i;
+    bool neg = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    int base = 10;
+    if (i < n && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n) return false;
+    const int64_t limit = neg ? 2147483648LL : 2147483647LL;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = v * base + d;
+        if (v > limit) return false;
+    }
+    value = static_cast<int32_t>(neg ? -v : v);
+    return true;
+}
+
+bool IsNumeric(const std::string& s) {
+    int32_t v;
+    return TryStrToInt32(s, v);
+}

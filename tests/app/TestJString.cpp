@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "TestSupport.h"
+#include "app/jString.h"
+
+TEST(JString, WalksCharactersWithoutSplittingThem) {
+    const std::string s = "a漢" + Bytes("82");  // trailing lone lead byte
+    EXPECT_FALSE(IsLeadByteAt(s, 0));
+    EXPECT_TRUE(IsLeadByteAt(s, 1));
+    EXPECT_FALSE(IsLeadByteAt(s, 3));
+    EXPECT_FALSE(IsLeadByteAt(Bytes("82 00 41"), 0));  // a lead before NUL stands alone
+
+    size_t pos = 0;
+    EXPECT_EQ(NextChar(s, pos), 1);
+    EXPECT_EQ(NextChar(s, pos), 2);
+    EXPECT_EQ(NextChar(s, pos), 1);
+    EXPECT_EQ(NextChar(s, pos), 0);
+    EXPECT_EQ(pos, s.size());
+
+    std::string dest;
+    pos = 1;
+    EXPECT_EQ(CopyChar(dest, s, pos), 2);
+    EXPECT_EQ(dest, "漢");
+    pos = 1;
+    dest.clear();
+    EXPECT_EQ(CopyChar(dest, s, pos, false), 1);  // byte-wise copy on request
+    EXPECT_EQ(pos, 2u);
+    EXPECT_EQ(dest, Bytes("8a"));
+    pos = s.size();
+    EXPECT_EQ(CopyChar(dest, s, pos), 0);
+}
+
+TEST(JString, CopyAndLengthCountCharacters) {
+    struct {
+        std::string Text;
+        int Pos, Count;
+        std::string Expected;
+    } cases[] = {
+        {"", 1, 1, ""},
+        {"abc", -1, 2, ""},
+        {"abc", 1, 0, ""},
+        {"abc", 2, -1, ""},
+        {"abc", 0, 2, "ab"},  // position 0 is position 1
+        {"abc", 1, 2, "ab"},
+        {"abc", 4, 1, ""},    // one past the last character
+        {"abc", 9, 1, ""},
+        {"abc", 2, 99, "bc"},
+        {"xy漢字", 3, 1, "漢"},
+        {"xy漢字", 2, 2, "y漢"},
+        {"xy漢字", 4, 5, "字"},
+        {"ab" + Bytes("82"), 3, 1, Bytes("82")},  // a trailing lone lead byte is whole
+        {"漢" + Bytes("82"), 1, 2, "漢" + Bytes("82")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JCopy(c.Text, c.Pos, c.Count), c.Expected) << c.Text << " " << c.Pos << " " << c.Count;
+
+    EXPECT_EQ(JLength(""), 0);
+    EXPECT_EQ(JLength("xy漢字"), 4);
+    EXPECT_EQ(JLength("ab" + Bytes("82")), 3);
+    EXPECT_EQ(JLength(Bytes("82 00 41")), 3);
+    EXPECT_EQ(JLength("ｶﾞｷﾞ"), 4);  // half-width katakana are single bytes
+}
+
+TEST(JString, TrimRemovesBlanksAtBothEndsOnly) {
+    struct {
+        std::string Text, Expected;
+    } cases[] = {
+        {"　abc def\t \t　", "abc def"},
+        {"  漢 字  ", "漢 字"},
+        {Bytes("01") + "abc" + Bytes("7f 00"), "abc"},
+        {"   ", ""},
+        {"　　", ""},
+        {"", ""},
+        {"abc", "abc"},
+        // 0x88 0x81 is one character: the following "@" is no full-width space.
+        {Bytes("61 88 81 40"), Bytes("61 88 81 40")},
+        // The blank here is a trail byte, not a character of its own.
+        {Bytes("61 81 20"), Bytes("61 81 20")},
+        {Bytes("61 81 40"), "a"},
+    };
+    for (const auto& c : cases) {
+        std::string before = c.Text;
+        EXPECT_EQ(JTrim(c.Text), c.Expected) << c.Text;
+        EXPECT_EQ(c.Text, before);
+    }
+}
+
+TEST(JString, PadRightGivesExactlyNCharacters) {
+    EXPECT_EQ(JPadRight("abc", 5), "abc  ");
+    EXPECT_EQ(JPadRight("漢字かな", 2), "漢字");
+    EXPECT_EQ(JPadRight("漢", 3), "漢  ");
+    EXPECT_EQ(JPadRight("abc", 0), "");
+    EXPECT_EQ(JPadRight("abc", -3), "");
+    EXPECT_EQ(JPadRight("", 2), "  ");
+}
+
+TEST(JString, CharacterCodesAndRepeats) {
+    EXPECT_EQ(CharCodeToString(0), "");
+    EXPECT_EQ(CharCodeToString(0x41), "A");
+    EXPECT_EQ(CharCodeToString(0xB6), "ｶ");
+    EXPECT_EQ(CharCodeToString(0x8140), "　");
+    EXPECT_EQ(CharCodeToString(0x8ABF), "漢");
+
+    EXPECT_EQ(RepeatString("ab", 3), "ababab");
+    EXPECT_EQ(RepeatString("－", 2), "－－");
+    EXPECT_EQ(RepeatString("", 3), "");
+    EXPECT_EQ(RepeatString("ab", 0), "");
+    EXPECT_EQ(RepeatString("ab", -1), "");
+}
+
+TEST(JString, IsNumericReadsWhole32BitIntegers) {
+    struct {
+        std::string Text;
+        bool Ok;
+        int32_t Value;
+    } cases[] = {
+        {" 12", true, 12},
+        {"12 ", false, 0},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"$1F", true, 31},
+        {"x1F", true, 31},
+        {"X10", true, 16},
+        {"0x10", true, 16},
+        {"0X1f", true, 31},
+        {"-$80000000", true, -2147483647 - 1},
+        {"$7FFFFFFF", true, 2147483647},
+        {"$FFFFFFFF", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"0012", true, 12},
+        {"0", true, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"- 5", false, 0},
+        {"\t12", false, 0},
+        {"1.0", false, 0},
+        {"1e3", false, 0},
+        {"1F", false, 0},
+        {"１２", false, 0},  // full-width digits are no number
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumeric(c.Text), c.Ok) << "[" << c.Text << "]";
+        int32_t v = 12345;
+        EXPECT_EQ(TryStrToInt32(c.Text, v), c.Ok) << "[" << c.Text << "]";
+        EXPECT_EQ(v, c.Ok ? c.Value : 12345) << "[" << c.Text << "]";
+    }
+}
