@@ -3,73 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/UnitGeneral.h"
+#include "app/jString.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
 
 namespace {
-
-// shared helper pending merge: the character walk of the CP932 string helpers.
-bool IsLeadByteAt(const std::string& s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    return lead && i + 1 < s.size() && s[i + 1] != '\0';
-}
-
-// shared helper pending merge: character count of a CP932 string.
-int JLength(const std::string& s) {
-    int n = 0;
-    for (size_t i = 0; i < s.size(); i += IsLeadByteAt(s, i) ? 2 : 1) ++n;
-    return n;
-}
-
-// shared helper pending merge: count characters from the 1-based position.
-std::string JCopy(const std::string& s, int pos, int count) {
-    if (s.empty() || pos < 0 || count <= 0) return {};
-    if (pos == 0) pos = 1;
-    size_t i = 0;
-    for (int k = 1; k < pos; ++k) {
-        if (i >= s.size()) return {};
-        i += IsLeadByteAt(s, i) ? 2 : 1;
-    }
-    if (i >= s.size()) return {};
-    size_t start = i;
-    for (int k = 0; k < count && i < s.size(); ++k) i += IsLeadByteAt(s, i) ? 2 : 1;
-    return s.substr(start, i - start);
-}
-
-// shared helper pending merge: the platform's 32-bit integer parser (leading
-// blanks, a sign, decimal digits or hexadecimal after $, x, X, 0x, 0X).
-bool TryStrToInt32(const std::string& s, int32_t& out) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size()) return false;
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
-        if (v > int64_t{2147483648}) return false;
-    }
-    if (negative) v = -v;
-    if (v > 2147483647) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
 
 int StrToIntDef(const std::string& s, int def) {
     int32_t v;
@@ -80,16 +20,6 @@ int StrToInt(const std::string& s) {
     int32_t v;
     if (!TryStrToInt32(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
     return v;
-}
-
-// shared helper pending merge: n + 1 decimals rounded half away from zero,
-// then the last character dropped, so the n-th decimal is never rounded up.
-std::string FormatFloatTrunc(int n, double x) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", n + 1, RoundHalfAway(x, n + 1));
-    std::string s = buf;
-    s.pop_back();
-    return s;
 }
 
 std::string Trim(const std::string& s) {
@@ -105,15 +35,6 @@ std::string Format2d(const char* format, int v) {
     return buf;
 }
 
-std::string WithThousands(int64_t v) {
-    std::string digits = std::to_string(v < 0 ? -(v + 1) + uint64_t{1} : static_cast<uint64_t>(v));
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return v < 0 ? "-" + out : out;
-}
 
 const char* const kOrangeOpen = "<b><span style=\"color: #ff9900;\">";
 const char* const kRedOpen = "<b><span style=\"color: #ff0000;\">";
@@ -525,7 +446,7 @@ std::string FormatHaitoHtml(int betType, int64_t payout) {
     static const int64_t thresholds[8][2] = {{4500, 1500},   {1500, 500},     {6000, 2000},
                                              {15000, 5000},  {4500, 1500},    {30000, 10000},
                                              {30000, 10000}, {300000, 100000}};
-    std::string text = WithThousands(payout) + "円";
+    std::string text = FormatThousands(payout) + "円";
     if (betType < 1 || betType > 8) return text;
     const int64_t* t = thresholds[betType - 1];
     if (payout >= t[0]) return kOrangeOpen + text + kSpanClose;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/jString.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -20,46 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// shared helper pending merge: the character walk of the CP932 string helpers.
-bool IsLeadByteAt(const std::string& s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    return lead && i + 1 < s.size() && s[i + 1] != '\0';
-}
-
-// shared helper pending merge: count characters from the 1-based position.
-std::string JCopy(const std::string& s, int pos, int count) {
-    if (s.empty() || pos < 0 || count <= 0) return {};
-    if (pos == 0) pos = 1;
-    size_t i = 0;
-    for (int k = 1; k < pos; ++k) {
-        if (i >= s.size()) return {};
-        i += IsLeadByteAt(s, i) ? 2 : 1;
-    }
-    if (i >= s.size()) return {};
-    size_t start = i;
-    for (int k = 0; k < count && i < s.size(); ++k) i += IsLeadByteAt(s, i) ? 2 : 1;
-    return s.substr(start, i - start);
-}
-
-// shared helper pending merge: trims the blank characters (codes 0-32, 127
-// and the full-width space) at both ends, never splitting a character.
-std::string JTrim(const std::string& s) {
-    size_t start = std::string::npos, end = 0;
-    for (size_t i = 0; i < s.size();) {
-        size_t len = IsLeadByteAt(s, i) ? 2 : 1;
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        bool blank = len == 1 ? (c <= 32 || c == 127)
-                              : (c == 0x81 && static_cast<unsigned char>(s[i + 1]) == 0x40);
-        if (!blank) {
-            if (start == std::string::npos) start = i;
-            end = i + len;
-        }
-        i += len;
-    }
-    return start == std::string::npos ? std::string() : s.substr(start, end - start);
-}
 
 bool IsHiddenName(const fs::path& p) {
     std::string n = p.filename().string();
