@@ -85,12 +85,12 @@ public:
 
     // JVInit / NVInit. The callers ignore the result.
     virtual int Init(const std::string& softwareId) = 0;
-    // JVOpen / NVOpen: stored data. dataSpec is one or several four-letter specs
+    // JVOpen / NVOpen: stored data. dataSpec is one or several four-letter dataspecs
     // run together; fromTime "yyyymmddhhnnss"; option 1 to 4.
     // 0 opened (out values set); -1 nothing newer; other negative: error.
     virtual int Open(const std::string& dataSpec, const std::string& fromTime, int option,
                      int& readCount, int& downloadCount, std::string& lastFileTimestamp) = 0;
-    // JVRTOpen / NVRTOpen: realtime data of one spec for a key built from a date
+    // JVRTOpen / NVRTOpen: realtime data of one dataspec for a key built from a date
     // ("yyyymmdd"), optionally a racecourse code and a race number.
     virtual int RTOpen(const std::string& dataSpec, const std::string& key) = 0;
     // Files downloaded so far for the open, or a negative error code.

@@ -931,12 +931,12 @@ private:
         std::string wf = WfRecord({&kyoto.Races[9], &tokyo.Races[9], &kyoto.Races[10], &tokyo.Races[10], &tokyo.Races[11]},
                                   false, created);
 
-        std::vector<std::string> index = {"# spec,timestamp,options,file"};
-        auto stored = [&](const std::string& spec, const std::string& stamp, const std::string& opts, const std::string& id,
+        std::vector<std::string> index = {"# dataspec,timestamp,options,file"};
+        auto stored = [&](const std::string& dataspec, const std::string& stamp, const std::string& opts, const std::string& id,
                           const std::string& day, const std::vector<std::string>& recs) {
             std::string name = id + day + ext;
             WriteRecords(dir, name, recs);
-            index.push_back(spec + "," + stamp + "," + opts + "," + name + ".z");
+            index.push_back(dataspec + "," + stamp + "," + opts + "," + name + ".z");
         };
         stored("SLOP", "20240526190000", "134", "HC", "20240526", hc1);
         stored("SLOP", "20240529190000", "134", "HC", "20240529", hc2);
@@ -952,7 +952,7 @@ private:
         WriteRecords(dir, "WE" + date + ext, we);
         WriteRecords(dir, "AV" + date + ext, av);
         WriteText(dir, "index.txt", index);
-        std::vector<std::string> realtime = {"# spec,file: the records of the requested key"};
+        std::vector<std::string> realtime = {"# dataspec,file: the records of the requested key"};
         for (const char* id : {"RA", "SE", "HR"}) realtime.push_back(std::string("0B12,") + id + date + ext + ".z");
         realtime.push_back("0B11,WH" + date + ext + ".z");
         realtime.push_back("0B14,WE" + date + ext + ".z");
@@ -988,12 +988,12 @@ private:
         for (const auto& [code, p] : jockeys) ks.push_back(KsRecord(*p, created));
         std::string tu = WfRecord({&m.Races[9], &m.Races[10], &m.Races[11]}, true, created);
 
-        std::vector<std::string> index = {"# spec,timestamp,options,file"};
-        auto stored = [&](const std::string& spec, const std::string& stamp, const std::string& opts, const std::string& id,
+        std::vector<std::string> index = {"# dataspec,timestamp,options,file"};
+        auto stored = [&](const std::string& dataspec, const std::string& stamp, const std::string& opts, const std::string& id,
                           const std::vector<std::string>& recs) {
             std::string name = id + date + ext;
             WriteRecords(dir, name, recs);
-            index.push_back(spec + "," + stamp + "," + opts + "," + name + ".z");
+            index.push_back(dataspec + "," + stamp + "," + opts + "," + name + ".z");
         };
         stored("RACE", "20240603220000", "1234", "RA", ra);
         stored("RACE", "20240603220100", "1234", "SE", se);
@@ -1005,7 +1005,7 @@ private:
         WriteRecords(dir, "WH" + date + ext, wh);
         WriteRecords(dir, "WE" + date + ext, {WeRecord(m, date)});
         WriteText(dir, "index.txt", index);
-        std::vector<std::string> realtime = {"# spec,file: the records of the requested key"};
+        std::vector<std::string> realtime = {"# dataspec,file: the records of the requested key"};
         for (const char* id : {"RA", "SE"}) realtime.push_back(std::string("0B15,") + id + date + ext + ".z");
         for (const char* id : {"RA", "SE", "HR"}) realtime.push_back(std::string("0B12,") + id + date + ext + ".z");
         realtime.push_back("0B11,WH" + date + ext + ".z");

@@ -186,11 +186,11 @@ int TLinkReplay::Open(const std::string& dataSpec, const std::string& fromTime, 
     Enter(TLinkOp::Open);
     if (!initialised_) return LinkResult::NotInitialised;
     if (open_) return LinkResult::NotClosed;
-    std::vector<std::string> specs;
+    std::vector<std::string> wanted;
     if (dataSpec.empty() || dataSpec.size() % 4 != 0) return LinkResult::BadDataSpec;
     for (size_t i = 0; i < dataSpec.size(); i += 4) {
-        specs.push_back(dataSpec.substr(i, 4));
-        if (!IsSpec(specs.back())) return LinkResult::BadDataSpec;
+        wanted.push_back(dataSpec.substr(i, 4));
+        if (!IsSpec(wanted.back())) return LinkResult::BadDataSpec;
     }
     if (fromTime.size() != 14 || !AllDigits(fromTime)) return LinkResult::BadFromTime;
     if (option < 1 || option > 4) return LinkResult::BadOption;
@@ -205,7 +205,7 @@ int TLinkReplay::Open(const std::string& dataSpec, const std::string& fromTime, 
         if (f.size() != 4 || !IsSpec(f[0]) || f[1].size() != 14 || !AllDigits(f[1]) || !AllDigits(f[2]) ||
             !IsPlainName(f[3]))
             return LinkResult::InternalError;
-        if (std::find(specs.begin(), specs.end(), f[0]) == specs.end()) continue;
+        if (std::find(wanted.begin(), wanted.end(), f[0]) == wanted.end()) continue;
         if (f[1] <= fromTime || f[2].find(optionDigit) == std::string::npos) continue;
         TFile file;
         file.Path = Folder() + f[3];

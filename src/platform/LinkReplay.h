@@ -4,11 +4,11 @@
 // for NV, each with its own folder.
 //
 // Folder layout (text files CP932, one entry per line, "#" starts a comment):
-//   index.txt     stored data, one file per line: spec,timestamp,options,file
+//   index.txt     stored data, one file per line: dataspec,timestamp,options,file
 //                 timestamp "yyyymmddhhnnss"; options the digits of the open
 //                 options that deliver the file ("1234"); file a plain name in
 //                 the folder
-//   realtime.txt  realtime data: spec,file — a realtime open of the spec
+//   realtime.txt  realtime data: dataspec,file — a realtime open of the dataspec
 //                 returns the records of these files whose race key (date 12-19,
 //                 course 20-21, race 26-27) begins with the requested key
 //   video.txt     race keys "yyyymmdd" + course + race whose video is offered

@@ -97,7 +97,7 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
     TLinkReplay jv(TLinkKind::JV, {DemoDir() + "JV", "", "0490"});
     jv.Init("SA905172/SD240586/QVVALMOR/Ver.1.0.0");
     struct TCase {
-        const char* Spec;
+        const char* DataSpec;
         const char* Key;
         std::set<std::string> Ids;
     };
@@ -109,7 +109,7 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
         {"0B51", "20240602", {"WF"}},
     };
     for (const TCase& t : cases) {
-        ASSERT_EQ(jv.RTOpen(t.Spec, t.Key), 0) << t.Spec;
+        ASSERT_EQ(jv.RTOpen(t.DataSpec, t.Key), 0) << t.DataSpec;
         std::set<std::string> ids;
         std::string buf, name;
         int size = LinkReadSize, r;
@@ -117,7 +117,7 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
             ASSERT_GE(r, -1);
             if (r > 0) ids.insert(buf.substr(0, 2));
         }
-        EXPECT_EQ(ids, t.Ids) << t.Spec;
+        EXPECT_EQ(ids, t.Ids) << t.DataSpec;
         jv.Close();
     }
     EXPECT_EQ(jv.RTOpen("0B30", "202406010511"), -1);
@@ -125,8 +125,8 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
 
     TLinkReplay nv(TLinkKind::NV, {DemoDir() + "NV", "", "0330"});
     nv.Init("SA530941/SD758320/QVVALMOR/Ver.3.3.4");
-    for (const char* spec : {"0B15", "0B12", "0B11", "0B14", "0B51"}) {
-        EXPECT_EQ(nv.RTOpen(spec, "20240603"), 0) << spec;
+    for (const char* dataspec : {"0B15", "0B12", "0B11", "0B14", "0B51"}) {
+        EXPECT_EQ(nv.RTOpen(dataspec, "20240603"), 0) << dataspec;
         nv.Close();
     }
     EXPECT_EQ(nv.RTOpen("0B30", "202406034412"), 0);

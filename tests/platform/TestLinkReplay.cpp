@@ -104,7 +104,7 @@ protected:
 
 TEST_F(LinkReplayTest, OpenChoosesNewerFilesOfTheSpecsInTimestampOrder) {
     struct TCase {
-        const char* Spec;
+        const char* DataSpec;
         const char* From;
         int Option;
         int Result;
@@ -123,12 +123,12 @@ TEST_F(LinkReplayTest, OpenChoosesNewerFilesOfTheSpecsInTimestampOrder) {
         {"BLDN", "19860101000000", 1, -1, {}, ""},
     };
     for (const TCase& t : cases) {
-        SCOPED_TRACE(std::string(t.Spec) + " " + t.From + " " + std::to_string(t.Option));
+        SCOPED_TRACE(std::string(t.DataSpec) + " " + t.From + " " + std::to_string(t.Option));
         TLinkReplay c = Control();
         c.Init(Sid);
         int readCount = -9, downloadCount = -9;
         std::string last = "x";
-        ASSERT_EQ(c.Open(t.Spec, t.From, t.Option, readCount, downloadCount, last), t.Result);
+        ASSERT_EQ(c.Open(t.DataSpec, t.From, t.Option, readCount, downloadCount, last), t.Result);
         if (t.Result != 0) {
             EXPECT_EQ(c.Read(last, readCount, last), -203);  // nothing stays open
             continue;
@@ -247,7 +247,7 @@ TEST_F(LinkReplayTest, ProtocolErrorsAnswerTheControlsCodes) {
     ASSERT_EQ(c.Init(Sid), 0);
 
     struct TCase {
-        const char* Spec;
+        const char* DataSpec;
         const char* From;
         int Option;
         int Result;
@@ -259,7 +259,7 @@ TEST_F(LinkReplayTest, ProtocolErrorsAnswerTheControlsCodes) {
         {"RACE", "20240101000000", 0, -115},  {"RACE", "20240101000000", 5, -115},
     };
     for (const TCase& t : opens)
-        EXPECT_EQ(c.Open(t.Spec, t.From, t.Option, rc, dc, last), t.Result) << t.Spec << " " << t.From;
+        EXPECT_EQ(c.Open(t.DataSpec, t.From, t.Option, rc, dc, last), t.Result) << t.DataSpec << " " << t.From;
     EXPECT_EQ(c.RTOpen("0B1", "20240602"), -111);
     EXPECT_EQ(c.RTOpen("0B12", "2024060"), -114);
     EXPECT_EQ(c.RTOpen("0B12", "2024060205113"), -114);
