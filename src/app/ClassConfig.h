@@ -187,8 +187,9 @@ public:
     // Every value is kept protected (ProtectedValue.h); a plain value found in
     // the store is used as it stands. A value that cannot be unprotected, or
     // a store that cannot be read, reads as empty and is reported once per
-    // load through gErrorLog (code -900, no value in the text). A missing key
-    // or value reads as empty without a report.
+    // load through gErrorLog (code -900, value names only); before the log
+    // exists Load shows its read error box instead. A missing key or value
+    // reads as empty without a report.
 
     // Index-data services, and the shared account the index download uses on
     // the third provider's service for providers 1 and 2.
