@@ -211,6 +211,7 @@ TConfig::TConfig() {
     TDateTime monthAgo = IncMonth(Now(), -1);
     LatestDateDefault = FormatDateTime("yyyymmddhhnnss", monthAgo);
     UmaConnCheckMonthDefault = FormatDateTime("yyyymm", monthAgo);
+    ClearLastAccounts();
 }
 
 std::string TConfig::IniFileName() const { return AppDir + "/qvvalmor.ini"; }
@@ -231,15 +232,9 @@ void TConfig::Load() {
         TIniFile empty("");
         for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment);
     }
-    try {
-        LoadAccounts();
-    } catch (const std::exception&) {
-        failed = true;
-    }
+    if (!LoadAccounts()) failed = true;
     if (failed) ShowErrorBox(kReadError);
 }
-
-void TConfig::LoadAccounts() {}
 
 void TConfig::Save() {
     TBusyCursor busy;

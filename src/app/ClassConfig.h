@@ -10,9 +10,58 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 
 class TConfig;
+
+// Comma text of the account values: items joined by ","; an item holding a
+// blank, a control byte, a double quote or a comma is written in double
+// quotes with inner quotes doubled. Reading also ends an unquoted item at a
+// blank, skips blanks around items and takes an unclosed quote to the end.
+std::vector<std::string> SplitCommaText(std::string_view text);
+std::string JoinCommaText(const std::vector<std::string>& items);
+
+// One betting account slot: slots 1 to 5 use the IPAT fields, slot 6 (the
+// UMACA card) the Umaca fields.
+struct TIpatCode {
+    std::string Name;
+    std::string InetID, KanyushaNo, AnshoNo, ParsNo;
+    std::string UmacaCardNo, UmacaBirthday, UmacaAnshoNo;
+};
+// The credentials handed to the IPAT voting library.
+struct TIpatAccount {
+    std::string InetID, KanyushaNo, AnshoNo, ParsNo;
+    bool operator==(const TIpatAccount&) const = default;
+};
+// The credentials handed to the web-voting library.
+struct TUmacaAccount {
+    std::string UmacaCardNo, UmacaBirthday, UmacaAnshoNo;
+    bool operator==(const TUmacaAccount&) const = default;
+};
+struct TRakutenCode {
+    std::string Name, RakutenID, RakutenPassword, RakutenAnshoNo;
+};
+struct TRakutenAccount {
+    std::string RakutenID, RakutenPassword, RakutenAnshoNo;
+    bool operator==(const TRakutenAccount&) const = default;
+};
+
+// Slots numbered 1 to N; any other number throws ERangeError.
+template <typename T, int N>
+class TSlots {
+public:
+    static constexpr int Count = N;
+    T& operator[](int n) { return items_[Index(n)]; }
+    const T& operator[](int n) const { return items_[Index(n)]; }
+
+private:
+    static size_t Index(int n) {
+        if (n < 1 || n > N) throw ERangeError("Account slot " + std::to_string(n) + " out of range");
+        return static_cast<size_t>(n - 1);
+    }
+    T items_[N]{};
+};
 
 // The C++ type of each kind of key.
 namespace ConfigField {
@@ -134,10 +183,82 @@ public:
     std::string GetVersionText() const;
     std::string GetJVSoftwareId() const;
 
+    // ---- Accounts of the per-user store (key RegistryKeyQV) ----
+    // Every value is kept protected (ProtectedValue.h); a plain value found in
+    // the store is used as it stands. A value that cannot be unprotected, or
+    // a store that cannot be read, reads as empty and is reported once per
+    // load through gErrorLog (code -900, value names only); before the log
+    // exists Load shows its read error box instead. A missing key or value
+    // reads as empty without a report.
+
+    // Index-data services, and the shared account the index download uses on
+    // the third provider's service for providers 1 and 2.
+    std::string CorvaneID, CorvanePass, BrennID, BrennPass, DunmoreID, DunmorePass;
+    std::string SharedServiceID, SharedServicePass;
+
+    TSlots<TIpatCode, 6> IpatCodes;  // 1-5 IPATCODE1..5, 6 UMACA
+    uint8_t IpatSelectedSlot = 0;     // 0 none, 1-5 IPAT slot, 6 the UMACA card
+    TIpatAccount SelectedIpat;        // credentials of the flagged IPAT slot
+    TUmacaAccount SelectedUmaca;      // the UMACA card, flagged or not
+    TIpatAccount LastIpat;            // last handed to the IPAT library this run
+    TUmacaAccount LastUmaca;          // last handed to the web-voting library this run
+    TSlots<TRakutenCode, 5> RakutenCodes;
+    uint8_t RakutenSelectedSlot = 0;  // 0 none, 1-5
+    TRakutenAccount SelectedRakuten;
+    TRakutenAccount LastRakuten;      // account of the open Rakuten login
+
+    // Readers; Load calls all three. They never throw.
+    void LoadServiceAccounts();  // the six service values and SharedServiceID/Pass
+    // IPATCODE1..5 and UMACA. Clears the selection first; a value with too few
+    // items leaves its slot as it was. The highest flagged IPAT slot is
+    // selected; a flagged card makes IpatSelectedSlot 6.
+    void LoadIpatAccounts();
+    void LoadRakutenAccounts();  // RAKUTENCODE1..5, the same way
+    void ClearLastAccounts();    // empties LastIpat, LastUmaca, LastRakuten
+
+    // Writers for the account dialogs. Each opens the key (creating it) and
+    // writes its values protected; the fields are left alone (the dialogs
+    // assign them or reload). Every value is protected before the first is
+    // written, so a failed protection writes nothing. Throw Exception /
+    // EInOutError when a value cannot be protected or the store cannot be
+    // opened or written; the messages name values, never their content.
+    void SaveServiceAccounts(const std::string& corvaneID, const std::string& corvanePass,
+                             const std::string& brennID, const std::string& brennPass,
+                             const std::string& dunmoreID, const std::string& dunmorePass);
+    // Entry kind 1 Brenn, 2 Corvane, 3 Dunmore; any other throws ERangeError.
+    void SaveServiceAccount(uint8_t entryKind, const std::string& id, const std::string& pass);
+    void SaveSharedServiceAccount(const std::string& id, const std::string& pass);
+    // IPATCODE1..5 from slots 1-5 and UMACA from slot 6, each with all its
+    // items; the in-use flag is "1" for selectedSlot (0 none, 6 the card).
+    void SaveIpatAccounts(const TSlots<TIpatCode, 6>& slots, uint8_t selectedSlot);
+
+    // Account checks before a call that carries credentials. A change deletes
+    // the library's setting file (when it can) and remembers the account.
+    bool CheckIpatAccountChange();          // SelectedIpat against LastIpat
+    bool CheckIpatSlotChange(int slot);     // slot 1-6 (6 holds no IPAT fields)
+    bool CheckUmacaAccountChange();         // SelectedUmaca against LastUmaca
+    bool IsRakutenAccountChanged() const;   // logged in with another account than the selected one
+    bool IsRakutenSlotChanged(int slot) const;
+
+    // Balance bookkeeping, each ending with Save; start + paid back = bought
+    // + limit holds afterwards. The IPAT day is RaceDayOf(now) (18:00 on
+    // counts as the next day), the NAR day today's date. Overflow throws
+    // EIntOverflow and changes nothing.
+    void SetIpatZandaka(int32_t bought, int32_t paidBack, int32_t limit, int32_t count);
+    void AddIpatKonyu(int32_t bought, int32_t limit, int32_t count);
+    void SetNarZandaka(int32_t bought, int32_t paidBack, int32_t limit, int32_t count);
+    void AddNarKonyu(int32_t bought, int32_t limit, int32_t count);
+
 private:
-    // Betting and service accounts from the per-user store; called at the
-    // end of Load. Empty until the account store is part of the program.
-    void LoadAccounts();
+    // The three readers with one report for the whole load; false when a
+    // failure could not be reported (no application log yet).
+    bool LoadAccounts();
+    void NoteAccountFailure(const std::string& content, const std::string& valueName);
+    // Reports what the readers noted, unless an outer load reports it.
+    bool FinishAccountRead(const char* operation);
+    int accountReadDepth_ = 0;
+    std::string accountFailure_;       // first failure text
+    std::string accountFailedValues_;  // names of the values that failed
 };
 
 extern TConfig* gConfig;
