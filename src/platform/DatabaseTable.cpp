@@ -334,13 +334,10 @@ void TTable::Next() {
         eof_ = true;
         return;
     }
-    std::vector<TDbStorage> keep = row_;
-    int64_t keepRowid = rowid_;
+    // A failed search leaves the current row as it was.
     if (FindNeighbour(CurrentKey(), rowid_, true)) {
         eof_ = bof_ = false;
     } else {
-        row_ = std::move(keep);
-        rowid_ = keepRowid;
         eof_ = true;
     }
 }
@@ -353,13 +350,10 @@ void TTable::Prior() {
         if (hasRow_) eof_ = false;
         return;
     }
-    std::vector<TDbStorage> keep = row_;
-    int64_t keepRowid = rowid_;
+    // A failed search leaves the current row as it was.
     if (FindNeighbour(CurrentKey(), rowid_, false)) {
         eof_ = bof_ = false;
     } else {
-        row_ = std::move(keep);
-        rowid_ = keepRowid;
         bof_ = true;
     }
 }
