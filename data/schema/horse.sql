@@ -1,0 +1,80 @@
+-- Creates horse.mdb, the horse database.
+-- Column types are read by the database layer:
+--   TEXT(n) text of n characters, LONGTEXT text without limit, BYTE 0..255,
+--   SMALLINT 16-bit, LONG 32-bit integer, DATETIME ISO-8601 text
+--   ("YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"), DECIMAL(19) exact amount held
+--   as Currency Raw (value x 10000), DOUBLE floating point.
+-- "PrimaryKey" of each table is its PRIMARY KEY; other index names are
+-- those the program opens the tables on.
+PRAGMA user_version = 1;
+
+-- One row per horse, JRA (UM) and NAR (NU) alike. Prize totals in the record's unit
+-- (100 yen); breeding numbers of ten digits, hence DECIMAL. The gap in the 3代血統情報
+-- names is a half-width blank.
+CREATE TABLE "競走馬マスタ" (
+  "データ作成年月日" DATETIME,
+  "血統登録番号" LONG NOT NULL,
+  "生年月日" DATETIME,
+  "馬名" TEXT(36),
+  "馬記号コード" BYTE,
+  "性別コード" BYTE,
+  "品種コード" TEXT(1),
+  "毛色コード" BYTE,
+  "3代血統情報 繁殖登録番号1" DECIMAL(19),
+  "3代血統情報 馬名1" TEXT(36),
+  "3代血統情報 繁殖登録番号2" DECIMAL(19),
+  "3代血統情報 馬名2" TEXT(36),
+  "3代血統情報 繁殖登録番号3" DECIMAL(19),
+  "3代血統情報 馬名3" TEXT(36),
+  "3代血統情報 繁殖登録番号4" DECIMAL(19),
+  "3代血統情報 馬名4" TEXT(36),
+  "3代血統情報 繁殖登録番号5" DECIMAL(19),
+  "3代血統情報 馬名5" TEXT(36),
+  "東西所属コード" BYTE,
+  "調教師コード" LONG,
+  "調教師名略称" TEXT(8),
+  "招待地域名" TEXT(20),
+  "生産者コード" LONG,
+  "生産者名(法人格無)" TEXT(70),
+  "産地名" TEXT(20),
+  "馬主コード" LONG,
+  "馬主名(法人格無)" TEXT(64),
+  "平地本賞金累計" DECIMAL(19),
+  "障害本賞金累計" DECIMAL(19),
+  "平地付加賞金累計" DECIMAL(19),
+  "障害付加賞金累計" DECIMAL(19),
+  "平地収得賞金累計" DECIMAL(19),
+  "障害収得賞金累計" DECIMAL(19),
+  "総合着回数" TEXT(18),
+  "中央合計着回数" TEXT(18),
+  "芝直・着回数" TEXT(18),
+  "芝右・着回数" TEXT(18),
+  "芝左・着回数" TEXT(18),
+  "ダ直・着回数" TEXT(18),
+  "ダ右・着回数" TEXT(18),
+  "ダ左・着回数" TEXT(18),
+  "障害・着回数" TEXT(18),
+  "芝良・着回数" TEXT(18),
+  "芝稍・着回数" TEXT(18),
+  "芝重・着回数" TEXT(18),
+  "芝不・着回数" TEXT(18),
+  "ダ良・着回数" TEXT(18),
+  "ダ稍・着回数" TEXT(18),
+  "ダ重・着回数" TEXT(18),
+  "ダ不・着回数" TEXT(18),
+  "障良・着回数" TEXT(18),
+  "障稍・着回数" TEXT(18),
+  "障重・着回数" TEXT(18),
+  "障不・着回数" TEXT(18),
+  "芝16下・着回数" TEXT(18),
+  "芝22下・着回数" TEXT(18),
+  "芝22超・着回数" TEXT(18),
+  "ダ16下・着回数" TEXT(18),
+  "ダ22下・着回数" TEXT(18),
+  "ダ22超・着回数" TEXT(18),
+  "脚質傾向1" SMALLINT,
+  "脚質傾向2" SMALLINT,
+  "脚質傾向3" SMALLINT,
+  "脚質傾向4" SMALLINT,
+  PRIMARY KEY ("血統登録番号")
+);

@@ -1,0 +1,595 @@
+#include "platform/DatabaseTable.h"
+
+#include <sqlite3.h>
+
+#include "platform/Cp932.h"
+
+// ---------------------------------------------------------------------------
+// TDataSet
+
+TDataSet::TDataSet(TDatabase& db) : db_(&db) { db.Register(this); }
+
+TDataSet::~TDataSet() {
+    if (db_) db_->Unregister(this);
+}
+
+TDatabase& TDataSet::Database() const {
+    if (!db_) throw EDatabaseError("データベースがありません");
+    return *db_;
+}
+
+void TDataSet::ConnectionClosing() { Close(); }
+
+void TDataSet::ConnectionGone() {
+    Close();
+    db_ = nullptr;
+}
+
+void TDataSet::SetFields(std::vector<TFieldDef> fields) {
+    fields_ = std::move(fields);
+    byName_.clear();
+    for (size_t i = 0; i < fields_.size(); ++i) byName_.emplace(DbDetail::FoldName(fields_[i].Name), static_cast<int>(i));
+    ClearRow();
+}
+
+void TDataSet::ClearRow() { row_.assign(fields_.size(), TDbStorage{}); }
+
+const TFieldDef& TDataSet::FieldDef(int i) const {
+    if (i < 0 || i >= FieldCount()) throw ERangeError("列番号が範囲外です : " + std::to_string(i));
+    return fields_[i];
+}
+
+int TDataSet::FieldIndex(const std::string& name) const {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) it = byName_.find(DbDetail::FoldName(name));
+    return it == byName_.end() ? -1 : it->second;
+}
+
+int TDataSet::Col(const std::string& field) const {
+    if (!Active()) throw EDatabaseError("データセットが開かれていません");
+    int i = FieldIndex(field);
+    if (i < 0) throw EDatabaseError("列が存在しません : " + field);
+    return i;
+}
+
+const TDbStorage& TDataSet::Cell(const std::string& field) const {
+    static const TDbStorage kNull;
+    int i = Col(field);
+    return hasRow_ ? row_[i] : kNull;
+}
+
+bool TDataSet::IsNull(const std::string& field) const { return Cell(field).Kind == TDbStorage::TKind::Null; }
+
+std::string TDataSet::GetString(const std::string& field) const {
+    return StorageAsString(Cell(field), fields_[Col(field)]);
+}
+
+int64_t TDataSet::GetInt64(const std::string& field) const { return StorageAsInt64(Cell(field), fields_[Col(field)]); }
+
+namespace {
+template <typename T>
+T Narrow(int64_t v, const std::string& field) {
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+        throw ERangeError(std::to_string(v) + " は列 " + field + " の型の範囲外です");
+    return static_cast<T>(v);
+}
+}  // namespace
+
+int32_t TDataSet::GetInteger(const std::string& field) const { return Narrow<int32_t>(GetInt64(field), field); }
+int16_t TDataSet::GetSmallInt(const std::string& field) const { return Narrow<int16_t>(GetInt64(field), field); }
+uint16_t TDataSet::GetWord(const std::string& field) const { return Narrow<uint16_t>(GetInt64(field), field); }
+
+TDateTime TDataSet::GetDateTime(const std::string& field) const {
+    return StorageAsDateTime(Cell(field), fields_[Col(field)]);
+}
+
+Currency TDataSet::GetCurrency(const std::string& field) const {
+    return StorageAsCurrency(Cell(field), fields_[Col(field)]);
+}
+
+double TDataSet::GetFloat(const std::string& field) const { return StorageAsFloat(Cell(field), fields_[Col(field)]); }
+
+TDbValue TDataSet::GetValue(const std::string& field) const { return StorageAsValue(Cell(field), fields_[Col(field)]); }
+
+// ---------------------------------------------------------------------------
+// TTable
+
+TTable::TTable(TDatabase& db, const std::string& tableName, const std::string& indexName)
+    : TDataSet(db), tableName_(tableName), indexName_(indexName) {}
+
+TTable::~TTable() { Close(); }
+
+void TTable::SetTableName(const std::string& name) {
+    Close();
+    tableName_ = name;
+}
+
+void TTable::SetReadOnly(bool readOnly) {
+    if (readOnly && (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert)) Cancel();
+    readOnly_ = readOnly;
+}
+
+const TIndexDef* TTable::ResolveIndex(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    const TIndexDef* ix = info_->FindIndex(name);
+    if (!ix) throw EDatabaseError("インデックスが存在しません : " + tableName_ + " . " + name);
+    return ix;
+}
+
+void TTable::SetIndexName(const std::string& name) {
+    if (Active()) {
+        CheckBrowseMode();
+        index_ = ResolveIndex(name);
+    }
+    indexName_ = name;
+}
+
+void TTable::Open() {
+    if (Active()) return;
+    const TTableInfo& info = Database().TableInfo(tableName_);
+    info_ = &info;
+    try {
+        index_ = ResolveIndex(indexName_);
+    } catch (...) {
+        info_ = nullptr;
+        throw;
+    }
+    selectList_ = "rowid";
+    for (const auto& f : info.Fields) selectList_ += ", " + QuoteIdentifier(f.NameUtf8);
+    SetFields(info.Fields);
+    modified_.assign(fields_.size(), false);
+    state_ = TDataSetState::Browse;
+    try {
+        First();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TTable::Close() {
+    cache_.Clear();
+    info_ = nullptr;
+    index_ = nullptr;
+    state_ = TDataSetState::Inactive;
+    hasRow_ = false;
+    eof_ = bof_ = true;
+    beforeInsert_.reset();
+}
+
+void TTable::RequireActive() const {
+    if (!Active()) throw EDatabaseError("テーブルが開かれていません : " + tableName_);
+}
+
+void TTable::RequireWritable() const {
+    RequireActive();
+    if (readOnly_) throw EDatabaseError("読み取り専用のテーブルです : " + tableName_);
+}
+
+void TTable::CheckBrowseMode() {
+    if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) {
+        if (Modified()) Post();
+        else Cancel();
+    }
+}
+
+bool TTable::Modified() const {
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return false;
+    for (bool m : modified_)
+        if (m) return true;
+    return false;
+}
+
+std::string TTable::OrderBy(bool forward) const {
+    std::string s;
+    if (index_) {
+        for (const auto& c : index_->Columns) {
+            s += QuoteIdentifier(info_->Fields[c.Field].NameUtf8);
+            s += (c.Desc == forward) ? " DESC, " : ", ";
+        }
+    }
+    s += forward ? "rowid" : "rowid DESC";
+    return s;
+}
+
+void TTable::Step(sqlite3_stmt* st, const std::string& what) {
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Database().Fail(rc, what + " : " + tableName_);
+}
+
+bool TTable::FetchOne(const TWhere& where, bool forward) {
+    std::string sql = "SELECT " + selectList_ + " FROM " + QuoteIdentifier(info_->NameUtf8) + " WHERE " + where.Sql +
+                      " ORDER BY " + OrderBy(forward) + " LIMIT 1";
+    sqlite3_stmt* st = cache_.Get(Database(), sql);
+    DbDetail::TResetOnExit reset(st);
+    for (size_t i = 0; i < where.Args.size(); ++i) DbDetail::Bind(st, static_cast<int>(i) + 1, where.Args[i]);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) Database().Fail(rc, "読み込みに失敗しました : " + tableName_);
+    rowid_ = sqlite3_column_int64(st, 0);
+    for (size_t i = 0; i < fields_.size(); ++i) row_[i] = DbDetail::ReadColumn(st, static_cast<int>(i) + 1);
+    hasRow_ = true;
+    return true;
+}
+
+bool TTable::FetchRowid(int64_t rowid) {
+    TWhere w{"rowid = ?", {}};
+    TDbStorage r;
+    r.Kind = TDbStorage::TKind::Integer;
+    r.Int = rowid;
+    w.Args.push_back(r);
+    return FetchOne(w, true);
+}
+
+void TTable::EqPrefix(TWhere& w, const std::vector<TDbStorage>& key, size_t count) const {
+    for (size_t k = 0; k < count; ++k) {
+        const std::string col = QuoteIdentifier(info_->Fields[index_->Columns[k].Field].NameUtf8);
+        if (!w.Sql.empty()) w.Sql += " AND ";
+        if (key[k].Kind == TDbStorage::TKind::Null) {
+            w.Sql += col + " IS NULL";
+        } else {
+            w.Sql += col + " = ?";
+            w.Args.push_back(key[k]);
+        }
+    }
+}
+
+bool TTable::FindEqual(const std::vector<TDbStorage>& key, bool forward) {
+    TWhere w;
+    EqPrefix(w, key, key.size());
+    if (w.Sql.empty()) w.Sql = "1";
+    return FetchOne(w, forward);
+}
+
+// The nearest row beyond every row that starts with the key, in the
+// direction asked: first rows that share all but the last value, then all
+// but the last two, and so on.
+bool TTable::FindBeyond(const std::vector<TDbStorage>& key, bool forward) {
+    for (size_t i = key.size(); i-- > 0;) {
+        const TIndexColumn& c = index_->Columns[i];
+        const TFieldDef& f = info_->Fields[c.Field];
+        const std::string col = QuoteIdentifier(f.NameUtf8);
+        bool greater = forward != c.Desc;  // SQLite sorts Null lowest
+        TWhere w;
+        EqPrefix(w, key, i);
+        if (!w.Sql.empty()) w.Sql += " AND ";
+        if (key[i].Kind == TDbStorage::TKind::Null) {
+            if (!greater) continue;  // nothing lies below Null
+            w.Sql += col + " IS NOT NULL";
+        } else if (greater) {
+            w.Sql += col + " > ?";
+            w.Args.push_back(key[i]);
+        } else {
+            // Null rows lie beyond every smaller value; asked for apart, so
+            // each query stays a plain index search.
+            TWhere nulls = w;
+            w.Sql += col + " < ?";
+            w.Args.push_back(key[i]);
+            if (FetchOne(w, forward)) return true;
+            if (f.NotNull) continue;
+            nulls.Sql += col + " IS NULL";
+            w = std::move(nulls);
+        }
+        if (FetchOne(w, forward)) return true;
+    }
+    return false;
+}
+
+// The row next to (key, rowid) in index order: first rows with the same key
+// (ordered by rowid), then beyond the key.
+bool TTable::FindNeighbour(const std::vector<TDbStorage>& key, int64_t rowid, bool forward) {
+    TDbStorage r;
+    r.Kind = TDbStorage::TKind::Integer;
+    r.Int = rowid;
+    if (!index_) return FetchOne(TWhere{forward ? "rowid > ?" : "rowid < ?", {r}}, forward);
+    if (!index_->Unique) {
+        TWhere w;
+        EqPrefix(w, key, key.size());
+        w.Sql += forward ? " AND rowid > ?" : " AND rowid < ?";
+        w.Args.push_back(r);
+        if (FetchOne(w, forward)) return true;
+    }
+    return FindBeyond(key, forward);
+}
+
+std::vector<TDbStorage> TTable::CurrentKey() const {
+    std::vector<TDbStorage> key;
+    if (index_)
+        for (const auto& c : index_->Columns) key.push_back(row_[c.Field]);
+    return key;
+}
+
+void TTable::SetEmpty() {
+    hasRow_ = false;
+    ClearRow();
+    eof_ = bof_ = true;
+}
+
+void TTable::First() {
+    RequireActive();
+    CheckBrowseMode();
+    if (FetchOne(TWhere{"1", {}}, true)) {
+        bof_ = true;
+        eof_ = false;
+    } else {
+        SetEmpty();
+    }
+}
+
+void TTable::Last() {
+    RequireActive();
+    CheckBrowseMode();
+    if (FetchOne(TWhere{"1", {}}, false)) {
+        eof_ = true;
+        bof_ = false;
+    } else {
+        SetEmpty();
+    }
+}
+
+void TTable::Next() {
+    RequireActive();
+    CheckBrowseMode();
+    if (!hasRow_) {
+        eof_ = true;
+        return;
+    }
+    // A failed search leaves the current row as it was.
+    if (FindNeighbour(CurrentKey(), rowid_, true)) {
+        eof_ = bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TTable::Prior() {
+    RequireActive();
+    CheckBrowseMode();
+    if (!hasRow_) {
+        Last();
+        if (hasRow_) eof_ = false;
+        return;
+    }
+    // A failed search leaves the current row as it was.
+    if (FindNeighbour(CurrentKey(), rowid_, false)) {
+        eof_ = bof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+int64_t TTable::RecordCount() {
+    RequireActive();
+    sqlite3_stmt* st = cache_.Get(Database(), "SELECT count(*) FROM " + QuoteIdentifier(info_->NameUtf8));
+    DbDetail::TResetOnExit reset(st);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) Database().Fail(rc, "件数の取得に失敗しました : " + tableName_);
+    return sqlite3_column_int64(st, 0);
+}
+
+bool TTable::Seek(const std::vector<TDbValue>& key, TSeekOption option) {
+    RequireActive();
+    CheckBrowseMode();
+    if (!index_) throw EDatabaseError("インデックスが設定されていません : " + tableName_);
+    if (key.empty() || key.size() > index_->Columns.size())
+        throw EDatabaseError("キーの値の数が正しくありません : " + tableName_ + " . " + index_->Name);
+    std::vector<TDbStorage> k;
+    for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
+    bool found = false;
+    switch (option) {
+        case TSeekOption::FirstEq: found = FindEqual(k, true); break;
+        case TSeekOption::LastEq: found = FindEqual(k, false); break;
+        case TSeekOption::AfterEq: found = FindEqual(k, true) || FindBeyond(k, true); break;
+        case TSeekOption::After: found = FindBeyond(k, true); break;
+        case TSeekOption::BeforeEq: found = FindEqual(k, false) || FindBeyond(k, false); break;
+        case TSeekOption::Before: found = FindBeyond(k, false); break;
+    }
+    if (found) {
+        eof_ = bof_ = false;
+    } else {
+        hasRow_ = false;
+        ClearRow();
+        eof_ = true;
+        bof_ = false;
+    }
+    return found;
+}
+
+void TTable::Edit() {
+    RequireWritable();
+    if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
+    if (!hasRow_) throw EDatabaseError("編集する行がありません : " + tableName_);
+    modified_.assign(fields_.size(), false);
+    state_ = TDataSetState::Edit;
+}
+
+void TTable::Append() {
+    RequireWritable();
+    CheckBrowseMode();
+    beforeInsert_.reset();
+    if (hasRow_) beforeInsert_ = rowid_;
+    ClearRow();
+    hasRow_ = true;
+    modified_.assign(fields_.size(), false);
+    state_ = TDataSetState::Insert;
+}
+
+void TTable::SetValue(const std::string& field, const TDbValue& value) {
+    RequireWritable();
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
+        throw EDatabaseError("編集モードでも挿入モードでもありません : " + tableName_);
+    int i = Col(field);
+    row_[i] = ToStorage(value, fields_[i]);
+    modified_[i] = true;
+}
+
+void TTable::Post() {
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+    RequireWritable();
+    std::vector<int> cols;
+    for (size_t i = 0; i < modified_.size(); ++i)
+        if (modified_[i]) cols.push_back(static_cast<int>(i));
+    const std::string table = QuoteIdentifier(info_->NameUtf8);
+    if (state_ == TDataSetState::Insert) {
+        std::string sql;
+        if (cols.empty()) {
+            sql = "INSERT INTO " + table + " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (int c : cols) {
+                names += (names.empty() ? "" : ", ") + QuoteIdentifier(fields_[c].NameUtf8);
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+        }
+        sqlite3_stmt* st = cache_.Get(Database(), sql);
+        DbDetail::TResetOnExit reset(st);
+        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
+        Step(st, "行を追加できません");
+        rowid_ = sqlite3_last_insert_rowid(Database().Handle());
+    } else if (!cols.empty()) {
+        std::string sets;
+        for (int c : cols) sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(fields_[c].NameUtf8) + " = ?";
+        std::string sql = "UPDATE " + table + " SET " + sets + " WHERE rowid = ?";
+        sqlite3_stmt* st = cache_.Get(Database(), sql);
+        DbDetail::TResetOnExit reset(st);
+        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
+        sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
+        Step(st, "行を更新できません");
+        if (sqlite3_changes(Database().Handle()) != 1)
+            throw EDatabaseError("更新する行は他で削除されています : " + tableName_);
+    }
+    state_ = TDataSetState::Browse;
+    modified_.assign(fields_.size(), false);
+    beforeInsert_.reset();
+    if (!FetchRowid(rowid_)) SetEmpty();
+    else eof_ = bof_ = false;
+}
+
+void TTable::Cancel() {
+    if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+    bool inserting = state_ == TDataSetState::Insert;
+    std::optional<int64_t> back = inserting ? beforeInsert_ : std::optional<int64_t>(rowid_);
+    state_ = TDataSetState::Browse;
+    modified_.assign(fields_.size(), false);
+    beforeInsert_.reset();
+    if (back && FetchRowid(*back)) {
+        eof_ = bof_ = false;
+    } else {
+        First();
+    }
+}
+
+void TTable::Delete() {
+    RequireWritable();
+    if (state_ == TDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (!hasRow_) throw EDatabaseError("削除する行がありません : " + tableName_);
+    state_ = TDataSetState::Browse;
+    std::vector<TDbStorage> key = CurrentKey();
+    int64_t rowid = rowid_;
+    sqlite3_stmt* st = cache_.Get(Database(), "DELETE FROM " + QuoteIdentifier(info_->NameUtf8) + " WHERE rowid = ?");
+    {
+        DbDetail::TResetOnExit reset(st);
+        sqlite3_bind_int64(st, 1, rowid);
+        Step(st, "行を削除できません");
+    }
+    if (FindNeighbour(key, rowid, true)) {
+        eof_ = bof_ = false;
+    } else if (FindNeighbour(key, rowid, false)) {
+        eof_ = true;
+        bof_ = false;
+    } else {
+        SetEmpty();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TQuery
+
+TQuery::TQuery(TDatabase& db, const std::string& cp932Sql) : TDataSet(db), stmt_(db, cp932Sql) {}
+
+void TQuery::SetSQL(const std::string& cp932Sql) {
+    Close();
+    stmt_.SetSQL(cp932Sql);
+}
+
+void TQuery::Open() {
+    if (Active()) return;
+    Database();
+    rows_.clear();
+    try {
+        stmt_.Reset();
+        std::vector<TFieldDef> cols;
+        for (int i = 0, n = stmt_.ColumnCount(); i < n; ++i) cols.push_back(stmt_.Column(i));
+        while (stmt_.Step()) {
+            std::vector<TDbStorage> row(cols.size());
+            for (size_t i = 0; i < cols.size(); ++i) row[i] = stmt_.Storage(static_cast<int>(i));
+            rows_.push_back(std::move(row));
+        }
+        stmt_.Reset();
+        SetFields(std::move(cols));
+    } catch (...) {
+        stmt_.Reset();
+        rows_.clear();
+        throw;
+    }
+    state_ = TDataSetState::Browse;
+    First();
+}
+
+void TQuery::Close() {
+    rows_.clear();
+    state_ = TDataSetState::Inactive;
+    hasRow_ = false;
+    eof_ = bof_ = true;
+}
+
+void TQuery::Show(size_t i) {
+    pos_ = i;
+    row_ = rows_[i];
+    hasRow_ = true;
+}
+
+void TQuery::First() {
+    if (!Active()) throw EDatabaseError("クエリが開かれていません");
+    if (rows_.empty()) {
+        hasRow_ = false;
+        ClearRow();
+        eof_ = bof_ = true;
+        return;
+    }
+    Show(0);
+    bof_ = true;
+    eof_ = false;
+}
+
+void TQuery::Last() {
+    if (!Active()) throw EDatabaseError("クエリが開かれていません");
+    if (rows_.empty()) return First();
+    Show(rows_.size() - 1);
+    eof_ = true;
+    bof_ = false;
+}
+
+void TQuery::Next() {
+    if (!Active()) throw EDatabaseError("クエリが開かれていません");
+    if (!hasRow_ || pos_ + 1 >= rows_.size()) {
+        eof_ = true;
+        return;
+    }
+    Show(pos_ + 1);
+    eof_ = bof_ = false;
+}
+
+void TQuery::Prior() {
+    if (!Active()) throw EDatabaseError("クエリが開かれていません");
+    if (!hasRow_ || pos_ == 0) {
+        bof_ = true;
+        return;
+    }
+    Show(pos_ - 1);
+    eof_ = bof_ = false;
+}
