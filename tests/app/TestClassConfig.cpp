@@ -234,7 +234,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 838u);
+    EXPECT_EQ(keys, 840u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -409,10 +409,11 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
             EXPECT_LT(from, &k) << k.Name;
         }
     }
-    // The catalogue's 839 keys, plus the JV-Link software identifier in System.
-    EXPECT_EQ(keys.size(), 840u);
-    EXPECT_EQ(stored, 838);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 9}, {"Database", 2},
+    // The catalogue's 839 keys, plus the JV-Link software identifier and the
+    // two data-server addresses in System.
+    EXPECT_EQ(keys.size(), 842u);
+    EXPECT_EQ(stored, 840);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 11}, {"Database", 2},
                                                       {"UmaConn", 1}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
