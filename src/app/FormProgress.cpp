@@ -70,11 +70,13 @@ void TfrmProgress::BeginProgress(const std::string& message, bool showBar, bool 
     btnCancel->setVisible(showCancel);
     lblMsg->move(lblMsg->x(), showBar || showCancel ? kMessageTopWithControls : kMessageTopAlone);
 
+    // Placed before showing, and again once shown, when the frame is known.
+    QWidget* over = parentWidget() ? parentWidget() : FindMainForm();
+    CenterWindow(this, over);
     const bool wasVisible = isVisible();
     show();
     if (wasVisible) raise();
-    // Placed once shown, when the frame is known.
-    CenterWindow(this, parentWidget() ? parentWidget() : FindMainForm());
+    CenterWindow(this, over);
     const QRect frame = frameGeometry();
     ShownRect = {frame.top(), frame.top() + frame.height(), frame.left(), frame.left() + frame.width()};
 

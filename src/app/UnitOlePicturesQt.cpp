@@ -91,8 +91,9 @@ int LoadOlePicture(TBitmap& bitmap, std::istream& stream) {
     QImage::Format format = ForcesTrueColour(kind) ? QImage::Format_RGB888 : bitmap.PixelFormat;
     if (!IsOneBit(format) && !IsTrueColour(format) && !IsFourBytes(format)) format = QImage::Format_RGB888;
 
-    // Painting needs a format the raster engine draws on; the bitmap's own
-    // format is reached by one conversion at the end.
+    // Decoders give pixels, so the size needs no conversion from picture
+    // units. Painting needs a format the raster engine draws on; the
+    // bitmap's own format is reached by one conversion at the end.
     QImage canvas(picture.size(), QImage::Format_RGB32);
     if (IsTransparentPictureKind(kind)) {
         QColor colour = bitmap.TransparentColor;

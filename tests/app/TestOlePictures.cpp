@@ -242,6 +242,17 @@ TEST(OlePicture, PictureFilesByName) {
     EXPECT_FALSE(LoadPictureFile(png, dir.Dir() + "missing.png"));
 }
 
+// The plain bitmap reads Windows bitmaps only.
+TEST(OlePicture, PlainBitmapStream) {
+    TBitmap bitmap;
+    std::istringstream jpeg(Encode(TwoRows(), "JPG"));
+    bitmap.LoadFromStream(jpeg);
+    EXPECT_TRUE(bitmap.Empty());
+    std::istringstream bmp(Encode(TwoRows(), "BMP"));
+    bitmap.LoadFromStream(bmp);
+    EXPECT_EQ(bitmap.Image.pixelColor(1, 0), QColor(255, 0, 0));
+}
+
 // Corrupted copies of every fixture: the loader either takes a picture or
 // leaves the bitmap alone, and never reads outside the stream.
 TEST(OlePicture, CorruptedStreams) {
