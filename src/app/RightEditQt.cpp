@@ -1,0 +1,3 @@
+#include "app/RightEditQt.h"
+
+TRightEdit::TRightEdit(QWidget* parent) : QLineEdit(parent) { setAlignment(Qt::AlignRight | Qt::AlignVCenter); }
