@@ -188,6 +188,10 @@ int TFilesJV::ReflectTM() {
 
 int TFilesJV::WriteRecord(const std::string& raceKey, int fd) {
     try {
+        // A short record would leave a stored record without its line end.
+        size_t length = RecordKind == "DM" ? TDataMining::DMRecordLength : TDataMining::TMRecordLength;
+        if (CurrentRecord.size() < length)
+            throw EConvertError("The " + RecordKind + " record is shorter than " + std::to_string(length) + " bytes");
         writePosition_ = 0;
         for (;;) {
             workRecord_.assign(RecordSize, ' ');
@@ -225,7 +229,7 @@ void TFilesJV::SetWrkRecFillRate(const std::string& dataKind, const std::string&
     workRecord_.replace(85, 21, 21, '0');
     std::string key = workRecord_.substr(1, 12);
     auto line = std::find_if(FillRateCache.begin(), FillRateCache.end(),
-                             [&key](const std::string& l) { return l.compare(0, 12, key) == 0 && l.size() >= 12; });
+                             [&key](const std::string& l) { return l.size() >= 12 && l.compare(0, 12, key) == 0; });
     if (line != FillRateCache.end()) {
         std::string info = line->substr(12, 21);
         workRecord_.replace(85, info.size(), info);

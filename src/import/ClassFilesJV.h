@@ -33,7 +33,8 @@ public:
     int OpenFiles(const std::string& record);
     // Stores one DM or TM record into the open file of its kind; a record
     // dated after tomorrow is ignored (0), one of a kind whose file is not
-    // open is dropped (0).
+    // open is dropped (0). A record shorter than its kind (DM 303, TM 141
+    // bytes with CR LF) is refused with -900 before anything is written.
     int ReflectRecord(const std::string& record);
     // Sorts the open file of the last opened kind; 0 when it is not open.
     int SortOpenFiles();

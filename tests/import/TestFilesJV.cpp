@@ -211,6 +211,9 @@ TEST_F(FilesJV, FailuresAreLoggedAndLeaveTheFileAsItWas) {
     EXPECT_EQ(WriteOne(DM("20240601", "11", {{"01", "13520"}, {"0B", "13520"}})), -900);
     EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkRecDM"));
     EXPECT_TRUE(Logged(DM("20240601", "11", {{"01", "13520"}, {"0B", "13520"}}).substr(0, 301)));
+    // A record cut short would overwrite the stored one without its line end.
+    EXPECT_EQ(WriteOne(DM("20240601", "11", kThree).substr(0, 301)), -900);
+    EXPECT_TRUE(Logged("処理 : ClassFilesJV - WriteRecord"));
     EXPECT_EQ(FileText(path), before);
 }
 
