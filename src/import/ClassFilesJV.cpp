@@ -271,12 +271,12 @@ int TFilesJV::SortFiles(const std::string& kind) {
         int& fd = FdOf(kind);
         const std::string& path = kind == "DM" ? DMPath : TMPath;
         sortList_.clear();
-        std::string piece(RecordSize, '0');
+        std::string chunk(RecordSize, '0');
         for (int64_t pos = 0;; pos += static_cast<int64_t>(RecordSize)) {
-            piece.assign(RecordSize, '0');
-            size_t n = ReadAt(fd, piece.data(), RecordSize, pos);
+            chunk.assign(RecordSize, '0');
+            size_t n = ReadAt(fd, chunk.data(), RecordSize, pos);
             if (n == 0) break;
-            sortList_.push_back(piece);  // a short last piece is filled up with "0"
+            sortList_.push_back(chunk);  // a short last chunk is filled up with "0"
             if (n < RecordSize) break;
         }
         if (sortList_.empty()) return 0;
