@@ -1,0 +1,218 @@
+#include "import/ClassOddsFiles.h"
+
+#include <algorithm>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/UnitGeneral.h"
+#include "app/UnitGeneralFiles.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr size_t kWFRecordLength = 7215;
+
+// Bytes pos1..pos1+len-1 (1-based); what lies beyond the end reads as blanks.
+std::string Field(std::string_view s, size_t pos1, size_t len) {
+    std::string out(len, ' ');
+    size_t from = pos1 - 1;
+    if (from < s.size()) {
+        size_t n = std::min(len, s.size() - from);
+        out.replace(0, n, s.substr(from, n));
+    }
+    return out;
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The line a record becomes: its content without the line end, as long as the
+// kind's line. A short record reads as blanks past its end, as the reflector's
+// buffers do, and a line end never gets into the file.
+std::string LineOf(const std::string& record, size_t recordLength) {
+    size_t lineLength = recordLength - 2;
+    size_t end = record.find_first_of("\r\n");
+    std::string_view content(record.data(), end == std::string::npos ? record.size() : end);
+    return Field(content, 1, lineLength);
+}
+
+// Date and course feed the file path and the race key; anything but digits
+// there is a broken record, never a path.
+void CheckDateAndCourse(const std::string& line) {
+    if (!AllDigits(Field(line, 12, 8)) || !AllDigits(Field(line, 20, 2)))
+        throw EConvertError("The race date or course code of the record is not a number");
+}
+
+std::string OddsKey(std::string_view line) { return Field(line, 12, 8) + Field(line, 20, 2) + Field(line, 26, 2); }
+
+}  // namespace
+
+TOddsFiles::TOddsFiles(TOddsSource source) : source_(source) {}
+
+std::string TOddsFiles::UnitName() const { return source_ == TOddsSource::JRA ? "ClassTablesJV" : "ClassTablesNV"; }
+
+TDateTime TOddsFiles::RecordCreatedDate(std::string_view record) {
+    std::string ymd = Field(record, 4, 8);
+    TDateTime date;
+    if (ymd == "00000000" || ymd == "        " || !TryParseYmd(ymd, date)) return EncodeDate(1980, 1, 1);
+    return date;
+}
+
+std::string TOddsFiles::DayFilePath(const std::string& kind, std::string_view record) const {
+    if (!gConfig) throw EInOutError("No settings: the database folder is unknown");
+    return gConfig->DbDir + (source_ == TOddsSource::JRA ? "JRA" : "NAR") + "/" + kind + "/" + Field(record, 12, 4) +
+           "/" + Field(record, 16, 4) + ".DAT";
+}
+
+void TOddsFiles::LogError(const std::string& routine, const std::string& message, const std::string& record) {
+    if (!gErrorLog) return;
+    gErrorLog->Error(-900, UnitName() + " - " + routine, message, record.substr(0, 19));
+    gErrorLog->Add(record);
+}
+
+void TOddsFiles::SaveHeld() {
+    if (!OddsLines.empty()) WriteFileAtomic(OddsFileName, JoinLinesCrLf(OddsLines));
+}
+
+void TOddsFiles::LoadInto(const std::string& path) {
+    EnsureFile(path);
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) throw EInOutError("Cannot read file " + path);
+    OddsLines = SplitLines(bytes);
+}
+
+int TOddsFiles::OpenTables(const std::string& id) {
+    static const char* const kOdds[] = {"O1", "O2", "O3", "O4", "O5", "O6"};
+    bool odds = std::find(std::begin(kOdds), std::end(kOdds), id) != std::end(kOdds) ||
+                (id == "OA" && source_ == TOddsSource::NAR);
+    if (odds) {
+        BeginSokuhoOdds();
+        return 0;
+    }
+    if (id != "WF") return -903;
+    try {
+        BeginSokuhoOdds();
+        if (!gConfig) throw EInOutError("No settings: the database folder is unknown");
+        std::string path = source_ == TOddsSource::JRA ? gConfig->Win5FilePath : gConfig->TripleUmatanFilePath;
+        LoadInto(path);
+        // Both paths name the loaded file, so its lines can only ever be saved to it.
+        OddsFileName = LoadedOddsFileName = path;
+        return 0;
+    } catch (const std::exception& e) {
+        OddsLines.clear();
+        if (gErrorLog) gErrorLog->Error(-900, UnitName() + " - OpenTables", e.what(), "レコード種別 = " + id);
+        return -900;
+    }
+}
+
+int TOddsFiles::CloseTables(const std::string& id, uint8_t /*commit*/) {
+    static const char* const kIds[] = {"O1", "O2", "O3", "O4", "O5", "O6", "WF"};
+    bool known = std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds) ||
+                 (id == "OA" && source_ == TOddsSource::NAR);
+    if (!known) return -900;
+    try {
+        SaveHeld();
+        return 0;
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-900, UnitName() + " - CloseTables", e.what(), "レコード種別 = " + id);
+        return -900;
+    }
+}
+
+void TOddsFiles::BeginSokuhoOdds() {
+    OddsFileName.clear();
+    LoadedOddsFileName.clear();
+    OddsLines.clear();
+}
+
+void TOddsFiles::EndSokuhoOdds() { SaveHeld(); }
+
+int TOddsFiles::ReflectOdds(const TOddsKind& kind, const std::string& record, TDateTime createdDate) {
+    try {
+        std::string line = LineOf(record, kind.RecordLength);
+        CheckDateAndCourse(line);
+        std::string key = OddsKey(line);
+        std::string announced = Field(line, 28, 8);
+        std::string path = DayFilePath(kind.Id, line);
+
+        if (path != LoadedOddsFileName) {
+            // A failed save throws before anything changes, so the held lines
+            // stay with their own file for the batch end to try again.
+            if (!OddsLines.empty()) WriteFileAtomic(LoadedOddsFileName, JoinLinesCrLf(OddsLines));
+            BeginSokuhoOdds();
+            LoadInto(path);  // on failure the list stays empty and no path is held
+            LoadedOddsFileName = OddsFileName = path;
+        }
+
+        for (auto it = OddsLines.begin(); it != OddsLines.end(); ++it) {
+            std::string storedKey = OddsKey(*it);
+            if (storedKey < key) continue;
+            if (storedKey > key) {
+                OddsLines.insert(it, line);
+                return 0;
+            }
+            TDateTime storedDate = RecordCreatedDate(*it);
+            bool newer = createdDate > storedDate ||
+                         (createdDate == storedDate && announced > Field(*it, 28, 8));
+            if (!newer) return -907;
+            *it = line;
+            return 0;
+        }
+        OddsLines.push_back(line);
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(kind.Writer, e.what(), record);
+        return -900;
+    }
+}
+
+int TOddsFiles::ReflectO1Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O1", 962, "ReflectO1Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectO2Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O2", 2042, "ReflectO2Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectO3Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O3", 2654, "ReflectO3Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectO4Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O4", 4031, "ReflectO4Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectO5Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O5", 12293, "ReflectO5Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectO6Text(const std::string& record, TDateTime createdDate) {
+    return ReflectOdds({"O6", 83285, "ReflectO6Text"}, record, createdDate);
+}
+int TOddsFiles::ReflectOAText(const std::string& record, TDateTime createdDate) {
+    if (source_ != TOddsSource::NAR) return -903;
+    return ReflectOdds({"OA", 693, "ReflectOAText"}, record, createdDate);
+}
+
+int TOddsFiles::ReflectWFText(const std::string& record, TDateTime createdDate) {
+    try {
+        std::string line = LineOf(record, kWFRecordLength);
+        auto keyOf = [this](std::string_view l) {
+            return source_ == TOddsSource::JRA ? Field(l, 12, 8) : Field(l, 12, 8) + Field(l, 22, 2);
+        };
+        std::string key = keyOf(line);
+        for (auto it = OddsLines.begin(); it != OddsLines.end(); ++it) {
+            std::string storedKey = keyOf(*it);
+            if (storedKey < key) continue;
+            if (storedKey > key) {
+                OddsLines.insert(it, line);
+                return 0;
+            }
+            if (createdDate < RecordCreatedDate(*it)) return -907;
+            *it = line;
+            return 0;
+        }
+        OddsLines.push_back(line);
+        return 0;
+    } catch (const std::exception& e) {
+        LogError("ReflectWFText", e.what(), record);
+        return -900;
+    }
+}

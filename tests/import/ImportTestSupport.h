@@ -1,0 +1,74 @@
+#pragma once
+// Fixture and record helpers of the import tests.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "platform/Files.h"
+
+namespace {
+
+// shared helper pending merge: a minimal record builder until the shared one lands.
+// A record of the id and full length (CR LF included): blanks, the id at 1-2,
+// CR LF as the last two bytes.
+inline std::string MakeRecord(const std::string& id, size_t length) {
+    std::string r(length, ' ');
+    r.replace(0, id.size(), id);
+    r[length - 2] = '\r';
+    r[length - 1] = '\n';
+    return r;
+}
+
+// Puts text at the 1-based byte position.
+inline void Put(std::string& record, size_t pos1, const std::string& text) { record.replace(pos1 - 1, text.size(), text); }
+
+// The common head: data kind at 3, creation date at 4-11, race day at 12-19,
+// course code at 20-21, race number at 26-27.
+inline void PutHead(std::string& record, const std::string& kind, const std::string& created, const std::string& day,
+                    const std::string& course, const std::string& race) {
+    Put(record, 3, kind);
+    Put(record, 4, created);
+    Put(record, 12, day);
+    Put(record, 20, course);
+    Put(record, 26, race);
+}
+
+// A program folder in a temporary folder, settings loaded from it, and a log
+// whose error boxes go to the scripted UI (clock at 2024-06-01 10:00).
+class TImportFixture : public TUiClockFixture {
+protected:
+    TImportFixture() {
+        setenv("QVVALMOR_HOME", Home.Path().c_str(), 1);
+        Config = std::make_unique<TConfig>();
+        Config->Load();
+        gConfig = Config.get();
+        Log = std::make_unique<TErrorLog>();
+        Log->SaveAtExit = false;
+        gErrorLog = Log.get();
+    }
+    ~TImportFixture() override {
+        gErrorLog = nullptr;
+        gConfig = nullptr;
+        unsetenv("QVVALMOR_HOME");
+    }
+    // Whether the log holds a line equal to text after its time stamp.
+    bool Logged(const std::string& text) const {
+        for (const std::string& l : Log->Lines)
+            if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
+        return false;
+    }
+    std::string FileText(const std::string& cp932Path) const {
+        std::string bytes;
+        ReadFileBytes(cp932Path, bytes);
+        return bytes;
+    }
+
+    TTempDir Home;
+    std::unique_ptr<TConfig> Config;
+    std::unique_ptr<TErrorLog> Log;
+};
+
+}  // namespace
