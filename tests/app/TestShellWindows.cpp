@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AppFixture.h"
 #include "TestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -236,23 +237,8 @@ TEST(Progress, TimerSwitchesTheCursorAndCloseGivesItBack) {
 
 namespace {
 
-class About : public TUiClockFixture {
+class About : public TAppFixture {
 protected:
-    About() {
-        setenv("QVVALMOR_HOME", Home.Path().c_str(), 1);
-        Config = std::make_unique<TConfig>();
-        Config->Load();
-        gConfig = Config.get();
-        Log = std::make_unique<TErrorLog>();
-        Log->SaveAtExit = false;
-        gErrorLog = Log.get();
-    }
-    ~About() override {
-        gErrorLog = nullptr;
-        gConfig = nullptr;
-        unsetenv("QVVALMOR_HOME");
-    }
-    // The log's lines without their time stamps.
     std::vector<std::string> Trace() const {
         std::vector<std::string> out;
         for (const std::string& line : Log->Lines) {
@@ -261,9 +247,6 @@ protected:
         }
         return out;
     }
-    TTempDir Home;
-    std::unique_ptr<TConfig> Config;
-    std::unique_ptr<TErrorLog> Log;
 };
 
 }  // namespace
