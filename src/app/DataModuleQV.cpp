@@ -139,11 +139,16 @@ int TdmdQV::SetupDatabase(const std::string& dbDir) {
         TDatabase* First;
         TDatabase* Second;
     };
+    // In the order of DatabaseFileNames(); the live-data connection second.
     const TFile files[] = {
-        {"Horse", &conHorse, nullptr},   {"Race", &conRace, &conSokuhoRace},
-        {"Master", &conMaster, nullptr}, {"Code", &conCode, nullptr},
-        {"Racese", &conRacese, &conSokuhoRacese}, {"Custom", &conCustom, nullptr},
-        {"Train", &conTrain, nullptr},   {"LCustomyosocomment", &conLCustomyosocomment, nullptr},
+        {"Horse", &conHorse, nullptr},
+        {"Race", &conRace, &conSokuhoRace},
+        {"Master", &conMaster, nullptr},
+        {"Code", &conCode, nullptr},
+        {"Racese", &conRacese, &conSokuhoRacese},
+        {"Custom", &conCustom, nullptr},
+        {"Train", &conTrain, nullptr},
+        {"LCustomyosocomment", &conLCustomyosocomment, nullptr},
     };
     const auto& names = DatabaseFileNames();
     static_assert(sizeof(files) / sizeof(files[0]) == 8);
@@ -153,6 +158,12 @@ int TdmdQV::SetupDatabase(const std::string& dbDir) {
     for (size_t i = 0; i < std::size(files); ++i) {
         const TFile& f = files[i];
         std::string path = dir + names[i];
+        auto fail = [&](const std::string& message) {
+            f.First->Close();
+            if (f.Second) f.Second->Close();
+            ReportError(message);
+            result = -999;
+        };
         // One file that cannot be opened must not keep the others closed: the
         // program is of little use without them.
         try {
@@ -164,10 +175,9 @@ int TdmdQV::SetupDatabase(const std::string& dbDir) {
             }
             OpenFile(path, *f.First, f.Second);
         } catch (const std::exception& e) {
-            f.First->Close();
-            if (f.Second) f.Second->Close();
-            ReportError(e.what());
-            result = -999;
+            fail(e.what());
+        } catch (...) {
+            fail("不明なエラー");
         }
     }
 
