@@ -13,6 +13,7 @@
 #include "platform/Cp932.h"
 #include "platform/DatabaseFiles.h"
 #include "platform/DatabaseTable.h"
+#include "platform/LinkReplay.h"
 #include "platform/RecordBuilder.h"
 
 namespace {
@@ -77,6 +78,71 @@ inline TRecordBuilder RaceRecord(const char* id, char kind, const std::string& c
     TRecordBuilder b(id);
     b.Head(kind, created).RaceKey(day, course, 3, 2, race);
     return b;
+}
+
+// The records of a record file, each with its CR LF.
+inline std::vector<std::string> SplitRecordsCrLf(const std::string& data) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < data.size();) {
+        size_t end = data.find("\r\n", at);
+        end = end == std::string::npos ? data.size() : end + 2;
+        out.push_back(data.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// The record files of a demo folder (data/demo/JV or NV), stored data in the
+// order of its index, then the live notices; each as (file name, records).
+inline std::vector<std::pair<std::string, std::vector<std::string>>> DemoFiles(const std::string& sub) {
+    const std::string folder = SourceDir() + "data/demo/" + sub + "/";
+    std::string index;
+    EXPECT_TRUE(ReadFileBytes(folder + "index.txt", index));
+    std::vector<std::string> names;
+    for (const std::string& line : SplitLines(index))
+        if (!line.empty() && line[0] != '#') names.push_back(line.substr(line.rfind(',') + 1));
+    const std::string ext = sub == "JV" ? ".jvd.z" : ".nvd.z";
+    const std::string day = sub == "JV" ? "20240602" : "20240603";
+    for (const char* live : {"WH", "WE", "AV"})
+        if (FileExists(folder + live + day + ext)) names.push_back(live + day + ext);
+    std::vector<std::pair<std::string, std::vector<std::string>>> files;
+    for (const std::string& name : names) {
+        std::string data;
+        EXPECT_EQ(ReadLinkReplayFile(folder + name, data), 0) << name;
+        files.emplace_back(name, SplitRecordsCrLf(data));
+    }
+    return files;
+}
+
+// One file through a reflector as the import loop runs it: a batch opened
+// for the first record's id, a commit after every commitEvery applied records
+// and at the end of the file; a failure rolls the batch back and ends the
+// file. The result of each record passed.
+template <class T>
+std::vector<int> ImportFile(T& tables, const std::vector<std::string>& records, int commitEvery = 500) {
+    std::vector<int> results;
+    if (records.empty()) return results;
+    const std::string id = records.front().substr(0, 2);
+    int open = tables.OpenTables(id);
+    if (open != 0) return {open};
+    int applied = 0;
+    for (const std::string& r : records) {
+        int u = tables.ReflectRecord(r);
+        results.push_back(u);
+        if (u == -907) continue;
+        if (u == -903) break;
+        if (u != 0) {
+            tables.CloseTables(id, 0);
+            return results;
+        }
+        if (++applied == commitEvery) {
+            EXPECT_EQ(tables.CloseTables(id, 1), 0);
+            EXPECT_EQ(tables.OpenTables(id), 0);
+            applied = 0;
+        }
+    }
+    EXPECT_EQ(tables.CloseTables(id, 1), 0);
+    return results;
 }
 
 }  // namespace
