@@ -27,13 +27,23 @@ inline std::string SourceDir() {
 class TTablesFixture : public TImportFixture {
 protected:
     TTablesFixture() {
-        CreateMissingDatabases(Config->DbDir, SourceDir() + "data/schema/");
-        for (auto [db, file] : {std::pair{&Horse, "horse.mdb"}, {&Race, "race.mdb"}, {&Racese, "racese.mdb"},
-                                {&Master, "master.mdb"}, {&Train, "train.mdb"}}) {
-            db->SetFileName(Config->DbDir + file);
+        OpenDatabases(Config->DbDir, Horse, Race, Racese, Master, Train);
+        Log->SetShowDialog(false);
+    }
+
+    // Creates the five files the reflectors write in folder from the schema
+    // and opens a connection on each.
+    static void OpenDatabases(const std::string& folder, TDatabase& horse, TDatabase& race, TDatabase& racese,
+                              TDatabase& master, TDatabase& train) {
+        ForceDirectories(folder);
+        for (auto [db, file] : {std::pair{&horse, "horse"}, {&race, "race"}, {&racese, "racese"}, {&master, "master"},
+                                {&train, "train"}}) {
+            std::string sql;
+            ASSERT_TRUE(ReadFileBytes(SourceDir() + "data/schema/" + file + ".sql", sql)) << file;
+            CreateDatabase(folder + file + ".mdb", sql);
+            db->SetFileName(folder + file + ".mdb");
             db->Open();
         }
-        Log->SetShowDialog(false);
     }
 
     TTablesConnections Connections() { return {&Horse, &Race, &Racese, &Master, &Train}; }
