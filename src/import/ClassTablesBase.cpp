@@ -426,6 +426,8 @@ int TTablesBase::CloseTableBatch(const std::string& id, TTableIndex table, uint8
     TTable* t = tables_[table].get();
     try {
         TTable& tbl = Table(table);
+        // The connection may carry the batch of another table (RA and HR share one).
+        if (!tbl.Active()) throw EDatabaseError(std::string("バッチが開かれていません : ") + kTables[table].Name);
         TDatabase& db = tbl.Database();
         // A row left in edit or insert mode by a failed record is never written.
         if (tbl.State() == TDataSetState::Edit || tbl.State() == TDataSetState::Insert) tbl.Cancel();

@@ -24,6 +24,7 @@ public:
     int ReflectRecord(const std::string& record);
     int CloseTables(const std::string& id, uint8_t commit);
 
+protected:
     int ReflectUM();
     int ReflectHC();
     int UpdateUM(TTable& t);

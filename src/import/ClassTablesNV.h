@@ -14,6 +14,7 @@ public:
     int ReflectRecord(const std::string& record);
     int CloseTables(const std::string& id, uint8_t commit);
 
+protected:
     int ReflectUM();
     int UpdateNU(TTable& t);
 

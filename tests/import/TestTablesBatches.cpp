@@ -87,11 +87,13 @@ TEST_F(TablesBatches, FailuresAreLoggedWithTheirContext) {
     EXPECT_EQ(nv.CloseTables("KS", 1), -900);
     EXPECT_TRUE(LoggedError(-900, "ClassTablesNV - CloseTables", "レコード種別 = KS"));
     // RA and HR share a connection: the second batch cannot open while the first is.
+    // Closing the one that is not open must not commit the other's work.
     ASSERT_EQ(nv.OpenTables("RA"), 0);
     EXPECT_EQ(nv.OpenTables("HR"), -900);
     EXPECT_EQ(nv.ReflectRecord(ra), 0);
-    ASSERT_EQ(nv.CloseTables("RA", 1), 0);
-    EXPECT_EQ(Count(Race, "レース詳細"), 1);
+    EXPECT_EQ(nv.CloseTables("HR", 1), -900);
+    ASSERT_EQ(nv.CloseTables("RA", 0), 0);
+    EXPECT_EQ(Count(Race, "レース詳細"), 0);
 }
 
 TEST_F(TablesBatches, OddsAndWinRecordsGoToTheirFiles) {
