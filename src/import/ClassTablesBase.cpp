@@ -341,7 +341,7 @@ TFieldColumns TTablesBase::HorseHeadColumns(TFieldConv breedingNumber) {
 // The reflector
 
 TTablesBase::TTablesBase(TOddsSource source, const TTablesConnections& connections)
-    : source_(source), connections_(connections), odds_(source) {
+    : source_(source), odds_(source) {
     TDatabase* const dbs[kTableCount] = {connections.Horse,  connections.Race,   connections.Racese,
                                          connections.Race,   connections.Master, connections.Train};
     for (int i = 0; i < kTableCount; ++i)

@@ -134,7 +134,6 @@ protected:
     static TFieldColumns HorseHeadColumns(TFieldConv breedingNumber);
 
     TOddsSource source_;
-    TTablesConnections connections_;
     std::unique_ptr<TTable> tables_[kTableCount];
     std::string buffers_[kTableCount];
     TOddsFiles odds_;
