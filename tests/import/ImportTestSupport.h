@@ -8,18 +8,14 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "platform/Files.h"
+#include "platform/RecordBuilder.h"
 
 namespace {
 
-// shared helper pending merge: a minimal record builder until the shared one lands.
 // A record of the id and full length (CR LF included): blanks, the id at 1-2,
 // CR LF as the last two bytes.
 inline std::string MakeRecord(const std::string& id, size_t length) {
-    std::string r(length, ' ');
-    r.replace(0, id.size(), id);
-    r[length - 2] = '\r';
-    r[length - 1] = '\n';
-    return r;
+    return TRecordBuilder(id, static_cast<int>(length)).Str();
 }
 
 // Puts text at the 1-based byte position.
