@@ -1,0 +1,156 @@
+#pragma once
+// What the two record reflectors (TJVTables for JRA, TNVTables for NAR) share:
+// the record head, the table batches, the decision frame of the race, runner,
+// payout, horse and jockey tables, and the column maps that carry record
+// fields into table columns.
+//
+// Positions are 1-based byte positions of the CP932 record; fields are cut on
+// bytes (a double-byte character is two), never by characters. A record
+// shorter than its layout reads as empty past its end; a longer one is cut at
+// the layout's length.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/ClassOddsFiles.h"
+#include "platform/DateTime.h"
+
+class TDatabase;
+class TTable;
+
+// The connections a reflector writes through (the data module's conHorse,
+// conRace, conRacese, conMaster, conTrain). A missing one makes the batches
+// of its tables fail with -900; odds and WIN5 batches need none.
+struct TTablesConnections {
+    TDatabase* Horse = nullptr;   // 競走馬マスタ
+    TDatabase* Race = nullptr;    // レース詳細, 払戻
+    TDatabase* Racese = nullptr;  // 馬毎レース情報
+    TDatabase* Master = nullptr;  // 騎手マスタ
+    TDatabase* Train = nullptr;   // 坂路調教 (JRA only)
+};
+
+// How a record field becomes a column value.
+enum class TFieldConv : uint8_t {
+    Text,         // the bytes as they stand
+    Trimmed,      // JTrim: blanks, control codes and the full-width space off both ends
+    TrimBlanks,   // blanks and control codes off both ends
+    Strict,       // decimal integer; anything else fails the record
+    Integer,      // decimal integer, 0 when it is not one
+    Date,         // "yyyymmdd"; Null when no valid date
+    KeyDate,      // a key's date: no valid date fails the record
+    Amount,       // Integer, written as a Currency amount (value unchanged)
+    Amount64,     // a 64-bit decimal integer (0 when not one), as a Currency amount
+    Weight,       // weight carried (負担重量), tenths of a kilogram; NAR Banei rule
+    ZeroAmount,   // always 0, as an amount
+    Empty,        // always the empty text
+};
+
+struct TFieldColumn {
+    std::string Name;  // CP932 column name
+    int Pos;           // 1-based byte position in the record
+    int Len;           // bytes
+    TFieldConv Conv;
+};
+using TFieldColumns = std::vector<TFieldColumn>;
+
+class TTablesBase {
+public:
+    ~TTablesBase();
+    TTablesBase(const TTablesBase&) = delete;
+    TTablesBase& operator=(const TTablesBase&) = delete;
+
+    // The record last passed to ReflectRecord, whole, and its head.
+    std::string CurrentRecord;
+    std::string RecordId;   // bytes 1-2
+    std::string DataKubun;  // byte 3
+    TDateTime CreatedDate;  // bytes 4-11; "00000000", blanks or no valid date give 1980-01-01
+
+    // Live notice lines (WH, WE, AV, JC records without their CR LF).
+    std::vector<std::string> SokuhoLines;
+
+    // The odds day files and the WIN5 / triple-umatan file (OddsFileName,
+    // LoadedOddsFileName and OddsLines live there).
+    TOddsFiles& OddsFiles() { return odds_; }
+
+    // The record buffers: the last record of each id, cut to its layout's length.
+    const std::string& Buffer(const std::string& id) const;
+
+    // Appends the current record less its last two bytes to SokuhoLines; 0.
+    int AddSokuhoLine();
+
+    // Reading the head as ReflectRecord does: fills CurrentRecord, RecordId,
+    // DataKubun and CreatedDate.
+    void ReadHead(const std::string& record);
+
+protected:
+    enum TTableIndex { kUM, kRA, kSE, kHR, kKS, kHC, kTableCount };
+
+    TTablesBase(TOddsSource source, const TTablesConnections& connections);
+
+    bool Nar() const { return source_ == TOddsSource::NAR; }
+    std::string Unit() const { return Nar() ? "ClassTablesNV" : "ClassTablesJV"; }
+
+    // Batches of the database tables: open on the primary key and begin a
+    // transaction / commit or roll back and close. 0 or -900 (logged).
+    int OpenTableBatch(const std::string& id, TTableIndex table);
+    int CloseTableBatch(const std::string& id, TTableIndex table, uint8_t commit);
+
+    // The routines of the tables, on the current record. 0, -907, -900.
+    int ReflectRA();
+    int ReflectSE();
+    int ReflectHR();
+    int ReflectKS();
+    // Horse master, UM (JRA) or NU (NAR), with the record's update routine.
+    int ReflectHorse(const std::function<int(TTable&)>& update);
+
+    // Column writers: write the columns into the row in edit or insert mode
+    // and post it. 0 or -900 (logged, the row dropped).
+    int UpdateRA(TTable& t);
+    int UpdateSE(TTable& t);
+    int UpdateHR(TTable& t);
+    int UpdateKS(TTable& t);
+    int UpdateColumns(TTable& t, const std::string& buffer, const TFieldColumns& columns, const char* routine,
+                      int code, const std::string& detail);
+
+    TTable& Table(TTableIndex table);
+    // Copies the current record into the buffer of the id and returns it.
+    const std::string& Fill(TTableIndex table);
+    // Whether the row's creation date is later than the record's.
+    bool StoredNewer(const TTable& t) const;
+    // The data kind as a digit, 10 when it is not one.
+    int KubunDigit() const;
+    // Logs an error of a routine with the record and returns code.
+    int Fail(int code, const std::string& routine, const std::string& message, const std::string& detail);
+    void LogError(int code, const std::string& routine, const std::string& message, const std::string& detail);
+    std::string Detail(size_t bytes) const { return CurrentRecord.substr(0, bytes); }
+
+    static const TFieldColumns& RaColumns(bool nar);
+    static const TFieldColumns& SeColumns();
+    static const TFieldColumns& HrColumns();
+    static const TFieldColumns& KsColumns();
+    // The horse-master columns both records share: creation date to owner name.
+    static TFieldColumns HorseHeadColumns(TFieldConv breedingNumber);
+
+    TOddsSource source_;
+    TTablesConnections connections_;
+    std::unique_ptr<TTable> tables_[kTableCount];
+    std::string buffers_[kTableCount];
+    TOddsFiles odds_;
+};
+
+// Field cutting and conversions of the column maps, for the units of the
+// reflectors and their tests.
+namespace TablesField {
+// Bytes pos..pos+len-1 of the record (1-based); only what the record holds.
+std::string Cut(const std::string& record, int pos, int len);
+// Decimal integer: leading blanks, an optional sign, digits, nothing after.
+bool TryDecimal(const std::string& s, int64_t& value);
+// 32-bit decimal integer; EConvertError naming the field otherwise.
+int32_t Strict(const std::string& s, const char* what);
+// 32-bit decimal integer, 0 when it is not one.
+int32_t IntOrZero(const std::string& s);
+// Hexadecimal digits after leading blanks, 0 when they are not that.
+int64_t HexOrZero(const std::string& s);
+}  // namespace TablesField

@@ -1,0 +1,136 @@
+#include "import/ClassTablesJV.h"
+
+#include "app/UnitGeneral.h"
+#include "platform/DatabaseTable.h"
+
+using namespace TablesField;
+
+namespace {
+bool IsOddsId(const std::string& id) {
+    return id.size() == 2 && id[0] == 'O' && id[1] >= '1' && id[1] <= '6';
+}
+}  // namespace
+
+TJVTables::TJVTables(const TTablesConnections& connections) : TTablesBase(TOddsSource::JRA, connections) {}
+
+const TFieldColumns& TJVTables::UmColumns() {
+    auto make = [] {
+        using C = TFieldConv;
+        TFieldColumns c = HorseHeadColumns(C::Integer);
+        const TFieldColumns sums = {
+            {"平地本賞金累計", 1053, 9, C::Amount},   {"障害本賞金累計", 1062, 9, C::Amount},
+            {"平地付加賞金累計", 1071, 9, C::Amount}, {"障害付加賞金累計", 1080, 9, C::Amount},
+            {"平地収得賞金累計", 1089, 9, C::Amount}, {"障害収得賞金累計", 1098, 9, C::Amount},
+        };
+        c.insert(c.end(), sums.begin(), sums.end());
+        static const char* const counts[27] = {
+            "総合着回数",   "中央合計着回数", "芝直・着回数",   "芝右・着回数",   "芝左・着回数",   "ダ直・着回数",
+            "ダ右・着回数", "ダ左・着回数",   "障害・着回数",   "芝良・着回数",   "芝稍・着回数",   "芝重・着回数",
+            "芝不・着回数", "ダ良・着回数",   "ダ稍・着回数",   "ダ重・着回数",   "ダ不・着回数",   "障良・着回数",
+            "障稍・着回数", "障重・着回数",   "障不・着回数",   "芝16下・着回数", "芝22下・着回数", "芝22超・着回数",
+            "ダ16下・着回数", "ダ22下・着回数", "ダ22超・着回数"};
+        for (int k = 0; k < 27; ++k) c.push_back({counts[k], 1107 + 18 * k, 18, C::Text});
+        for (int n = 1; n <= 4; ++n) c.push_back({"脚質傾向" + std::to_string(n), 1593 + 3 * (n - 1), 3, C::Integer});
+        return c;
+    };
+    static const TFieldColumns c = make();
+    return c;
+}
+
+const TFieldColumns& TJVTables::HcColumns() {
+    using C = TFieldConv;
+    // The last 200 m are both a total and a lap: two columns from one field.
+    static const TFieldColumns c = {
+        {"データ区分", 3, 1, C::Text},          {"データ作成年月日", 4, 8, C::Date},
+        {"トレセン区分", 12, 1, C::Integer},     {"調教年月日", 13, 8, C::KeyDate},
+        {"調教時刻", 21, 4, C::Text},            {"血統登録番号", 25, 10, C::Strict},
+        {"ハロンタイム合計4", 35, 4, C::Integer}, {"ラップタイム4", 39, 3, C::Integer},
+        {"ハロンタイム合計3", 42, 4, C::Integer}, {"ラップタイム3", 46, 3, C::Integer},
+        {"ハロンタイム合計2", 49, 4, C::Integer}, {"ラップタイム2", 53, 3, C::Integer},
+        {"ハロンタイム合計1", 56, 3, C::Integer}, {"ラップタイム1", 56, 3, C::Integer},
+    };
+    return c;
+}
+
+int TJVTables::UpdateUM(TTable& t) { return UpdateColumns(t, buffers_[kUM], UmColumns(), "UpdateUM", -900, Detail(19)); }
+
+int TJVTables::UpdateHC(TTable& t) { return UpdateColumns(t, buffers_[kHC], HcColumns(), "UpdateHC", -999, Detail(34)); }
+
+int TJVTables::ReflectUM() {
+    return ReflectHorse([this](TTable& t) { return UpdateUM(t); });
+}
+
+int TJVTables::ReflectHC() {
+    try {
+        const std::string& buf = Fill(kHC);
+        TDateTime day;
+        TryParseYmd(Cut(buf, 13, 8), day);
+        const int64_t ketto = IntOrZero(Cut(buf, 25, 10));
+        TTable& t = Table(kHC);
+        if (t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto})) {
+            if (StoredNewer(t)) return -907;
+            const int kind = IntOrZero(DataKubun);
+            if (kind == 0) {
+                t.Delete();
+                return 0;
+            }
+            if (kind != 1) return 0;
+            t.Edit();
+            return UpdateHC(t);
+        }
+        if (DataKubun == "0") return 0;
+        t.Append();
+        return UpdateHC(t);
+    } catch (const std::exception& e) {
+        // Logged with the code of the slope-training routines; the caller sees -900.
+        Fail(-999, "ReflectHC", e.what(), Detail(34));
+        return -900;
+    }
+}
+
+int TJVTables::OpenTables(const std::string& id) {
+    if (id == "UM") return OpenTableBatch(id, kUM);
+    if (id == "RA") return OpenTableBatch(id, kRA);
+    if (id == "SE") return OpenTableBatch(id, kSE);
+    if (id == "HR") return OpenTableBatch(id, kHR);
+    if (IsOddsId(id)) return odds_.OpenTables(id);
+    if (id == "KS") return OpenTableBatch(id, kKS);
+    if (id == "HC") return OpenTableBatch(id, kHC);
+    if (id == "WF") return odds_.OpenTables(id);
+    return -903;
+}
+
+int TJVTables::CloseTables(const std::string& id, uint8_t commit) {
+    if (id == "UM") return CloseTableBatch(id, kUM, commit);
+    if (id == "RA") return CloseTableBatch(id, kRA, commit);
+    if (id == "SE") return CloseTableBatch(id, kSE, commit);
+    if (id == "HR") return CloseTableBatch(id, kHR, commit);
+    if (id == "KS") return CloseTableBatch(id, kKS, commit);
+    if (id == "HC") return CloseTableBatch(id, kHC, commit);
+    if (IsOddsId(id) || id == "WF") return odds_.CloseTables(id, commit);
+    return -900;
+}
+
+int TJVTables::ReflectRecord(const std::string& record) {
+    try {
+        ReadHead(record);
+        const std::string& id = RecordId;
+        if (id == "UM") return ReflectUM();
+        if (id == "RA") return ReflectRA();
+        if (id == "SE") return ReflectSE();
+        if (id == "HR") return ReflectHR();
+        if (id == "KS") return ReflectKS();
+        if (id == "HC") return ReflectHC();
+        if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
+        if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
+        if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
+        if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
+        if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
+        if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
+        if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
+        if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
+        return -903;
+    } catch (const std::exception& e) {
+        return Fail(-900, "ReflectRecord", e.what(), Detail(19));
+    }
+}

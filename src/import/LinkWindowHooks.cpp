@@ -1,0 +1,6 @@
+#include "import/LinkWindowHooks.h"
+
+TLinkWindowHooks& LinkWindowHooks() {
+    static TLinkWindowHooks hooks;
+    return hooks;
+}
