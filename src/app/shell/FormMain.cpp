@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -22,6 +23,8 @@
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitGeneralFormsQt.h"
+#include "import/FormJVLink.h"
+#include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 
@@ -51,10 +54,47 @@ constexpr TToolButtonSpec kToolButtons[] = {
 
 }  // namespace
 
+namespace {
+
+// The hidden JV-Link window, created when missing.
+TfrmJVLink* EnsureJVLink() {
+    if (!frmJVLink) frmJVLink = new TfrmJVLink(nullptr);
+    return frmJVLink;
+}
+
+void FreeJVLinkWindow() {
+    delete frmJVLink;
+    frmJVLink = nullptr;
+}
+
+}  // namespace
+
 TShellWiring TfrmMain::DefaultWiring() {
     // Subsystems whose windows exist are wired in here; every other entry
     // stays empty and its command disabled.
-    return TShellWiring{};
+    TShellWiring w;
+
+    w.JVLinkCreationStatus = [] {
+        EnsureJVLink();
+        struct TFree {
+            ~TFree() { FreeJVLinkWindow(); }
+        } freeInEveryCase;
+        return frmJVLink->GetStatus();
+    };
+    w.JVCheckOpen = [] { return EnsureJVLink()->CheckJVOpen(); };
+    w.JVVersion = [] { return EnsureJVLink()->GetVersion(); };
+    w.JVSavePath = [] { return EnsureJVLink()->GetSavePath(); };
+    w.JvImport = [] {
+        TfrmJVLink* f = EnsureJVLink();
+        f->show();
+        f->raise();
+        f->activateWindow();
+    };
+    w.JvLinkProperties = [] {
+        if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
+    };
+    w.FreeJVLink = FreeJVLinkWindow;
+    return w;
 }
 
 TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
@@ -74,12 +114,26 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateTileEnabled(); });
     CreateMenus();
 
+    TLinkWindowHooks& hooks = LinkWindowHooks();
+    hooks.PauseRaceCardTimer = [this] {
+        QTimer* timer = RaceCardTimer();
+        if (!timer || !timer->isActive()) return false;
+        timer->stop();
+        return true;
+    };
+    hooks.ResumeRaceCardTimer = [this] {
+        if (QTimer* timer = RaceCardTimer()) timer->start();
+    };
+    hooks.BroadcastConfigChange = [this] { actBroadcastConfigChangeExecute(); };
+    hooks.BroadcastDataImport = [this] { actBroadcastDataImportExecute(); };
+
     // Enabled again when the splash closes.
     setEnabled(false);
     life_.FormCreate(startMode);
 }
 
 TfrmMain::~TfrmMain() {
+    LinkWindowHooks() = TLinkWindowHooks{};
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;
@@ -273,6 +327,20 @@ void TfrmMain::Log(const char* command) {
 
 // ---- Child windows ----
 
+QTimer* TfrmMain::RaceCardTimer() const {
+    QMdiSubWindow* sub = FindChild("frmDenma");
+    return sub && sub->widget() ? sub->widget()->findChild<QTimer*>(QStringLiteral("timAuto")) : nullptr;
+}
+
+bool TfrmMain::ImportRunning() const { return frmJVLink && frmJVLink->IsImporting(); }
+
+bool TfrmMain::RefuseEndWhileImporting() {
+    if (!ImportRunning()) return false;
+    UiServices().MessageBox("データのインポート中は終了できません。\r\nインポートを中止してから終了してください。",
+                            ApplicationTitle, TMsgIcon::Warning, TMsgButtons::OK);
+    return true;
+}
+
 QMdiSubWindow* TfrmMain::FindChild(const char* formName) const {
     const QString name = Q(formName);
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
@@ -375,7 +443,10 @@ void TfrmMain::UpdateWindowMenu() {
 
 // ---- Commands ----
 
-void TfrmMain::actTerminateExecute() { life_.Terminate(); }
+void TfrmMain::actTerminateExecute() {
+    if (RefuseEndWhileImporting()) return;
+    life_.Terminate();
+}
 
 void TfrmMain::actJvImportExecute() {
     Log("「JV-Dataインポート」起動");
@@ -700,6 +771,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The import's loop runs inside this event loop; freeing what it uses
+    // under it would crash.
+    if (!life_.Closed() && RefuseEndWhileImporting()) {
+        event->ignore();
+        return;
+    }
     life_.FormClose();
     event->accept();
     if (!ending_) {

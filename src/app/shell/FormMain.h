@@ -19,6 +19,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -68,6 +69,9 @@ public:
 
     // Adds a window of another subsystem as an MDI child and shows it.
     QMdiSubWindow* AddChild(QWidget* form);
+
+    // True while a JRA import runs; the program does not end then.
+    bool ImportRunning() const;
 
     // Visibility and enabled state of the commands.
     void SetActionVisible() override;
@@ -147,6 +151,8 @@ protected:
 
 private:
     void CreateMenus();
+    QTimer* RaceCardTimer() const;
+    bool RefuseEndWhileImporting();
     QAction* MakeAction(const char* name, const char* caption, void (TfrmMain::*handler)());
     void AddToolButton(const char* name, const char* caption, QAction* action);
     void Log(const char* command);
