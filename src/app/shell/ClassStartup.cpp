@@ -238,10 +238,16 @@ namespace {
 
 const char* LinkName(TLinkKind kind) { return kind == TLinkKind::JV ? "JV-Link" : "UmaConn"; }
 
-bool SamePlace(const fs::path& a, const fs::path& b) {
+std::string NormalPlace(const fs::path& p) {
     std::error_code ec;
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+    fs::path n = fs::weakly_canonical(p, ec);
+    if (ec) n = p.lexically_normal();
+    std::string s = n.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
+
+bool SamePlace(const fs::path& a, const fs::path& b) { return NormalPlace(a) == NormalPlace(b); }
 
 // Empties one cache folder without following a link that stands in its place.
 bool ClearCacheFolder(const fs::path& folder) {
