@@ -229,6 +229,7 @@ void TfrmMain::CreateMenus() {
     QAction* rakutenAccount =
         MakeAction("actRakutenAccountChange", "楽天アカウント変更(&R)", &M::actRakutenAccountChangeExecute);
     tools->addAction(rakutenAccount);
+    rakutenAccount->setVisible(false);  // the first showing decides from the UmaConn version
     actions_["mnuRakutenAccountChange"] = rakutenAccount;
     tools->addAction(MakeAction("actJusokuRitsuSaikeisan", "充足率再計算(&J)", &M::actJusokuRitsuSaikeisanExecute));
     tools->addSeparator();
