@@ -234,7 +234,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 840u);
+    EXPECT_EQ(keys, 845u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -409,12 +409,13 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
             EXPECT_LT(from, &k) << k.Name;
         }
     }
-    // The catalogue's 839 keys, plus the JV-Link software identifier and the
-    // two data-server addresses in System.
-    EXPECT_EQ(keys.size(), 842u);
-    EXPECT_EQ(stored, 840);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 11}, {"Database", 2},
-                                                      {"UmaConn", 1}, {"CustomSetting", 744}, {"ColWidths", 23},
+    // The catalogue's 839 keys, plus the JV-Link software identifier, the
+    // two data-server addresses and the four web pages in System, and the
+    // UmaConn installer host.
+    EXPECT_EQ(keys.size(), 847u);
+    EXPECT_EQ(stored, 845);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 15}, {"Database", 2},
+                                                      {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
     for (size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i - 1].Section, keys[i].Section);

@@ -1,13 +1,48 @@
-// The program block: until the main window exists the program only checks
-// that it can start its toolkit, and ends.
+// The program block: the application, the data module, the main window and
+// the event loop.
 #include <QApplication>
+#include <memory>
 
+#include "app/DataModuleQV.h"
+#include "app/shell/ClassStartup.h"
+#include "app/shell/FormMain.h"
+#include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 
+namespace {
+
+// What a handler lets escape is reported and the program goes on.
+class TQvApplication : public QApplication {
+public:
+    TQvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        return RunGuarded([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TQvApplication app(argc, argv);
+    app.setApplicationName(Cp932ToQString(ApplicationTitle));
     TUiServicesQt ui;
     SetUiServices(&ui);
+
+    auto dataModule = std::make_unique<TdmdQV>();
+    dmdQV = dataModule.get();
+
+    const QStringList args = QCoreApplication::arguments();
+    const std::string startMode = args.size() > 1 ? QStringToCp932(args.at(1)) : std::string();
+    int rc = 0;
+    {
+        auto mainWindow = std::make_unique<TfrmMain>(startMode);
+        if (!mainWindow->Terminated()) {
+            mainWindow->show();
+            if (!mainWindow->Terminated()) rc = app.exec();
+        }
+    }
+    dmdQV = nullptr;
+    dataModule.reset();
     SetUiServices(nullptr);
-    return 0;
+    return rc;
 }

@@ -1,0 +1,318 @@
+// The main window on the offscreen platform: menus, the visibility of its
+// commands, broadcasts, single-instance children, the JV-Link window at
+// start and the link hooks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "ShellTestSupport.h"
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/FormProgress.h"
+#include "app/FormSplash.h"
+#include "app/shell/FormMain.h"
+#include "import/FormJVLink.h"
+#include "import/LinkWindowHooks.h"
+#include "platform/TextQt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A child window that answers every broadcast operation by noting it.
+class TProbeChild : public QWidget {
+    Q_OBJECT
+public:
+    explicit TProbeChild(const char* name) { setObjectName(QString::fromLatin1(name)); }
+    std::vector<std::string> Calls;
+    Q_INVOKABLE void ReloadSchedule() { Calls.push_back("ReloadSchedule"); }
+    Q_INVOKABLE void RefreshPage() { Calls.push_back("RefreshPage"); }
+    Q_INVOKABLE void ReloadRace() { Calls.push_back("ReloadRace"); }
+    Q_INVOKABLE void Redisplay() { Calls.push_back("Redisplay"); }
+    Q_INVOKABLE void ReflectSisuKubunChange() { Calls.push_back("ReflectSisuKubunChange"); }
+    Q_INVOKABLE void ReflectConfigChange() { Calls.push_back("ReflectConfigChange"); }
+    Q_INVOKABLE void RefreshJokenList() { Calls.push_back("RefreshJokenList"); }
+    Q_INVOKABLE void ReflectDataImport() { Calls.push_back("ReflectDataImport"); }
+};
+
+std::string Text(const QString& s) { return QStringToCp932(s); }
+
+std::vector<std::string> Captions(const QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : Text(a->text()));
+    return out;
+}
+
+}  // namespace
+
+class MainWindow : public TShellFixture {
+protected:
+    ~MainWindow() override {
+        Main.reset();
+        LinkWindowHooks() = {};
+    }
+    TfrmMain& Start(const std::string& startMode = "", TShellWiring wiring = TfrmMain::DefaultWiring()) {
+        Main = std::make_unique<TfrmMain>(startMode, std::move(wiring));
+        return *Main;
+    }
+    static bool MainLogged(const std::string& text) {
+        if (!gErrorLog) return false;
+        for (const std::string& line : gErrorLog->Lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::unique_ptr<TfrmMain> Main;
+};
+
+TEST_F(MainWindow, MenusAndToolBarAsTheUserSeesThem) {
+    TfrmMain& m = Start();
+    EXPECT_EQ(m.objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(Text(m.windowTitle()), "QV☆VALMOR!S");
+    std::vector<std::string> top;
+    for (QAction* a : m.menuBar()->actions()) top.push_back(Text(a->text()));
+    EXPECT_EQ(top, (std::vector<std::string>{"ファイル(&F)", "スタート(&S)", "データ(&D)", "ツール(&T)",
+                                             "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    EXPECT_EQ(Captions(m.Menu("mnuData")),
+              (std::vector<std::string>{"中央競馬データのインポート(&J)", "地方競馬データのインポート(&N)",
+                                        "中央競馬予想オッズのインポート（無料） (&O)",
+                                        "南関東競馬予想オッズのインポート（無料） (&D)", "指数データのインポート(&R)", "-",
+                                        "外部指数のインポート(&G)"}));
+    EXPECT_EQ(Captions(m.Menu("mnuHelp")), (std::vector<std::string>{"操作説明(&X)", "Haldenサイト(&O)",
+                                                                     "地方競馬DATA(&C)", "-",
+                                                                     "QV☆VALMOR!のバージョン情報(&A)..."}));
+    EXPECT_EQ(Captions(m.Menu("mnuStart"))[4], "voreゲーションWIN5");
+    EXPECT_EQ(Captions(m.Menu("mnuTool")).size(), 16u);
+    std::vector<std::string> buttons;
+    for (QToolButton* b : m.toolbarMain->findChildren<QToolButton*>()) {
+        if (b->objectName().startsWith(QStringLiteral("btn"))) {
+            buttons.push_back(Text(b->text()));
+            EXPECT_EQ(b->size(), QSize(144, 25));
+        }
+    }
+    ASSERT_EQ(buttons.size(), 9u);
+    EXPECT_EQ(buttons[4], "ﾅﾋﾞｹﾞｰｼｮﾝWIN5(&N)");
+    EXPECT_EQ(buttons[8], "ｼﾐｭﾚｰｼｮﾝﾄﾘﾌﾟﾙ馬単(&T)");
+    // Disabled until the splash closes.
+    EXPECT_FALSE(m.isEnabled());
+    ASSERT_NE(frmSplash, nullptr);
+    frmSplash->timSplashTimer();
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_TRUE(MainLogged("アプリケーション起動"));
+}
+
+TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
+    struct TRow {
+        bool ToolBar;
+        const char* Mode;
+        bool Jv, Nv;
+    };
+    const TRow rows[] = {{false, "", true, true}, {true, "583", false, true}, {false, "583", true, false},
+                         {true, "2", false, false}};
+    for (const TRow& r : rows) {
+        Links[TLinkKind::JV].Available = r.Jv;
+        Links[TLinkKind::NV].Available = r.Nv;
+        WriteIni(std::string("[CustomSetting]\r\nMainToolBarVisible=") + (r.ToolBar ? "1" : "0") +
+                 "\r\n[UmaConn]\r\nUmaConnCheckMonth=209912\r\n");
+        // Every window of other subsystems present, so only the rules decide.
+        TShellWiring w = TfrmMain::DefaultWiring();
+        w.YosoOdds = w.YosoOddsNV = w.RakutenNyukin = w.NvImport = w.NvLinkProperties = [] {};
+        w.RaceSearch = [] { return new QWidget; };
+        TfrmMain& m = Start(r.Mode, w);
+        EXPECT_EQ(!m.toolbarMain->isHidden(), r.ToolBar);
+        EXPECT_EQ(m.Menu("mnuStart")->menuAction()->isVisible(), !r.ToolBar);
+        const bool triple = std::string(r.Mode) == "583";
+        EXPECT_EQ(m.Action("actBakenNaviTripleUmatanShow")->isVisible(), triple);
+        EXPECT_EQ(m.Action("actBakenSimulationTripleUmatanShow")->isVisible(), triple);
+        EXPECT_TRUE(m.Action("actBakenNaviWin5Show")->isVisible());
+        int visibleButtons = 0;
+        for (QAction* holder : m.toolbarMain->actions()) visibleButtons += holder->isVisible();
+        EXPECT_EQ(visibleButtons, triple ? 9 : 7);
+        for (const char* a : {"actJvImport", "actFormYosoOdds", "actJvLinkProperties"})
+            EXPECT_EQ(m.Action(a)->isEnabled(), r.Jv) << a;
+        for (const char* a : {"actNvImport", "actFormYosoOddsNV", "actNvLinkProperties", "actRakutenNyukin"})
+            EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
+        // Commands of windows not built in stay disabled; wired ones do not.
+        EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actCompactDB",
+                              "actNVDeleteCache", "actBakenNaviWin5Show"})
+            EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
+        EXPECT_EQ(m.Action("actJVDeleteCache")->isEnabled(), true);
+        EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
+        m.close();
+        Main.reset();
+    }
+}
+
+TEST_F(MainWindow, ConfigBroadcastReappliesVisibilityWithNoChildOpen) {
+    TfrmMain& m = Start();
+    EXPECT_TRUE(m.toolbarMain->isHidden());
+    gConfig->MainToolBarVisible = true;
+    m.Action("actBroadcastConfigChange")->trigger();
+    EXPECT_FALSE(m.toolbarMain->isHidden());
+    EXPECT_FALSE(m.Menu("mnuStart")->menuAction()->isVisible());
+}
+
+TEST_F(MainWindow, BroadcastsReachOnlyTheirExactFormNames) {
+    TfrmMain& m = Start();
+    std::vector<TProbeChild*> kids;
+    for (const char* name : {"frmDenma", "frmDenma2", "frmdenma", "frmRaceSearch", "frmSeiseki", "frmAutoHandle",
+                             "frmBakenNaviWin5", ""}) {
+        kids.push_back(new TProbeChild(name));
+        m.AddChild(kids.back());
+    }
+    m.actBroadcastDataImportExecute();
+    EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReloadRace"}));
+    EXPECT_TRUE(kids[1]->Calls.empty());
+    EXPECT_TRUE(kids[2]->Calls.empty());
+    EXPECT_EQ(kids[3]->Calls, (std::vector<std::string>{"ReloadSchedule"}));
+    EXPECT_EQ(kids[4]->Calls, (std::vector<std::string>{"Redisplay"}));
+    EXPECT_TRUE(kids[5]->Calls.empty());
+    for (TProbeChild* k : kids) k->Calls.clear();
+    m.Action("actBroadcastKubunChange")->trigger();
+    EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReflectSisuKubunChange"}));
+    m.Action("actBroadcastConfigChange")->trigger();
+    EXPECT_EQ(kids[0]->Calls.back(), "ReflectConfigChange");
+    EXPECT_EQ(kids[5]->Calls, (std::vector<std::string>{"RefreshJokenList"}));
+    EXPECT_EQ(kids[6]->Calls, (std::vector<std::string>{"ReflectConfigChange"}));
+    EXPECT_TRUE(kids[3]->Calls.empty());
+    EXPECT_TRUE(kids[7]->Calls.empty());
+    // The import window's hooks reach the same broadcasts.
+    for (TProbeChild* k : kids) k->Calls.clear();
+    LinkWindowHooks().BroadcastDataImport();
+    EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReloadRace"}));
+}
+
+TEST_F(MainWindow, SingleInstanceChildrenAndTheExclusionOfSimulationAndAutoRun) {
+    int made = 0;
+    TShellWiring w = TfrmMain::DefaultWiring();
+    auto factory = [&made](const char* name) {
+        return [&made, name] {
+            ++made;
+            auto* f = new QWidget;
+            f->setObjectName(QString::fromLatin1(name));
+            return f;
+        };
+    };
+    w.RaceSearch = factory("frmRaceSearch");
+    w.BakenSimulation = factory("frmBakenSimulation");
+    w.AutoHandle = factory("frmAutoHandle");
+    TfrmMain& m = Start("", w);
+    m.resize(900, 700);
+    m.Action("actRaceSearchShow")->trigger();
+    ASSERT_EQ(m.mdiArea->subWindowList().size(), 1);
+    QMdiSubWindow* first = m.mdiArea->subWindowList().front();
+    first->move(50, 60);
+    m.Action("actRaceSearchShow")->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(m.mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(first->pos(), QPoint(0, 0));
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「レース検索」起動"));
+
+    m.Action("actBakenSimulationShow")->trigger();
+    EXPECT_EQ(made, 2);
+    m.Action("actAutoHandleShow")->trigger();
+    EXPECT_EQ(made, 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "自動運転画面を起動するには馬券シミュレーション画面を閉じてください。");
+    EXPECT_TRUE(MainLogged("「自動運転」起動"));
+
+    // Tiling: one above another, then side by side.
+    m.show();
+    m.TileChildren(true);
+    const auto subs = m.mdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0]->geometry().top(), 0);
+    EXPECT_EQ(subs[1]->geometry().top(), subs[0]->geometry().bottom() + 1);
+    EXPECT_EQ(subs[0]->width(), m.mdiArea->viewport()->width());
+    m.TileChildren(false);
+    EXPECT_EQ(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
+    EXPECT_TRUE(m.Action("actTileHorizontal")->isEnabled());
+}
+
+TEST_F(MainWindow, JVLinkUnidentifiedErrorEndsTheStart) {
+    Links[TLinkKind::JV].Faults.ThrowOp = TLinkOp::Init;  // raises "エラーを特定できません"
+    TfrmMain& m = Start();
+    EXPECT_TRUE(m.Terminated());
+    EXPECT_EQ(frmJVLink, nullptr);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text,
+              "エラーを特定できません。\r\nJV-Linkの最新バージョンをインストール後に\r\nソフトを起動してください。");
+    EXPECT_EQ(gConfig, nullptr);
+    EXPECT_TRUE(Contains(LogFileText("20240601"), "アプリケーション終了"));
+}
+
+TEST_F(MainWindow, FirstShowingWithTheJVLinkWindowAndItsCache) {
+    Links[TLinkKind::JV].Version = "0489";
+    {
+        TfrmMain& m = Start();
+        m.show();
+        EXPECT_TRUE(m.Terminated());
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, "JV-Linkのバージョンを4.9.0以上にしてから再度ソフトを起動してください。");
+        EXPECT_EQ(frmJVLink, nullptr);
+        EXPECT_EQ(frmProgress, nullptr);
+        Main.reset();
+    }
+    Ui.Boxes.clear();
+    const fs::path save = Home.Path() / "jvsave";
+    fs::create_directories(save / "cache");
+    WriteFileBytes(save / "cache" / "x.tmp", "x");
+    Links[TLinkKind::JV].Version = "0490";
+    Links[TLinkKind::JV].SavePath = PathToString(save);
+    TfrmMain& m = Start();
+    m.show();
+    ASSERT_FALSE(m.Terminated());
+    ASSERT_NE(frmJVLink, nullptr);
+    ASSERT_NE(frmProgress, nullptr);
+    EXPECT_TRUE(frmJVLink->isHidden());
+    EXPECT_TRUE(m.Action("actRakutenAccountChange")->isVisible());  // UmaConn 3.3.0
+
+    Ui.Answers = {TMsgResult::Yes};
+    m.Action("actJVDeleteCache")->trigger();
+    EXPECT_FALSE(fs::exists(save / "cache" / "x.tmp"));
+    EXPECT_EQ(Ui.Boxes.back().Text, "JV-Linkキャッシュファイルの削除完了");
+    EXPECT_TRUE(frmProgress->isHidden());
+
+    m.Action("actJvImport")->trigger();
+    EXPECT_FALSE(frmJVLink->isHidden());
+    EXPECT_TRUE(MainLogged("「JV-Dataインポート」起動"));
+
+    m.close();
+    EXPECT_EQ(frmJVLink, nullptr);
+    EXPECT_EQ(gConfig, nullptr);
+}
+
+TEST_F(MainWindow, RaceCardTimerPausedAndResumedThroughTheHooks) {
+    TfrmMain& m = Start();
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("frmDenma"));
+    auto* timer = new QTimer(card);
+    timer->setObjectName(QStringLiteral("timAuto"));
+    m.AddChild(card);
+    EXPECT_FALSE(LinkWindowHooks().PauseRaceCardTimer());  // not running
+    timer->start(10000);
+    EXPECT_TRUE(LinkWindowHooks().PauseRaceCardTimer());
+    EXPECT_FALSE(timer->isActive());
+    LinkWindowHooks().ResumeRaceCardTimer();
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
+    TfrmMain& m = Start();
+    gConfig->ManualUrl = "https://manual.test/";
+    m.Action("actManual")->trigger();
+    m.Action("actInetId")->trigger();
+    ASSERT_EQ(Ui.Opened.size(), 2u);
+    EXPECT_EQ(Ui.Opened[0], "https://manual.test/");
+    EXPECT_EQ(Ui.Opened[1], "https://www.ipat.jra.go.jp/");
+}
+
+#include "TestFormMain.moc"
