@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/ClassConfig.h"
 #include "app/jString.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
@@ -268,6 +269,19 @@ std::string LatestCourseImage(const std::string& keibajoCode, int kyori, int tra
         }
     }
     return best.empty() ? std::string() : folder + best;
+}
+
+namespace {
+
+// Before start-up has made the settings, the folder a settings object would use.
+std::string ProgramDir() { return gConfig ? gConfig->AppDir : TConfig().AppDir; }
+
+}  // namespace
+
+std::string CourseImagePath(const std::string& pathOrName) { return CourseImagePath(pathOrName, ProgramDir()); }
+
+std::string LatestCourseImage(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate) {
+    return LatestCourseImage(keibajoCode, kyori, trackCode, raceDate, ProgramDir());
 }
 
 bool IsDriveReady(const std::string& folder) {

@@ -49,12 +49,16 @@ std::string GetFukuImageFileName(const std::string& fukuText);
 
 // appDir + "/CourseImage/" + the file-name part of the argument.
 std::string CourseImagePath(const std::string& pathOrName, const std::string& appDir);
+// The same in the program folder (gConfig's AppDir).
+std::string CourseImagePath(const std::string& pathOrName);
 
 // The newest course picture in appDir/CourseImage for the course, distance
 // and track whose valid-from date (name characters 9-16) is not after the
 // race date; "" when none.
 std::string LatestCourseImage(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate,
                               const std::string& appDir);
+// The same in the program folder (gConfig's AppDir).
+std::string LatestCourseImage(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate);
 
 // Whether the file system holding the folder is there and reports a size.
 // A folder that is not an absolute path names no drive: an error box

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFixture.h"
 #include "TestSupport.h"
 #include "app/UnitGeneralFiles.h"
 #include "platform/Exceptions.h"
@@ -198,6 +199,18 @@ TEST(FileNames, LatestCourseImage) {
     EXPECT_EQ(LatestCourseImage("05", 1600, 24, EncodeDate(2015, 1, 1), app.Dir()), folder + "0516002420140101.gif");
     EXPECT_EQ(LatestCourseImage("06", 1600, 11, EncodeDate(2015, 1, 1), app.Dir()), "");
     EXPECT_EQ(LatestCourseImage("05", 1600, 11, EncodeDate(2015, 1, 1), app.Dir() + "missing"), "");
+}
+
+class ProgramFolderPictures : public TAppFixture {};
+
+TEST_F(ProgramFolderPictures, CoursePicturesOfTheProgramFolder) {
+    for (const char* name : {"0516001120100101.gif", "0516001120150301.gif"})
+        WriteFileBytes(Home.Path() / "CourseImage" / name, "GIF");
+    std::string folder = Config->AppDir + "/CourseImage/";
+    EXPECT_EQ(LatestCourseImage("05", 1600, 11, EncodeDate(2014, 12, 28)), folder + "0516001120100101.gif");
+    EXPECT_EQ(LatestCourseImage("05", 1600, 11, EncodeDate(2015, 3, 1)), folder + "0516001120150301.gif");
+    EXPECT_EQ(LatestCourseImage("05", 1600, 11, EncodeDate(2009, 12, 31)), "");
+    EXPECT_EQ(CourseImagePath("/tmp/jv/0516001120150301.gif"), folder + "0516001120150301.gif");
 }
 
 class DriveReady : public TUiClockFixture {};
