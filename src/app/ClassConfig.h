@@ -152,6 +152,7 @@ public:
     std::string HorseMdb, RaceMdb, MasterMdb, CodeMdb, RaceseMdb, CustomMdb, TrainMdb, LCustomYosoCommentMdb;
 
     TDateTime HatsubaiRuleDate;            // 2005-01-01: the sale rule of brackets and pairs changes here
+    const TDateTime& WakurenRuleDate = HatsubaiRuleDate;  // the race model's name for it
     std::string LatestDateDefault;         // one month before construction, yyyymmddhhnnss
     std::string UmaConnCheckMonthDefault;  // the same moment, yyyymm
 

@@ -51,6 +51,7 @@ TEST_F(ConfigTest, PathsComeFromTheProgramFolder) {
     EXPECT_EQ(c.IniFileName(), home + "/qvvalmor.ini");
     EXPECT_EQ(c.LCustomYosoCommentMdb, "lcustomyosocomment.mdb");
     EXPECT_EQ(c.HatsubaiRuleDate, EncodeDate(2005, 1, 1));
+    EXPECT_EQ(&c.WakurenRuleDate, &c.HatsubaiRuleDate);
     EXPECT_FALSE(c.JVLinkEnabled || c.NVLinkEnabled || c.JVLinkUnavailable || c.RakutenInUse);
 
     unsetenv("QVVALMOR_HOME");
