@@ -109,7 +109,9 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    if (::close(fd) != 0 || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    // On disk before it replaces the old file, so a power cut leaves one of the two whole.
+    bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || std::rename(tmp.c_str(), target.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
