@@ -223,13 +223,13 @@ int TLinkReplay::Open(const std::string& dataSpec, const std::string& fromTime, 
     for (const TFile& f : files_) total += f.Size;
     totalSize_ = ClampInt(total);
     readCount = static_cast<int>(files_.size());
-    downloadCount = static_cast<int>(files_.size());
+    downloadCount = faults_.Cached ? 0 : static_cast<int>(files_.size());
     lastFileTimestamp = files_.back().Timestamp;
     open_ = true;
     realtime_ = false;
     cancelled_ = false;
     fileIndex_ = recordIndex_ = 0;
-    downloaded_ = 0;
+    downloaded_ = faults_.Cached ? static_cast<int>(files_.size()) : 0;
     readsThisOpen_ = 0;
     currentFileSize_ = 0;
     return LinkResult::Ok;
@@ -237,6 +237,7 @@ int TLinkReplay::Open(const std::string& dataSpec, const std::string& fromTime, 
 
 int TLinkReplay::RTOpen(const std::string& dataSpec, const std::string& key) {
     Enter(TLinkOp::RTOpen);
+    lastKey_ = key;
     if (!initialised_) return LinkResult::NotInitialised;
     if (open_) return LinkResult::NotClosed;
     if (!IsSpec(dataSpec)) return LinkResult::BadDataSpec;
@@ -344,6 +345,8 @@ int TLinkReplay::Close() {
 
 int TLinkReplay::MoviePlay(const std::string& key) {
     Enter(TLinkOp::MoviePlay);
+    if (kind_ != TLinkKind::JV) throw ELinkError("NV-Link has no race videos");
+    lastKey_ = key;
     if (key.size() != 14 || !AllDigits(key) || (key.substr(12) != "01" && key.substr(12) != "02"))
         return LinkResult::BadKey;
     return VideoOffered(key.substr(0, 12)) ? LinkResult::Ok : LinkResult::NoData;
@@ -351,6 +354,8 @@ int TLinkReplay::MoviePlay(const std::string& key) {
 
 int TLinkReplay::MovieCheck(const std::string& key) {
     Enter(TLinkOp::MovieCheck);
+    if (kind_ != TLinkKind::JV) throw ELinkError("NV-Link has no race videos");
+    lastKey_ = key;
     if (key.size() != 12 || !AllDigits(key)) return LinkResult::BadKey;
     return VideoOffered(key) ? 1 : 0;
 }
@@ -393,6 +398,7 @@ int TLinkReplay::FindCoursePicture(const std::string& key, std::string& path) co
 
 int TLinkReplay::CourseFile(const std::string& key, std::string& filePath, std::string& explanation) {
     Enter(TLinkOp::CourseFile);
+    lastKey_ = key;
     std::string path;
     if (int r = FindCoursePicture(key, path)) return r;
     std::string text;
@@ -407,6 +413,7 @@ int TLinkReplay::CourseFile(const std::string& key, std::string& filePath, std::
 
 int TLinkReplay::CourseFileSave(const std::string& key, const std::string& filePath) {
     Enter(TLinkOp::CourseFileSave);
+    lastKey_ = key;
     std::string path, data;
     if (int r = FindCoursePicture(key, path)) return r;
     if (!ReadFileBytes(path, data)) return LinkResult::FileNotFound;
@@ -457,6 +464,7 @@ int TLinkReplay::CurrentReadFileSize() {
 
 void TLinkReplay::SetParentWindow(std::intptr_t handle) {
     Enter(TLinkOp::ParentWindow);
+    if (kind_ != TLinkKind::JV) throw ELinkError("NV-Link has no parent-window property");
     parentWindow_ = handle;
 }
 

@@ -51,6 +51,7 @@ struct TLinkReplayFaults {
     bool FailCreation = false;          // the factory raises ELinkUnavailable
     std::optional<int> OpenCode;        // Open and RTOpen answer this
     std::optional<int> StatusCode;      // Status answers this
+    bool Cached = false;                // every file of an open is in the cache: download count 0
     std::optional<int> ReadCode;        // the ReadCodeAt-th read of an open answers this
     int ReadCodeAt = 1;
     TLinkOp ThrowOp = TLinkOp::None;    // the ThrowAt-th call of ThrowOp raises ELinkError
@@ -68,6 +69,8 @@ public:
     TLinkReplayFaults& Faults() { return faults_; }
     const TLinkReplaySettings& Settings() const { return settings_; }
     std::intptr_t ParentWindow() const { return parentWindow_; }
+    // The key of the last realtime open, race-video or course-diagram call.
+    const std::string& LastKey() const { return lastKey_; }
 
     TLinkKind Kind() const override { return kind_; }
     int Init(const std::string& softwareId) override;
@@ -116,6 +119,7 @@ private:
     int totalSize_ = 0;
     int currentFileSize_ = 0;
     std::intptr_t parentWindow_ = 0;
+    std::string lastKey_;
 };
 
 // Settings of the installed control.

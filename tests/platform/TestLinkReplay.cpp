@@ -328,6 +328,18 @@ TEST_F(LinkReplayTest, InjectedFaults) {
         c.Cancel();
         EXPECT_EQ(c.Status(), 1) << "a cancelled download does not go on";
     }
+    {
+        // Files already in the control's cache: nothing to download, reading starts at once.
+        TLinkReplay c = Control();
+        c.Faults().Cached = true;
+        c.Init(Sid);
+        ASSERT_EQ(c.Open("RACE", "20240101000000", 1, rc, dc, last), 0);
+        EXPECT_EQ(rc, 2);
+        EXPECT_EQ(dc, 0);
+        EXPECT_EQ(last, "20240602120000");
+        EXPECT_EQ(ReadAll(c), (std::vector<std::string>{"RA1.jvd:" + Ra[0], "RA1.jvd:" + Ra[1], "-1", "SE1.jvd:" + Se[0],
+                                                        "SE1.jvd:" + Se[1], "SE1.jvd:" + Se[2], "-1"}));
+    }
 }
 
 TEST_F(LinkReplayTest, DamagedFoldersGiveErrorCodes) {
@@ -401,6 +413,10 @@ TEST_F(LinkReplayTest, VideoSilksAndCourseDiagrams) {
     EXPECT_EQ(c.MoviePlay("20240602051102"), 0);
     EXPECT_EQ(c.MoviePlay("20240602051201"), -1);
     EXPECT_EQ(c.MoviePlay("20240602051103"), -114);
+    EXPECT_EQ(c.LastKey(), "20240602051103");
+    TLinkReplay nv = Control(TLinkKind::NV);
+    EXPECT_THROW(nv.MoviePlay("20240602051101"), ELinkError) << "race videos are JV-Link's";
+    EXPECT_THROW(nv.MovieCheck("202406020511"), ELinkError);
 
     const std::string target = Dir.Dir() + "out/";
     ForceDirectories(target);
@@ -419,6 +435,7 @@ TEST_F(LinkReplayTest, VideoSilksAndCourseDiagrams) {
     EXPECT_EQ(c.CourseFileSave("2024060205160011", target + "c.gif"), 0);
     EXPECT_EQ(ReadFileBytes(ToPath(target + "c.gif")), "GIFpicture");
     EXPECT_EQ(c.CourseFileSave("2024060205240023", target + "d.gif"), -1);
+    EXPECT_EQ(c.LastKey(), "2024060205240023");
 }
 
 TEST_F(LinkReplayTest, PropertiesByDispatchId) {
@@ -432,6 +449,8 @@ TEST_F(LinkReplayTest, PropertiesByDispatchId) {
     EXPECT_THROW(jv.PropertyText(17), ELinkError);
     EXPECT_THROW(jv.PropertyInt(3), ELinkError);
     EXPECT_THROW(jv.SetPropertyInt(16, 1), ELinkError);
+    EXPECT_THROW(nv.SetPropertyInt(21, 0x1234), ELinkError) << "the parent window is JV-Link's";
+    EXPECT_EQ(nv.ParentWindow(), 0);
 }
 
 TEST(LinkReplayInstall, FactoryReadsSettingsAndEnvironment) {
