@@ -105,6 +105,17 @@ protected:
     // Horse master, UM (JRA) or NU (NAR), with the record's update routine.
     int ReflectHorse(const std::function<int(TTable&)>& update);
 
+    // What a record does to the row its key found.
+    enum class TRowAction { Refuse, Delete, Leave, Rewrite };
+    // The step after the seek, the same for every table: Refuse gives -907,
+    // Delete deletes (0), Leave changes nothing (0), Rewrite edits the row and
+    // calls update; a row not found is appended and updated when appendMissing
+    // is set, else 0.
+    int ApplyRow(TTable& t, bool found, TRowAction action, bool appendMissing,
+                 const std::function<int(TTable&)>& update);
+    // The action of a record of the race or runner table on its found row.
+    TRowAction RaceRowAction(const TTable& t) const;
+
     // Column writers: write the columns into the row in edit or insert mode
     // and post it. 0 or -900 (logged, the row dropped).
     int UpdateRA(TTable& t);

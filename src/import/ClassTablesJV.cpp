@@ -67,20 +67,15 @@ int TJVTables::ReflectHC() {
         TryParseYmd(Cut(buf, 13, 8), day);
         const int64_t ketto = IntOrZero(Cut(buf, 25, 10));
         TTable& t = Table(kHC);
-        if (t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto})) {
-            if (StoredNewer(t)) return -907;
+        const bool found = t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto});
+        TRowAction action = TRowAction::Rewrite;
+        if (found) {
             const int kind = IntOrZero(DataKubun);
-            if (kind == 0) {
-                t.Delete();
-                return 0;
-            }
-            if (kind != 1) return 0;
-            t.Edit();
-            return UpdateHC(t);
+            if (StoredNewer(t)) action = TRowAction::Refuse;
+            else if (kind == 0) action = TRowAction::Delete;
+            else if (kind != 1) action = TRowAction::Leave;
         }
-        if (DataKubun == "0") return 0;
-        t.Append();
-        return UpdateHC(t);
+        return ApplyRow(t, found, action, DataKubun != "0", [this](TTable& r) { return UpdateHC(r); });
     } catch (const std::exception& e) {
         // Logged with the code of the slope-training routines; the caller sees -900.
         Fail(-999, "ReflectHC", e.what(), Detail(34));
