@@ -453,6 +453,45 @@ int TTablesBase::CloseTableBatch(const std::string& id, TTableIndex table, uint8
     }
 }
 
+namespace {
+bool IsOddsFileId(const std::string& id) { return id.size() == 2 && id[0] == 'O' && id[1] >= '1' && id[1] <= '6'; }
+}  // namespace
+
+int TTablesBase::OpenSharedTables(const std::string& id) {
+    if (id == "RA") return OpenTableBatch(id, kRA);
+    if (id == "SE") return OpenTableBatch(id, kSE);
+    if (id == "HR") return OpenTableBatch(id, kHR);
+    if (id == "KS") return OpenTableBatch(id, kKS);
+    if (IsOddsFileId(id) || id == "WF") return odds_.OpenTables(id);
+    return -903;
+}
+
+int TTablesBase::CloseSharedTables(const std::string& id, uint8_t commit) {
+    if (id == "RA") return CloseTableBatch(id, kRA, commit);
+    if (id == "SE") return CloseTableBatch(id, kSE, commit);
+    if (id == "HR") return CloseTableBatch(id, kHR, commit);
+    if (id == "KS") return CloseTableBatch(id, kKS, commit);
+    if (IsOddsFileId(id) || id == "WF") return odds_.CloseTables(id, commit);
+    return -900;
+}
+
+int TTablesBase::ReflectSharedRecord() {
+    const std::string& id = RecordId;
+    if (id == "RA") return ReflectRA();
+    if (id == "SE") return ReflectSE();
+    if (id == "HR") return ReflectHR();
+    if (id == "KS") return ReflectKS();
+    if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
+    if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
+    if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
+    if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
+    if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
+    if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
+    if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
+    if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
+    return -903;
+}
+
 // ---------------------------------------------------------------------------
 // Table routines
 

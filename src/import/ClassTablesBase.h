@@ -97,6 +97,13 @@ protected:
     int OpenTableBatch(const std::string& id, TTableIndex table);
     int CloseTableBatch(const std::string& id, TTableIndex table, uint8_t commit);
 
+    // The record ids both reflectors take: RA, SE, HR, KS, O1-O6, WF and the
+    // live notices. Open: -903 for others; close: -900 for others; reflect
+    // (on the head ReadHead read): -903 for others.
+    int OpenSharedTables(const std::string& id);
+    int CloseSharedTables(const std::string& id, uint8_t commit);
+    int ReflectSharedRecord();
+
     // The routines of the tables, on the current record. 0, -907, -900.
     int ReflectRA();
     int ReflectSE();
