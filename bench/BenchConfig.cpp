@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
+#include "BenchSupport.h"
 #include "app/ClassConfig.h"
 
 namespace {
@@ -12,20 +11,13 @@ namespace {
 class TBenchHome {
 public:
     TBenchHome() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qvbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        Dir = tmpl;
-        setenv("QVVALMOR_HOME", Dir.c_str(), 1);
+        setenv("QVVALMOR_HOME", Folder.Path().c_str(), 1);
         TConfig c;
         c.Load();
         c.Save();
     }
-    ~TBenchHome() {
-        unsetenv("QVVALMOR_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    std::string Dir;
+    ~TBenchHome() { unsetenv("QVVALMOR_HOME"); }
+    TBenchDir Folder;
 };
 
 void BM_ConfigLoad(benchmark::State& state) {

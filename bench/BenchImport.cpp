@@ -3,61 +3,23 @@
 // and the record reflector into fresh database files.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "BenchSupport.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "import/ClassJVImport.h"
 #include "platform/Clock.h"
-#include "platform/Cp932.h"
-#include "platform/DatabaseFiles.h"
-#include "platform/Files.h"
 #include "platform/LinkReplay.h"
 
 namespace {
 
-// The source tree: QV_SOURCE_DIR, or found upwards from the program or the
-// working folder.
-std::filesystem::path SourceDir() {
-    std::vector<std::filesystem::path> starts;
-    if (const char* src = std::getenv("QV_SOURCE_DIR")) starts.emplace_back(src);
-    std::error_code ec;
-    starts.push_back(std::filesystem::read_symlink("/proc/self/exe", ec).parent_path());
-    starts.push_back(std::filesystem::current_path());
-    for (auto dir : starts) {
-        for (; !dir.empty(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / "data" / "demo" / "JV" / "index.txt")) return dir;
-            if (dir == dir.root_path()) break;
-        }
-    }
-    throw std::runtime_error("data/demo/JV not found; set QV_SOURCE_DIR");
-}
-
-class TBenchHome {
-public:
-    TBenchHome() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qvbench-import-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TBenchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Dir() const { return Utf8ToCp932(path_.string()) + "/"; }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// The source tree, found by the demo's stored data.
+std::filesystem::path SourceDir() { return FindSourceDir("data/demo/JV/index.txt"); }
 
 // Ten copies of the demo's stored data, each moved to keys of its own: race
 // records to another year, gallops to another year, horses and jockeys to
@@ -117,7 +79,7 @@ private:
 };
 
 void RunImport(benchmark::State& state, bool tenfold) {
-    TBenchHome home;
+    TBenchDir home("qvbench-import-");
     setenv("QVVALMOR_HOME", home.Path().c_str(), 1);
     TFixedClock clock(EncodeDateTime(2024, 6, 3, 12, 0, 0));
     SetClock(&clock);  // the download wait does not sleep

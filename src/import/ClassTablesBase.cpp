@@ -453,6 +453,45 @@ int TTablesBase::CloseTableBatch(const std::string& id, TTableIndex table, uint8
     }
 }
 
+namespace {
+bool IsOddsFileId(const std::string& id) { return id.size() == 2 && id[0] == 'O' && id[1] >= '1' && id[1] <= '6'; }
+}  // namespace
+
+int TTablesBase::OpenSharedTables(const std::string& id) {
+    if (id == "RA") return OpenTableBatch(id, kRA);
+    if (id == "SE") return OpenTableBatch(id, kSE);
+    if (id == "HR") return OpenTableBatch(id, kHR);
+    if (id == "KS") return OpenTableBatch(id, kKS);
+    if (IsOddsFileId(id) || id == "WF") return odds_.OpenTables(id);
+    return -903;
+}
+
+int TTablesBase::CloseSharedTables(const std::string& id, uint8_t commit) {
+    if (id == "RA") return CloseTableBatch(id, kRA, commit);
+    if (id == "SE") return CloseTableBatch(id, kSE, commit);
+    if (id == "HR") return CloseTableBatch(id, kHR, commit);
+    if (id == "KS") return CloseTableBatch(id, kKS, commit);
+    if (IsOddsFileId(id) || id == "WF") return odds_.CloseTables(id, commit);
+    return -900;
+}
+
+int TTablesBase::ReflectSharedRecord() {
+    const std::string& id = RecordId;
+    if (id == "RA") return ReflectRA();
+    if (id == "SE") return ReflectSE();
+    if (id == "HR") return ReflectHR();
+    if (id == "KS") return ReflectKS();
+    if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
+    if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
+    if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
+    if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
+    if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
+    if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
+    if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
+    if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
+    return -903;
+}
+
 // ---------------------------------------------------------------------------
 // Table routines
 
@@ -492,31 +531,54 @@ TDateTime KeyDay(const std::string& buf, int pos) {
 }
 }  // namespace
 
+// The same for every table once its key is sought: a found row is refused
+// (-907), deleted, left or rewritten as the routine decides; a missing one is
+// appended unless the record's kind forbids new rows.
+int TTablesBase::ApplyRow(TTable& t, bool found, TRowAction action, bool appendMissing,
+                          const std::function<int(TTable&)>& update) {
+    if (found) {
+        switch (action) {
+        case TRowAction::Refuse:
+            return -907;
+        case TRowAction::Delete:
+            t.Delete();
+            return 0;
+        case TRowAction::Leave:
+            return 0;
+        case TRowAction::Rewrite:
+            break;
+        }
+        t.Edit();
+        return update(t);
+    }
+    if (!appendMissing) return 0;
+    t.Append();
+    return update(t);
+}
+
+// Race and runner rows: NAR and JRA differ on rows first written from the
+// other source's data.
+TTablesBase::TRowAction TTablesBase::RaceRowAction(const TTable& t) const {
+    const int kind = KubunDigit();
+    if (Nar()) {
+        // A row written from the JRA issue of a NAR race gives way to NAR data of any date.
+        if (t.GetString("データ区分") != "A" && StoredNewer(t)) return TRowAction::Refuse;
+    } else {
+        if (StoredNewer(t)) return TRowAction::Refuse;
+        // The JRA issue of a NAR race never overwrites a row written from other data.
+        if (kind == 10 && DataKubun == "A" && t.GetString("データ区分") != "A") return TRowAction::Refuse;
+    }
+    return kind == 0 ? TRowAction::Delete : TRowAction::Rewrite;
+}
+
 int TTablesBase::ReflectRA() {
     try {
         const std::string& buf = Fill(kRA);
         if (DataKubun == "1") return 0;  // an early issue is never stored
         TTable& t = Table(kRA);
-        if (t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), IntOrZero(Cut(buf, 26, 2))})) {
-            const int kind = KubunDigit();
-            if (Nar()) {
-                // A row written from the JRA issue of a NAR race gives way to NAR data of any date.
-                if (t.GetString("データ区分") != "A" && StoredNewer(t)) return -907;
-            } else {
-                if (StoredNewer(t)) return -907;
-                // The JRA issue of a NAR race never overwrites a row written from other data.
-                if (kind == 10 && DataKubun == "A" && t.GetString("データ区分") != "A") return -907;
-            }
-            if (kind == 0) {
-                t.Delete();
-                return 0;
-            }
-            t.Edit();
-            return UpdateRA(t);
-        }
-        if (DataKubun == "9" || DataKubun == "0") return 0;
-        t.Append();
-        return UpdateRA(t);
+        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), IntOrZero(Cut(buf, 26, 2))});
+        return ApplyRow(t, found, found ? RaceRowAction(t) : TRowAction::Rewrite, DataKubun != "9" && DataKubun != "0",
+                        [this](TTable& r) { return UpdateRA(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectRA", e.what(), Detail(19));
     }
@@ -530,24 +592,9 @@ int TTablesBase::ReflectSE() {
         const int32_t ketto = Strict(Cut(buf, 31, 10), "血統登録番号");
         if (!Nar() && (ketto == 0 || DataKubun == "1")) return 0;
         TTable& t = Table(kSE);
-        if (t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race, horse})) {
-            const int kind = KubunDigit();
-            if (Nar()) {
-                if (t.GetString("データ区分") != "A" && StoredNewer(t)) return -907;
-            } else {
-                if (StoredNewer(t)) return -907;
-                if (kind == 10 && DataKubun == "A" && t.GetString("データ区分") != "A") return -907;
-            }
-            if (kind == 0) {
-                t.Delete();
-                return 0;
-            }
-            t.Edit();
-            return UpdateSE(t);
-        }
-        if (DataKubun == "9" || DataKubun == "0") return 0;
-        t.Append();
-        return UpdateSE(t);
+        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race, horse});
+        return ApplyRow(t, found, found ? RaceRowAction(t) : TRowAction::Rewrite, DataKubun != "9" && DataKubun != "0",
+                        [this](TTable& r) { return UpdateSE(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectSE", e.what(), Detail(19));
     }
@@ -558,20 +605,19 @@ int TTablesBase::ReflectHR() {
         const std::string& buf = Fill(kHR);
         const int32_t race = Strict(Cut(buf, 26, 2), "レース番号");
         TTable& t = Table(kHR);
-        if (t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race})) {
-            if (StoredNewer(t)) return -907;
-            const int32_t kind = Strict(DataKubun, "データ区分");
-            // A cancelled race has no payouts.
-            if (kind == 0 || kind == 9) {
-                t.Delete();
-                return 0;
+        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race});
+        TRowAction action = TRowAction::Rewrite;
+        if (found) {
+            if (StoredNewer(t)) {
+                action = TRowAction::Refuse;
+            } else {
+                const int32_t kind = Strict(DataKubun, "データ区分");
+                // A cancelled race has no payouts.
+                if (kind == 0 || kind == 9) action = TRowAction::Delete;
             }
-            t.Edit();
-            return UpdateHR(t);
         }
-        if (DataKubun == "9" || DataKubun == "0") return 0;
-        t.Append();
-        return UpdateHR(t);
+        return ApplyRow(t, found, action, DataKubun != "9" && DataKubun != "0",
+                        [this](TTable& r) { return UpdateHR(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectHR", e.what(), Detail(19));
     }
@@ -582,18 +628,13 @@ int TTablesBase::ReflectKS() {
         const std::string& buf = Fill(kKS);
         const int32_t code = Strict(Cut(buf, 12, 5), "騎手コード");
         TTable& t = Table(kKS);
-        if (t.Seek({code})) {
-            if (StoredNewer(t)) return -907;
-            if (DataKubun == "0") {
-                t.Delete();
-                return 0;
-            }
-            t.Edit();
-            return UpdateKS(t);
+        const bool found = t.Seek({code});
+        TRowAction action = TRowAction::Rewrite;
+        if (found) {
+            if (StoredNewer(t)) action = TRowAction::Refuse;
+            else if (DataKubun == "0") action = TRowAction::Delete;
         }
-        if (DataKubun == "0") return 0;
-        t.Append();
-        return UpdateKS(t);
+        return ApplyRow(t, found, action, DataKubun != "0", [this](TTable& r) { return UpdateKS(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectKS", e.what(), Detail(19));
     }
@@ -604,18 +645,13 @@ int TTablesBase::ReflectHorse(const std::function<int(TTable&)>& update) {
         const std::string& buf = Fill(kUM);
         const int64_t ketto = Strict(Cut(buf, 12, 10), "血統登録番号");
         TTable& t = Table(kUM);
-        if (t.Seek({ketto})) {
-            if (StoredNewer(t)) return -907;
-            if (Strict(DataKubun, "データ区分") == 0) {
-                t.Delete();
-                return 0;
-            }
-            t.Edit();
-            return update(t);
+        const bool found = t.Seek({ketto});
+        TRowAction action = TRowAction::Rewrite;
+        if (found) {
+            if (StoredNewer(t)) action = TRowAction::Refuse;
+            else if (Strict(DataKubun, "データ区分") == 0) action = TRowAction::Delete;
         }
-        if (DataKubun == "0") return 0;
-        t.Append();
-        return update(t);
+        return ApplyRow(t, found, action, DataKubun != "0", update);
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectUM", e.what(), Detail(19));
     }

@@ -97,6 +97,13 @@ protected:
     int OpenTableBatch(const std::string& id, TTableIndex table);
     int CloseTableBatch(const std::string& id, TTableIndex table, uint8_t commit);
 
+    // The record ids both reflectors take: RA, SE, HR, KS, O1-O6, WF and the
+    // live notices. Open: -903 for others; close: -900 for others; reflect
+    // (on the head ReadHead read): -903 for others.
+    int OpenSharedTables(const std::string& id);
+    int CloseSharedTables(const std::string& id, uint8_t commit);
+    int ReflectSharedRecord();
+
     // The routines of the tables, on the current record. 0, -907, -900.
     int ReflectRA();
     int ReflectSE();
@@ -104,6 +111,17 @@ protected:
     int ReflectKS();
     // Horse master, UM (JRA) or NU (NAR), with the record's update routine.
     int ReflectHorse(const std::function<int(TTable&)>& update);
+
+    // What a record does to the row its key found.
+    enum class TRowAction { Refuse, Delete, Leave, Rewrite };
+    // The step after the seek, the same for every table: Refuse gives -907,
+    // Delete deletes (0), Leave changes nothing (0), Rewrite edits the row and
+    // calls update; a row not found is appended and updated when appendMissing
+    // is set, else 0.
+    int ApplyRow(TTable& t, bool found, TRowAction action, bool appendMissing,
+                 const std::function<int(TTable&)>& update);
+    // The action of a record of the race or runner table on its found row.
+    TRowAction RaceRowAction(const TTable& t) const;
 
     // Column writers: write the columns into the row in edit or insert mode
     // and post it. 0 or -900 (logged, the row dropped).

@@ -5,12 +5,6 @@
 
 using namespace TablesField;
 
-namespace {
-bool IsOddsId(const std::string& id) {
-    return id.size() == 2 && id[0] == 'O' && id[1] >= '1' && id[1] <= '6';
-}
-}  // namespace
-
 TJVTables::TJVTables(const TTablesConnections& connections) : TTablesBase(TOddsSource::JRA, connections) {}
 
 const TFieldColumns& TJVTables::UmColumns() {
@@ -67,20 +61,15 @@ int TJVTables::ReflectHC() {
         TryParseYmd(Cut(buf, 13, 8), day);
         const int64_t ketto = IntOrZero(Cut(buf, 25, 10));
         TTable& t = Table(kHC);
-        if (t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto})) {
-            if (StoredNewer(t)) return -907;
+        const bool found = t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto});
+        TRowAction action = TRowAction::Rewrite;
+        if (found) {
             const int kind = IntOrZero(DataKubun);
-            if (kind == 0) {
-                t.Delete();
-                return 0;
-            }
-            if (kind != 1) return 0;
-            t.Edit();
-            return UpdateHC(t);
+            if (StoredNewer(t)) action = TRowAction::Refuse;
+            else if (kind == 0) action = TRowAction::Delete;
+            else if (kind != 1) action = TRowAction::Leave;
         }
-        if (DataKubun == "0") return 0;
-        t.Append();
-        return UpdateHC(t);
+        return ApplyRow(t, found, action, DataKubun != "0", [this](TTable& r) { return UpdateHC(r); });
     } catch (const std::exception& e) {
         // Logged with the code of the slope-training routines; the caller sees -900.
         Fail(-999, "ReflectHC", e.what(), Detail(34));
@@ -90,46 +79,22 @@ int TJVTables::ReflectHC() {
 
 int TJVTables::OpenTables(const std::string& id) {
     if (id == "UM") return OpenTableBatch(id, kUM);
-    if (id == "RA") return OpenTableBatch(id, kRA);
-    if (id == "SE") return OpenTableBatch(id, kSE);
-    if (id == "HR") return OpenTableBatch(id, kHR);
-    if (IsOddsId(id)) return odds_.OpenTables(id);
-    if (id == "KS") return OpenTableBatch(id, kKS);
     if (id == "HC") return OpenTableBatch(id, kHC);
-    if (id == "WF") return odds_.OpenTables(id);
-    return -903;
+    return OpenSharedTables(id);
 }
 
 int TJVTables::CloseTables(const std::string& id, uint8_t commit) {
     if (id == "UM") return CloseTableBatch(id, kUM, commit);
-    if (id == "RA") return CloseTableBatch(id, kRA, commit);
-    if (id == "SE") return CloseTableBatch(id, kSE, commit);
-    if (id == "HR") return CloseTableBatch(id, kHR, commit);
-    if (id == "KS") return CloseTableBatch(id, kKS, commit);
     if (id == "HC") return CloseTableBatch(id, kHC, commit);
-    if (IsOddsId(id) || id == "WF") return odds_.CloseTables(id, commit);
-    return -900;
+    return CloseSharedTables(id, commit);
 }
 
 int TJVTables::ReflectRecord(const std::string& record) {
     try {
         ReadHead(record);
-        const std::string& id = RecordId;
-        if (id == "UM") return ReflectUM();
-        if (id == "RA") return ReflectRA();
-        if (id == "SE") return ReflectSE();
-        if (id == "HR") return ReflectHR();
-        if (id == "KS") return ReflectKS();
-        if (id == "HC") return ReflectHC();
-        if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
-        if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
-        if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
-        if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
-        if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
-        if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
-        if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
-        if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
-        return -903;
+        if (RecordId == "UM") return ReflectUM();
+        if (RecordId == "HC") return ReflectHC();
+        return ReflectSharedRecord();
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectRecord", e.what(), Detail(19));
     }

@@ -2,12 +2,6 @@
 
 #include "platform/DatabaseTable.h"
 
-namespace {
-bool IsOddsId(const std::string& id) {
-    return id == "OA" || (id.size() == 2 && id[0] == 'O' && id[1] >= '1' && id[1] <= '6');
-}
-}  // namespace
-
 TNVTables::TNVTables(const TTablesConnections& connections) : TTablesBase(TOddsSource::NAR, connections) {}
 
 const TFieldColumns& TNVTables::NuColumns() {
@@ -45,44 +39,22 @@ int TNVTables::ReflectUM() {
 
 int TNVTables::OpenTables(const std::string& id) {
     if (id == "NU") return OpenTableBatch(id, kUM);
-    if (id == "RA") return OpenTableBatch(id, kRA);
-    if (id == "SE") return OpenTableBatch(id, kSE);
-    if (id == "HR") return OpenTableBatch(id, kHR);
-    if (IsOddsId(id)) return odds_.OpenTables(id);
-    if (id == "KS") return OpenTableBatch(id, kKS);
-    if (id == "WF") return odds_.OpenTables(id);
-    return -903;
+    if (id == "OA") return odds_.OpenTables(id);
+    return OpenSharedTables(id);
 }
 
 int TNVTables::CloseTables(const std::string& id, uint8_t commit) {
     if (id == "NU") return CloseTableBatch(id, kUM, commit);
-    if (id == "RA") return CloseTableBatch(id, kRA, commit);
-    if (id == "SE") return CloseTableBatch(id, kSE, commit);
-    if (id == "HR") return CloseTableBatch(id, kHR, commit);
-    if (id == "KS") return CloseTableBatch(id, kKS, commit);
-    if (IsOddsId(id) || id == "WF") return odds_.CloseTables(id, commit);
-    return -900;
+    if (id == "OA") return odds_.CloseTables(id, commit);
+    return CloseSharedTables(id, commit);
 }
 
 int TNVTables::ReflectRecord(const std::string& record) {
     try {
         ReadHead(record);
-        const std::string& id = RecordId;
-        if (id == "NU") return ReflectUM();
-        if (id == "RA") return ReflectRA();
-        if (id == "SE") return ReflectSE();
-        if (id == "HR") return ReflectHR();
-        if (id == "KS") return ReflectKS();
-        if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
-        if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
-        if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
-        if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
-        if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
-        if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
-        if (id == "OA") return odds_.ReflectOAText(CurrentRecord, CreatedDate);
-        if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
-        if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
-        return -903;
+        if (RecordId == "NU") return ReflectUM();
+        if (RecordId == "OA") return odds_.ReflectOAText(CurrentRecord, CreatedDate);
+        return ReflectSharedRecord();
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectRecord", e.what(), Detail(19));
     }

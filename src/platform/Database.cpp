@@ -85,6 +85,11 @@ void CheckRange(int64_t v, const TFieldDef& f) {
     throw EConvertError(std::string(what) + " は列 " + f.Name + " に変換できません");
 }
 
+// A text the column's type cannot read, quoted in the error.
+[[noreturn]] void NotConvertibleText(const TFieldDef& f, const std::string& text) {
+    NotConvertible(f, ("'" + text + "'").c_str());
+}
+
 TDbStorage Int(int64_t v) {
     TDbStorage s;
     s.Kind = TDbStorage::TKind::Integer;
@@ -213,7 +218,7 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
                 case K::Currency: n = RawToInt(v.Int); break;
                 case K::Text:
                     if (TrimBlanks(v.Text).empty()) return {};
-                    if (!ParseInt64(v.Text, n)) NotConvertible(f, ("'" + v.Text + "'").c_str());
+                    if (!ParseInt64(v.Text, n)) NotConvertibleText(f, v.Text);
                     break;
                 case K::Date: NotConvertible(f, "日付");
                 case K::Null: break;
@@ -229,7 +234,7 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
                 case K::Integer: d = TDateTime(static_cast<double>(v.Int)); break;
                 case K::Text:
                     if (TrimBlanks(v.Text).empty()) return {};
-                    if (!TextToDate(TrimBlanks(v.Text), d)) NotConvertible(f, ("'" + v.Text + "'").c_str());
+                    if (!TextToDate(TrimBlanks(v.Text), d)) NotConvertibleText(f, v.Text);
                     break;
                 case K::Currency: NotConvertible(f, "金額");
                 case K::Null: break;
@@ -244,7 +249,7 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
                 case K::Text: {
                     if (TrimBlanks(v.Text).empty()) return {};
                     Currency c;
-                    if (!Currency::TryParse(v.Text, c)) NotConvertible(f, ("'" + v.Text + "'").c_str());
+                    if (!Currency::TryParse(v.Text, c)) NotConvertibleText(f, v.Text);
                     return Int(c.Raw);
                 }
                 case K::Date: NotConvertible(f, "日付");
@@ -261,7 +266,7 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
                 case K::Text: {
                     if (TrimBlanks(v.Text).empty()) return {};
                     double d;
-                    if (!ParseDouble(v.Text, d)) NotConvertible(f, ("'" + v.Text + "'").c_str());
+                    if (!ParseDouble(v.Text, d)) NotConvertibleText(f, v.Text);
                     return Real(d);
                 }
                 case K::Null: break;
@@ -311,7 +316,8 @@ int64_t StorageAsInt64(const TDbStorage& s, const TFieldDef& f) {
         case K::Text: {
             if (f.Type == TFieldType::Date) NotConvertible(f, "日付");
             int64_t n;
-            if (!ParseInt64(Utf8ToCp932(s.Text), n)) NotConvertible(f, ("'" + Utf8ToCp932(s.Text) + "'").c_str());
+            const std::string text = Utf8ToCp932(s.Text);
+            if (!ParseInt64(text, n)) NotConvertibleText(f, text);
             return n;
         }
     }
@@ -328,7 +334,8 @@ double StorageAsFloat(const TDbStorage& s, const TFieldDef& f) {
         case K::Text: {
             if (f.Type == TFieldType::Date) return StorageAsDateTime(s, f).Value;
             double d;
-            if (!ParseDouble(Utf8ToCp932(s.Text), d)) NotConvertible(f, ("'" + Utf8ToCp932(s.Text) + "'").c_str());
+            const std::string text = Utf8ToCp932(s.Text);
+            if (!ParseDouble(text, d)) NotConvertibleText(f, text);
             return d;
         }
     }
@@ -344,7 +351,8 @@ Currency StorageAsCurrency(const TDbStorage& s, const TFieldDef& f) {
         case K::Text: {
             if (f.Type == TFieldType::Date) NotConvertible(f, "日付");
             Currency c;
-            if (!Currency::TryParse(Utf8ToCp932(s.Text), c)) NotConvertible(f, ("'" + Utf8ToCp932(s.Text) + "'").c_str());
+            const std::string text = Utf8ToCp932(s.Text);
+            if (!Currency::TryParse(text, c)) NotConvertibleText(f, text);
             return c;
         }
     }

@@ -1,36 +1,20 @@
 // The data module on the real schema in a temporary application folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "../platform/DatabaseTestSupport.h"
-#include "TestSupport.h"
-#include "app/ClassConfig.h"
-#include "app/ClassErrorLog.h"
+#include "AppFixture.h"
 #include "app/DataModuleQV.h"
 #include "platform/Files.h"
 
 namespace {
 
-class DataModule : public TUiClockFixture {
+class DataModule : public TAppFixture {
 protected:
-    DataModule() {
-        setenv("QVVALMOR_HOME", Home.Path().c_str(), 1);
-        Config = std::make_unique<TConfig>();
-        Config->Load();
-        gConfig = Config.get();
-        Log = std::make_unique<TErrorLog>();
-        Log->SaveAtExit = false;
-        gErrorLog = Log.get();
-        CreateMissingDatabases(Config->DbDir, SchemaDir());
-    }
-    ~DataModule() override {
-        Dm.reset();
-        gErrorLog = nullptr;
-        gConfig = nullptr;
-        unsetenv("QVVALMOR_HOME");
-    }
+    DataModule() { CreateMissingDatabases(Config->DbDir, SchemaDir()); }
+    // The module goes while the settings and the log it reaches still stand.
+    ~DataModule() override { Dm.reset(); }
     // Created after the files are in place, as the program block does before
     // the settings exist.
     TdmdQV& Setup(int expected = 0) {
@@ -51,9 +35,6 @@ protected:
         return false;
     }
 
-    TTempDir Home;
-    std::unique_ptr<TConfig> Config;
-    std::unique_ptr<TErrorLog> Log;
     std::unique_ptr<TdmdQV> Dm;
 };
 

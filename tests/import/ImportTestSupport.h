@@ -1,12 +1,8 @@
 #pragma once
 // Fixture and record helpers of the import tests.
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "TestSupport.h"
-#include "app/ClassConfig.h"
-#include "app/ClassErrorLog.h"
+#include "AppFixture.h"
 #include "platform/Files.h"
 #include "platform/RecordBuilder.h"
 
@@ -34,23 +30,10 @@ inline void PutHead(std::string& record, const std::string& kind, const std::str
 
 // A program folder in a temporary folder, settings loaded from it, and a log
 // whose error boxes go to the scripted UI (clock at 2024-06-01 10:00).
-class TImportFixture : public TUiClockFixture {
+class TImportFixture : public TAppFixture {
 protected:
-    TImportFixture() {
-        setenv("QVVALMOR_HOME", Home.Path().c_str(), 1);
-        Config = std::make_unique<TConfig>();
-        Config->Load();
-        gConfig = Config.get();
-        Log = std::make_unique<TErrorLog>();
-        Log->SaveAtExit = false;
-        gErrorLog = Log.get();
-    }
-    ~TImportFixture() override {
-        gErrorLog = nullptr;
-        gConfig = nullptr;
-        unsetenv("QVVALMOR_HOME");
-    }
-    // Whether the log holds a line equal to text after its time stamp.
+    // Whether the log holds a line ending in text: looser than
+    // TAppFixture::Logged, which wants the whole line after the time stamp.
     bool Logged(const std::string& text) const {
         for (const std::string& l : Log->Lines)
             if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
@@ -61,10 +44,6 @@ protected:
         ReadFileBytes(cp932Path, bytes);
         return bytes;
     }
-
-    TTempDir Home;
-    std::unique_ptr<TConfig> Config;
-    std::unique_ptr<TErrorLog> Log;
 };
 
 }  // namespace
