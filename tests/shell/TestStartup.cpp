@@ -12,6 +12,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/shell/ClassStartup.h"
+#include "index/ClassSisu.h"
 #include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +240,23 @@ TEST_F(StartChecks, ClosingMaximizedKeepsTheStoredPlacement) {
     EXPECT_EQ(ini.ReadInteger("CurrentInformation", "FormMainTop", 0), 5);
     EXPECT_EQ(ini.ReadInteger("CurrentInformation", "FormMainLeft", 0), 6);
     EXPECT_TRUE(ini.ReadBool("CurrentInformation", "FormMainMaximize", false));
+}
+
+// A catalogue that does not load is reported and the start goes on with an
+// empty one, so the window still opens and can be used.
+TEST_F(StartChecks, DamagedCatalogueIsReportedAndTheStartGoesOn) {
+    WriteFileBytes(Home.Path() / "Data" / "item.dat", "A「中央」,AAAJRA,1,200101,1,S1,A\r\n\r\n");
+    TFakeHost host;
+    TShellLife life(host);
+    ASSERT_TRUE(life.FormCreate(""));
+    ASSERT_NE(gSisu, nullptr);
+    EXPECT_EQ(gSisu->Count, 0);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_TRUE(Contains(Ui.Boxes[0].Text, "メインフォーム - 商品一覧読込")) << Ui.Boxes[0].Text;
+    EXPECT_TRUE(Has(host.Calls, "SetupDatabase"));
+    EXPECT_TRUE(Has(host.Calls, "StartupDone"));
+    life.FormClose();
+    EXPECT_EQ(gSisu, nullptr);
 }
 
 TEST_F(StartChecks, WorkingFoldersAreCreated) {
