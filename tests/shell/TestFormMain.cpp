@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -235,6 +237,31 @@ TEST_F(MainWindow, SingleInstanceChildrenAndTheExclusionOfSimulationAndAutoRun) 
     m.TileChildren(false);
     EXPECT_EQ(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
     EXPECT_TRUE(m.Action("actTileHorizontal")->isEnabled());
+}
+
+// The two tiling commands follow the child list: enabled while a child is
+// open, disabled again once the last one has closed.
+TEST_F(MainWindow, TilingIsOfferedOnlyWhileAChildIsOpen) {
+    TfrmMain& m = Start();
+    m.show();
+    EXPECT_FALSE(m.Action("actTileHorizontal")->isEnabled());
+    EXPECT_FALSE(m.Action("actTileVertical")->isEnabled());
+    auto* a = new QWidget;
+    a->setObjectName(QStringLiteral("frmRaceSearch"));
+    auto* b = new QWidget;
+    b->setObjectName(QStringLiteral("frmSeiseki"));
+    QMdiSubWindow* subA = m.AddChild(a);
+    QMdiSubWindow* subB = m.AddChild(b);
+    EXPECT_TRUE(m.Action("actTileHorizontal")->isEnabled());
+    m.mdiArea->setActiveSubWindow(subA);
+    subB->close();  // not the active one
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m.Action("actTileVertical")->isEnabled());
+    subA->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m.mdiArea->subWindowList().isEmpty());
+    EXPECT_FALSE(m.Action("actTileHorizontal")->isEnabled());
+    EXPECT_FALSE(m.Action("actTileVertical")->isEnabled());
 }
 
 TEST_F(MainWindow, JVLinkUnidentifiedErrorEndsTheStart) {
