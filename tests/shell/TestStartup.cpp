@@ -227,6 +227,25 @@ TEST_F(StartChecks, FirstShowingSetsMaintenanceFlagRakutenItemAndPlacement) {
     }
 }
 
+// The other subsystems read the start mode without the main window: set at
+// creation, unchanged while the program runs, gone after the close.
+TEST_F(StartChecks, StartModeIsSharedForTheRun) {
+    for (const char* arg : {"583", "", "584"}) {
+        SCOPED_TRACE(arg);
+        TFakeHost host;
+        {
+            TShellLife life(host);
+            ASSERT_TRUE(life.FormCreate(arg));
+            EXPECT_EQ(MainStartMode(), arg);
+            EXPECT_EQ(IsHiddenMode(), std::string(arg) == "583");
+            ASSERT_TRUE(life.FormShow());
+            life.FormClose();
+            EXPECT_EQ(MainStartMode(), "");
+            EXPECT_FALSE(IsHiddenMode());
+        }
+    }
+}
+
 TEST_F(StartChecks, ClosingMaximizedKeepsTheStoredPlacement) {
     WriteIni("[CurrentInformation]\r\nFormMainTop=5\r\nFormMainLeft=6\r\nFormMainMaximize=0\r\n");
     TFakeHost host;
