@@ -18,6 +18,7 @@
 #include "ShellTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "app/FormModal.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/shell/FormMain.h"
@@ -40,7 +41,11 @@ public:
     Q_INVOKABLE void ReloadRace() { Calls.push_back("ReloadRace"); }
     Q_INVOKABLE void Redisplay() { Calls.push_back("Redisplay"); }
     Q_INVOKABLE void ReflectSisuKubunChange() { Calls.push_back("ReflectSisuKubunChange"); }
-    Q_INVOKABLE void ReflectConfigChange() { Calls.push_back("ReflectConfigChange"); }
+    // Some windows answer with a result (0); the broadcast ignores it.
+    Q_INVOKABLE int ReflectConfigChange() {
+        Calls.push_back("ReflectConfigChange");
+        return 0;
+    }
     Q_INVOKABLE void RefreshJokenList() { Calls.push_back("RefreshJokenList"); }
     Q_INVOKABLE void ReflectDataImport() { Calls.push_back("ReflectDataImport"); }
 };
@@ -190,6 +195,16 @@ TEST_F(MainWindow, BroadcastsReachOnlyTheirExactFormNames) {
     for (TProbeChild* k : kids) k->Calls.clear();
     LinkWindowHooks().BroadcastDataImport();
     EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReloadRace"}));
+    // So do windows that know the main window only by its form name: its
+    // actions by their names, or the handlers by theirs.
+    for (TProbeChild* k : kids) k->Calls.clear();
+    QWidget* main = FindMainForm();
+    ASSERT_EQ(main, &m);
+    QAction* kubun = main->findChild<QAction*>(QStringLiteral("actBroadcastKubunChange"));
+    ASSERT_NE(kubun, nullptr);
+    kubun->trigger();
+    EXPECT_TRUE(QMetaObject::invokeMethod(main, "actBroadcastDataImportExecute", Qt::DirectConnection));
+    EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReflectSisuKubunChange", "ReloadRace"}));
 }
 
 TEST_F(MainWindow, SingleInstanceChildrenAndTheExclusionOfSimulationAndAutoRun) {
