@@ -389,6 +389,14 @@ const TFormatSettings& FormatSettings() { return gFormatSettings; }
 
 void SetFormatSettings() { gFormatSettings = TFormatSettings{}; }
 
+namespace {
+std::string gMainStartMode;
+}
+
+const std::string& MainStartMode() { return gMainStartMode; }
+void SetMainStartMode(const std::string& startMode) { gMainStartMode = startMode; }
+bool IsHiddenMode() { return gMainStartMode == HiddenModeCode; }
+
 std::string FormatThousands(int64_t value) {
     uint64_t mag = value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
     return (value < 0 ? "-" : "") + GroupThousands(std::to_string(mag));

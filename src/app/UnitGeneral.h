@@ -140,6 +140,15 @@ const TFormatSettings& FormatSettings();
 // Fixes the conventions above for the whole process; run once at start.
 void SetFormatSettings();
 
+// The program's first command-line argument as the main window keeps it for
+// the whole run (empty without one); windows of every subsystem read it.
+// Only the hidden-mode code has a meaning.
+inline constexpr const char* HiddenModeCode = "583";
+const std::string& MainStartMode();
+// Set by the main window's creation; cleared when it has closed.
+void SetMainStartMode(const std::string& startMode);
+bool IsHiddenMode();
+
 // A whole number with thousands separators ("1,234,567", "-1,500").
 std::string FormatThousands(int64_t value);
 inline std::string FormatThousands(int32_t value) { return FormatThousands(static_cast<int64_t>(value)); }

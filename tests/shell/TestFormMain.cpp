@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include "ShellTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "app/FormModal.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/shell/FormMain.h"
@@ -38,7 +41,11 @@ public:
     Q_INVOKABLE void ReloadRace() { Calls.push_back("ReloadRace"); }
     Q_INVOKABLE void Redisplay() { Calls.push_back("Redisplay"); }
     Q_INVOKABLE void ReflectSisuKubunChange() { Calls.push_back("ReflectSisuKubunChange"); }
-    Q_INVOKABLE void ReflectConfigChange() { Calls.push_back("ReflectConfigChange"); }
+    // Some windows answer with a result (0); the broadcast ignores it.
+    Q_INVOKABLE int ReflectConfigChange() {
+        Calls.push_back("ReflectConfigChange");
+        return 0;
+    }
     Q_INVOKABLE void RefreshJokenList() { Calls.push_back("RefreshJokenList"); }
     Q_INVOKABLE void ReflectDataImport() { Calls.push_back("ReflectDataImport"); }
 };
@@ -188,6 +195,16 @@ TEST_F(MainWindow, BroadcastsReachOnlyTheirExactFormNames) {
     for (TProbeChild* k : kids) k->Calls.clear();
     LinkWindowHooks().BroadcastDataImport();
     EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReloadRace"}));
+    // So do windows that know the main window only by its form name: its
+    // actions by their names, or the handlers by theirs.
+    for (TProbeChild* k : kids) k->Calls.clear();
+    QWidget* main = FindMainForm();
+    ASSERT_EQ(main, &m);
+    QAction* kubun = main->findChild<QAction*>(QStringLiteral("actBroadcastKubunChange"));
+    ASSERT_NE(kubun, nullptr);
+    kubun->trigger();
+    EXPECT_TRUE(QMetaObject::invokeMethod(main, "actBroadcastDataImportExecute", Qt::DirectConnection));
+    EXPECT_EQ(kids[0]->Calls, (std::vector<std::string>{"ReflectSisuKubunChange", "ReloadRace"}));
 }
 
 TEST_F(MainWindow, SingleInstanceChildrenAndTheExclusionOfSimulationAndAutoRun) {
@@ -235,6 +252,31 @@ TEST_F(MainWindow, SingleInstanceChildrenAndTheExclusionOfSimulationAndAutoRun) 
     m.TileChildren(false);
     EXPECT_EQ(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
     EXPECT_TRUE(m.Action("actTileHorizontal")->isEnabled());
+}
+
+// The two tiling commands follow the child list: enabled while a child is
+// open, disabled again once the last one has closed.
+TEST_F(MainWindow, TilingIsOfferedOnlyWhileAChildIsOpen) {
+    TfrmMain& m = Start();
+    m.show();
+    EXPECT_FALSE(m.Action("actTileHorizontal")->isEnabled());
+    EXPECT_FALSE(m.Action("actTileVertical")->isEnabled());
+    auto* a = new QWidget;
+    a->setObjectName(QStringLiteral("frmRaceSearch"));
+    auto* b = new QWidget;
+    b->setObjectName(QStringLiteral("frmSeiseki"));
+    QMdiSubWindow* subA = m.AddChild(a);
+    QMdiSubWindow* subB = m.AddChild(b);
+    EXPECT_TRUE(m.Action("actTileHorizontal")->isEnabled());
+    m.mdiArea->setActiveSubWindow(subA);
+    subB->close();  // not the active one
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m.Action("actTileVertical")->isEnabled());
+    subA->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m.mdiArea->subWindowList().isEmpty());
+    EXPECT_FALSE(m.Action("actTileHorizontal")->isEnabled());
+    EXPECT_FALSE(m.Action("actTileVertical")->isEnabled());
 }
 
 TEST_F(MainWindow, JVLinkUnidentifiedErrorEndsTheStart) {

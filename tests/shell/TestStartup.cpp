@@ -12,6 +12,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/shell/ClassStartup.h"
+#include "index/ClassSisu.h"
 #include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -226,6 +227,25 @@ TEST_F(StartChecks, FirstShowingSetsMaintenanceFlagRakutenItemAndPlacement) {
     }
 }
 
+// The other subsystems read the start mode without the main window: set at
+// creation, unchanged while the program runs, gone after the close.
+TEST_F(StartChecks, StartModeIsSharedForTheRun) {
+    for (const char* arg : {"583", "", "584"}) {
+        SCOPED_TRACE(arg);
+        TFakeHost host;
+        {
+            TShellLife life(host);
+            ASSERT_TRUE(life.FormCreate(arg));
+            EXPECT_EQ(MainStartMode(), arg);
+            EXPECT_EQ(IsHiddenMode(), std::string(arg) == "583");
+            ASSERT_TRUE(life.FormShow());
+            life.FormClose();
+            EXPECT_EQ(MainStartMode(), "");
+            EXPECT_FALSE(IsHiddenMode());
+        }
+    }
+}
+
 TEST_F(StartChecks, ClosingMaximizedKeepsTheStoredPlacement) {
     WriteIni("[CurrentInformation]\r\nFormMainTop=5\r\nFormMainLeft=6\r\nFormMainMaximize=0\r\n");
     TFakeHost host;
@@ -239,6 +259,23 @@ TEST_F(StartChecks, ClosingMaximizedKeepsTheStoredPlacement) {
     EXPECT_EQ(ini.ReadInteger("CurrentInformation", "FormMainTop", 0), 5);
     EXPECT_EQ(ini.ReadInteger("CurrentInformation", "FormMainLeft", 0), 6);
     EXPECT_TRUE(ini.ReadBool("CurrentInformation", "FormMainMaximize", false));
+}
+
+// A catalogue that does not load is reported and the start goes on with an
+// empty one, so the window still opens and can be used.
+TEST_F(StartChecks, DamagedCatalogueIsReportedAndTheStartGoesOn) {
+    WriteFileBytes(Home.Path() / "Data" / "item.dat", "A「中央」,AAAJRA,1,200101,1,S1,A\r\n\r\n");
+    TFakeHost host;
+    TShellLife life(host);
+    ASSERT_TRUE(life.FormCreate(""));
+    ASSERT_NE(gSisu, nullptr);
+    EXPECT_EQ(gSisu->Count, 0);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_TRUE(Contains(Ui.Boxes[0].Text, "メインフォーム - 商品一覧読込")) << Ui.Boxes[0].Text;
+    EXPECT_TRUE(Has(host.Calls, "SetupDatabase"));
+    EXPECT_TRUE(Has(host.Calls, "StartupDone"));
+    life.FormClose();
+    EXPECT_EQ(gSisu, nullptr);
 }
 
 TEST_F(StartChecks, WorkingFoldersAreCreated) {

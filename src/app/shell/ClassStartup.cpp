@@ -318,6 +318,8 @@ TShellLife::TShellLife(TShellHost& host) : host_(host) {}
 TShellLife::~TShellLife() { FreeGlobals(); }
 
 void TShellLife::FreeGlobals() {
+    if (startModeShared_) SetMainStartMode("");
+    startModeShared_ = false;
     if (gSisu == sisu_.get()) gSisu = nullptr;
     sisu_.reset();
     // The log and the settings go last: the link windows and the Rakuten
@@ -340,6 +342,8 @@ bool TShellLife::CheckJVLink() {
 bool TShellLife::FormCreate(const std::string& startMode) {
     SetFormatSettings();
     StartMode = startMode;
+    SetMainStartMode(startMode);
+    startModeShared_ = true;
     config_ = std::make_unique<TConfig>();
     gConfig = config_.get();
     config_->Load();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/UnitGeneral.h"
 #include "platform/DateTime.h"
 #include "platform/LinkControl.h"
 
@@ -17,8 +18,6 @@ class TConfig;
 class TErrorLog;
 class TSisu;
 
-// The first command-line argument that shows the triple-umatan commands.
-inline constexpr const char* HiddenModeCode = "583";
 // Tag of the main window's trace lines.
 inline constexpr const char* MainFormTag = "メインフォーム";
 inline constexpr const char* ApplicationTitle = "QV☆VALMOR!";
@@ -193,6 +192,7 @@ public:
     // The JV-Link start check: true when the program must end.
     bool CheckJVLink();
 
+    // Also shared with the other subsystems (MainStartMode) until the close.
     std::string StartMode;
     int NVMajorVersion = 0;
     bool Terminated() const { return terminated_; }
@@ -208,5 +208,6 @@ private:
     std::unique_ptr<TSisu> sisu_;
     bool closed_ = false;
     bool terminated_ = false;
+    bool startModeShared_ = false;  // this life published StartMode
     void FreeGlobals();
 };
