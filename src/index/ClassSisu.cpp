@@ -164,7 +164,7 @@ void TSisu::LoadItemList() {
     const std::vector<std::string> lines = SplitLines(bytes);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::vector<std::string> f = SplitCommaText(lines[i]);
-        // Every line is one entry: a blank line is as short as any other.
+        if (f.empty()) continue;  // a blank line
         if (f.size() < 7)
             throw ERangeError("商品一覧ファイルの" + std::to_string(i + 1) + "行目の項目数が不足しています（" +
                               std::to_string(f.size()) + "項目）");

@@ -53,9 +53,9 @@ public:
     // Data/item.dat exists in the program folder.
     bool ItemFileExists() const;
     // (Re)loads the catalogue. A missing file empties it (Count 0, the arrays
-    // keep their old contents). A line of fewer than seven fields, a blank
-    // one included, raises ERangeError, an unreadable file EInOutError;
-    // Count is then 0.
+    // keep their old contents). A line of fewer than seven fields raises
+    // ERangeError, an unreadable file EInOutError; Count is then 0. Blank
+    // lines are skipped.
     void LoadItemList();
 
     // Entry fields; a position outside the arrays raises ERangeError.

@@ -51,7 +51,8 @@ protected:
 
 TEST_F(SisuTest, FileLinesComeFirstThenTheTwelveBuiltIns) {
     EXPECT_FALSE(Sisu.ItemFileExists());
-    Load("A「中央」,AAAJRA,1,200101,1,S1,A\r\nB「中央」,BBBJRA,2,200202,2,S2,B#13x\r\nC,CCCJRA,3,,3,,\r\n");
+    // A blank line between products is skipped, not counted.
+    Load("A「中央」,AAAJRA,1,200101,1,S1,A\r\n\r\nB「中央」,BBBJRA,2,200202,2,S2,B#13x\r\n   \r\nC,CCCJRA,3,,3,,\r\n");
     EXPECT_TRUE(Sisu.ItemFileExists());
     const int n = 3;
     ASSERT_EQ(Sisu.Count, n + 12);
@@ -118,9 +119,7 @@ TEST_F(SisuTest, LinesSplitByCommaTextRules) {
 }
 
 TEST_F(SisuTest, AShortLineRaisesAndLeavesTheCatalogueEmpty) {
-    // A blank line, between products or after the last, is a short line too.
-    for (const char* bad : {"A,B,C,D,E,F\r\n", "A B C D E F\r\n", ",\r\n", "\"A,B,C,D,E,F,G\"\r\n", "\r\n",
-                            "   \r\n", "\r\nA「中央」,AAAJRA,1,200101,1,S1,A\r\n"}) {
+    for (const char* bad : {"A,B,C,D,E,F\r\n", "A B C D E F\r\n", ",\r\n", "\"A,B,C,D,E,F,G\"\r\n"}) {
         SCOPED_TRACE(bad);
         Load();
         ASSERT_EQ(Sisu.Count, 8 + 12);
