@@ -264,7 +264,7 @@ TEST_F(StartChecks, ClosingMaximizedKeepsTheStoredPlacement) {
 // A catalogue that does not load is reported and the start goes on with an
 // empty one, so the window still opens and can be used.
 TEST_F(StartChecks, DamagedCatalogueIsReportedAndTheStartGoesOn) {
-    WriteFileBytes(Home.Path() / "Data" / "item.dat", "A「中央」,AAAJRA,1,200101,1,S1,A\r\n\r\n");
+    WriteFileBytes(Home.Path() / "Data" / "item.dat", "A「中央」,AAAJRA,1,200101,1,S1,A\r\nB,BBBJRA,2\r\n");
     TFakeHost host;
     TShellLife life(host);
     ASSERT_TRUE(life.FormCreate(""));
