@@ -129,7 +129,7 @@ protected:
 };
 
 TEST_F(TablesMutation, CorruptRecordsFailCleanlyAndCommittedBatchesHoldOnlyWhatPassed) {
-    int total = 3000;
+    int total = 3000;  // the CTest run sets 100,000
     if (const char* n = std::getenv("QV_MUTATION_RECORDS")) total = std::max(1, std::atoi(n));
 
     // The demo's table records by reflector and id.
