@@ -192,13 +192,18 @@ TEST_F(FilesJV, SortOrdersByDataKindThenRaceAndWritingGoesOnAfterwards) {
 }
 
 TEST_F(FilesJV, FailuresAreLoggedAndLeaveTheFileAsItWas) {
-    std::string broken = DM("../../x/", "11", kThree);
-    EXPECT_EQ(Files.OpenFiles(broken), -900);
-    EXPECT_TRUE(Logged("処理 : ClassFilesJV - OpenFiles"));
-    EXPECT_TRUE(Logged("詳細 : レコード種別 = DM"));
-    EXPECT_EQ(Files.ReflectRecord(broken), -900);
-    EXPECT_TRUE(Logged("処理 : ClassFilesJV - ReflectRecord"));
-    EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Data"));
+    // A date that would lead the day file out of its folder, whole or in part.
+    for (const char* day : {"../../x/", "20../01"}) {
+        SCOPED_TRACE(day);
+        Log->Lines.clear();
+        std::string broken = DM(day, "11", kThree);
+        EXPECT_EQ(Files.OpenFiles(broken), -900);
+        EXPECT_TRUE(Logged("処理 : ClassFilesJV - OpenFiles"));
+        EXPECT_TRUE(Logged("詳細 : レコード種別 = DM"));
+        EXPECT_EQ(Files.ReflectRecord(broken), -900);
+        EXPECT_TRUE(Logged("処理 : ClassFilesJV - ReflectRecord"));
+        EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Data"));
+    }
 
     const std::string path = DayFile("MINTIM", "20240601");
     EXPECT_EQ(WriteOne(DM("20240601", "11", kThree)), 0);

@@ -2,6 +2,8 @@
 // database files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "JVImportTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/UnitGeneralFiles.h"
@@ -76,13 +78,56 @@ TEST_F(JVImport, ReadBarMaximumAndPositionShareOneScale) {
     EXPECT_GE(FixedClock.Waits, 1);  // waited while the second file downloaded
 }
 
-TEST_F(JVImport, NoNewDataLeavesTheStampAlone) {
+TEST_F(JVImport, CachedFilesAreReadWithoutWaiting) {
+    AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 3));
+    AddFile("SLOP", "20240531130000", "HC2.jvd", HcFile(1100000001, 2));
+    AddFile("SLOP", "20240531140000", "HC3.jvd", HcFile(1200000001, 1));
+    Faults.Cached = true;
+    Faults.ThrowOp = TLinkOp::Status;  // no download to watch
+    MakeEngine();
+    std::vector<std::pair<int, int>> bars;
+    View.OnReadingCount = [&](const std::string& n) {
+        if (n == "1") bars.emplace_back(View.DownloadMax, View.DownloadPos);
+    };
+    EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), 0);
+    EXPECT_EQ(bars, (std::vector<std::pair<int, int>>(3, {1, 1})));  // full from the start
+    EXPECT_EQ(FixedClock.Waits, 0);
+    EXPECT_EQ(SlopeRows(), 6);
+    EXPECT_EQ(Config->SLOP, "20240531140000");
+}
+
+// A control that delivers files but names no last one.
+class TNoStampReplay : public TLinkReplay {
+public:
+    using TLinkReplay::TLinkReplay;
+    int Open(const std::string& dataSpec, const std::string& fromTime, int option, int& readCount,
+             int& downloadCount, std::string& lastFileTimestamp) override {
+        int r = TLinkReplay::Open(dataSpec, fromTime, option, readCount, downloadCount, lastFileTimestamp);
+        lastFileTimestamp.clear();
+        return r;
+    }
+};
+
+TEST_F(JVImport, NoNewDataOrNoLastFileLeavesTheStampAlone) {
     MakeEngine();
     const std::string stamp = Config->SLOP;
     EXPECT_EQ(Engine->ImportJVData("SLOP", stamp, 1), 0);
     EXPECT_TRUE(View.Has("新規データはありません"));
     EXPECT_FALSE(View.Has("全件DBに反映されました"));
     EXPECT_EQ(Config->SLOP, stamp);
+
+    // An empty stamp would make the next import start from nothing.
+    SetLinkControlFactory(
+        [this](TLinkKind kind) { return std::unique_ptr<TLinkControl>(std::make_unique<TNoStampReplay>(kind, Settings)); });
+    AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 2));
+    MakeEngine();
+    EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), 0);
+    EXPECT_TRUE(View.Has("全件DBに反映されました"));
+    EXPECT_EQ(SlopeRows(), 2);
+    EXPECT_EQ(Config->SLOP, stamp);
+    TConfig reread;
+    reread.Load();
+    EXPECT_EQ(reread.SLOP, stamp);
 }
 
 TEST_F(JVImport, FatalOpenStopsTheWholeImport) {
@@ -192,24 +237,38 @@ TEST_F(JVImport, FailingRecordRollsBackItsFile) {
 }
 
 TEST_F(JVImport, StopDuringASlotEndsOnlyThatSlot) {
-    AddFile("RACE", "20240531120000", "HC1.jvd", HcFile(1000000001, 50));
-    AddFile("DIFN", "20240531120000", "ZZ2.jvd", TRecordBuilder("ZZ", 40).Head('1', "20240601").Str());
+    AddFile("RACE", "20240531120000", "HC1.jvd", HcFile(1000000001, 5));
+    AddFile("DIFN", "20240531120000", "HC2.jvd", HcFile(1100000001, 50));
+    AddFile("BLDN", "20240531120000", "HC3.jvd", HcFile(1200000001, 3));
+    AddFile("SLOP", "20240531120000", "HC4.jvd", HcFile(1300000001, 4));
     MakeEngine();
+    const std::string difnStamp = Config->DIFN;
     View.OnReadingCount = [&](const std::string& n) {
-        if (n == "10") Engine->RequestStop();
+        if (n == "10" && View.Panels[1] == "データ種別：DIFNを処理中") Engine->RequestStop();
     };
     EXPECT_EQ(RunNormal(), 0);
+    auto at = [&](const std::string& line) {
+        return std::find(View.Lines.begin(), View.Lines.end(), line) - View.Lines.begin();
+    };
+    EXPECT_EQ(std::count(View.Lines.begin(), View.Lines.end(), "読込処理エラーコード = -901"), 1);
     EXPECT_TRUE(View.Has("> 読込処理 キャンセル"));
-    EXPECT_TRUE(View.Has("読込処理エラーコード = -901"));
-    EXPECT_EQ(SlopeRows(), 0);  // the cancelled file's batch is rolled back
-    EXPECT_TRUE(View.Has("> ZZ2.jvd (ZZ) スキップ"));  // the next slot ran
-    EXPECT_TRUE(View.Has("JRA-VAN Data Lab.蓄積系データ インポート終了"));
+    // The slots after the stopped one run whole, then the import ends as usual.
+    EXPECT_LT(at("読込処理エラーコード = -901"), at("データ種別：BLDN"));
+    EXPECT_LT(at("データ種別：BLDN"), at("> HC3.jvd 3件"));
+    EXPECT_LT(at("> HC3.jvd 3件"), at("データ種別：SLOP"));
+    EXPECT_LT(at("データ種別：SLOP"), at("> HC4.jvd 4件"));
+    EXPECT_LT(at("> HC4.jvd 4件"), at("JRA-VAN Data Lab.蓄積系データ インポート終了"));
+    EXPECT_LT(at("JRA-VAN Data Lab.蓄積系データ インポート終了"), static_cast<std::ptrdiff_t>(View.Lines.size()));
     EXPECT_TRUE(View.HasEvent("DataImport"));
+    EXPECT_EQ(SlopeRows(), 5 + 3 + 4);  // the cancelled file's batch is rolled back
+    EXPECT_EQ(Config->RACE, "20240531120000");
+    EXPECT_EQ(Config->DIFN, difnStamp);
+    EXPECT_EQ(Config->SLOP, "20240531120000");
 
     // Nothing of the cancelled file stayed pending: importing it again stores it whole.
     View.OnReadingCount = nullptr;
-    EXPECT_EQ(Engine->ImportJVData("RACE", "20240101000000", 1), 0);
-    EXPECT_EQ(SlopeRows(), 50);
+    EXPECT_EQ(Engine->ImportJVData("DIFN", "20240101000000", 1), 0);
+    EXPECT_EQ(SlopeRows(), 5 + 50 + 3 + 4);
 }
 
 TEST_F(JVImport, ReentryIsRefusedWhileTheControlIsOpen) {
@@ -255,7 +314,17 @@ TEST_F(JVImport, CheckpointsEveryHundredFilesWithoutClosingConnections) {
     // Another reader holds the race file open throughout.
     TDatabase other(Config->DbDir + "race.mdb");
     other.Open();
+    // The journal of the training file as each file's first record is applied:
+    // the 101st file's tables open only after it was written back.
+    const std::filesystem::path wal = ToPath(Config->DbDir + "train.mdb-wal");
+    std::vector<uintmax_t> walSizes;
+    View.OnReadingCount = [&](const std::string& n) {
+        if (n == "1") walSizes.push_back(std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0);
+    };
     EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), 0);
+    ASSERT_EQ(walSizes.size(), 101u);
+    EXPECT_GT(walSizes[99], 0u);
+    EXPECT_EQ(walSizes[100], 0u);
     EXPECT_EQ(Engine->FileCount, 1);  // reset before the 101st file
     EXPECT_TRUE(Dm->conTrain.Connected());
     EXPECT_TRUE(other.Connected());
@@ -359,8 +428,10 @@ TEST_F(JVImportParams, IndividualAndSetupModes) {
     EXPECT_EQ(Slots(), (std::vector<std::string>{"1:RACE,20240501123000,3", "4:SLOP,20240501123000,3"}));
     EXPECT_EQ(Engine->SetKobetsuPara(Kobetsu({K::DIFF, K::BLOD})), 0);
     EXPECT_EQ(Slots(), (std::vector<std::string>{"2:DIFN,20240501123000,1", "3:BLDN,20240501123000,1"}));
-    EXPECT_EQ(Engine->SetKobetsuPara(Kobetsu({K::RCOV}, true)), 0);
-    EXPECT_EQ(Slots(), (std::vector<std::string>{"7:RCOV,20240501123000,2"}));
+    for (bool optionSetup : {true, false}) {
+        EXPECT_EQ(Engine->SetKobetsuPara(Kobetsu({K::RCOV}, optionSetup)), 0);
+        EXPECT_EQ(Slots(), (std::vector<std::string>{"7:RCOV,20240501123000,2"})) << optionSetup;
+    }
 
     TSetupInput setup;
     setup.Year = "2010";
@@ -495,8 +566,20 @@ TEST_F(JVLinkServices, RaceVideos) {
     MakeEngine();
     const TDateTime day = EncodeDate(2023, 12, 24);
     EXPECT_EQ(Engine->PlayRacingViewer("06", 11, day, 1), 0);
+    EXPECT_EQ(Link->LastKey(), "20231224061101");
+    EXPECT_EQ(Engine->PlayRacingViewer("06", 11, day, 0), 0);
+    EXPECT_EQ(Link->LastKey(), "20231224061102");
     EXPECT_TRUE(Engine->CheckRacingViewer("06", 11, day));
+    EXPECT_EQ(Link->LastKey(), "202312240611");
     EXPECT_TRUE(Ui.Boxes.empty());
+
+    EXPECT_EQ(Engine->PlayRacingViewer("006", 11, day, 1), -114);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text,
+              "JRAレーシングビュアー連携エラー\r\n\r\n-114 （keyパラメタが不正）\r\n開催日 = 2023/12/24\r\n"
+              "競馬場コード = 006\r\nレース番号 = 11");
+    EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
+    Ui.Boxes.clear();
 
     EXPECT_EQ(Engine->PlayRacingViewer("06", 3, day, 0), -1);
     ASSERT_EQ(Ui.Boxes.size(), 1u);
@@ -505,7 +588,7 @@ TEST_F(JVLinkServices, RaceVideos) {
 
     Ui.Boxes.clear();
     Link->Faults().ThrowOp = TLinkOp::MoviePlay;
-    Link->Faults().ThrowAt = 3;
+    Link->Faults().ThrowAt = 5;  // the next play
     EXPECT_EQ(Engine->PlayRacingViewer("06", 11, day, 1), -999);
     EXPECT_TRUE(LogContains("処理 : FormJVLink - レーシングビュアー再生"));
 }

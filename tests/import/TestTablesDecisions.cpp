@@ -248,14 +248,20 @@ TEST_F(TablesDecisions, SlopeTraining) {
                    });
 }
 
-// Strict fields fail the record with -900 and leave the table as it was.
+// Strict fields fail the record (-900; -999 for slope training) and leave the table as it was.
 TEST_F(TablesDecisions, UnconvertibleRecordsFail) {
     struct TBad {
         bool Nar;
         const char* Id;
         std::string Record;
         const char* Operation;
+        int Code = -900;
+        std::string Detail = "";
     };
+    auto hc = [](const std::string& day, const std::string& ketto) {
+        return TRecordBuilder("HC").Head('1', D2).Set(12, "0").Set(13, day).Set(21, "0615").Set(25, ketto).Str();
+    };
+    const std::string hcBadKetto = hc("20240529", "20211x5123");
     const std::vector<TBad> bad = {
         {false, "RA", RaceRecord("RA", '7', D2).Set(22, "x3").Str(), "ClassTablesJV - UpdateRA"},
         {false, "RA", RaceRecord("RA", '7', D2, "20240231").Str(), "ClassTablesJV - UpdateRA"},
@@ -266,7 +272,13 @@ TEST_F(TablesDecisions, UnconvertibleRecordsFail) {
         {true, "SE", RaceRecord("SE", '7', D2).SetInt(29, 2, 1).Set(31, "12345x7890").Str(), "ClassTablesNV - ReflectSE"},
         {false, "SE", RaceRecord("SE", '7', D2).SetInt(29, 2, 1).SetInt(31, 10, 2021105123).Set(28, "x").Str(),
          "ClassTablesJV - UpdateSE"},
+        {false, "SE", RaceRecord("SE", '7', D2, "20240231").SetInt(28, 1, 2).SetInt(29, 2, 1).SetInt(31, 10, 2021105123)
+             .Str(), "ClassTablesJV - UpdateSE"},
         {false, "HR", RaceRecord("HR", '2', D2).SetInt(28, 2, 16).SetInt(30, 2, 16).Str(), "ClassTablesJV - UpdateHR"},
+        {false, "HR", RaceRecord("HR", '2', D2, "        ").SetInt(28, 2, 16).SetInt(30, 2, 16)
+             .Set(32, std::string(71, '0')).Str(), "ClassTablesJV - UpdateHR"},
+        {false, "HC", hc("20240231", "2021105123"), "ClassTablesJV - UpdateHC", -999},
+        {false, "HC", hcBadKetto, "ClassTablesJV - UpdateHC", -999, hcBadKetto.substr(0, 34)},
         {false, "UM", TRecordBuilder("UM").Head('1', D2).Set(12, "3000000000").Str(), "ClassTablesJV - ReflectUM"},
         {true, "NU", TRecordBuilder("NU").Head('1', D2).Set(12, "20211051x3").Str(), "ClassTablesNV - ReflectUM"},
         {false, "KS", TRecordBuilder("KS").Head('1', D2).Set(12, "01 01").Str(), "ClassTablesJV - ReflectKS"},
@@ -277,9 +289,9 @@ TEST_F(TablesDecisions, UnconvertibleRecordsFail) {
         SCOPED_TRACE(b.Record.substr(0, 40));
         Log->Lines.clear();
         ASSERT_EQ(b.Nar ? nv.OpenTables(b.Id) : jv.OpenTables(b.Id), 0);
-        EXPECT_EQ(b.Nar ? nv.ReflectRecord(b.Record) : jv.ReflectRecord(b.Record), -900);
+        EXPECT_EQ(b.Nar ? nv.ReflectRecord(b.Record) : jv.ReflectRecord(b.Record), b.Code);
         EXPECT_EQ(b.Nar ? nv.CloseTables(b.Id, 0) : jv.CloseTables(b.Id, 0), 0);
-        EXPECT_TRUE(LoggedError(-900, b.Operation, "")) << (Log->Lines.empty() ? "" : Log->Lines[0]);
+        EXPECT_TRUE(LoggedError(b.Code, b.Operation, b.Detail)) << (Log->Lines.empty() ? "" : Log->Lines[0]);
         EXPECT_TRUE(LoggedRecord(b.Record)) << "the whole record follows the error entry";
     }
     EXPECT_EQ(Count(Race, "レース詳細"), 0);
@@ -287,6 +299,7 @@ TEST_F(TablesDecisions, UnconvertibleRecordsFail) {
     EXPECT_EQ(Count(Race, "払戻"), 0);
     EXPECT_EQ(Count(Horse, "競走馬マスタ"), 0);
     EXPECT_EQ(Count(Master, "騎手マスタ"), 0);
+    EXPECT_EQ(Count(Train, "坂路調教"), 0);
 }
 
 // The runner filters of the JRA reflector that the NAR one does not have.
@@ -304,16 +317,6 @@ TEST_F(TablesDecisions, UnregisteredRunnerJraSkipsNarStores) {
     auto row = Row(Racese, "馬毎レース情報", {EncodeDate(2024, 6, 2), "05", 11, 1});
     ASSERT_TRUE(row->HasRow());
     EXPECT_EQ(row->GetInt64("血統登録番号"), 0);
-}
-
-TEST_F(TablesDecisions, SlopeTrainingFailureLogsItsOwnCode) {
-    TJVTables jv(Connections());
-    ASSERT_EQ(jv.OpenTables("HC"), 0);
-    std::string r = TRecordBuilder("HC").Head('1', D2).Set(12, "0").Set(13, "20240529").Set(21, "0615")
-                        .Set(25, "20211x5123").Str();
-    EXPECT_EQ(jv.ReflectRecord(r), -999);
-    EXPECT_EQ(jv.CloseTables("HC", 0), 0);
-    EXPECT_TRUE(LoggedError(-999, "ClassTablesJV - UpdateHC", r.substr(0, 34)));
 }
 
 }  // namespace
