@@ -464,7 +464,7 @@ int TLinkReplay::CurrentReadFileSize() {
 
 void TLinkReplay::SetParentWindow(std::intptr_t handle) {
     Enter(TLinkOp::ParentWindow);
-    if (kind_ != TLinkKind::JV) throw ELinkError("NV-Link has no parent-window property");
+    // NV takes it too: its betting login opens windows that must belong to the program.
     parentWindow_ = handle;
 }
 

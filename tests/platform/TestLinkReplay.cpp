@@ -449,8 +449,8 @@ TEST_F(LinkReplayTest, PropertiesByDispatchId) {
     EXPECT_THROW(jv.PropertyText(17), ELinkError);
     EXPECT_THROW(jv.PropertyInt(3), ELinkError);
     EXPECT_THROW(jv.SetPropertyInt(16, 1), ELinkError);
-    EXPECT_THROW(nv.SetPropertyInt(21, 0x1234), ELinkError) << "the parent window is JV-Link's";
-    EXPECT_EQ(nv.ParentWindow(), 0);
+    nv.SetPropertyInt(21, 0x5678);  // set before a betting login on NV
+    EXPECT_EQ(nv.ParentWindow(), 0x5678);
 }
 
 TEST(LinkReplayInstall, FactoryReadsSettingsAndEnvironment) {
