@@ -87,3 +87,33 @@ TEST(DateTime, Arithmetic) {
     EXPECT_EQ(MinutesBetween(dt, IncMinute(dt, 90)), 90);
     EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 1)), 29);
 }
+
+// Before 1899-12-30 the whole part is the day and the fraction still runs
+// forward from its midnight: -1.25 is 1899-12-29 06:00.
+TEST(DateTime, TimesBeforeTheEpochRunForward) {
+    const std::string f = "yyyy/mm/dd hh:nn:ss";
+    TDateTime early = EncodeDateTime(1899, 12, 29, 6, 0, 0);
+    EXPECT_EQ(early.Value, -1.25);
+    struct {
+        TDateTime Moment;
+        const char* Expected;
+    } cases[] = {
+        {early, "1899/12/29 06:00:00"},
+        {IncHour(early, 1), "1899/12/29 07:00:00"},
+        {IncMinute(early, -6 * 60 - 1), "1899/12/28 23:59:00"},
+        {IncHour(early, 18), "1899/12/30 00:00:00"},
+        {IncHour(early, 30), "1899/12/30 12:00:00"},
+        {IncDay(early, 2), "1899/12/31 06:00:00"},
+        {IncDay(EncodeDateTime(1899, 12, 30, 18, 0, 0), -1), "1899/12/29 18:00:00"},
+        {IncDay(early, -1), "1899/12/28 06:00:00"},
+        {TDateTime(-1.99999999999), "1899/12/30 00:00:00"},  // rounds up to the next midnight
+        {EncodeDateTime(1800, 3, 1, 23, 59, 59), "1800/03/01 23:59:59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDateTime(f, c.Moment), c.Expected) << c.Moment.Value;
+
+    TDateTime parsed;
+    ASSERT_TRUE(TryStrToDateTime("1899/12/29 06:00", parsed));
+    EXPECT_EQ(parsed, early);
+    EXPECT_EQ(MinutesBetween(early, EncodeDateTime(1899, 12, 30, 6, 0, 0)), 24 * 60);
+    EXPECT_EQ(HourOf(early), 6);
+}
