@@ -198,8 +198,9 @@ TDateTime IncMilliSecond(TDateTime dt, int64_t msecs) { return FromMs(ToMs(dt) +
 
 TDateTime IncMonth(TDateTime dt, int months) {
     TDateParts p = DecodeDateTime(dt);
-    int total = p.Year * 12 + (p.Month - 1) + months;
-    int y = total / 12, m = total % 12 + 1;
+    int64_t total = int64_t{p.Year} * 12 + (p.Month - 1) + months;  // any int count, without overflow
+    if (total < 12 || total >= int64_t{10000} * 12) throw EConvertError("Invalid argument to date encode");
+    int y = static_cast<int>(total / 12), m = static_cast<int>(total % 12) + 1;
     int d = std::min(p.Day, DaysInAMonth(y, m));
     return EncodeDateTime(y, m, d, p.Hour, p.Minute, p.Second, p.MSec);
 }

@@ -117,3 +117,28 @@ TEST(DateTime, TimesBeforeTheEpochRunForward) {
     EXPECT_EQ(MinutesBetween(early, EncodeDateTime(1899, 12, 30, 6, 0, 0)), 24 * 60);
     EXPECT_EQ(HourOf(early), 6);
 }
+
+TEST(DateTime, IncMonthCrossesYearsAndKeepsTheTime) {
+    TDateTime dec31 = EncodeDateTime(2023, 12, 31, 18, 30, 0);
+    struct {
+        TDateTime From;
+        int Months;
+        const char* Expected;
+    } cases[] = {
+        {dec31, 1, "2024/01/31 18:30"},
+        {dec31, 2, "2024/02/29 18:30"},  // cut to the month's last day
+        {dec31, -10, "2023/02/28 18:30"},
+        {dec31, 12, "2024/12/31 18:30"},
+        {dec31, -12, "2022/12/31 18:30"},
+        {dec31, -13, "2022/11/30 18:30"},
+        {EncodeDate(2024, 1, 15), -1, "2023/12/15 00:00"},
+        {EncodeDate(2024, 1, 15), -25, "2021/12/15 00:00"},
+        {EncodeDate(9999, 11, 30), 1, "9999/12/30 00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn", IncMonth(c.From, c.Months)), c.Expected) << c.Months;
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
+    EXPECT_THROW(IncMonth(dec31, 2147483647), EConvertError);
+    EXPECT_THROW(IncMonth(dec31, -2147483647 - 1), EConvertError);
+}
