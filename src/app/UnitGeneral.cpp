@@ -245,6 +245,7 @@ bool StartDateOf(int year, int month, int day, TDateTime& out) {
 
 bool EndDateOf(int year, int month, int day, TDateTime& out) {
     if (year == 0) return TryEncodeDate(2099, 12, 31, out);
+    if (year > 9999) return false;  // also keeps the next year's 1 January from overflowing
     if (month == 0) return TryEncodeDate(year, 12, 31, out);
     if (day == 0) {
         if (month < 1 || month > 12) return false;

@@ -87,6 +87,59 @@ std::pair<size_t, char32_t> DecodeUtf8At(std::string_view s, size_t pos) {
     return {len, c};
 }
 
+// Mail text in JIS X 0208: the characters that CP932 decodes to code points
+// of its own (～ － ∥ ￠ ￡ ￢) take the JIS ones, and half-width katakana,
+// which ISO-2022-JP cannot carry, become full-width (a letter and its voicing
+// mark as one letter) instead of question marks.
+constexpr char16_t kHalfKanaToFull[63] = {
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー',
+    u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ',
+    u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ',
+    u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜',
+};
+
+char32_t JisForm(char32_t c) {
+    switch (c) {
+        case 0xFF5E: return 0x301C;
+        case 0xFF0D: return 0x2212;
+        case 0x2225: return 0x2016;
+        case 0xFFE0: return 0x00A2;
+        case 0xFFE1: return 0x00A3;
+        case 0xFFE2: return 0x00AC;
+        default: return c;
+    }
+}
+
+std::string ToJisX0208Forms(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto [len, c] = DecodeUtf8At(utf8, pos);
+        if (c >= 0xFF61 && c <= 0xFF9F) {
+            char32_t full = kHalfKanaToFull[c - 0xFF61];
+            char32_t next = pos + len < utf8.size() ? DecodeUtf8At(utf8, pos + len).second : 0;
+            bool voiced = next == 0xFF9E && ((c >= 0xFF76 && c <= 0xFF84) || (c >= 0xFF8A && c <= 0xFF8E));
+            bool semiVoiced = next == 0xFF9F && c >= 0xFF8A && c <= 0xFF8E;
+            if (c == 0xFF73 && next == 0xFF9E) {
+                AppendUtf8(out, U'ヴ');
+                len += 3;
+            } else if (voiced || semiVoiced) {
+                AppendUtf8(out, full + (voiced ? 1 : 2));
+                len += 3;
+            } else {
+                AppendUtf8(out, full);
+            }
+        } else if (char32_t jis = JisForm(c); jis != c) {
+            AppendUtf8(out, jis);
+        } else {
+            out.append(utf8, pos, len);
+        }
+        pos += len;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
@@ -111,7 +164,7 @@ std::string Utf8ToCp932(std::string_view utf8) {
 
 std::string Cp932ToIso2022Jp(std::string_view cp932) {
     thread_local IconvHandle cd("ISO-2022-JP", "UTF-8");
-    std::string utf8 = Cp932ToUtf8(cp932);
+    std::string utf8 = ToJisX0208Forms(Cp932ToUtf8(cp932));
     return Convert(cd.get(), utf8, [&](std::string& out, size_t pos) -> size_t {
         out += '?';
         return DecodeUtf8At(utf8, pos).first;

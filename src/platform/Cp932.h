@@ -12,5 +12,7 @@
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
-// ISO-2022-JP for mail text, going through CP932's character set.
+// ISO-2022-JP for mail text. ～ － ∥ ￠ ￡ ￢ take their JIS X 0208 forms and
+// half-width katakana become full-width ones (ｶﾞ as ガ); what JIS X 0208
+// lacks (①, ㈱, ...) becomes "?".
 std::string Cp932ToIso2022Jp(std::string_view cp932);

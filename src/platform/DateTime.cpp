@@ -34,22 +34,24 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 constexpr int64_t kEpochOffset = 25569;  // 1970-01-01 as a day count from 1899-12-30
 
-// Total milliseconds since 1899-12-30 00:00, rounded; for dates before the
-// epoch the fraction still counts forward from midnight, as stored.
+// Milliseconds on a straight time line from 1899-12-30 00:00. Before that day
+// the value's whole part is the day and its fraction still counts forward
+// from that day's midnight (-1.25 is 1899-12-29 06:00), so the two halves are
+// taken apart rather than scaling the value as one number.
 int64_t ToMs(TDateTime dt) {
     double whole = std::trunc(dt.Value);
-    double frac = std::fabs(dt.Value - whole);
-    int64_t ms = std::llround(frac * MSecsPerDay);
-    int64_t days = static_cast<int64_t>(whole);
-    return days * kMsPerDay + (dt.Value < 0 ? -ms : ms);
+    int64_t ms = std::llround(std::fabs(dt.Value - whole) * MSecsPerDay);
+    return static_cast<int64_t>(whole) * kMsPerDay + ms;
 }
 
 TDateTime FromMs(int64_t ms) {
-    if (ms >= 0) return TDateTime(static_cast<double>(ms / kMsPerDay) +
-                                  static_cast<double>(ms % kMsPerDay) / MSecsPerDay);
-    int64_t days = ms / kMsPerDay;  // toward zero
-    int64_t rest = -(ms % kMsPerDay);
-    return TDateTime(static_cast<double>(days) - static_cast<double>(rest) / MSecsPerDay);
+    int64_t days = ms / kMsPerDay, rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --days;
+    }
+    double frac = static_cast<double>(rest) / MSecsPerDay;
+    return TDateTime(days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac);
 }
 
 const char* const kShortDayNames[] = {"日", "月", "火", "水", "木", "金", "土"};
@@ -131,12 +133,11 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 }
 
 TDateParts DecodeDateTime(TDateTime dt) {
-    double whole = std::trunc(dt.Value);
-    int64_t days = static_cast<int64_t>(whole);
-    int64_t rest = std::llround(std::fabs(dt.Value - whole) * MSecsPerDay);
-    if (rest >= kMsPerDay) {  // rounding reached the next midnight
-        rest -= kMsPerDay;
-        days += dt.Value < 0 ? -1 : 1;
+    int64_t ms = ToMs(dt);  // a time that rounds up to midnight belongs to the next day
+    int64_t days = ms / kMsPerDay, rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --days;
     }
     TDateParts p;
     CivilFromDays(days - kEpochOffset, p.Year, p.Month, p.Day);
@@ -184,7 +185,11 @@ int DayOfWeek(TDateTime dt) {
     return static_cast<int>(w) + 1;
 }
 
-TDateTime IncDay(TDateTime dt, int days) { return TDateTime(dt.Value + days); }
+TDateTime IncDay(TDateTime dt, int days) {
+    double plain = dt.Value + days;
+    if (dt.Value >= 0 && plain >= 0) return TDateTime(plain);
+    return FromMs(ToMs(dt) + static_cast<int64_t>(days) * kMsPerDay);  // the fraction runs forward before 1899-12-30
+}
 TDateTime IncHour(TDateTime dt, int64_t hours) { return FromMs(ToMs(dt) + hours * 3600000); }
 TDateTime IncMinute(TDateTime dt, int64_t minutes) { return FromMs(ToMs(dt) + minutes * 60000); }
 TDateTime IncSecond(TDateTime dt, int64_t seconds) { return FromMs(ToMs(dt) + seconds * 1000); }
@@ -193,8 +198,9 @@ TDateTime IncMilliSecond(TDateTime dt, int64_t msecs) { return FromMs(ToMs(dt) +
 
 TDateTime IncMonth(TDateTime dt, int months) {
     TDateParts p = DecodeDateTime(dt);
-    int total = p.Year * 12 + (p.Month - 1) + months;
-    int y = total / 12, m = total % 12 + 1;
+    int64_t total = int64_t{p.Year} * 12 + (p.Month - 1) + months;  // any int count, without overflow
+    if (total < 12 || total >= int64_t{10000} * 12) throw EConvertError("Invalid argument to date encode");
+    int y = static_cast<int>(total / 12), m = static_cast<int>(total % 12) + 1;
     int d = std::min(p.Day, DaysInAMonth(y, m));
     return EncodeDateTime(y, m, d, p.Hour, p.Minute, p.Second, p.MSec);
 }

@@ -200,6 +200,8 @@ TEST(UnitGeneralDates, PeriodBounds) {
         {2024, 13, 1, nullptr, nullptr},
         {2024, 4, 31, nullptr, nullptr},
         {10000, 1, 1, nullptr, nullptr},
+        {2147483647, 12, 0, nullptr, nullptr},
+        {-5, 12, 0, "1986-01-01", nullptr},
     };
     for (const auto& c : cases) {
         TDateTime d;

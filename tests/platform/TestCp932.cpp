@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <QString>
 
 #include "TestSupport.h"
 #include "platform/Cp932.h"
@@ -57,8 +60,50 @@ TEST(Cp932, QStringRoundTrip) {
 }
 
 TEST(Cp932, Iso2022JpForMail) {
-    std::string jis = Cp932ToIso2022Jp("A的中B");
-    EXPECT_EQ(jis, "A\x1b$BE*Cf\x1b(BB");
-    // A character outside JIS X 0208 is replaced, and the shift is closed first.
-    EXPECT_EQ(Cp932ToIso2022Jp("的①"), "\x1b$BE*\x1b(B?");
+    struct {
+        std::string Cp932;
+        const char* Jis;
+    } cases[] = {
+        {"A的中B", "A\x1b$BE*Cf\x1b(BB"},
+        // A character outside JIS X 0208 is replaced, and the shift is closed first.
+        {"的①", "\x1b$BE*\x1b(B?"},
+        {"1.0～5.0", "1.0\x1b$B!A\x1b(B5.0"},
+        {"－∥￠￡￢", "\x1b$B!]!B!q!r\"L\x1b(B"},
+        {"ｼﾐｭﾚｰｼｮﾝ", "\x1b$B%7%_%e%l!<%7%g%s\x1b(B"},
+        {"ｶﾞｳﾞﾅﾞﾊﾟﾎﾟﾞ", "\x1b$B%,%t%J!+%Q%]!+\x1b(B"},  // letters without that form keep the mark apart
+        {"ﾟ｡", "\x1b$B!,!#\x1b(B"},
+        {"a" + Bytes("82"), "a?"},  // a lone lead byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cp932ToIso2022Jp(c.Cp932), c.Jis) << c.Cp932;
+}
+
+TEST(Cp932, MailTextWidensEveryHalfWidthKatakana) {
+    iconv_t back = iconv_open("UTF-8", "ISO-2022-JP");
+    ASSERT_NE(back, reinterpret_cast<iconv_t>(-1));
+    auto decode = [&](std::string jis) {
+        char out[64] = {};
+        char* src = jis.data();
+        char* dst = out;
+        size_t srcLeft = jis.size(), dstLeft = sizeof out - 1;
+        iconv(back, nullptr, nullptr, nullptr, nullptr);
+        iconv(back, &src, &srcLeft, &dst, &dstLeft);
+        return QString::fromUtf8(out);
+    };
+    // Compatibility normalisation knows each half-width form's full-width letter.
+    for (int b = 0xA1; b <= 0xDD; ++b) {
+        std::string half(1, static_cast<char>(b));
+        QString expected = Cp932ToQString(half).normalized(QString::NormalizationForm_KC);
+        EXPECT_EQ(decode(Cp932ToIso2022Jp(half)), expected) << b;
+        for (unsigned char mark : {0xDE, 0xDF}) {
+            std::string pair = half + static_cast<char>(mark);
+            QString composed = Cp932ToQString(pair).normalized(QString::NormalizationForm_KC);
+            // ヷ and ヺ have no JIS X 0208 code: those two keep the mark apart.
+            bool inJis = composed.size() == 1 && composed != QString::fromUtf16(u"ヷ") &&
+                         composed != QString::fromUtf16(u"ヺ");
+            if (inJis) {
+                EXPECT_EQ(decode(Cp932ToIso2022Jp(pair)), composed) << b;
+            }
+        }
+    }
+    iconv_close(back);
 }

@@ -87,3 +87,58 @@ TEST(DateTime, Arithmetic) {
     EXPECT_EQ(MinutesBetween(dt, IncMinute(dt, 90)), 90);
     EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 1)), 29);
 }
+
+// Before 1899-12-30 the whole part is the day and the fraction still runs
+// forward from its midnight: -1.25 is 1899-12-29 06:00.
+TEST(DateTime, TimesBeforeTheEpochRunForward) {
+    const std::string f = "yyyy/mm/dd hh:nn:ss";
+    TDateTime early = EncodeDateTime(1899, 12, 29, 6, 0, 0);
+    EXPECT_EQ(early.Value, -1.25);
+    struct {
+        TDateTime Moment;
+        const char* Expected;
+    } cases[] = {
+        {early, "1899/12/29 06:00:00"},
+        {IncHour(early, 1), "1899/12/29 07:00:00"},
+        {IncMinute(early, -6 * 60 - 1), "1899/12/28 23:59:00"},
+        {IncHour(early, 18), "1899/12/30 00:00:00"},
+        {IncHour(early, 30), "1899/12/30 12:00:00"},
+        {IncDay(early, 2), "1899/12/31 06:00:00"},
+        {IncDay(EncodeDateTime(1899, 12, 30, 18, 0, 0), -1), "1899/12/29 18:00:00"},
+        {IncDay(early, -1), "1899/12/28 06:00:00"},
+        {TDateTime(-1.99999999999), "1899/12/30 00:00:00"},  // rounds up to the next midnight
+        {EncodeDateTime(1800, 3, 1, 23, 59, 59), "1800/03/01 23:59:59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDateTime(f, c.Moment), c.Expected) << c.Moment.Value;
+
+    TDateTime parsed;
+    ASSERT_TRUE(TryStrToDateTime("1899/12/29 06:00", parsed));
+    EXPECT_EQ(parsed, early);
+    EXPECT_EQ(MinutesBetween(early, EncodeDateTime(1899, 12, 30, 6, 0, 0)), 24 * 60);
+    EXPECT_EQ(HourOf(early), 6);
+}
+
+TEST(DateTime, IncMonthCrossesYearsAndKeepsTheTime) {
+    TDateTime dec31 = EncodeDateTime(2023, 12, 31, 18, 30, 0);
+    struct {
+        TDateTime From;
+        int Months;
+        const char* Expected;
+    } cases[] = {
+        {dec31, 1, "2024/01/31 18:30"},
+        {dec31, 2, "2024/02/29 18:30"},  // cut to the month's last day
+        {dec31, -10, "2023/02/28 18:30"},
+        {dec31, 12, "2024/12/31 18:30"},
+        {dec31, -12, "2022/12/31 18:30"},
+        {dec31, -13, "2022/11/30 18:30"},
+        {EncodeDate(2024, 1, 15), -1, "2023/12/15 00:00"},
+        {EncodeDate(2024, 1, 15), -25, "2021/12/15 00:00"},
+        {EncodeDate(9999, 11, 30), 1, "9999/12/30 00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn", IncMonth(c.From, c.Months)), c.Expected) << c.Months;
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
+    EXPECT_THROW(IncMonth(dec31, 2147483647), EConvertError);
+    EXPECT_THROW(IncMonth(dec31, -2147483647 - 1), EConvertError);
+}
