@@ -1,6 +1,7 @@
 // The program block: the application, the data module, the main window and
 // the event loop.
 #include <QApplication>
+#include <QFont>
 #include <memory>
 
 #include "app/DataModuleQV.h"
@@ -25,6 +26,11 @@ public:
 int main(int argc, char** argv) {
     TQvApplication app(argc, argv);
     app.setApplicationName(Cp932ToQString(ApplicationTitle));
+    // One Japanese face for every window, so kana and kanji are not drawn in two fonts.
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+    font.setPointSize(9);
+    app.setFont(font);
     TUiServicesQt ui;
     SetUiServices(&ui);
 
