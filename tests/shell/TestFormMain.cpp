@@ -21,7 +21,7 @@
 #include "app/FormModal.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
-#include "app/shell/FormMain.h"
+#include "shell/FormMain.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"

@@ -11,7 +11,7 @@
 #include "ShellTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
-#include "app/shell/ClassStartup.h"
+#include "shell/ClassStartup.h"
 #include "index/ClassSisu.h"
 #include "platform/IniFile.h"
 

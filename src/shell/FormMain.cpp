@@ -1,4 +1,4 @@
-#include "app/shell/FormMain.h"
+#include "shell/FormMain.h"
 
 #include <QAction>
 #include <QCloseEvent>

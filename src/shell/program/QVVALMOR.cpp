@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/DataModuleQV.h"
-#include "app/shell/ClassStartup.h"
-#include "app/shell/FormMain.h"
+#include "shell/ClassStartup.h"
+#include "shell/FormMain.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 

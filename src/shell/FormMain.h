@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/ClassStartup.h"
+#include "shell/ClassStartup.h"
 
 class QAction;
 class QMdiArea;

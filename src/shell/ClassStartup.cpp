@@ -1,4 +1,4 @@
-#include "app/shell/ClassStartup.h"
+#include "shell/ClassStartup.h"
 
 #include <unistd.h>
 
