@@ -3,7 +3,9 @@
 // and log of a test program folder.
 #include <memory>
 
+#include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
+#include "app/DataModuleQV.h"
 #include "index/ClassSisu.h"
 #include "race/ClassRace.h"
 
@@ -16,6 +18,20 @@ protected:
     ~TRaceFixture() override {
         TRace::HoseiFileWriter = nullptr;
         gSisu = nullptr;
+        dmdQV = nullptr;
+        Dm.reset();
+    }
+    // The database files of the real schema and the data module on them, as
+    // the program sets them up before any race window opens.
+    TdmdQV& SetupDatabase() {
+        CreateMissingDatabases(Config->DbDir, SchemaDir());
+        TConfig* config = gConfig;
+        gConfig = nullptr;  // the data module exists before the settings
+        Dm = std::make_unique<TdmdQV>();
+        gConfig = config;
+        EXPECT_EQ(Dm->SetupDatabase(Config->DbDir), 0);
+        dmdQV = Dm.get();
+        return *Dm;
     }
     std::unique_ptr<TRace> NewRace(uint8_t mode = 0) { return std::make_unique<TRace>(mode); }
     // Runners 1..brackets.size() in the given brackets, all starting.
@@ -27,4 +43,5 @@ protected:
         }
     }
     TSisu Sisu;
+    std::unique_ptr<TdmdQV> Dm;
 };

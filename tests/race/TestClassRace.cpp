@@ -356,3 +356,25 @@ TEST_F(RaceTest, AboveAverageThresholdIsRoundedToTwoDecimals) {
     EXPECT_FALSE(race->IsOverHeikinTekichuRitsu(3, 5.3599));
     EXPECT_THROW(race->IsOverHeikinTekichuRitsu(9, 1), ERangeError);
 }
+
+TEST_F(RaceTest, EachObjectReadsThroughItsOwnCursors) {
+    {
+        auto orphan = NewRace();
+        EXPECT_THROW(orphan->RaceTable(), Exception);  // no data module yet
+    }
+    TdmdQV& dm = SetupDatabase();
+    auto card = NewRace();
+    auto backTest = NewRace(1);
+    EXPECT_TRUE(card->RaceTable().Active());
+    EXPECT_TRUE(card->RunnerTable().Active());
+    EXPECT_TRUE(backTest->RaceTable().Active());
+    EXPECT_TRUE(backTest->RunnerTable().Active());
+    EXPECT_NE(&card->RunnerTable(), &backTest->RunnerTable());
+    EXPECT_TRUE(card->RaceTable().ReadOnly());
+    dm.tblRefRace.Open();
+    backTest.reset();  // a window closes
+    EXPECT_TRUE(card->RaceTable().Active());
+    EXPECT_TRUE(card->RunnerTable().Active());
+    EXPECT_TRUE(dm.tblRefRace.Active());
+    EXPECT_FALSE(card->RaceTable().Seek({TDbValue(EncodeDate(2026, 5, 31)), TDbValue("05"), TDbValue(int32_t{11})}));
+}
