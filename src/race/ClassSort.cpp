@@ -67,7 +67,7 @@ void QuickSortRange(Rec* a, int32_t start, int32_t end) {
             TRange left{r.S, k - 1, r.Bounded, r.Bound};
             TRange right = std::isnan(pivot.Score) ? TRange{k + 1, r.E, r.Bounded, r.Bound}
                                                    : TRange{k + 1, r.E, true, pivot.Score};
-            // The larger part waits on the stack; the smaller goes on at once.
+            // The larger range waits on the stack; the smaller goes on at once.
             if (left.E - left.S > right.E - right.S) std::swap(left, right);
             stack.push_back(right);
             r = left;
