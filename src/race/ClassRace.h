@@ -1,0 +1,380 @@
+#pragma once
+// One race in memory: its key and race information, up to 24 runners with
+// their index values, win rates and past performances, every combination of
+// every bet type (three cell sets), a bet list and the working values of the
+// calculations. A window creates one object and re-points it at race after
+// race with SetRace.
+//
+// The object is large (the three cell sets alone take several megabytes):
+// create it on the heap (std::make_unique<TRace>(mode)), never on the stack.
+//
+// Units: Currency cells hold value x 10000 (100 % = 1,000,000); odds are
+// Int32 x 10 (0 = no odds); rates are percent. Runner arrays are indexed by
+// horse number 1..24, bracket arrays by bracket 1..8, bet-type arrays by bet
+// type 1 単勝, 2 複勝, 3 枠連, 4 馬連, 5 ワイド, 6 馬単, 7 ３連複, 8 ３連単.
+// Every index is checked (RangeArray.h): a number from data outside its
+// array fails the step with ERangeError.
+//
+// The operations of the class live in several units: this one holds the
+// object's life cycle, the sale rule and popularity, and the brackets and
+// average hit rates; the loading, win-rate, odds, expected-value and bet-list
+// units add their declarations in the marked section of the class below.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/Numeric.h"
+#include "race/ClassSort.h"
+#include "race/RangeArray.h"
+
+class TTable;
+class TRace;
+
+// Result codes of the race model.
+inline constexpr int32_t RaceOk = 0;
+inline constexpr int32_t RaceFailed = -900;
+inline constexpr int32_t RaceNoData = -902;
+inline constexpr int32_t RaceException = -999;
+
+// Highest number of per-kind elements a race object accepts.
+inline constexpr int32_t MaxSisuKinds = 256;
+// Entries of the bet list: every ３連単 combination of 17 runners and one more.
+inline constexpr int32_t KaimeCapacity = 4897;
+
+// One earlier race of a runner; cell 0 is the newest.
+struct TSeisekiCell {
+    std::string DataKubun;
+    TDateTime KaisaiDate;
+    std::string KeibajoCode;
+    uint8_t RaceNo = 0;
+    std::string JomeiRyakusho;  // at most 2 bytes
+    std::string DateText;       // "mm/dd"
+    uint8_t BabaCode = 0;       // 0 for Banei races
+    double Suibun = 0;          // water content of a Banei race
+    std::string RaceRyakusho;   // at most 6 bytes
+    uint8_t Umaban = 0;
+    std::string TosuText;  // "%.2d"
+    uint8_t NyusenJuni = 0;
+    uint8_t KakuteiChakujun = 0;
+    std::string ChakujunText;
+    std::string ClassText;
+    uint8_t TrackCode = 0;
+    std::string GradeCode;
+    int32_t Kyori = 0;
+    std::string BachuMark;   // horse-column file, 1 byte
+    std::string BachuText;   // horse-column file, 6 characters
+    std::string BachuValue;  // horse-column file, 4 numeric characters
+    std::string TimeSaText;
+    std::string NinkiText;  // circled number
+    std::string Agari3FText;
+    std::string BlinkerText;  // "B" or empty
+    std::string KishuName;    // first 6 bytes of the short name
+    double Futanjuryo = 0;
+    std::string BataijuText;
+    std::string CornerText;  // four circled numbers
+    TRangeArray<int16_t, 1, 4> Corner;
+    std::string Comment;
+    uint8_t ShussoTosu = 0;
+    uint8_t DspFlag = 0;
+    int32_t SohaTime = 0;
+    int32_t KankakuNext = 0;
+    int32_t KankakuPrev = 0;  // -1 when no older start was read
+    std::string RaceMarkRank;
+    uint8_t Kyakushitsu = 0;  // 1 逃, 2 先, 3 差, 4 追, 0 unknown
+};
+
+// The fields of a runner that Clear zeroes as a whole.
+struct TMemberData {
+    uint8_t ScratchFlag = 0;  // 0 runs; 1 取消, 2 and 3 除外
+    uint8_t IjoKubun = 0;
+    uint8_t Wakuban = 0;
+    TRangeArray<uint8_t, 1, 4> CheckMark;  // 1着, 2着, 3着, 消
+    std::string UmaKigo;
+    int64_t KettoTorokuBango = 0;
+    std::string Bamei;
+    std::string Chichi, Haha, HahaChichi;
+    std::string Keiro;
+    std::string SeibetsuText;
+    int16_t Barei = 0;
+    std::string SeireiText;
+    std::string Blinker;  // "B" or empty
+    std::string MarkHorseRank, MarkKishuRank, MarkChokyoshiRank;
+    uint8_t KakuteiChakujun = 0;
+    int32_t SohaTime = 0;
+    TRangeArray<std::string, 1, 3> Chakusa;  // 着差コード, ＋, ＋＋
+    uint8_t TanshoNinki = 0;
+    double FukushoTekichuRitsu = 0;
+    double RenshoRitsu = 0;
+    double FukushoRitsu = 0;
+    // 1 単勝, 2 複勝, 3 枠連, 4 馬連, 5 ワイド, 6-8 馬単 first / second / either,
+    // 9 ３連複, 10-14 ３連単 first / second / third / first or second / any place.
+    TRangeArray<double, 1, 14> UmagotoGoseiOdds;
+    TRangeArray<double, 1, 5> PoolShare;  // 単勝, 馬連, 馬単, ３連複, ３連単
+    double YosoShijiRitsu = 0;
+    TRangeArray<double, 1, 14> UmagotoKitaichi;
+    // Slots: first place, first two, first three, second place, third place.
+    TRangeArray<double, 1, 5> DspOdds;
+    TRangeArray<double, 1, 5> DspKitaichi;
+    TRangeArray<uint8_t, 1, 5> DspKakeshiki;
+    int32_t Bataiju = 0;
+    std::string BataijuZogen;
+    int32_t KishuCode = 0;
+    std::string KishuName;
+    uint8_t KishuHenko = 0;
+    double Futanjuryo = 0;
+    int32_t ChokyoshiCode = 0;
+    std::string ChokyoshiName;
+    std::string BanushiName;
+    std::string Fukushoku;
+    std::string BachuText1, BachuText2, BachuText3, BachuText4, BachuText5;
+    double TekiseiBataiju = 0;
+    int32_t SeisekiDspCount = 0;
+};
+
+// One runner. The per-kind arrays have one element per index kind.
+struct TMemberInfo : TMemberData {
+    TDynArray<double> SisuValue;
+    TDynArray<double> GassanSisu;
+    TDynArray<uint8_t> SisuRank;
+    TDynArray<double> HoseiValue;
+    TDynArray<Currency> TanshoRitsu;     // after the win-rate correction
+    TDynArray<Currency> RawTanshoRitsu;  // before it
+    TDynArray<Currency> SortTanshoRitsu;
+    TRangeArray<TDynArray<Currency>, 1, 3> HensokuTanshoRitsu;  // [alternative 1..3][kind]
+    // Past performances, SeisekiCellCount + 1 cells; kept by Clear.
+    std::vector<TSeisekiCell> Seiseki;
+    TDateTime NextOlderDate;  // kept by Clear
+};
+
+struct TWakuInfo {
+    uint8_t MemberCount = 0;  // registered runners of the bracket
+    uint8_t ActiveCount = 0;  // of those, not scratched
+    TRangeArray<uint8_t, 1, 4> Members;  // horse numbers in horse-number order
+};
+
+// One combination of one bet type.
+struct TKumibanCell {
+    int32_t Odds = 0;  // x10; 0 = no odds
+    Currency TekichuRitsu;  // in ChakujunTable: the finishing-order probability
+    Currency Kitaichi;
+    Currency Hyoukachi;
+    TRangeArray<Currency, 1, 3> HensokuRitsu;  // 単勝 cells only
+    Currency SanchakuRitsu;                    // 複勝 cells only
+    int32_t Ninki = 0;                         // 馬単 cells only
+};
+
+// The eight tables of one cell set. 馬連, ワイド and ３連複 are stored only under
+// ascending horse numbers; 枠連 under [lower][higher] bracket with same-bracket
+// pairs on the diagonal; 馬単 and ３連単 in finishing order.
+struct TKumibanSet {
+    TRangeArray<TKumibanCell, 1, 24> Tansho;
+    TRangeArray<TKumibanCell, 1, 24> Fukusho;
+    TRangeArray<TRangeArray<TKumibanCell, 1, 8>, 1, 8> Wakuren;
+    TRangeArray<TRangeArray<TKumibanCell, 2, 24>, 1, 23> Umaren;
+    TRangeArray<TRangeArray<TKumibanCell, 2, 24>, 1, 23> Wide;
+    TRangeArray<TRangeArray<TKumibanCell, 1, 24>, 1, 24> Umatan;
+    TRangeArray<TRangeArray<TRangeArray<TKumibanCell, 3, 24>, 2, 23>, 1, 22> Sanrenpuku;
+    TRangeArray<TRangeArray<TRangeArray<TKumibanCell, 1, 24>, 1, 24>, 1, 24> Sanrentan;
+};
+
+// One bet of the bet list.
+struct TRaceKaimeEntry {
+    uint8_t Selected = 0;   // 1 = to be bought
+    uint8_t Kakeshiki = 0;  // 1..8
+    TRangeArray<uint8_t, 1, 3> Uma;  // horse numbers (brackets for 枠連), 0 where unused
+    int32_t Odds = 0;                // x10
+    double TekichuRitsu = 0;         // % from KumibanTable
+    double DenmaTekichuRitsu = 0;    // % of the same combination in DenmaTable
+    int32_t Kingaku = 0;             // stake in yen
+};
+
+// One substitute-bet result.
+struct TDaiyoResult {
+    uint8_t Better = 0;     // 1 = the substitute beats the planned bet
+    uint8_t Kakeshiki = 0;  // 0 = none
+    double GoseiOdds = 0;
+    double TekichuRitsu = 0;
+    double Hyoukachi = 0;
+    double Kitaichi = 0;
+    int16_t Tensu = 0;
+};
+
+// Writes the race's correction line of one index kind; result 0, or a
+// negative code. Installed by the correction-file unit of the race model.
+using THoseiFileWriter = int32_t (*)(TRace& race, int32_t kind);
+
+class TRace {
+public:
+    // Sizes the per-kind arrays from the catalogue (gSisu) as it stands now;
+    // a later catalogue change does not resize an existing object.
+    // ERangeError when the catalogue holds more than MaxSisuKinds kinds.
+    explicit TRace(uint8_t simMode);
+    ~TRace();
+    TRace(const TRace&) = delete;
+    TRace& operator=(const TRace&) = delete;
+
+    // ---- Life cycle -------------------------------------------------------
+
+    // Resets the per-race state: odds, sale flags, brackets, runners (but not
+    // their past performances), per-kind load marks and the key. Race
+    // information, averages, the bet list and the substitute results stay
+    // until the loaders overwrite them.
+    void Clear();
+    // flush 1 first writes the corrections changed on the race card; any
+    // other value drops them. Then Clear and store the key.
+    void SetRace(const std::string& keibajoCode, uint8_t raceNo, TDateTime kaisaiDate, uint8_t flush);
+    // Stores the key and clears nothing (a leg whose data stay loaded).
+    void SetRaceKey(const std::string& keibajoCode, uint8_t raceNo, TDateTime kaisaiDate);
+    // Writes the correction line of every kind marked in HoseiModified and
+    // clears the marks, under the busy cursor.
+    void WriteModifiedHosei();
+    // SeisekiCellCount := the setting DenmaCellDspCount; every runner's
+    // Seiseki resized to SeisekiCellCount + 1 cells.
+    void SetSeisekiCellCount();
+    void ResetSeisekiCellCount() { SetSeisekiCellCount(); }
+    void ClearJusokuRitsu();
+
+    int32_t KindCount() const { return kindCount_; }
+
+    // The race in three lines for error reports: "開催日 = yyyy/mm/dd",
+    // "競馬場 = code", "レース番号 = n", joined by CR LF.
+    std::string RaceDetailText() const;
+    // Reports a caught failure of a step through the application log (code
+    // -999, the operation text as given, the message, the race lines).
+    void ReportError(const std::string& operation, const std::exception& e) const;
+
+    // The object's own read-only cursors, opened on first use (EDatabaseError
+    // when the data module or its file is not open): the race table
+    // レース詳細, and the runner table 馬毎レース情報 of its mode. Each object
+    // owns its cursors, so freeing one never closes another window's.
+    TTable& RaceTable();
+    TTable& RunnerTable();
+
+    // ---- Sale rule and popularity -----------------------------------------
+
+    // From the odds' sale flags once odds were read, else by the rule of
+    // WakurenRuleDate for 枠連 and 馬連 with 8 or fewer runners.
+    // ERangeError for a bet type outside 1..8.
+    bool IsHatsubai(uint8_t kakeshiki) const;
+    uint8_t HasOddsData() const { return HatsubaiFlag[1]; }
+    // Caption of the odds kind above the odds columns.
+    void GetOddsKubunText(uint8_t predicted, std::string& caption) const;
+    // TanshoNinki of the starters by 単勝 odds, lowest first (0 odds first, the
+    // lower horse number first on equal odds). The first runs only while
+    // results are not final. ERangeError, nothing changed, for more than 18
+    // starters.
+    void SetTanshoNinkiFromOdds();
+    void SetTanshoNinki();
+
+    // ---- Brackets and average hit rates -----------------------------------
+
+    // Rebuilds WakuInfo, YukoTosu, the eight HeikinTekichuRitsu and, while no
+    // odds were read, FukushoPlaces. ERangeError for a bracket above 8 or a
+    // fifth runner in one bracket.
+    void CalcWakuAndHeikinTekichuRitsu();
+    // hit rate x 10000 >= the bet type's average x KitaichiTohyoHeikinTekichuRitsuKeisu
+    // (rounded to two decimals, then to Currency).
+    bool IsOverHeikinTekichuRitsu(uint8_t kakeshiki, double tekichuRitsu) const;
+
+    // ---- Operations of the other race-model units --------------------------
+    // (loading, index values and corrections, odds, win and hit rates,
+    // expected values, bet lists: each unit declares its operations here)
+
+    // ---- Fields ------------------------------------------------------------
+
+    // Race key, mode and race information.
+    uint8_t SimulationMode = 0;  // 1 = back-test object
+    std::string DataKubun;       // "3" and above: results known
+    TDateTime KaisaiDate;
+    std::string KeibajoCode;
+    uint8_t Kaiji = 0;
+    uint8_t Nichiji = 0;
+    uint8_t RaceNo = 0;
+    TDynArray<bool> HoseiModified;  // per kind: corrections changed, not yet written
+    int32_t SeisekiCellCount = 0;
+    uint8_t TorokuTosu = 0;  // registered runners; runner loops run 1..TorokuTosu
+    uint8_t ShussoTosu = 0;
+    std::string HassoJikoku;
+    uint8_t TrackCode = 0;
+    int32_t Kyori = 0;  // 200 marks a Banei race
+    std::string CourseKubun;
+    std::string GradeCode;
+    uint8_t BabaCode = 0;
+    std::string KeibajoName;
+    std::string JokenName;
+    std::string RaceName;
+    std::string RaceRyakusho;
+    std::string TenkoText;
+    std::string BabaText;
+    uint8_t SurfaceKubun = 0;  // 1 turf, 2 dirt, 0 other
+    uint8_t TrackKubun = 0;    // 1 turf, 2 dirt, 3 obstacle, 0 other
+    std::string JokenText;
+    std::string JuryoText;
+    TRangeArray<int32_t, 1, 5> Honshokin;  // units of 100 yen
+    uint8_t YukoTosu = 0;                  // runners not scratched
+    TRangeArray<double, 1, 8> HeikinTekichuRitsu;
+    TRangeArray<uint8_t, 1, 8> WakuCheck;  // 0, 1 or 2
+    TRangeArray<TWakuInfo, 1, 8> WakuInfo;
+    TRangeArray<TMemberInfo, 1, 24> Members;
+
+    // Per-kind state and working values of the win-rate calculation.
+    TDynArray<bool> SisuLoaded;
+    TDynArray<Currency> SisuBorder;  // 99,999 after Clear
+    TDynArray<bool> HoseiLoaded;
+    TDynArray<double> JidoTanshoRitsu;  // one per registered runner (horse number - 1)
+    double JidoTanshoRitsuGokei = 0;
+    double JidoTanshoRitsuMin = 0;
+    TDynArray<double> JidoSortTanshoRitsu;
+    double JidoSortTanshoRitsuGokei = 0;
+    double JidoSortTanshoRitsuMin = 0;
+    std::string JusokuRitsuText;           // three characters
+    TRangeArray<uint8_t, 1, 6> ShosoRitsu;
+    TDynArray<uint8_t> SisuLineKubun;
+
+    // Combination cells.
+    TKumibanSet KumibanTable;   // odds, adjusted hit rates, expected and evaluation values
+    TKumibanSet ChakujunTable;  // finishing-order probabilities
+    TKumibanSet DenmaTable;     // hit rates from the unadjusted win rates
+
+    // Odds state and bet list.
+    TRangeArray<uint8_t, 1, 8> HatsubaiFlag;  // [1] nonzero also: odds were read
+    TRangeArray<int32_t, 1, 8> Hyosu;
+    int32_t YosoHyosuGokei = 0;
+    std::string OddsKubun;
+    std::string OddsJikoku;  // hh:mm
+    int32_t FukushoPlaces = -1;  // -1 unknown, 0 not sold, 2 or 3
+    TRangeArray<TRaceKaimeEntry, 0, KaimeCapacity - 1> Kaime;
+    int32_t KaimeCount = 0;
+    double KaimeKitaichi = 0;
+    double KaimeHyoukachi = 0;
+    double KaimeTekichuRitsu = 0;
+    double KaimeDenmaTekichuRitsu = 0;
+    double KaimeGoseiOdds = 0;
+    TRangeArray<TDaiyoResult, 1, 2> DaiyoResult;
+    std::string RaceMarkRank;
+    TSort Sort;
+    std::string JusokuFileName;
+    double BachuRaceValue = 0;
+    std::vector<std::string> JusokuLines;
+    std::vector<std::string> SisuLines;
+    std::set<std::string> BachuErrorLines;  // sorted, duplicates ignored
+    TRangeArray<TRangeArray<TRangeArray<uint8_t, 0, 18>, 0, 18>, 1, 18> SanrenpukuDone;
+    TRangeArray<double, 0, 8> HaraimodoshiRitsu;  // 単勝, 複勝, 枠連, 枠単, 馬連, ワイド, 馬単, ３連複, ３連単
+    TRangeArray<std::string, 1, 18> BachuLines;  // 212 characters, blank-filled
+    TRangeArray<Currency, 1, 8> DenmaGensanKeisu;
+    Currency TanshoRitsuGensanKeisu;
+    uint8_t SokuhoTorikeshi = 0;
+
+    // The correction-file writer WriteModifiedHosei calls for each marked kind.
+    static THoseiFileWriter HoseiFileWriter;
+
+private:
+    void SetTanshoNinkiOrder();
+
+    int32_t kindCount_ = 0;
+    std::unique_ptr<TTable> raceTable_;
+    std::unique_ptr<TTable> runnerTable_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// A race object over a catalogue of a chosen kind count, with the settings
+// and log of a test program folder.
+#include <memory>
+
+#include "../platform/DatabaseTestSupport.h"
+#include "AppFixture.h"
+#include "app/DataModuleQV.h"
+#include "index/ClassSisu.h"
+#include "race/ClassRace.h"
+
+class TRaceFixture : public TAppFixture {
+protected:
+    explicit TRaceFixture(int32_t kinds = 5) {
+        Sisu.Count = kinds;
+        gSisu = &Sisu;
+    }
+    ~TRaceFixture() override {
+        TRace::HoseiFileWriter = nullptr;
+        gSisu = nullptr;
+        dmdQV = nullptr;
+        Dm.reset();
+    }
+    // The database files of the real schema and the data module on them, as
+    // the program sets them up before any race window opens.
+    TdmdQV& SetupDatabase() {
+        CreateMissingDatabases(Config->DbDir, SchemaDir());
+        TConfig* config = gConfig;
+        gConfig = nullptr;  // the data module exists before the settings
+        Dm = std::make_unique<TdmdQV>();
+        gConfig = config;
+        EXPECT_EQ(Dm->SetupDatabase(Config->DbDir), 0);
+        dmdQV = Dm.get();
+        return *Dm;
+    }
+    std::unique_ptr<TRace> NewRace(uint8_t mode = 0) { return std::make_unique<TRace>(mode); }
+    // Runners 1..brackets.size() in the given brackets, all starting.
+    static void SetRunners(TRace& race, const std::vector<uint8_t>& brackets) {
+        race.TorokuTosu = static_cast<uint8_t>(brackets.size());
+        for (size_t i = 0; i < brackets.size(); ++i) {
+            race.Members[static_cast<int>(i + 1)].Wakuban = brackets[i];
+            race.Members[static_cast<int>(i + 1)].ScratchFlag = 0;
+        }
+    }
+    TSisu Sisu;
+    std::unique_ptr<TdmdQV> Dm;
+};
