@@ -75,14 +75,17 @@ std::string TargetOf(const std::string& folder, std::string& line, bool& bad) {
     if (prefix.empty()) return {};
     std::string ymd = fields.size() > 5 ? fields[5] : std::string();
     Log("DivideLog#strRaceYMD：" + ymd);
-    if (ymd.size() == 7) {
+    auto digits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // A one-digit month was written without its zero ("2013105").
+    if (ymd.size() == 7 && digits(ymd)) {
         ymd.insert(4, "0");
         fields[5] = ymd;
         line = JoinTohyoRecord(fields);
     }
     TDateTime date;
-    bool digits = ymd.size() == 8 && std::all_of(ymd.begin(), ymd.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || !TryParseYmd(ymd, date)) {
+    if (ymd.size() != 8 || !digits(ymd) || !TryParseYmd(ymd, date)) {
         bad = true;
         return folder + "/" + ErrorFileName;
     }
