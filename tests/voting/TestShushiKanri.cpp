@@ -276,3 +276,49 @@ TEST_F(ShushiKanri, DemoDayFromVoteLogToSettledLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Corrupted day-file lines and vote logs: settled, read and sorted without a
+// crash; a line that settles has at least its 24 fields.
+TEST_F(ShushiKanri, CorruptedLinesNeverCrash) {
+    AddHaito(11, {{"登録頭数", 18}, {"単勝払戻馬番1", "03"}, {"単勝払戻払戻金1", 500},
+                  {"3連単払戻組番1", "030712"}, {"3連単払戻払戻金1", 25000}, {"返還フラグ　3連単", 1},
+                  {"返還馬番情報12", 1}});
+    const std::string seeds[] = {
+        Line(11, 8, "A", {Mask({3}), Mask({7}), Mask({12, 1, 18})}, 3),
+        Line(11, 3, "1", {Mask({1, 2}), Mask({2, 8}), Mask({9})}, 1),
+        Line(11, 1, "0", {Mask({3}), Empty, Empty}, 1) + ",0,0,0,0,0,0,0,0,0",
+    };
+    const char alphabet[] = "0123456789A,\" x-\x82\xa0";
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xffffff; };
+    TShushiKanri s(Race);
+    Log->Lines.reserve(1 << 14);
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = seeds[i % 3];
+        for (int k = 0, n = 1 + static_cast<int>(next() % 4); k < n; ++k) {
+            const size_t at = next() % (line.size() + 1);
+            switch (next() % 3) {
+                case 0: if (at < line.size()) line[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+                case 1: line.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+                default: line.erase(at, std::min<size_t>(next() % 8, line.size() - at)); break;
+            }
+        }
+        const std::string out = s.JudgeTekichu(line);
+        if (out != line) {
+            EXPECT_GE(SplitTohyoRecord(out).size(), 24u) << line;
+        }
+        try {
+            DetailBetInfoFromLine(out);
+        } catch (const Exception&) {
+        }
+        if (i % 100 == 0) {
+            Log->Lines.clear();
+            AppendVoteLog(TohyoLogDir() + "/ipat" + std::to_string(i) + ".log", {line, out});
+        }
+    }
+    EXPECT_EQ(DivideLog(TohyoLogDir()), 0);
+}
+
+}  // namespace
