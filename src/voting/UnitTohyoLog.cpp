@@ -40,22 +40,30 @@ std::string KaimeMasks(const TKaimeLine& k) { return k.Masks[0] + k.Masks[1] + k
 template <class MakeRecord>
 int WriteBatch(const std::string& folder, const std::string& prefix, int batch, const std::vector<std::string>& lines,
                const std::string& flags, const char* operation, MakeRecord make) {
+    // A line that cannot be logged is reported; the batch's other bought
+    // tickets are still written.
+    std::string failure;
     try {
         const TDateTime now = Now();
         std::vector<std::string> records;
         for (size_t k = 1; k <= flags.size(); ++k) {
             if (flags[k - 1] != '0') continue;
-            const size_t at = static_cast<size_t>(BatchSize) * static_cast<size_t>(batch) + k - 1;
-            if (batch < 0 || at >= lines.size())
-                throw ERangeError("買い目の番号が範囲外です : " + std::to_string(at));
-            records.push_back(make(lines[at], now));
+            try {
+                const size_t at = static_cast<size_t>(BatchSize) * static_cast<size_t>(batch) + k - 1;
+                if (batch < 0 || at >= lines.size())
+                    throw ERangeError("買い目の番号が範囲外です : " + std::to_string(at));
+                records.push_back(make(lines[at], now));
+            } catch (const Exception& e) {
+                if (failure.empty()) failure = e.what();
+            }
         }
         if (!records.empty()) AppendVoteLog(VoteLogFileName(folder, prefix, now), records);
-        return 0;
     } catch (const std::exception& e) {
-        ReportError(operation, e.what());
-        return -999;
+        failure = e.what();
     }
+    if (failure.empty()) return 0;
+    ReportError(operation, failure);
+    return -999;
 }
 
 // ---- Sorting ----

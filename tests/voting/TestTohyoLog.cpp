@@ -68,9 +68,16 @@ TEST_F(TohyoLog, IpatWriterTakesTheAcceptedLinesOfItsBatch) {
     ASSERT_EQ(WriteIpatLog(Folder(), 0, lines, "11111", RaceDate, {1, "ABCDEFGH"}), 0);
     EXPECT_FALSE(FileExists(Folder() + "/ipat240602094200.log"));
 
-    // A flag beyond the lines, and a folder that cannot be made: reported and returned.
-    EXPECT_EQ(WriteIpatLog(Folder(), 2, lines, "0", RaceDate, {1, "ABCDEFGH"}), -999);
+    // A flag beyond the lines or a line that is no bet line is reported and
+    // returned; the batch's other tickets are written all the same.
+    std::vector<std::string> broken = {lines[0], "0602", lines[2]};
+    EXPECT_EQ(WriteIpatLog(Folder(), 0, broken, "0000", RaceDate, {1, "ABCDEFGH"}), -999);
     EXPECT_TRUE(LoggedError("voreゲーション - 中央投票ログ出力"));
+    EXPECT_TRUE(Read(Folder() + "/ipat240602094200.log").ends_with(",00001,ABC*****,1\r\n"
+                                                                   "KOBELLOG001,20240602,0000,09:42,00,20240602,05,11,4,0," +
+                                                                   Mask({1}) + Mask({2}) + Empty +
+                                                                   ",0,00003,ABC*****,1\r\n"));
+    // A folder that cannot be made.
     WriteFileAtomic(Home.Dir() + "blocked", "x");
     EXPECT_EQ(WriteRakutenLog(Home.Dir() + "blocked/TohyoLog", 0, lines, "0", RaceDate), -999);
     EXPECT_TRUE(LoggedError("voreゲーション - 地方投票ログ出力"));
