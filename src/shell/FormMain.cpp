@@ -19,9 +19,12 @@
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/FormAbout.h"
+#include "app/FormBackUp.h"
+#include "app/FormDelete.h"
 #include "app/FormDateInput.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
+#include "app/UnitDBUtility.h"
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
@@ -94,6 +97,27 @@ TShellWiring TfrmMain::DefaultWiring() {
         if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
     };
     w.FreeJVLink = FreeJVLinkWindow;
+
+    w.CompactDB = [] {
+        if (!dmdQV || !gConfig) return;
+        TCompactProgress progress;
+        progress.Show = [] {
+            if (frmProgress) frmProgress->BeginProgress("データベース最適化実行中", false, false);
+        };
+        progress.Close = [] {
+            if (frmProgress) frmProgress->close();
+        };
+        progress.Visible = [] { return frmProgress && frmProgress->isVisible(); };
+        ExecCompactDB(*dmdQV, gConfig->DbDir, progress);
+    };
+    w.BackUpDB = [] {
+        TfrmBackUp dialog;
+        dialog.exec();
+    };
+    w.DeleteRecord = [] {
+        TfrmDelete dialog;
+        dialog.exec();
+    };
     return w;
 }
 
