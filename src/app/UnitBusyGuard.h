@@ -10,6 +10,11 @@
 // The name of the work that holds the state; "" when none.
 const std::string& BusyWorkName();
 inline bool DatabaseBusy() { return !BusyWorkName().empty(); }
+// True while the holder has the data module's connections closed: nothing
+// may read or write through them then.
+bool DatabaseClosed();
+// When DatabaseClosed(), shows the box naming the holder and answers true.
+bool RefuseWhileDatabaseClosed();
 
 class TBusyGuard {
 public:
@@ -21,6 +26,9 @@ public:
     TBusyGuard(const TBusyGuard&) = delete;
     TBusyGuard& operator=(const TBusyGuard&) = delete;
     bool Held() const { return held_; }
+    // The holder marks the span in which the connections are closed; the
+    // mark goes with the state.
+    void SetConnectionsClosed(bool closed);
 
 private:
     bool held_ = false;

@@ -78,6 +78,7 @@ int ExecCompactDB(TdmdQV& dm, const std::string& dbDir, const TCompactProgress& 
     std::vector<TDatabase*> wasOpen;
     int result = -900;
     try {
+        busy.SetConnectionsClosed(true);
         for (TDatabase* db : connections) {
             if (db->Connected()) wasOpen.push_back(db);
             db->Close();
@@ -125,6 +126,7 @@ int ExecCompactDB(TdmdQV& dm, const std::string& dbDir, const TCompactProgress& 
             result = -900;
         }
     }
+    busy.SetConnectionsClosed(false);
     closeProgress();
     UiServices().SetBusyCursor(false);
     Pump();

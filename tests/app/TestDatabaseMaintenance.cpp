@@ -2,12 +2,23 @@
 // application folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QApplication>
+
 #include <filesystem>
 #include <memory>
 
 #include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
 #include "app/DataModuleQV.h"
+#include "app/FormBackUp.h"
+#include "app/FormDelete.h"
+#include "app/RightEditQt.h"
+#include "platform/TextQt.h"
 #include "app/UnitBackUp.h"
 #include "app/UnitBusyGuard.h"
 #include "app/UnitDBUtility.h"
@@ -128,6 +139,7 @@ TEST_F(Maintenance, FailureAtOneFileStopsThereAndReopensEverything) {
         for (size_t i = static_cast<size_t>(k) + 1; i < names.size(); ++i)
             later.push_back(ReadFileBytes(ToPath(Config->DbDir + names[i])));
         auto compact = [&](const std::string& path) {
+            EXPECT_TRUE(DatabaseClosed());
             if (path == Config->DbDir + names[static_cast<size_t>(k)]) return -900;
             compacted.push_back(path);
             return CompactDatabaseFile(path);
@@ -142,6 +154,7 @@ TEST_F(Maintenance, FailureAtOneFileStopsThereAndReopensEverything) {
         EXPECT_EQ(BoxTexts().back(),
                   "データベースの最適化に失敗しました\r\n\r\nデータベース : " + Config->DbDir + names[static_cast<size_t>(k)]);
         EXPECT_EQ(Ui.BusyDepth, 0);
+        EXPECT_FALSE(DatabaseClosed());
     }
 }
 
@@ -401,6 +414,82 @@ TEST_F(MaintenanceDelete, CancelAfterTheFirstDeletionKeepsWhatWasDeleted) {
     ASSERT_EQ(Cancelling.Boxes.size(), 1u);
     EXPECT_EQ(Cancelling.Boxes[0].Text, "キャンセルされました");
     EXPECT_EQ(BarTrail.back(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The two dialogs
+
+void Type(QWidget* w, const QString& keys) {
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QApplication::sendEvent(w, &back);
+}
+
+TEST_F(MaintenanceDelete, DialogKeepsItsChoicesOnlyWhenClosedWithItsButton) {
+    dmdQV = Dm.get();
+    Config->DeleteHanro = false;
+    Config->DeleteYY1 = "2010";
+    {
+        TfrmDelete f;
+        EXPECT_TRUE(f.chkRace->isChecked());
+        EXPECT_FALSE(f.chkHanro->isChecked());
+        EXPECT_EQ(QStringToCp932(f.edtYY1->text()), "2010");
+        EXPECT_EQ(f.edtYY1->maxLength(), 4);
+        EXPECT_EQ(f.edtMM2->maxLength(), 2);
+        f.edtMM2->clear();
+        Type(f.edtMM2, QStringLiteral("a2-x"));  // digits pass, the backspace takes the last one back
+        EXPECT_EQ(f.edtMM2->text(), QString());
+        Type(f.edtMM2, QStringLiteral("25"));
+        EXPECT_EQ(f.edtMM2->text(), QStringLiteral("2"));
+        f.edtYY2->setText(QStringLiteral("2010"));
+
+        Cancelling.Answers.push_back(TMsgResult::Yes);
+        f.btnExecuteClick();
+        EXPECT_EQ(f.prbBar->maximum(), 8);
+        EXPECT_TRUE(f.btnExecute->isEnabled());
+        EXPECT_TRUE(f.btnClose->isEnabled());
+        EXPECT_EQ(Rows(Dm->conRace, "レース詳細"), 1);
+        EXPECT_EQ(Rows(Dm->conTrain, "坂路調教"), 3);
+        EXPECT_EQ(Cancelling.Boxes.back().Text, "レコード削除を完了しました");
+
+        f.chkHanro->setChecked(true);
+        f.btnCloseClick();
+    }
+    EXPECT_TRUE(Logged("[レコード削除] 「実行」ボタン"));
+    EXPECT_TRUE(Logged("[レコード削除] 「閉じる」ボタン"));
+    TConfig reread;
+    reread.Load();
+    EXPECT_TRUE(reread.DeleteHanro);
+    EXPECT_EQ(reread.DeleteMM2, "2");
+    EXPECT_EQ(reread.DeleteYY2, "2010");
+    dmdQV = nullptr;
+}
+
+TEST_F(Maintenance, BackUpDialogStoresTheFolderAndCopiesEveryFile) {
+    TTempDir target;
+    {
+        TfrmBackUp f;
+        EXPECT_EQ(QStringToCp932(f.edtBackUpDir->text()), Config->BackUpDir);
+        EXPECT_EQ(f.prbProgress->maximum(), f.BackUp.BarMax());
+        f.edtBackUpDir->setText(Cp932ToQString(target.Dir()));
+        f.edtBackUpDirExit();
+        EXPECT_EQ(Config->BackUpDir, ExcludeTrailingPathDelimiter(target.Dir()));
+        f.BackUp.FreeSpaceOf = [](const std::string&) { return int64_t{1} << 40; };
+        Ui.Answers.push_back(TMsgResult::Yes);
+        f.btnStartClick();
+        EXPECT_EQ(BoxTexts().back(), "バックアップが完了しました");
+        EXPECT_EQ(f.prbProgress->value(), 0);
+        EXPECT_TRUE(f.btnStart->isEnabled());
+        EXPECT_TRUE(f.btnClose->isEnabled());
+        EXPECT_FALSE(DatabaseBusy());
+    }
+    for (const std::string& name : DatabaseFileNames()) EXPECT_TRUE(FileExists(target.Dir() + name)) << name;
+    TConfig reread;
+    reread.Load();
+    EXPECT_EQ(reread.BackUpDir, ExcludeTrailingPathDelimiter(target.Dir()));
 }
 
 }  // namespace
