@@ -33,22 +33,22 @@ TfrmBackUp::TfrmBackUp(QWidget* owner) : QDialog(owner ? owner : FindMainForm())
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(Cp932ToQString("データベースのバックアップ"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(400, 140);
+    setFixedSize(420, 140);
 
     lblBackUpDir = Named(new QLabel(Cp932ToQString("バックアップ先："), this), "lblBackUpDir");
-    lblBackUpDir->setGeometry(10, 14, 90, 18);
+    lblBackUpDir->setGeometry(10, 14, 100, 18);
     edtBackUpDir = Named(new QLineEdit(this), "edtBackUpDir");
-    edtBackUpDir->setGeometry(100, 12, 260, 21);
+    edtBackUpDir->setGeometry(110, 12, 270, 21);
     btnRef = Named(new QPushButton(QStringLiteral("..."), this), "btnRef");
-    btnRef->setGeometry(364, 12, 26, 21);
+    btnRef->setGeometry(384, 12, 26, 21);
     lblProgress = Named(new QLabel(Cp932ToQString("処理状況："), this), "lblProgress");
-    lblProgress->setGeometry(10, 52, 90, 18);
+    lblProgress->setGeometry(10, 52, 100, 18);
     prbProgress = Named(new QProgressBar(this), "prbProgress");
-    prbProgress->setGeometry(100, 50, 290, 20);
+    prbProgress->setGeometry(110, 50, 300, 20);
     prbProgress->setTextVisible(false);
     btnStart = NewButton(this, "btnStart", "バックアップ開始", 10);
-    btnCancel = NewButton(this, "btnCancel", "キャンセル", 140);
-    btnClose = NewButton(this, "btnClose", "閉じる", 270);
+    btnCancel = NewButton(this, "btnCancel", "キャンセル", 150);
+    btnClose = NewButton(this, "btnClose", "閉じる", 290);
     timProgressKanri = Named(new QTimer(this), "timProgressKanri");
     timProgressKanri->setInterval(3000);
 

@@ -404,6 +404,16 @@ TEST_F(MaintenanceDelete, BarMaximaAndRowsDeletedWithinTheRange) {
     }
 }
 
+TEST_F(MaintenanceDelete, WholeRangeReachesEveryRow) {
+    Deleter().StartDate = EncodeDate(1, 1, 1);
+    Deleter().EndDate = EncodeDate(2099, 12, 31);
+    AddSlope(Dm->conTrain, EncodeDate(2099, 12, 31), 9);
+    EXPECT_TRUE(Deleter().ExecDelete(true, true));
+    for (auto [db, table] : {std::pair{&Dm->conRace, "レース詳細"}, std::pair{&Dm->conRace, "払戻"},
+                             std::pair{&Dm->conRacese, "馬毎レース情報"}, std::pair{&Dm->conTrain, "坂路調教"}})
+        EXPECT_EQ(Rows(*db, table), 0) << table;
+}
+
 TEST_F(MaintenanceDelete, CancelAfterTheFirstDeletionKeepsWhatWasDeleted) {
     Cancelling.CancelAtPump = 2;  // the pump before the second statement
     EXPECT_FALSE(Deleter().ExecDelete(true, true));
