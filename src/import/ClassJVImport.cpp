@@ -7,6 +7,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
+#include "app/UnitBusyGuard.h"
 #include "app/UnitGeneralFiles.h"
 #include "app/jString.h"
 #include "import/ClassTablesJV.h"
@@ -167,6 +168,9 @@ int TJVImport::ExecDownload(TShoriKubun mode, const TKobetsuInput& kobetsu, cons
     if (focus) focus->clear();
     // Pumping lets the button be pressed again, and other windows call in.
     if (importing_ || controlBusy_) return Failed;
+    // Maintenance may hold the connections closed; the import holds them too.
+    TBusyGuard busy(BusyWork::Import);
+    if (!busy.Held()) return Failed;
     importing_ = true;
     struct TReset {
         bool& flag;

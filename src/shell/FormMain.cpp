@@ -19,9 +19,13 @@
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/FormAbout.h"
+#include "app/FormBackUp.h"
+#include "app/FormDelete.h"
 #include "app/FormDateInput.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
+#include "app/UnitBusyGuard.h"
+#include "app/UnitDBUtility.h"
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
@@ -94,6 +98,27 @@ TShellWiring TfrmMain::DefaultWiring() {
         if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
     };
     w.FreeJVLink = FreeJVLinkWindow;
+
+    w.CompactDB = [] {
+        if (!dmdQV || !gConfig) return;
+        TCompactProgress progress;
+        progress.Show = [] {
+            if (frmProgress) frmProgress->BeginProgress("データベース最適化実行中", false, false);
+        };
+        progress.Close = [] {
+            if (frmProgress) frmProgress->close();
+        };
+        progress.Visible = [] { return frmProgress && frmProgress->isVisible(); };
+        ExecCompactDB(*dmdQV, gConfig->DbDir, progress);
+    };
+    w.BackUpDB = [] {
+        TfrmBackUp dialog;
+        dialog.exec();
+    };
+    w.DeleteRecord = [] {
+        TfrmDelete dialog;
+        dialog.exec();
+    };
     return w;
 }
 
@@ -146,7 +171,12 @@ TfrmMain::~TfrmMain() {
 QAction* TfrmMain::MakeAction(const char* name, const char* caption, void (TfrmMain::*handler)()) {
     auto* a = new QAction(Q(caption), this);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(a, &QAction::triggered, this, [this, handler] {
+        // A command run while the compaction has the connections closed
+        // would read or write through them.
+        if (RefuseWhileDatabaseClosed()) return;
+        (this->*handler)();
+    });
     actions_[name] = a;
     return a;
 }
@@ -601,7 +631,22 @@ void TfrmMain::actJusokuRitsuSaikeisanExecute() {
 
 void TfrmMain::actCompactDBExecute() {
     Log("「DB最適化」起動");
-    if (wiring_.CompactDB) wiring_.CompactDB();
+    if (!wiring_.CompactDB) return;
+    // While the connections are closed the children and the race card's
+    // timer are held off; both come back in every case.
+    QTimer* timer = RaceCardTimer();
+    const bool paused = timer && timer->isActive();
+    if (paused) timer->stop();
+    mdiArea->setEnabled(false);
+    struct TRestore {
+        TfrmMain* m;
+        bool paused;
+        ~TRestore() {
+            m->mdiArea->setEnabled(true);
+            if (QTimer* t = m->RaceCardTimer(); paused && t) t->start();
+        }
+    } restore{this, paused};
+    wiring_.CompactDB();
 }
 
 void TfrmMain::actBackUpDBExecute() {
@@ -774,7 +819,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // The import's loop runs inside this event loop; freeing what it uses
     // under it would crash.
-    if (!life_.Closed() && RefuseEndWhileImporting()) {
+    if (!life_.Closed() && (RefuseEndWhileImporting() || RefuseWhileDatabaseClosed())) {
         event->ignore();
         return;
     }

@@ -21,6 +21,7 @@
 #include "app/FormModal.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
+#include "app/UnitBusyGuard.h"
 #include "shell/FormMain.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
@@ -148,9 +149,10 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actCompactDB",
-                              "actNVDeleteCache", "actBakenNaviWin5Show"})
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actNVDeleteCache",
+                              "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
+        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord"}) EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_EQ(m.Action("actJVDeleteCache")->isEnabled(), true);
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
@@ -345,6 +347,41 @@ TEST_F(MainWindow, RaceCardTimerPausedAndResumedThroughTheHooks) {
     EXPECT_FALSE(timer->isActive());
     LinkWindowHooks().ResumeRaceCardTimer();
     EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(MainWindow, CompactionHoldsOffCommandsChildrenAndTheRaceCardTimer) {
+    TShellWiring w = TfrmMain::DefaultWiring();
+    int searches = 0;
+    w.RaceSearch = [&] {
+        ++searches;
+        return new QWidget;
+    };
+    bool childrenOff = false, timerOff = false;
+    w.CompactDB = [&] {
+        TBusyGuard busy(BusyWork::CompactDB);
+        busy.SetConnectionsClosed(true);
+        childrenOff = Main->mdiArea->testAttribute(Qt::WA_ForceDisabled);
+        timerOff = !Main->mdiArea->findChild<QTimer*>(QStringLiteral("timAuto"))->isActive();
+        Main->Action("actRaceSearchShow")->trigger();
+    };
+    TfrmMain& m = Start("", w);
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("frmDenma"));
+    auto* timer = new QTimer(card);
+    timer->setObjectName(QStringLiteral("timAuto"));
+    m.AddChild(card);
+    timer->start(10000);
+
+    m.Action("actCompactDB")->trigger();
+    EXPECT_TRUE(childrenOff);
+    EXPECT_TRUE(timerOff);
+    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(Ui.Boxes.back().Text, "データベース最適化の実行中です。\r\n終了してから実行して下さい。");
+    EXPECT_FALSE(m.mdiArea->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(MainLogged("「DB最適化」起動"));
+    m.Action("actRaceSearchShow")->trigger();
+    EXPECT_EQ(searches, 1);
 }
 
 TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
