@@ -44,7 +44,8 @@ double ReadOr(const std::string& text, bool minusAllowed, double def) {
     return TryReadJokenNumber(text, minusAllowed, v) ? v : def;
 }
 
-int64_t ReadFixedOr(const std::string& text, bool minusAllowed, int64_t def) {
+// The same in four decimals (Currency raw values).
+int64_t ReadOr(const std::string& text, bool minusAllowed, int64_t def) {
     Currency v;
     return TryReadJokenFixed(text, minusAllowed, v) ? v.Raw : def;
 }
@@ -135,32 +136,25 @@ bool TryReadJokenFixed(const std::string& text, bool minusAllowed, Currency& out
 TChushutsuJoken::TChushutsuJoken() : TChushutsuJoken(TChushutsuJokenValues{}) {}
 
 TChushutsuJoken::TChushutsuJoken(const TChushutsuJokenValues& values) : Values_(values) {
-    auto bound = [](const TJokenBounds& b, bool minus, double lower, double upper) {
-        TBound r;
+    auto bound = [](const TJokenBounds& b, bool minus, auto lower, auto upper) {
+        TBound<decltype(lower)> r;
         r.Lower = ReadOr(b.Lower, minus, lower);
         r.Upper = ReadOr(b.Upper, minus, upper);
         r.Range = b.Range;
         return r;
     };
-    auto fixed = [](const TJokenBounds& b, bool minus, int64_t lower, int64_t upper) {
-        TFixedBound r;
-        r.Lower = ReadFixedOr(b.Lower, minus, lower);
-        r.Upper = ReadFixedOr(b.Upper, minus, upper);
-        r.Range = b.Range;
-        return r;
-    };
     const TChushutsuJokenValues& v = Values_;
-    TekichuRitsu_ = bound(v.TekichuRitsu, false, 0, 999);
-    HeikinKeisu_ = bound(v.HeikinTekichuRitsu, false, 0, 999999);
-    Kitaichi_ = bound(v.Kitaichi, false, 0, 999999);
+    TekichuRitsu_ = bound(v.TekichuRitsu, false, 0.0, 999.0);
+    HeikinKeisu_ = bound(v.HeikinTekichuRitsu, false, 0.0, 999999.0);
+    Kitaichi_ = bound(v.Kitaichi, false, 0.0, 999999.0);
     Hyoukachi_ = bound(v.Hyoukachi, true, HyoukachiLower, HyoukachiUpper);
-    TekichuRitsuGokei_ = bound(v.TekichuRitsuGokei, false, 0, 999);
-    THTRKeisu_ = bound(v.TekichuRitsuGokeiTHTR, false, 0, 999);
-    KitaichiGokei_ = bound(v.KitaichiGokei, false, 0, 999999);
-    Odds_ = fixed(v.Odds, false, 0, Fixed(99999999));
-    OddsText_ = fixed(v.Odds, false, 0, Fixed(999999));
-    KitaichiText_ = fixed(v.Kitaichi, false, 0, Fixed(999999));
-    HyoukachiText_ = fixed(v.Hyoukachi, true, Fixed(-9999), Fixed(99999));
+    TekichuRitsuGokei_ = bound(v.TekichuRitsuGokei, false, 0.0, 999.0);
+    THTRKeisu_ = bound(v.TekichuRitsuGokeiTHTR, false, 0.0, 999.0);
+    KitaichiGokei_ = bound(v.KitaichiGokei, false, 0.0, 999999.0);
+    Odds_ = bound(v.Odds, false, Fixed(0), Fixed(99999999));
+    OddsText_ = bound(v.Odds, false, Fixed(0), Fixed(999999));
+    KitaichiText_ = bound(v.Kitaichi, false, Fixed(0), Fixed(999999));
+    HyoukachiText_ = bound(v.Hyoukachi, true, Fixed(-9999), Fixed(99999));
 }
 
 int TChushutsuJoken::CheckRange(TJokenField& focus) const {
@@ -212,8 +206,7 @@ bool TChushutsuJoken::MatchHyoukachi(double hyoukachi) const {
 
 bool TChushutsuJoken::MatchOdds(double odds) const {
     if (odds == 0 || std::isnan(odds)) return false;
-    int64_t v = ScaleOdds(odds);
-    return v >= Odds_.Lower && (!Odds_.Range || v <= Odds_.Upper);
+    return Odds_.PassInclusive(ScaleOdds(odds));
 }
 
 bool TChushutsuJoken::MatchTekichuRitsuGokei(double gokei) const { return TekichuRitsuGokei_.Pass(gokei); }
@@ -226,19 +219,17 @@ bool TChushutsuJoken::MatchTekichuRitsuGokeiTHTR(double heikinTanshoTekichuRitsu
 bool TChushutsuJoken::MatchKitaichiGokei(double gokei) const { return KitaichiGokei_.Pass(gokei); }
 
 bool TChushutsuJoken::MatchKitaichiText(const std::string& kitaichi) const {
-    int64_t v = ReadFixedOr(kitaichi, true, 0);
-    return v >= KitaichiText_.Lower && (!KitaichiText_.Range || v < KitaichiText_.Upper);
+    return KitaichiText_.Pass(ReadOr(kitaichi, true, Fixed(0)));
 }
 
 bool TChushutsuJoken::MatchHyoukachiText(const std::string& hyoukachi) const {
     if (!Values_.HyoukachiVisible) return true;
-    int64_t v = ReadFixedOr(hyoukachi, true, 0);
-    return v >= HyoukachiText_.Lower && (!HyoukachiText_.Range || v < HyoukachiText_.Upper);
+    return HyoukachiText_.Pass(ReadOr(hyoukachi, true, Fixed(0)));
 }
 
 bool TChushutsuJoken::MatchOddsText(const std::string& odds) const {
-    int64_t v = ReadFixedOr(odds, true, 0);
-    return v != 0 && v >= OddsText_.Lower && (!OddsText_.Range || v <= OddsText_.Upper);
+    int64_t v = ReadOr(odds, true, Fixed(0));
+    return v != 0 && OddsText_.PassInclusive(v);
 }
 
 bool TChushutsuJoken::HasExitCheck(TJokenField field) { return FindExitCheck(field) != nullptr; }
@@ -246,6 +237,6 @@ bool TChushutsuJoken::HasExitCheck(TJokenField field) { return FindExitCheck(fie
 const char* TChushutsuJoken::ExitCheckMessage(TJokenField field, const std::string& text) {
     const TExitCheck* c = FindExitCheck(field);
     if (!c || text.empty()) return nullptr;
-    double v = ReadOr(text, false, 0);
+    double v = ReadOr(text, false, 0.0);
     return v >= c->Min && v <= c->Max ? nullptr : c->Message;
 }

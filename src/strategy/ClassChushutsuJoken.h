@@ -113,17 +113,17 @@ public:
     static bool HasExitCheck(TJokenField field);
 
 private:
+    // Bounds as read: doubles, or Currency raw values for the fixed-point forms.
+    template <typename T>
     struct TBound {
-        double Lower = 0, Upper = 0;
+        T Lower{}, Upper{};
         bool Range = false;
-        bool Pass(double x) const { return x >= Lower && (!Range || x < Upper); }
-    };
-    struct TFixedBound {
-        int64_t Lower = 0, Upper = 0;  // Currency raw values
-        bool Range = false;
+        bool Pass(T x) const { return x >= Lower && (!Range || x < Upper); }
+        bool PassInclusive(T x) const { return x >= Lower && (!Range || x <= Upper); }
     };
 
     TChushutsuJokenValues Values_;
-    TBound TekichuRitsu_, HeikinKeisu_, Kitaichi_, Hyoukachi_, TekichuRitsuGokei_, THTRKeisu_, KitaichiGokei_;
-    TFixedBound Odds_, OddsText_, KitaichiText_, HyoukachiText_;
+    TBound<double> TekichuRitsu_, HeikinKeisu_, Kitaichi_, Hyoukachi_, TekichuRitsuGokei_, THTRKeisu_,
+        KitaichiGokei_;
+    TBound<int64_t> Odds_, OddsText_, KitaichiText_, HyoukachiText_;
 };

@@ -15,31 +15,54 @@ namespace {
 
 // Columns of every row, so the fields line up from row to row.
 constexpr int SwitchX = 6, CaptionX = 22, CaptionW = 86, Edit1X = 112, EditW = 50, Label1X = 164, Label1W = 46,
-              Edit2X = 212, Label2X = 264, Label2W = 34, RangeX = 300, RangeW = 84, RowH = 21;
+              Edit2X = 212, Label2X = 264, Label2W = 40, RangeX = 306, RangeW = 84, RowH = 21;
 constexpr int FrameW = 392;
+
+using T = TfraChushutsuJoken;
 
 struct TRowLayout {
     const char *Caption, *CaptionName, *Edit1, *Label1, *Label1Name, *Edit2, *Label2, *Label2Name, *Range;
     int MaxLength;
+    // The frame's members that name the row's controls.
+    QLabel* T::*CaptionMember;
+    TRightEdit* T::*Edit1Member;
+    QLabel* T::*Label1Member;
+    TRightEdit* T::*Edit2Member;
+    QLabel* T::*Label2Member;
+    QCheckBox* T::*RangeMember;
 };
 
 // In the order of TJokenRow.
 const TRowLayout RowLayouts[JokenRowCount] = {
     {"的中率：", "lblTekichuRitsu", "edtTekichuRitsu1", "%以上", "lblTekichuRitsu1", "edtTekichuRitsu2", "%未満",
-     "lblTekichuRitsu2", "chkTekichuRitsuRange", 6},
+     "lblTekichuRitsu2", "chkTekichuRitsuRange", 6,
+     &T::lblTekichuRitsu, &T::edtTekichuRitsu1, &T::lblTekichuRitsu1,
+     &T::edtTekichuRitsu2, &T::lblTekichuRitsu2, &T::chkTekichuRitsuRange},
     {"平均的中率 ×", "lblHeikinTekichuRitsu", "edtHeikinTekichuRitsuKeisu1", "以上", "Label2",
-     "edtHeikinTekichuRitsuKeisu2", "未満", "Label4", "chkHeikinTekichuRitsuRange", 6},
+     "edtHeikinTekichuRitsuKeisu2", "未満", "Label4", "chkHeikinTekichuRitsuRange", 6,
+     &T::lblHeikinTekichuRitsu, &T::edtHeikinTekichuRitsuKeisu1, &T::Label2,
+     &T::edtHeikinTekichuRitsuKeisu2, &T::Label4, &T::chkHeikinTekichuRitsuRange},
     {"期待値：", "lblKitaichi", "edtKitaichi1", "%以上", "lblKitaichi1", "edtKitaichi2", "%未満", "lblKitaichi2",
-     "chkKitaichiRange", 6},
+     "chkKitaichiRange", 6,
+     &T::lblKitaichi, &T::edtKitaichi1, &T::lblKitaichi1, &T::edtKitaichi2, &T::lblKitaichi2, &T::chkKitaichiRange},
     {"評価値：", "lblHyoukachi", "edtHyoukachi1", "以上", "lblHyoukachi1", "edtHyoukachi2", "未満", "lblHyoukachi2",
-     "chkHyoukachiRange", 5},
-    {"オッズ：", "lblOdds", "edtOdds1", "倍以上", "lblOdds1", "edtOdds2", "倍", "lblOdds2", "chkOddsRange", 6},
+     "chkHyoukachiRange", 5,
+     &T::lblHyoukachi, &T::edtHyoukachi1, &T::lblHyoukachi1,
+     &T::edtHyoukachi2, &T::lblHyoukachi2, &T::chkHyoukachiRange},
+    {"オッズ：", "lblOdds", "edtOdds1", "倍以上", "lblOdds1", "edtOdds2", "倍", "lblOdds2", "chkOddsRange", 6,
+     &T::lblOdds, &T::edtOdds1, &T::lblOdds1, &T::edtOdds2, &T::lblOdds2, &T::chkOddsRange},
     {"的中率合計：", "Label3", "edtTekichuRitsuGokei1", "%以上", "lblTekichuRitsuGokei1", "edtTekichuRitsuGokei2",
-     "%未満", "lblTekichuRitsuGokei2", "chkTekichuRitsuGokeiRange", 6},
+     "%未満", "lblTekichuRitsuGokei2", "chkTekichuRitsuGokeiRange", 6,
+     &T::Label3, &T::edtTekichuRitsuGokei1, &T::lblTekichuRitsuGokei1,
+     &T::edtTekichuRitsuGokei2, &T::lblTekichuRitsuGokei2, &T::chkTekichuRitsuGokeiRange},
     {"単平均的率×", "lblTekichuRitsuGokeiTHTR", "edtTekichuRitsuGokeiTHTR1", "以上", "lblTekichuRitsuGokeiTHTR1",
-     "edtTekichuRitsuGokeiTHTR2", "未満", "lblTekichuRitsuGokeiTHTR2", "chkTekichuRitsuGokeiTHTRRange", 4},
+     "edtTekichuRitsuGokeiTHTR2", "未満", "lblTekichuRitsuGokeiTHTR2", "chkTekichuRitsuGokeiTHTRRange", 4,
+     &T::lblTekichuRitsuGokeiTHTR, &T::edtTekichuRitsuGokeiTHTR1, &T::lblTekichuRitsuGokeiTHTR1,
+     &T::edtTekichuRitsuGokeiTHTR2, &T::lblTekichuRitsuGokeiTHTR2, &T::chkTekichuRitsuGokeiTHTRRange},
     {"期待値合計：", "lblKitaichiGokei", "edtKitaichiGokei1", "%以上", "lblKitaichiGokei1", "edtKitaichiGokei2",
-     "%未満", "lblKitaichiGokei2", "chkKitaichiGokeiRange", 6},
+     "%未満", "lblKitaichiGokei2", "chkKitaichiGokeiRange", 6,
+     &T::lblKitaichiGokei, &T::edtKitaichiGokei1, &T::lblKitaichiGokei1,
+     &T::edtKitaichiGokei2, &T::lblKitaichiGokei2, &T::chkKitaichiGokeiRange},
 };
 
 const char* const OddsLowerRange = "倍～";
@@ -138,37 +161,16 @@ TfraChushutsuJoken::TfraChushutsuJoken(QWidget* parent) : QFrame(parent) {
         c.Label2 = NewLabel(p.Parent, r.Label2Name, r.Label2, Label2X, p.Y, Label2W, Qt::AlignLeft);
         c.Range = NewCheck(p.Parent, r.Range, "範囲指定", RangeX, p.Y, RangeW);
         c.Range->setFocusPolicy(Qt::ClickFocus);  // the tab key passes the range boxes by
+        this->*r.CaptionMember = c.Caption;
+        this->*r.Edit1Member = c.Edit1;
+        this->*r.Label1Member = c.Label1;
+        this->*r.Edit2Member = c.Edit2;
+        this->*r.Label2Member = c.Label2;
+        this->*r.RangeMember = c.Range;
         for (TRightEdit* e : {c.Edit1, c.Edit2})
             if (TChushutsuJoken::HasExitCheck(JokenField(static_cast<TJokenRow>(i), e == c.Edit2)))
                 e->installEventFilter(this);
     }
-
-    const TRowControls* r = nullptr;
-    r = &RowOf(TJokenRow::TekichuRitsu);
-    lblTekichuRitsu = r->Caption, edtTekichuRitsu1 = r->Edit1, lblTekichuRitsu1 = r->Label1;
-    edtTekichuRitsu2 = r->Edit2, lblTekichuRitsu2 = r->Label2, chkTekichuRitsuRange = r->Range;
-    r = &RowOf(TJokenRow::HeikinTekichuRitsu);
-    lblHeikinTekichuRitsu = r->Caption, edtHeikinTekichuRitsuKeisu1 = r->Edit1, Label2 = r->Label1;
-    edtHeikinTekichuRitsuKeisu2 = r->Edit2, Label4 = r->Label2, chkHeikinTekichuRitsuRange = r->Range;
-    r = &RowOf(TJokenRow::Kitaichi);
-    lblKitaichi = r->Caption, edtKitaichi1 = r->Edit1, lblKitaichi1 = r->Label1;
-    edtKitaichi2 = r->Edit2, lblKitaichi2 = r->Label2, chkKitaichiRange = r->Range;
-    r = &RowOf(TJokenRow::Hyoukachi);
-    lblHyoukachi = r->Caption, edtHyoukachi1 = r->Edit1, lblHyoukachi1 = r->Label1;
-    edtHyoukachi2 = r->Edit2, lblHyoukachi2 = r->Label2, chkHyoukachiRange = r->Range;
-    r = &RowOf(TJokenRow::Odds);
-    lblOdds = r->Caption, edtOdds1 = r->Edit1, lblOdds1 = r->Label1;
-    edtOdds2 = r->Edit2, lblOdds2 = r->Label2, chkOddsRange = r->Range;
-    r = &RowOf(TJokenRow::TekichuRitsuGokei);
-    Label3 = r->Caption, edtTekichuRitsuGokei1 = r->Edit1, lblTekichuRitsuGokei1 = r->Label1;
-    edtTekichuRitsuGokei2 = r->Edit2, lblTekichuRitsuGokei2 = r->Label2, chkTekichuRitsuGokeiRange = r->Range;
-    r = &RowOf(TJokenRow::TekichuRitsuGokeiTHTR);
-    lblTekichuRitsuGokeiTHTR = r->Caption, edtTekichuRitsuGokeiTHTR1 = r->Edit1;
-    lblTekichuRitsuGokeiTHTR1 = r->Label1, edtTekichuRitsuGokeiTHTR2 = r->Edit2;
-    lblTekichuRitsuGokeiTHTR2 = r->Label2, chkTekichuRitsuGokeiTHTRRange = r->Range;
-    r = &RowOf(TJokenRow::KitaichiGokei);
-    lblKitaichiGokei = r->Caption, edtKitaichiGokei1 = r->Edit1, lblKitaichiGokei1 = r->Label1;
-    edtKitaichiGokei2 = r->Edit2, lblKitaichiGokei2 = r->Label2, chkKitaichiGokeiRange = r->Range;
 
     // As the panel was drawn: the factor form's upper field, its label and
     // range box, and the evaluation row's upper label start hidden.
