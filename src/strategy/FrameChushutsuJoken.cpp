@@ -343,10 +343,12 @@ void TfraChushutsuJoken::edtTekichuRitsuGokeiTHTR2Exit() { FieldExit(TJokenField
 
 bool TfraChushutsuJoken::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        // Leaving the field for another control, not the window losing the
-        // focus (as it does while the warning box itself is up).
+        // Leaving the field for another control; not the window losing the
+        // focus (as it does while the warning box itself is up), nor the
+        // field being hidden or its window closed.
         Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && field && field->isVisible()) {
             for (int f = 0; f < JokenFieldCount; ++f)
                 if (Field(static_cast<TJokenField>(f)) == watched) FieldExit(static_cast<TJokenField>(f));
         }

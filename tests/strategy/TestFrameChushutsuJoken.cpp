@@ -84,6 +84,14 @@ TEST_F(FrameChushutsuJoken, LeavingAFieldChecksItsValue) {
     frame.edtKitaichi1->setFocus();
     EXPECT_TRUE(Ui.Boxes.empty());
     EXPECT_EQ(Text(frame.edtHyoukachi1), "-9999");
+
+    // A panel hidden under the cursor checks nothing.
+    frame.edtTekichuRitsuGokei1->setFocus();
+    Type(frame.edtTekichuRitsuGokei1, "999");
+    frame.pnlTekichuRitsuGokei->hide();
+    EXPECT_FALSE(frame.edtTekichuRitsuGokei1->hasFocus());
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_EQ(Text(frame.edtTekichuRitsuGokei1), "999");
 }
 
 TEST_F(FrameChushutsuJoken, KeyFiltersSwallowWhatANumberCannotHold) {
