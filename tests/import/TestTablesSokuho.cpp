@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <regex>
+#include <set>
 
 #include "TablesTestSupport.h"
 #include "import/LinkWindowHooks.h"
@@ -348,3 +351,72 @@ TEST_F(SokuhoFiles, AThousandLinesAreAllWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The realtime records of a demo folder (data/demo/JV or NV) of the ids.
+std::vector<std::string> DemoRealtimeRecords(const std::string& sub, const std::set<std::string>& ids) {
+    const std::string folder = SourceDir() + "data/demo/" + sub + "/";
+    std::string list;
+    EXPECT_TRUE(ReadFileBytes(folder + "realtime.txt", list));
+    std::vector<std::string> out;
+    for (const std::string& line : SplitLines(list)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::string name = line.substr(line.find(',') + 1);
+        if (!ids.count(name.substr(0, 2))) continue;
+        std::string data;
+        EXPECT_EQ(ReadLinkReplayFile(folder + name, data), 0) << name;
+        for (std::string& r : SplitRecordsCrLf(data)) out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Corrupted copies of the demo's realtime records: every record ends with a
+// result code, and the live-data files never leave the day folder nor take a
+// name that is not the id, course and race in digits.
+TEST_F(SokuhoFiles, CorruptRealtimeRecordsFailCleanly) {
+    const std::set<std::string> ids = {"RA", "SE", "HR", "WH", "WE", "AV", "JC", "TC", "CC"};
+    std::vector<std::pair<bool, std::string>> sources;
+    for (bool nar : {false, true})
+        for (std::string& r : DemoRealtimeRecords(nar ? "NV" : "JV", ids)) sources.emplace_back(nar, std::move(r));
+    ASSERT_FALSE(sources.empty());
+    TJVTables jv(SokuhoConnections());
+    TNVTables nv(SokuhoConnections());
+    std::mt19937 rng(20240602);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char kBytes[] = {'0', '9', '1', ' ', '-', '/', '.', '\\', '\0', '\r', '\x82', 'A'};
+    for (int round = 0; round < 4; ++round) {
+        // JRA and NAR by turns: their realtime tables share the connections.
+        const bool nar = round % 2 == 1;
+        TTablesBase& tables = nar ? static_cast<TTablesBase&>(nv) : jv;
+        tables.PrepareSokuhoFolder(EncodeDate(2024, 6, 2));
+        tables.OpenSokuhoTables();
+        for (int n = 0; n < 500; ++n) {
+            auto [fromNar, r] = sources[static_cast<size_t>(pick(0, static_cast<int>(sources.size()) - 1))];
+            if (fromNar != nar) continue;
+            for (int k = pick(1, 3); k > 0 && !r.empty(); --k) {
+                if (pick(0, 4) == 0) r.resize(static_cast<size_t>(pick(0, static_cast<int>(r.size()))));
+                else r[static_cast<size_t>(pick(0, std::min(50, static_cast<int>(r.size()) - 1)))] =
+                    kBytes[pick(0, sizeof kBytes - 1)];
+            }
+            const int result = tables.ReflectSokuhoRecord(r);
+            EXPECT_TRUE(result == 0 || result == -900 || result == -903 || result == -907) << result;
+        }
+        tables.CloseSokuhoTables(round / 2 == 0 ? 1 : 0);
+        const int w = tables.WriteSokuhoFiles(EncodeDate(2024, 6, 2));
+        EXPECT_TRUE(w == 0 || w == -902) << w;
+    }
+    EXPECT_FALSE(std::filesystem::is_empty(ToPath(Day())));
+    const std::regex name("(WE[0-9]{2}|(WH|AV|JC)[0-9]{4})\\.dat");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ToPath(Config->AppDir + "/Sokuho"))) {
+        const std::string f = PathToString(e.path().filename());
+        if (e.is_directory()) {
+            EXPECT_EQ(f, "20240602");
+            continue;
+        }
+        EXPECT_TRUE(std::regex_match(f, name)) << f;
+        EXPECT_EQ(PathToString(e.path().parent_path().filename()), "20240602") << f;
+    }
+}
