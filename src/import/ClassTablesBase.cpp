@@ -384,7 +384,6 @@ void TTablesBase::ReadHead(const std::string& record) {
     CreatedDate = TOddsFiles::RecordCreatedDate(record);
 }
 
-
 TTable& TTablesBase::Table(TTableIndex table) {
     if (!tables_[table]) throw EDatabaseError(std::string("接続がありません : ") + kTables[table].Name);
     return *tables_[table];
@@ -534,7 +533,6 @@ int TTablesBase::UpdateSE(TTable& t) {
 int TTablesBase::UpdateHR(TTable& t) { return UpdateColumns(t, buffers_[kHR], HrColumns(), "UpdateHR", -900, Detail(19)); }
 
 int TTablesBase::UpdateKS(TTable& t) { return UpdateColumns(t, buffers_[kKS], KsColumns(), "UpdateKS", -900, Detail(19)); }
-
 
 // The same for every table once its key is sought: a found row is refused
 // (-907), deleted, left or rewritten as the routine decides; a missing one is
