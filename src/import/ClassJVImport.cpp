@@ -45,7 +45,8 @@ void ReportError(int code, const std::string& operation, const std::string& cont
 
 TTablesConnections DataModuleConnections() {
     if (!dmdQV) return {};
-    return {&dmdQV->conHorse, &dmdQV->conRace, &dmdQV->conRacese, &dmdQV->conMaster, &dmdQV->conTrain};
+    return {&dmdQV->conHorse,  &dmdQV->conRace,  &dmdQV->conRacese,       &dmdQV->conMaster,
+            &dmdQV->conTrain, &dmdQV->conSokuhoRace, &dmdQV->conSokuhoRacese};
 }
 
 }  // namespace
@@ -104,18 +105,6 @@ bool IsJVLinkFatalError(int code) {
             return false;
     }
 }
-
-// Marks the control as in use by one caller for the object's lifetime.
-class TJVImport::TBusy {
-public:
-    explicit TBusy(TJVImport& owner) : owner_(owner) { owner_.controlBusy_ = true; }
-    ~TBusy() { owner_.controlBusy_ = false; }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-private:
-    TJVImport& owner_;
-};
 
 TJVImport::TJVImport(TJVImportView* view) : TJVImport(view, DataModuleConnections()) {}
 
@@ -349,12 +338,6 @@ int TJVImport::SetSetupPara(const TSetupInput& input, std::string* focus) {
         ReportError(Caught, "FormJVLink - セットアップ取得パラメタ設定", e.what(), "");
         return Failed;
     }
-}
-
-int TJVImport::ImportSokuhoData() {
-    // The realtime sweep of the days around today is reached from here once
-    // the realtime day fetches exist.
-    return Ok;
 }
 
 // ---- One slot ----

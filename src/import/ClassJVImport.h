@@ -150,9 +150,29 @@ public:
     int SetKobetsuPara(const TKobetsuInput& input, std::string* focus = nullptr);
     int SetSetupPara(const TSetupInput& input, std::string* focus = nullptr);
 
-    // The realtime sweep after a normal import. The day fetches are not part
-    // of this engine yet: it does nothing and answers 0.
+    // The realtime sweep after a normal import: race information and WIN5 of
+    // today -5 to tomorrow; 0, or the first failing fetch's result.
     int ImportSokuhoData();
+
+    // ---- Realtime requests (ClassJVImportSokuho.cpp) ----
+    // Each opens and closes the control itself. A request while an import
+    // runs or the control is open for another caller is refused with -900.
+    // Odds of one race into the odds day files: 0; the realtime open's own
+    // code (-1 no data); -901 / -900 from the read loop; -900 on failure.
+    int RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date);
+    // Everything of one race day: race information, weights, meeting
+    // information, the live-data files, WIN5. 0, or -900.
+    int RequestSokuhoInfo(TDateTime date);
+    // The day fetches ("0B12", "0B11", "0B14", "0B51"): 0 (also when there is
+    // no data), or -900; -900 too while the control is open for another caller.
+    int GetSokuhoRace(TDateTime date);
+    int GetSokuhoBataiju(TDateTime date);
+    int GetSokuhoKaisai(TDateTime date);
+    int GetSokuhoWin5(TDateTime date);
+    // JVInit then JVRTOpen: the control's result, -999 after an exception.
+    int ExecJVRTOpen(const std::string& dataSpec, const std::string& key);
+    // The realtime read loop: 0, -901 or -900.
+    int ExecJVReadSokuho();
 
     // One slot: 0, -900, -905 or -999.
     int ImportJVData(const std::string& dataSpec, const std::string& fromTime, uint8_t option);
@@ -189,7 +209,21 @@ public:
     int GetStatus() const { return Status; }
 
 private:
-    class TBusy;
+    // Marks the control as in use by one caller for the object's lifetime.
+    class TBusy {
+    public:
+        explicit TBusy(TJVImport& owner) : owner_(owner) { owner_.controlBusy_ = true; }
+        ~TBusy() { owner_.controlBusy_ = false; }
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TJVImport& owner_;
+    };
+    enum class TSokuhoFetch { Race, Bataiju, Kaisai, Win5 };
+    int FetchSokuho(TSokuhoFetch fetch, TDateTime date);
+    int GuardedFetch(TSokuhoFetch fetch, TDateTime date);
+    int SokuhoInfo(TDateTime date);
     void Log(const std::string& text);
     void Tag(const std::string& text);
     TLinkControl& Control();

@@ -90,6 +90,19 @@ int64_t HexOrZero(const std::string& s) {
     return v;
 }
 
+// The meeting date of a key: the zero date when the record holds no valid date
+// (the update then refuses the record).
+TDateTime KeyDay(const std::string& record, int pos) {
+    TDateTime d;
+    TryParseYmd(Cut(record, pos, 8), d);
+    return d;
+}
+
+uint8_t ByteOf(int32_t value, const char* what) {
+    if (value < 0 || value > 255) throw ERangeError(std::to_string(value) + " は範囲外です (" + what + ")");
+    return static_cast<uint8_t>(value);
+}
+
 }  // namespace TablesField
 
 namespace {
@@ -346,12 +359,19 @@ TTablesBase::TTablesBase(TOddsSource source, const TTablesConnections& connectio
                                          connections.Race,   connections.Master, connections.Train};
     for (int i = 0; i < kTableCount; ++i)
         if (dbs[i] && !(i == kHC && Nar())) tables_[i] = std::make_unique<TTable>(*dbs[i], kTables[i].Name, "PrimaryKey");
+    if (connections.SokuhoRace) {
+        sokuho_[kRA] = std::make_unique<TTable>(*connections.SokuhoRace, kTables[kRA].Name, "PrimaryKey");
+        sokuho_[kHR] = std::make_unique<TTable>(*connections.SokuhoRace, kTables[kHR].Name, "PrimaryKey");
+    }
+    if (connections.SokuhoRacese) sokuho_[kSE] = std::make_unique<TTable>(*connections.SokuhoRacese, kTables[kSE].Name);
 }
 
 TTablesBase::~TTablesBase() = default;
 
 const std::string& TTablesBase::Buffer(const std::string& id) const {
     static const std::string kNone;
+    if (id == "TC") return tcBuffer_;
+    if (id == "CC") return ccBuffer_;
     for (int i = 0; i < kTableCount; ++i)
         if (id == kTables[i].Id || (i == kUM && id == "NU")) return buffers_[i];
     return kNone;
@@ -362,15 +382,6 @@ void TTablesBase::ReadHead(const std::string& record) {
     RecordId = Cut(record, 1, 2);
     DataKubun = Cut(record, 3, 1);
     CreatedDate = TOddsFiles::RecordCreatedDate(record);
-}
-
-int TTablesBase::AddSokuhoLine() {
-    try {
-        SokuhoLines.push_back(CurrentRecord.size() >= 2 ? CurrentRecord.substr(0, CurrentRecord.size() - 2) : std::string());
-        return 0;
-    } catch (const std::exception&) {
-        return -900;
-    }
 }
 
 TTable& TTablesBase::Table(TTableIndex table) {
@@ -489,6 +500,8 @@ int TTablesBase::ReflectSharedRecord() {
     if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
     if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
     if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
+    if (id == "TC") return ReflectSokuhoTC();
+    if (id == "CC") return ReflectSokuhoCC();
     return -903;
 }
 
@@ -520,16 +533,6 @@ int TTablesBase::UpdateSE(TTable& t) {
 int TTablesBase::UpdateHR(TTable& t) { return UpdateColumns(t, buffers_[kHR], HrColumns(), "UpdateHR", -900, Detail(19)); }
 
 int TTablesBase::UpdateKS(TTable& t) { return UpdateColumns(t, buffers_[kKS], KsColumns(), "UpdateKS", -900, Detail(19)); }
-
-namespace {
-// The meeting date of a key: the zero date when the record holds no valid date
-// (the update then refuses the record).
-TDateTime KeyDay(const std::string& buf, int pos) {
-    TDateTime d;
-    TryParseYmd(Cut(buf, pos, 8), d);
-    return d;
-}
-}  // namespace
 
 // The same for every table once its key is sought: a found row is refused
 // (-907), deleted, left or rewritten as the routine decides; a missing one is
@@ -600,11 +603,12 @@ int TTablesBase::ReflectSE() {
     }
 }
 
-int TTablesBase::ReflectHR() {
+int TTablesBase::ReflectHR(bool sokuho) {
     try {
         const std::string& buf = Fill(kHR);
         const int32_t race = Strict(Cut(buf, 26, 2), "レース番号");
-        TTable& t = Table(kHR);
+        if (sokuho) ByteOf(race, "レース番号");
+        TTable& t = sokuho ? SokuhoTable(kHR) : Table(kHR);
         const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race});
         TRowAction action = TRowAction::Rewrite;
         if (found) {

@@ -29,6 +29,11 @@ struct TTablesConnections {
     TDatabase* Racese = nullptr;  // 馬毎レース情報
     TDatabase* Master = nullptr;  // 騎手マスタ
     TDatabase* Train = nullptr;   // 坂路調教 (JRA only)
+    // Second connections on race.mdb and racese.mdb for the realtime tables
+    // (conSokuhoRace, conSokuhoRacese); without them realtime RA, SE, HR, TC
+    // and CC records fail with -900.
+    TDatabase* SokuhoRace = nullptr;
+    TDatabase* SokuhoRacese = nullptr;
 };
 
 // How a record field becomes a column value.
@@ -78,7 +83,41 @@ public:
     const std::string& Buffer(const std::string& id) const;
 
     // Appends the current record less its last two bytes to SokuhoLines; 0.
+    // -900 (nothing logged) when the bytes that name its live-data file are
+    // not digits: the course code (20-21) and, but for WE, the race (26-27).
     int AddSokuhoLine();
+
+    // ---- Realtime streams ----
+    // One record of a realtime stream: RA, SE, HR into the realtime tables,
+    // O1-O6 and WF into their files, WH/WE/AV/JC to SokuhoLines, TC and CC.
+    // 0; -907 the stored row is newer; -903 any other id (nothing logged);
+    // -900 failure (logged). The creation date of an invalid 4-11 is 0.
+    int ReflectSokuhoRecord(const std::string& record);
+    // The realtime tables (レース詳細, 馬毎レース情報, 払戻 on the second
+    // connections) and one transaction on the race connection; runner rows
+    // are written without one. Both throw on failure; a failed open leaves
+    // nothing open. Close commits when commit is 1, else rolls back.
+    void OpenSokuhoTables();
+    void CloseSokuhoTables(uint8_t commit);
+    // Frame of a realtime odds fetch; End saves the held lines (throws).
+    void BeginSokuhoOdds() { odds_.BeginSokuhoOdds(); }
+    void EndSokuhoOdds() { odds_.EndSokuhoOdds(); }
+    // Start-time (TC) and course (CC) changes: the realtime race row while it
+    // holds the race card (データ区分 "2"), then the open race windows are
+    // told. 0, or -900 (logged) when the realtime tables are not open or the
+    // record cannot be read.
+    int ReflectSokuhoTC();
+    int ReflectSokuhoCC();
+
+    // ---- Live-data files (<program folder>/Sokuho/yyyymmdd) ----
+    // Empties SokuhoLines and creates the day folder when missing (throws).
+    void PrepareSokuhoFolder(TDateTime day);
+    // Rewrites this service's files of the day from SokuhoLines, sorted;
+    // files of the other service's courses stay. 0; -902 nothing collected
+    // (folder untouched); -900 failure (nothing logged).
+    int WriteSokuhoFiles(TDateTime day);
+    // The day folder of the live-data files.
+    static std::string SokuhoFolder(TDateTime day);
 
     // Reading the head as ReflectRecord does: fills CurrentRecord, RecordId,
     // DataKubun and CreatedDate.
@@ -107,7 +146,8 @@ protected:
     // The routines of the tables, on the current record. 0, -907, -900.
     int ReflectRA();
     int ReflectSE();
-    int ReflectHR();
+    // sokuho: into the realtime table (the decision is the same).
+    int ReflectHR(bool sokuho = false);
     int ReflectKS();
     // Horse master, UM (JRA) or NU (NAR), with the record's update routine.
     int ReflectHorse(const std::function<int(TTable&)>& update);
@@ -133,6 +173,14 @@ protected:
                       int code, const std::string& detail);
 
     TTable& Table(TTableIndex table);
+    // The realtime table of RA, SE or HR; throws when it is not open.
+    TTable& SokuhoTable(TTableIndex table);
+    int ReflectSokuhoRA();
+    int ReflectSokuhoSE();
+    int ReflectSokuhoHR();
+    // The realtime decision of a found race or runner row.
+    TRowAction SokuhoRowAction(const TTable& t) const;
+    void ReadSokuhoHead(const std::string& record);
     // Copies the current record into the buffer of the id and returns it.
     const std::string& Fill(TTableIndex table);
     // Whether the row's creation date is later than the record's.
@@ -155,6 +203,9 @@ protected:
     std::unique_ptr<TTable> tables_[kTableCount];
     std::string buffers_[kTableCount];
     TOddsFiles odds_;
+    // Realtime tables by TTableIndex (RA, SE, HR only); TC and CC buffers.
+    std::unique_ptr<TTable> sokuho_[kTableCount];
+    std::string tcBuffer_, ccBuffer_;
 };
 
 // Field cutting and conversions of the column maps, for the units of the
@@ -170,4 +221,8 @@ int32_t Strict(const std::string& s, const char* what);
 int32_t IntOrZero(const std::string& s);
 // Hexadecimal digits after leading blanks, 0 when they are not that.
 int64_t HexOrZero(const std::string& s);
+// The date "yyyymmdd" at pos; the zero date when it is not a valid date.
+TDateTime KeyDay(const std::string& record, int pos);
+// A race, horse or time field that must fit a byte: ERangeError naming it otherwise.
+uint8_t ByteOf(int32_t value, const char* what);
 }  // namespace TablesField

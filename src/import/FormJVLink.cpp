@@ -358,6 +358,15 @@ int TfrmJVLink::GetCourseImage(const std::string& jyoCd, uint16_t kyori, TDateTi
 int TfrmJVLink::CheckJVOpen() { return engine_->CheckJVOpen(); }
 int TfrmJVLink::GetStatus() { return engine_->GetStatus(); }
 
+int TfrmJVLink::RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date) {
+    return engine_->RequestSokuhoOdds(jyoCd, raceNum, date);
+}
+int TfrmJVLink::RequestSokuhoInfo(TDateTime date) { return engine_->RequestSokuhoInfo(date); }
+int TfrmJVLink::GetSokuhoRace(TDateTime date) { return engine_->GetSokuhoRace(date); }
+int TfrmJVLink::GetSokuhoBataiju(TDateTime date) { return engine_->GetSokuhoBataiju(date); }
+int TfrmJVLink::GetSokuhoKaisai(TDateTime date) { return engine_->GetSokuhoKaisai(date); }
+int TfrmJVLink::GetSokuhoWin5(TDateTime date) { return engine_->GetSokuhoWin5(date); }
+
 std::string TfrmJVLink::LogText() const { return QStringToCp932(memLog->toPlainText()); }
 
 std::string TfrmJVLink::StatusText(int panel) const {

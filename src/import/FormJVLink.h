@@ -67,6 +67,13 @@ public:
                        std::string& picturePath, std::string& explanation);
     int CheckJVOpen();
     int GetStatus();
+    // Realtime requests (see TJVImport).
+    int RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date);
+    int RequestSokuhoInfo(TDateTime date);
+    int GetSokuhoRace(TDateTime date);
+    int GetSokuhoBataiju(TDateTime date);
+    int GetSokuhoKaisai(TDateTime date);
+    int GetSokuhoWin5(TDateTime date);
 
     // Texts as shown, CP932 (for tests and other windows).
     std::string LogText() const;

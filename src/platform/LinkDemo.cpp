@@ -858,6 +858,66 @@ private:
         return b.Str();
     }
 
+    // A jockey change of the runner: the new jockey after, the old one before.
+    std::string JcRecord(const TRace& r, const TRunner& run, const TPerson& jockey, const std::string& created) {
+        TRecordBuilder b = Head("JC", '1', created, r);
+        b.Set(28, Mmdd(r.Date) + "0910");
+        b.SetInt(36, 2, run.Umaban);
+        Field(b, 38, 36, run.Horse->Name);
+        int at = 74;
+        for (const TPerson* p : {&jockey, run.Jockey}) {
+            b.SetInt(at, 3, run.Futan);
+            b.SetInt(at + 3, 5, p->Code);
+            Field(b, at + 8, 34, p->Full());
+            b.Set(at + 42, "0");
+            at += 43;
+        }
+        return b.Str();
+    }
+
+    // A start time moved by minutes.
+    std::string TcRecord(const TRace& r, int minutes, const std::string& created) {
+        TRecordBuilder b = Head("TC", '1', created, r);
+        b.Set(28, Mmdd(r.Date) + "1130");
+        int later = r.Post / 100 * 60 + r.Post % 100 + minutes;
+        b.SetInt(36, 4, later / 60 * 100 + later % 60);
+        b.SetInt(40, 4, r.Post);
+        return b.Str();
+    }
+
+    // A course moved to another distance and track.
+    std::string CcRecord(const TRace& r, int distance, int track, const std::string& created) {
+        TRecordBuilder b = Head("CC", '1', created, r);
+        b.Set(28, Mmdd(r.Date) + "0800");
+        b.SetInt(36, 4, distance).SetInt(40, 2, track);
+        b.SetInt(42, 4, r.Distance).SetInt(46, 2, r.Track);
+        b.Set(48, "4");
+        return b.Str();
+    }
+
+    // The live changes of a meeting day: a jockey change in race 4, the last
+    // race's start ten minutes later, race 5 on another course.
+    void LiveChanges(const TMeeting& m, const std::vector<TPerson>& jockeys, const std::string& created,
+                     std::vector<std::string>& jc, std::vector<std::string>& tc, std::vector<std::string>& cc) {
+        const TRace& fourth = m.Races.at(3);
+        const TRunner& run = fourth.Runners.at(1);
+        const TPerson* stand = &jockeys.at(0);
+        for (const TPerson& p : jockeys) {
+            bool riding = false;
+            for (const TRunner& other : fourth.Runners) riding = riding || other.Jockey == &p;
+            if (!riding) {
+                stand = &p;
+                break;
+            }
+        }
+        jc.push_back(JcRecord(fourth, run, *stand, created));
+        tc.push_back(TcRecord(m.Races.back(), 10, created));
+        const TRace& fifth = m.Races.at(4);
+        // A turf race goes to the dirt; a dirt race is run 100 m longer.
+        cc.push_back(fifth.Turf() ? CcRecord(fifth, fifth.Distance, m.DirtTrack, created)
+                                  : CcRecord(fifth, fifth.Distance + 100, fifth.Track, created));
+    }
+
     std::string HcRecord(const THorse& h, int date, int time, const std::string& created) {
         TRecordBuilder b("HC");
         b.Head('1', created);
@@ -948,15 +1008,19 @@ private:
         stored("RACE", "20240603100400", "1234", "WF", date, {wf});
         stored("DIFN", "20240603110000", "134", "UM", date, um);
         stored("DIFN", "20240603110100", "134", "KS", date, ks);
+        std::vector<std::string> jc, tc, cc;
+        for (const TMeeting* m : meetings) LiveChanges(*m, jraJockeys_, date, jc, tc, cc);
         WriteRecords(dir, "WH" + date + ext, wh);
         WriteRecords(dir, "WE" + date + ext, we);
         WriteRecords(dir, "AV" + date + ext, av);
+        WriteRecords(dir, "JC" + date + ext, jc);
+        WriteRecords(dir, "TC" + date + ext, tc);
+        WriteRecords(dir, "CC" + date + ext, cc);
         WriteText(dir, "index.txt", index);
         std::vector<std::string> realtime = {"# dataspec,file: the records of the requested key"};
         for (const char* id : {"RA", "SE", "HR"}) realtime.push_back(std::string("0B12,") + id + date + ext + ".z");
         realtime.push_back("0B11,WH" + date + ext + ".z");
-        realtime.push_back("0B14,WE" + date + ext + ".z");
-        realtime.push_back("0B14,AV" + date + ext + ".z");
+        for (const char* id : {"WE", "AV", "JC", "TC", "CC"}) realtime.push_back(std::string("0B14,") + id + date + ext + ".z");
         for (int k = 1; k <= 6; ++k) realtime.push_back("0B30,O" + std::to_string(k) + date + ext + ".z");
         realtime.push_back("0B51,WF" + date + ext + ".z");
         WriteText(dir, "realtime.txt", realtime);
@@ -1002,14 +1066,19 @@ private:
         stored("RACE", "20240603220400", "1234", "WF", {tu});
         stored("DIFN", "20240603230000", "134", "NU", nu);
         stored("DIFN", "20240603230100", "134", "KS", ks);
+        std::vector<std::string> jc, tc, cc;
+        LiveChanges(m, narJockeys_, date, jc, tc, cc);
         WriteRecords(dir, "WH" + date + ext, wh);
         WriteRecords(dir, "WE" + date + ext, {WeRecord(m, date)});
+        WriteRecords(dir, "JC" + date + ext, jc);
+        WriteRecords(dir, "TC" + date + ext, tc);
+        WriteRecords(dir, "CC" + date + ext, cc);
         WriteText(dir, "index.txt", index);
         std::vector<std::string> realtime = {"# dataspec,file: the records of the requested key"};
         for (const char* id : {"RA", "SE"}) realtime.push_back(std::string("0B15,") + id + date + ext + ".z");
         for (const char* id : {"RA", "SE", "HR"}) realtime.push_back(std::string("0B12,") + id + date + ext + ".z");
         realtime.push_back("0B11,WH" + date + ext + ".z");
-        realtime.push_back("0B14,WE" + date + ext + ".z");
+        for (const char* id : {"WE", "JC", "TC", "CC"}) realtime.push_back(std::string("0B14,") + id + date + ext + ".z");
         for (int k = 1; k <= 6; ++k) realtime.push_back("0B30,O" + std::to_string(k) + date + ext + ".z");
         realtime.push_back("0B51,WF" + date + ext + ".z");
         WriteText(dir, "realtime.txt", realtime);

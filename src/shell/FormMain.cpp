@@ -151,6 +151,24 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     };
     hooks.BroadcastConfigChange = [this] { actBroadcastConfigChangeExecute(); };
     hooks.BroadcastDataImport = [this] { actBroadcastDataImportExecute(); };
+    // Live changes and run-log lines reach the open windows that take them.
+    auto receiver = [this](const char* formName) -> TRaceChangeReceiver* {
+        QMdiSubWindow* sub = FindChild(formName);
+        return sub ? dynamic_cast<TRaceChangeReceiver*>(sub->widget()) : nullptr;
+    };
+    hooks.DenmaHassoJikokuChange = [receiver](const THassoJikokuChange& c) {
+        if (TRaceChangeReceiver* r = receiver("frmDenma")) r->ReflectHassoJikokuChange(c);
+    };
+    hooks.RaceBrowseHassoJikokuChange = [receiver](const THassoJikokuChange& c) {
+        if (TRaceChangeReceiver* r = receiver("frmRaceBrowse")) r->ReflectHassoJikokuChange(c);
+    };
+    hooks.RaceBrowseCourseChange = [receiver](const TCourseChange& c) {
+        if (TRaceChangeReceiver* r = receiver("frmRaceBrowse")) r->ReflectCourseChange(c);
+    };
+    hooks.AutoHandleScreenLog = [this](const std::string& text) {
+        QMdiSubWindow* sub = FindChild("frmAutoHandle");
+        if (auto* r = sub ? dynamic_cast<TScreenLogReceiver*>(sub->widget()) : nullptr) r->AddScreenLog(text, 0, true, false);
+    };
 
     // Enabled again when the splash closes.
     setEnabled(false);

@@ -105,7 +105,7 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
         {"0B30", "202406020511", {"O1", "O2", "O3", "O4", "O5", "O6"}},
         {"0B12", "20240602", {"RA", "SE", "HR"}},
         {"0B11", "20240602", {"WH"}},
-        {"0B14", "20240602", {"WE", "AV"}},
+        {"0B14", "20240602", {"WE", "AV", "JC", "TC", "CC"}},
         {"0B51", "20240602", {"WF"}},
     };
     for (const TCase& t : cases) {
@@ -115,7 +115,9 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
         int size = LinkReadSize, r;
         while ((r = jv.Read(buf, size, name)) != 0) {
             ASSERT_GE(r, -1);
-            if (r > 0) ids.insert(buf.substr(0, 2));
+            if (r <= 0) continue;
+            ids.insert(buf.substr(0, 2));
+            EXPECT_EQ(r, RecordLength(buf.substr(0, 2))) << buf.substr(0, 27);
         }
         EXPECT_EQ(ids, t.Ids) << t.DataSpec;
         jv.Close();

@@ -384,6 +384,46 @@ TEST_F(MainWindow, CompactionHoldsOffCommandsChildrenAndTheRaceCardTimer) {
     EXPECT_EQ(searches, 1);
 }
 
+// A race or automatic-operation window that notes the live changes it hears.
+class TLiveChild : public QWidget, public TRaceChangeReceiver, public TScreenLogReceiver {
+public:
+    explicit TLiveChild(const char* name) { setObjectName(QString::fromLatin1(name)); }
+    std::vector<std::string> Heard;
+    void ReflectHassoJikokuChange(const THassoJikokuChange& c) override {
+        Heard.push_back("time " + c.JyoCd + " " + std::to_string(c.RaceNum) + " " + std::to_string(c.Hour) + ":" +
+                        std::to_string(c.Minute));
+    }
+    void ReflectCourseChange(const TCourseChange& c) override {
+        Heard.push_back("course " + std::to_string(c.TrackCd) + " " + std::to_string(c.Kyori));
+    }
+    void AddScreenLog(const std::string& text, uint8_t blankLines, bool timed, bool indented) override {
+        Heard.push_back(text + " " + std::to_string(blankLines) + (timed ? " timed" : "") + (indented ? " indented" : ""));
+    }
+};
+
+TEST_F(MainWindow, LiveChangesReachTheOpenRaceWindowsByFormName) {
+    TfrmMain& m = Start();
+    const THassoJikokuChange time{"05", 11, EncodeDate(2024, 6, 2), 15, 45};
+    const TCourseChange course{"05", 11, EncodeDate(2024, 6, 2), 24, 1800};
+    // With no window open nothing is told.
+    LinkWindowHooks().DenmaHassoJikokuChange(time);
+    LinkWindowHooks().RaceBrowseCourseChange(course);
+    LinkWindowHooks().AutoHandleScreenLog("x");
+    auto* card = new TLiveChild("frmDenma");
+    auto* list = new TLiveChild("frmRaceBrowse");
+    auto* autoRun = new TLiveChild("frmAutoHandle");
+    auto* other = new TProbeChild("frmRaceSearch");
+    for (QWidget* w : std::initializer_list<QWidget*>{card, list, autoRun, other}) m.AddChild(w);
+    LinkWindowHooks().DenmaHassoJikokuChange(time);
+    LinkWindowHooks().RaceBrowseHassoJikokuChange(time);
+    LinkWindowHooks().RaceBrowseCourseChange(course);
+    LinkWindowHooks().AutoHandleScreenLog("速報馬体重取得エラー：-900");
+    EXPECT_EQ(card->Heard, std::vector<std::string>{"time 05 11 15:45"});
+    EXPECT_EQ(list->Heard, (std::vector<std::string>{"time 05 11 15:45", "course 24 1800"}));
+    EXPECT_EQ(autoRun->Heard, std::vector<std::string>{"速報馬体重取得エラー：-900 0 timed"});
+    EXPECT_TRUE(other->Calls.empty());
+}
+
 TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
     TfrmMain& m = Start();
     gConfig->ManualUrl = "https://manual.test/";
