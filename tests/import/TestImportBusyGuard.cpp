@@ -40,4 +40,20 @@ TEST_F(ImportBusyGuard, MaintenanceIsRefusedWhileAnImportRuns) {
     EXPECT_EQ(SlopeRows(), 20);
 }
 
+TEST_F(ImportBusyGuard, RealtimeRequestsHoldOffWhileTheConnectionsAreClosed) {
+    MakeEngine();
+    const TDateTime day = EncodeDate(2024, 6, 2);
+    {
+        TBusyGuard maintenance(BusyWork::CompactDB);
+        maintenance.SetConnectionsClosed(true);
+        EXPECT_EQ(Engine->RequestSokuhoOdds("05", 3, day), -900);
+        EXPECT_EQ(Engine->GetSokuhoRace(day), -900);
+        EXPECT_EQ(Engine->RequestSokuhoInfo(day), -900);
+        EXPECT_EQ(Link->LastKey(), "");
+    }
+    // Backup and deletion keep the connections open: the odds may come in.
+    TBusyGuard backup(BusyWork::BackUpDB);
+    EXPECT_NE(Engine->RequestSokuhoOdds("05", 3, day), -900);
+}
+
 }  // namespace
