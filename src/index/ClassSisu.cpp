@@ -5,6 +5,7 @@
 #include "app/ClassConfig.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
+#include "index/SisuRecords.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -14,7 +15,6 @@ TSisu* gSisu = nullptr;
 namespace {
 
 constexpr int kBuiltInCount = 12;
-constexpr size_t kHoseiRecordLength = 123;
 const char* const kHoseiPrefix = "HOSEIO";
 
 // Comma text as the catalogue is written: fields end at a comma, or at a
@@ -550,7 +550,7 @@ int32_t TSisu::PadHoseiFile(const std::string& path) {
         std::string bytes;
         if (!FileExists(path) || !ReadFileBytes(path, bytes)) return -999;
         PadLines = SplitLines(bytes);
-        for (std::string& line : PadLines) line.resize(kHoseiRecordLength, ' ');
+        for (std::string& line : PadLines) line.resize(HoseiRecord::Length, ' ');
         WriteFileAtomic(path, JoinLinesCrLf(PadLines));
         return 0;
     } catch (...) {
