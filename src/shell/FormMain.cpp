@@ -25,6 +25,7 @@
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 
@@ -126,6 +127,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     };
     hooks.BroadcastConfigChange = [this] { actBroadcastConfigChangeExecute(); };
     hooks.BroadcastDataImport = [this] { actBroadcastDataImportExecute(); };
+    InstallIndexDialogs();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -134,6 +136,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
+    RemoveIndexDialogs();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;
