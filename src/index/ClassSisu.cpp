@@ -279,8 +279,12 @@ std::string TSisu::GetHoseiFilePath(int32_t index, const std::string& yyyy, cons
 }
 
 std::string TSisu::GetJusokuFilePath(const std::string& jyoCd, TDateTime date) const {
-    std::string folder = DateOf(date) < Date() ? FormatDateTime("yyyy", date) : "newdata";
-    return Config().AppDir + "/Data/Jusoku/" + folder + "/" + GetJusokuFileName(jyoCd);
+    return Config().AppDir + "/Data/Jusoku/" + GetJusokuFolder(FormatDateTime("yyyymmdd", date)) + "/" +
+           GetJusokuFileName(jyoCd);
+}
+
+std::string TSisu::GetJusokuFolder(const std::string& raceDate) {
+    return raceDate.substr(0, 8) < FormatDateTime("yyyymmdd", Date()) ? raceDate.substr(0, 4) : "newdata";
 }
 
 std::string TSisu::GetSisuFamilyName(const std::string& code) const {
