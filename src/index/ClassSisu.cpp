@@ -5,6 +5,7 @@
 #include "app/ClassConfig.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
+#include "index/SisuRecords.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -14,7 +15,6 @@ TSisu* gSisu = nullptr;
 namespace {
 
 constexpr int kBuiltInCount = 12;
-constexpr size_t kHoseiRecordLength = 123;
 const char* const kHoseiPrefix = "HOSEIO";
 
 // Comma text as the catalogue is written: fields end at a comma, or at a
@@ -279,8 +279,12 @@ std::string TSisu::GetHoseiFilePath(int32_t index, const std::string& yyyy, cons
 }
 
 std::string TSisu::GetJusokuFilePath(const std::string& jyoCd, TDateTime date) const {
-    std::string folder = DateOf(date) < Date() ? FormatDateTime("yyyy", date) : "newdata";
-    return Config().AppDir + "/Data/Jusoku/" + folder + "/" + GetJusokuFileName(jyoCd);
+    return Config().AppDir + "/Data/Jusoku/" + GetJusokuFolder(FormatDateTime("yyyymmdd", date)) + "/" +
+           GetJusokuFileName(jyoCd);
+}
+
+std::string TSisu::GetJusokuFolder(const std::string& raceDate) {
+    return raceDate.substr(0, 8) < FormatDateTime("yyyymmdd", Date()) ? raceDate.substr(0, 4) : "newdata";
 }
 
 std::string TSisu::GetSisuFamilyName(const std::string& code) const {
@@ -550,7 +554,7 @@ int32_t TSisu::PadHoseiFile(const std::string& path) {
         std::string bytes;
         if (!FileExists(path) || !ReadFileBytes(path, bytes)) return -999;
         PadLines = SplitLines(bytes);
-        for (std::string& line : PadLines) line.resize(kHoseiRecordLength, ' ');
+        for (std::string& line : PadLines) line.resize(HoseiRecord::Length, ' ');
         WriteFileAtomic(path, JoinLinesCrLf(PadLines));
         return 0;
     } catch (...) {

@@ -91,6 +91,10 @@ public:
     std::string GetHoseiFilePath(int32_t index, const std::string& yyyy, const std::string& mmdd) const;
     // Data/Jusoku/{"newdata" for today or later, else the year}/{region file}.
     std::string GetJusokuFilePath(const std::string& jyoCd, TDateTime date) const;
+    // Fill-rate folder of a race date given as text starting yyyymmdd: its
+    // first 8 characters compared as text with today's date, smaller giving
+    // the year (the first 4), anything else "newdata".
+    static std::string GetJusokuFolder(const std::string& raceDate);
 
     // The family (name up to the first "「") of the first entry whose code
     // begins with the product code; for a whole MIN or HOSEIO code the name

@@ -29,6 +29,7 @@
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 
@@ -169,6 +170,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
         QMdiSubWindow* sub = FindChild("frmAutoHandle");
         if (auto* r = sub ? dynamic_cast<TScreenLogReceiver*>(sub->widget()) : nullptr) r->AddScreenLog(text, 0, true, false);
     };
+    InstallIndexDialogs();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -177,6 +179,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
+    RemoveIndexDialogs();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;

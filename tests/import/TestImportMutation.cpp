@@ -4,35 +4,13 @@
 #include <random>
 
 #include "ImportTestSupport.h"
+#include "Mutator.h"
 #include "import/ClassDataMining.h"
 #include "import/ClassFilesJV.h"
 #include "import/ClassOddsFiles.h"
 #include "platform/Files.h"
 
 namespace {
-
-// Corrupted copies of good records: bytes replaced (more often in the head,
-// where dates, codes and keys are cut), or the record cut short.
-class Mutator {
-public:
-    explicit Mutator(uint32_t seed) : rng_(seed) {}
-    std::string operator()(std::string r) {
-        int kind = Pick(0, 3);
-        if (kind == 0) return r.substr(0, static_cast<size_t>(Pick(0, static_cast<int>(r.size()))));
-        int changes = Pick(1, 4);
-        for (int i = 0; i < changes; ++i) {
-            size_t limit = kind == 1 ? std::min<size_t>(r.size(), 40) : r.size();
-            size_t at = static_cast<size_t>(Pick(0, static_cast<int>(limit) - 1));
-            static const char kBytes[] = {'/', '.', ' ', '0', '9', 'A', '\r', '\n', '\0', '\x82', '\xff', '-'};
-            r[at] = Pick(0, 1) ? kBytes[Pick(0, sizeof kBytes - 1)] : static_cast<char>(Pick(0, 255));
-        }
-        return r;
-    }
-
-private:
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    std::mt19937 rng_;
-};
 
 class ImportMutation : public TImportFixture {
 protected:

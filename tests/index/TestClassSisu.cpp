@@ -198,6 +198,7 @@ TEST_F(SisuTest, DayFilePathsAndTheFillRateFolder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Sisu.GetJusokuFilePath("47", c.Date), data + "Jusoku/" + c.Folder + "/106.TXT") << c.Folder;
+        EXPECT_EQ(TSisu::GetJusokuFolder(FormatDateTime("yyyymmdd", c.Date) + "0501"), c.Folder);
     }
 }
 
