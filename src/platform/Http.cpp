@@ -79,10 +79,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<THttpResult*>(user);
     std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        *static_cast<std::string*>(user) = std::string(line);
+        // Each answer (a redirect or an interim 100) starts its own header block.
+        r->StatusLine = std::string(line);
+        r->Headers.clear();
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        r->Headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
     return size * count;
 }
@@ -97,17 +105,23 @@ THttpResult Failure(std::string error) {
 
 }  // namespace
 
-struct THttpClient::TShare {
-    CURLSH* Handle = nullptr;
-    TShare() {
-        GlobalInit();
-        Handle = curl_share_init();
-        if (Handle) curl_share_setopt(Handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-    ~TShare() {
-        if (Handle) curl_share_cleanup(Handle);
-    }
-};
+THttpCookieJar::THttpCookieJar() {
+    GlobalInit();
+    CURLSH* h = curl_share_init();
+    if (h) curl_share_setopt(h, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    handle_ = h;
+}
+
+THttpCookieJar::~THttpCookieJar() {
+    if (handle_) curl_share_cleanup(static_cast<CURLSH*>(handle_));
+}
+
+std::string THttpResult::Header(std::string_view name) const {
+    std::string key = Lower(name);
+    for (const auto& [n, v] : Headers)
+        if (Lower(n) == key) return v;
+    return {};
+}
 
 THttpOptions HttpProfileOptions(THttpProfile profile) {
     THttpOptions o;
@@ -133,14 +147,29 @@ THttpOptions HttpProfileOptions(THttpProfile profile) {
 
 THttpClient::THttpClient(THttpProfile profile) : THttpClient(HttpProfileOptions(profile)) {}
 
-THttpClient::THttpClient(THttpOptions options) : Options(std::move(options)), share_(std::make_unique<TShare>()) {}
+THttpClient::THttpClient(THttpOptions options)
+    : Options(std::move(options)), jar_(std::make_shared<THttpCookieJar>()) {}
 
 THttpClient::~THttpClient() = default;
 
+void THttpClient::UseCookieJar(std::shared_ptr<THttpCookieJar> jar) {
+    if (jar) jar_ = std::move(jar);
+}
+
 THttpResult THttpClient::Get(const std::string& url) {
+    THttpRequest request;
+    request.Url = url;
+    return Send(request);
+}
+
+THttpResult THttpClient::Send(const THttpRequest& request) {
+    const std::string& url = request.Url;
     if (busy_) return Failure("HTTP client busy (" + UrlForLog(url) + ")");
-    for (const std::string& h : Options.Headers)
-        if (h.find_first_of("\r\n") != std::string::npos) return Failure("Invalid request header line");
+    auto badLine = [](const std::string& h) { return h.find_first_of("\r\n") != std::string::npos; };
+    if (std::any_of(Options.Headers.begin(), Options.Headers.end(), badLine) ||
+        std::any_of(request.Headers.begin(), request.Headers.end(), badLine) || badLine(request.ContentType))
+        return Failure("Invalid request header line");
+    if (request.Method != "GET" && request.Method != "POST") return Failure("Unsupported request method");
     busy_ = true;
     struct TClear {
         bool& Flag;
@@ -149,22 +178,28 @@ THttpResult THttpClient::Get(const std::string& url) {
 
     TOrigin first;
     bool firstParsed = ParseOrigin(url, first);
-    std::string current = url;
+    THttpRequest current = request;
     for (int hop = 0;; ++hop) {
         TOrigin here;
-        bool sameOrigin = firstParsed && ParseOrigin(current, here) && here == first;
+        bool sameOrigin = firstParsed && ParseOrigin(current.Url, here) && here == first;
         std::string next;
-        THttpResult r = GetOnce(current, sameOrigin, next);
+        THttpResult r = SendOnce(current, sameOrigin, next);
         if (next.empty()) return r;
         if (hop >= std::max(Options.MaxRedirects, 0))
             return Failure("Too many redirects (" + UrlForLog(url) + ")");
-        if (!IsRedirectAllowed(current, next))
-            return Failure("Redirect refused (" + UrlForLog(current) + " -> " + UrlForLog(next) + ")");
-        current = next;
+        if (!IsRedirectAllowed(current.Url, next))
+            return Failure("Redirect refused (" + UrlForLog(current.Url) + " -> " + UrlForLog(next) + ")");
+        current.Url = next;
+        if (r.Status != 307 && r.Status != 308) {
+            current.Method = "GET";
+            current.Body.clear();
+            current.ContentType.clear();
+        }
     }
 }
 
-THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, std::string& redirect) {
+THttpResult THttpClient::SendOnce(const THttpRequest& request, bool withCredentials, std::string& redirect) {
+    const std::string& url = request.Url;
     GlobalInit();
     THttpResult r;
     CURL* h = curl_easy_init();
@@ -187,6 +222,13 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
     }
     for (const std::string& line : Options.Headers)
         if (!line.empty()) add(line);
+    for (const std::string& line : request.Headers)
+        if (!line.empty()) add(line);
+    const bool post = request.Method == "POST";
+    if (post) {
+        add("Content-Type:" + (request.ContentType.empty() ? std::string() : " " + request.ContentType));
+        add("Expect:");  // the body goes at once, without waiting for a 100 answer
+    }
 
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,file");
@@ -195,7 +237,12 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.Body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.StatusLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &r);
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
+    }
     // Redirects are followed by Get, which checks each hop.
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     // Files are saved byte for byte: nothing may be decompressed on the way.
@@ -212,8 +259,8 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
     if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     // An empty proxy turns off the environment's proxy variables too.
     if (!Options.SystemProxy) curl_easy_setopt(h, CURLOPT_PROXY, "");
-    if (Options.Cookies && share_->Handle) {
-        curl_easy_setopt(h, CURLOPT_SHARE, share_->Handle);
+    if (Options.Cookies && jar_->Handle()) {
+        curl_easy_setopt(h, CURLOPT_SHARE, static_cast<CURLSH*>(jar_->Handle()));
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     }
     if (withCredentials && !Options.UserName.empty()) {
@@ -261,6 +308,7 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
             r.Body.clear();
         } else if (code == CURLE_OK) {
             r.Ok = true;
+            r.EffectiveUrl = url;
             r.Status = isFile ? 200 : static_cast<int>(status);
             if (!isFile && IsRedirectStatus(status)) {
                 char* location = nullptr;
@@ -278,6 +326,7 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
     if (!r.Ok) {
         r.Status = 0;
         r.Body.clear();
+        r.Headers.clear();
     }
 
     curl_multi_remove_handle(m, h);
