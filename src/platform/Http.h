@@ -102,7 +102,31 @@ public:
 private:
     std::shared_ptr<THttpCookieJar> jar_;
     bool busy_ = false;
-    THttpResult SendOnce(const THttpRequest& request, bool withCredentials, std::string& redirect);
+};
+
+// One request under the client's rules that runs in steps, for callers that
+// must not wait inside it (a page load driven from the event loop). Nothing
+// goes over the network before the first Step.
+class THttpTransfer {
+public:
+    THttpTransfer(const THttpOptions& options, std::shared_ptr<THttpCookieJar> jar, THttpRequest request);
+    ~THttpTransfer();
+    THttpTransfer(const THttpTransfer&) = delete;
+    THttpTransfer& operator=(const THttpTransfer&) = delete;
+
+    // Moves the transfer on without blocking; true once it has finished.
+    bool Step();
+    // Blocks up to ms until the network has something for Step.
+    void WaitForActivity(int ms);
+    // Ends the transfer at once; the result is a failure with Cancelled set.
+    void Cancel();
+    bool Finished() const;
+    // The answer, once finished.
+    THttpResult& Result();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
 };
 
 // Percent-encodes every byte except A-Z a-z 0-9 - . _ ~ (so CP932 text goes

@@ -1,6 +1,7 @@
 #include "platform/WebView.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -52,62 +53,82 @@ std::string TWebResponse::Header(const std::string& name) const {
 
 // ---- libcurl ----
 
-struct TCurlWebTransport::TState {
+// Transfers run in steps from the event loop: a tick every few milliseconds
+// while any is under way, so nothing waits inside another loop's pumping.
+struct TCurlWebTransport::TState : std::enable_shared_from_this<TState> {
+    static constexpr int kTickMs = 10;
+    struct TActive {
+        uint64_t Id;
+        std::unique_ptr<THttpTransfer> Transfer;
+        TDone Done;
+    };
     std::shared_ptr<THttpCookieJar> Jar = std::make_shared<THttpCookieJar>();
-    std::map<uint64_t, std::pair<TWebRequest, TDone>> Pending;
+    std::vector<TActive> Active;
     uint64_t NextId = 0;
+    bool TickPlanned = false;
 
-    static void Run(const std::shared_ptr<TState>& state, uint64_t id) {
-        auto it = state->Pending.find(id);
-        if (it == state->Pending.end()) return;
-        const TWebRequest request = it->second.first;
-        THttpOptions options = BrowserOptions();
-        options.NoCache = request.NoCache;
-        THttpClient client(options);
-        client.UseCookieJar(state->Jar);
-        // Stop, a new navigation or the transport's end drop the request from Pending.
-        client.CancelRequested = [state, id] { return state->Pending.count(id) == 0; };
+    void PlanTick(int ms) {
+        if (TickPlanned) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) throw std::logic_error("The web view needs the application's event loop");
+        TickPlanned = true;
+        std::weak_ptr<TState> self = weak_from_this();
+        QTimer::singleShot(ms, app, [self] {
+            if (auto state = self.lock()) state->Tick();
+        });
+    }
 
-        THttpRequest http;
-        http.Url = request.Url;
-        http.Method = request.Method;
-        http.Body = request.Body;
-        for (const std::string& line : request.Headers) {
-            size_t colon = line.find(':');
-            if (request.Method == "POST" && colon != std::string::npos && Lower(Trim(line.substr(0, colon))) == "content-type")
-                http.ContentType = Trim(line.substr(colon + 1));
-            else
-                http.Headers.push_back(line);
+    void Tick() {
+        TickPlanned = false;
+        // One finished transfer at a time: its completion may start, stop or
+        // end anything, this transport included.
+        for (size_t i = 0; i < Active.size(); ++i) {
+            if (!Active[i].Transfer->Step()) continue;
+            TActive done = std::move(Active[i]);
+            Active.erase(Active.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!Active.empty()) PlanTick(0);
+            THttpResult& r = done.Transfer->Result();
+            TWebResponse response;
+            response.Ok = r.Ok;
+            response.Status = r.Status;
+            response.Url = r.EffectiveUrl;
+            response.Headers = std::move(r.Headers);
+            response.Body = std::move(r.Body);
+            response.Error = std::move(r.Error);
+            done.Done(std::move(response));
+            return;
         }
-        THttpResult r = client.Send(http);
-
-        it = state->Pending.find(id);
-        if (it == state->Pending.end()) return;
-        TDone done = std::move(it->second.second);
-        state->Pending.erase(it);
-        TWebResponse response;
-        response.Ok = r.Ok;
-        response.Status = r.Status;
-        response.Url = r.EffectiveUrl;
-        response.Headers = std::move(r.Headers);
-        response.Body = std::move(r.Body);
-        response.Error = std::move(r.Error);
-        done(std::move(response));
+        if (!Active.empty()) PlanTick(kTickMs);
     }
 };
 
 TCurlWebTransport::TCurlWebTransport() : state_(std::make_shared<TState>()) {}
 
-TCurlWebTransport::~TCurlWebTransport() { state_->Pending.clear(); }
+TCurlWebTransport::~TCurlWebTransport() = default;
 
 uint64_t TCurlWebTransport::Start(const TWebRequest& request, TDone done) {
+    THttpOptions options = BrowserOptions();
+    options.NoCache = request.NoCache;
+    THttpRequest http;
+    http.Url = request.Url;
+    http.Method = request.Method;
+    http.Body = request.Body;
+    for (const std::string& line : request.Headers) {
+        size_t colon = line.find(':');
+        if (request.Method == "POST" && colon != std::string::npos && Lower(Trim(line.substr(0, colon))) == "content-type")
+            http.ContentType = Trim(line.substr(colon + 1));
+        else
+            http.Headers.push_back(line);
+    }
     uint64_t id = ++state_->NextId;
-    state_->Pending[id] = {request, std::move(done)};
-    Post([state = state_, id] { TState::Run(state, id); });
+    state_->Active.push_back({id, std::make_unique<THttpTransfer>(options, state_->Jar, std::move(http)), std::move(done)});
+    state_->PlanTick(0);
     return id;
 }
 
-void TCurlWebTransport::Cancel(uint64_t id) { state_->Pending.erase(id); }
+void TCurlWebTransport::Cancel(uint64_t id) {
+    std::erase_if(state_->Active, [id](const TState::TActive& a) { return a.Id == id; });
+}
 
 // ---- in-process site ----
 

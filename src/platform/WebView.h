@@ -50,7 +50,8 @@ public:
 };
 
 // The real site over libcurl (TLS verification always on), with the
-// desktop's proxy settings and an in-memory cookie jar.
+// desktop's proxy settings and an in-memory cookie jar. Transfers move on in
+// ticks of the event loop, so a wait that pumps stays in charge of its time-out.
 class TCurlWebTransport : public TWebTransport {
 public:
     TCurlWebTransport();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -16,17 +18,21 @@ const std::string kForm = "Content-Type: application/x-www-form-urlencoded\r\n";
 
 class WebView : public TUiClockFixture {
 protected:
-    // Runs what the event loop holds: transfers and their completions.
-    static void Pump() { QCoreApplication::sendPostedEvents(); }
-
-    // Navigates and pumps until the document is complete; false when no completion came.
+    // Navigates and runs the event loop until the document is complete (at
+    // most 10 s); false when no completion came.
     bool Load(TWebView& view, const std::string& url, const std::string& post = {}, const std::string& headers = {},
               int flags = navNoHistory | navNoReadFromCache | navNoWriteToCache) {
         int before = completions_;
-        view.OnDocumentComplete = [this](TWebView&) { ++completions_; };
+        QEventLoop loop;
+        view.OnDocumentComplete = [this, &loop](TWebView&) {
+            ++completions_;
+            loop.quit();
+        };
         view.Navigate(url, flags, "", post, headers);
         EXPECT_EQ(completions_, before) << "completed inside Navigate";
-        for (int i = 0; i < 20 && completions_ == before; ++i) Pump();
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        view.OnDocumentComplete = nullptr;
         return completions_ == before + 1;
     }
 
@@ -157,4 +163,15 @@ TEST(WebViewInProcess, ANewNavigationStopsThePreviousOne) {
     EXPECT_EQ(site.Requests[1].Method, "POST");
     EXPECT_EQ(site.Requests[1].Body, "a=1");
     EXPECT_EQ(site.Requests[2].Headers, std::vector<std::string>{"Cookie: k=v"});
+}
+
+TEST_F(WebView, ANewNavigationStopsTheSlowOne) {
+    Server.Route("/slow", {.Body = "<p>slow</p>", .DelayMs = 5000});
+    Server.Route("/fast", {.Body = "<p>fast</p>"});
+    TWebEngine engine;
+    TWebView view(engine);
+    view.Navigate(Server.Url("/slow"), 0, "", "", "");
+    ASSERT_TRUE(Load(view, Server.Url("/fast")));
+    EXPECT_EQ(view.BodyInnerHtml(), "<p>fast</p>");
+    EXPECT_EQ(completions_, 1);
 }
