@@ -181,7 +181,7 @@ TEST(HtmlDocumentMutation, CorruptedPagesNeverCrash) {
             for (int k = 1 + static_cast<int>(rng() % 8); k > 0 && !bytes.empty(); --k)
                 bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
             break;
-        case 2: {  // a piece of markup dropped in
+        case 2: {  // a bit of markup dropped in
             size_t at = rng() % (bytes.size() + 1);
             bytes.insert(at, markup[rng() % std::size(markup)]);
             break;
