@@ -363,8 +363,11 @@ THtmlDocument THtmlDocument::Parse(std::string_view bytes, std::string_view cont
     doc.encoding_ = encoding;
     const std::string utf8 = WebBytesToUtf8(bytes, encoding.c_str());
 
-    std::unique_ptr<GumboOutput, TOutputDeleter> out(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()));
+    // Parse errors are not kept: gumbo copies the open-element stack into each
+    // one, which a deeply nested page turns into memory without bound.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    std::unique_ptr<GumboOutput, TOutputDeleter> out(gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
     if (!out) throw std::runtime_error("HTML parser failed");
     const GumboNode* html = out->root;
 

@@ -145,7 +145,6 @@ TInProcessWebTransport::~TInProcessWebTransport() { state_->Pending.clear(); }
 
 uint64_t TInProcessWebTransport::Start(const TWebRequest& request, TDone done) {
     uint64_t id = ++state_->NextId;
-    state_->Pending[id] = std::move(done);
     TWebRequest sent = request;
     if (!state_->Cookies.empty()) {
         std::string line = "Cookie: ";
@@ -161,6 +160,7 @@ uint64_t TInProcessWebTransport::Start(const TWebRequest& request, TDone done) {
         answer = Site(sent);
     else
         answer = TWebResponse{.Error = "No site answers"};
+    state_->Pending[id] = std::move(done);
     if (answer) {
         if (answer->Url.empty() && answer->Ok) answer->Url = request.Url;
         Deliver(id, std::move(*answer));
