@@ -102,6 +102,7 @@ enum : int {
     navNoWriteToCache = 8,
 };
 
+// A view lives no longer than its engine.
 class TWebView {
 public:
     explicit TWebView(TWebEngine& engine);
