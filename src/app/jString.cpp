@@ -47,6 +47,16 @@ int CopyChar(std::string& dest, const std::string& s, size_t& pos, bool multiByt
     return len;
 }
 
+size_t JFind(const std::string& s, const std::string& sub, size_t from) {
+    if (sub.empty()) return std::string::npos;
+    size_t walk = from;
+    for (size_t at = s.find(sub, from); at != std::string::npos; at = s.find(sub, walk)) {
+        while (walk < at) NextChar(s, walk);
+        if (walk == at) return at;
+    }
+    return std::string::npos;
+}
+
 std::string JCopy(const std::string& s, int pos, int count) {
     if (s.empty() || pos < 0 || count <= 0) return {};
     if (pos == 0) pos = 1;

@@ -29,6 +29,11 @@ std::string JCopy(const std::string& s, int pos, int count);
 // Number of characters.
 int JLength(const std::string& s);
 
+// Byte offset of the first occurrence of sub that starts on a character
+// boundary at or after the boundary from (a byte offset); npos when none or
+// when sub is empty, so a trail byte and the next lead byte never make a false match.
+size_t JFind(const std::string& s, const std::string& sub, size_t from = 0);
+
 // s without leading and trailing blanks: codes 0-32, 127 and the full-width
 // space (0x8140).
 std::string JTrim(const std::string& s);

@@ -59,18 +59,6 @@ std::vector<std::string> SplitCommaText(const std::string& s) {
     return out;
 }
 
-// Byte position of sub in s at a character boundary; npos when absent or
-// when sub is empty.
-size_t JFind(const std::string& s, const std::string& sub) {
-    if (sub.empty()) return std::string::npos;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        if (s.compare(pos, sub.size(), sub) == 0) return pos;
-        NextChar(s, pos);
-    }
-    return std::string::npos;
-}
-
 bool Contains(const std::string& s, const std::string& sub) { return JFind(s, sub) != std::string::npos; }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }

@@ -162,6 +162,14 @@ std::string Utf8ToCp932(std::string_view utf8) {
     });
 }
 
+std::string WebBytesToUtf8(std::string_view bytes, const char* encoding) {
+    IconvHandle cd("UTF-8", encoding);
+    return Convert(cd.get(), bytes, [&](std::string& out, size_t) -> size_t {
+        AppendUtf8(out, 0xFFFD);
+        return 1;
+    });
+}
+
 std::string Cp932ToIso2022Jp(std::string_view cp932) {
     thread_local IconvHandle cd("ISO-2022-JP", "UTF-8");
     std::string utf8 = ToJisX0208Forms(Cp932ToUtf8(cp932));

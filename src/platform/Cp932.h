@@ -12,6 +12,11 @@
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
+// Bytes in another encoding of the web ("CP932", "EUC-JP", "UTF-8", as iconv
+// names them) to UTF-8; what cannot be decoded becomes U+FFFD, one per byte,
+// as a browser shows it. An unknown encoding name throws.
+std::string WebBytesToUtf8(std::string_view bytes, const char* encoding);
+
 // ISO-2022-JP for mail text. ～ － ∥ ￠ ￡ ￢ take their JIS X 0208 forms and
 // half-width katakana become full-width ones (ｶﾞ as ガ); what JIS X 0208
 // lacks (①, ㈱, ...) becomes "?".

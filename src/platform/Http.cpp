@@ -79,10 +79,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<THttpResult*>(user);
     std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        *static_cast<std::string*>(user) = std::string(line);
+        // Each answer (a redirect or an interim 100) starts its own header block.
+        r->StatusLine = std::string(line);
+        r->Headers.clear();
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        r->Headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
     return size * count;
 }
@@ -97,17 +105,23 @@ THttpResult Failure(std::string error) {
 
 }  // namespace
 
-struct THttpClient::TShare {
-    CURLSH* Handle = nullptr;
-    TShare() {
-        GlobalInit();
-        Handle = curl_share_init();
-        if (Handle) curl_share_setopt(Handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-    ~TShare() {
-        if (Handle) curl_share_cleanup(Handle);
-    }
-};
+THttpCookieJar::THttpCookieJar() {
+    GlobalInit();
+    CURLSH* h = curl_share_init();
+    if (h) curl_share_setopt(h, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    handle_ = h;
+}
+
+THttpCookieJar::~THttpCookieJar() {
+    if (handle_) curl_share_cleanup(static_cast<CURLSH*>(handle_));
+}
+
+std::string THttpResult::Header(std::string_view name) const {
+    std::string key = Lower(name);
+    for (const auto& [n, v] : Headers)
+        if (Lower(n) == key) return v;
+    return {};
+}
 
 THttpOptions HttpProfileOptions(THttpProfile profile) {
     THttpOptions o;
@@ -133,159 +147,261 @@ THttpOptions HttpProfileOptions(THttpProfile profile) {
 
 THttpClient::THttpClient(THttpProfile profile) : THttpClient(HttpProfileOptions(profile)) {}
 
-THttpClient::THttpClient(THttpOptions options) : Options(std::move(options)), share_(std::make_unique<TShare>()) {}
+THttpClient::THttpClient(THttpOptions options)
+    : Options(std::move(options)), jar_(std::make_shared<THttpCookieJar>()) {}
 
 THttpClient::~THttpClient() = default;
 
+void THttpClient::UseCookieJar(std::shared_ptr<THttpCookieJar> jar) {
+    if (jar) jar_ = std::move(jar);
+}
+
 THttpResult THttpClient::Get(const std::string& url) {
-    if (busy_) return Failure("HTTP client busy (" + UrlForLog(url) + ")");
-    for (const std::string& h : Options.Headers)
-        if (h.find_first_of("\r\n") != std::string::npos) return Failure("Invalid request header line");
+    THttpRequest request;
+    request.Url = url;
+    return Send(request);
+}
+
+THttpResult THttpClient::Send(const THttpRequest& request) {
+    if (busy_) return Failure("HTTP client busy (" + UrlForLog(request.Url) + ")");
     busy_ = true;
     struct TClear {
         bool& Flag;
         ~TClear() { Flag = false; }
     } clear{busy_};
 
-    TOrigin first;
-    bool firstParsed = ParseOrigin(url, first);
-    std::string current = url;
-    for (int hop = 0;; ++hop) {
-        TOrigin here;
-        bool sameOrigin = firstParsed && ParseOrigin(current, here) && here == first;
-        std::string next;
-        THttpResult r = GetOnce(current, sameOrigin, next);
-        if (next.empty()) return r;
-        if (hop >= std::max(Options.MaxRedirects, 0))
-            return Failure("Too many redirects (" + UrlForLog(url) + ")");
-        if (!IsRedirectAllowed(current, next))
-            return Failure("Redirect refused (" + UrlForLog(current) + " -> " + UrlForLog(next) + ")");
-        current = next;
-    }
-}
-
-THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, std::string& redirect) {
-    GlobalInit();
-    THttpResult r;
-    CURL* h = curl_easy_init();
-    CURLM* m = curl_multi_init();
-    if (!h || !m) {
-        if (h) curl_easy_cleanup(h);
-        if (m) curl_multi_cleanup(m);
-        return Failure("HTTP client could not start");
-    }
-    const bool isFile = SchemeOf(url) == "file";
-    char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_slist* headers = nullptr;
-    auto add = [&](const std::string& line) {
-        if (curl_slist* n = curl_slist_append(headers, line.c_str())) headers = n;
-    };
-    if (!Options.Accept.empty()) add("Accept: " + Options.Accept);
-    if (Options.NoCache) {
-        add("Cache-Control: no-cache");
-        add("Pragma: no-cache");
-    }
-    for (const std::string& line : Options.Headers)
-        if (!line.empty()) add(line);
-
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.Body);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.StatusLine);
-    // Redirects are followed by Get, which checks each hop.
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    // Files are saved byte for byte: nothing may be decompressed on the way.
-    curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(Options.ConnectTimeoutMs, 0)));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(Options.TotalTimeoutMs, 0)));
-    if (Options.LowSpeedTimeSec > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(Options.LowSpeedBytes, 1)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Options.LowSpeedTimeSec));
-    }
-    if (!Options.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, Options.UserAgent.c_str());
-    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    // An empty proxy turns off the environment's proxy variables too.
-    if (!Options.SystemProxy) curl_easy_setopt(h, CURLOPT_PROXY, "");
-    if (Options.Cookies && share_->Handle) {
-        curl_easy_setopt(h, CURLOPT_SHARE, share_->Handle);
-        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-    }
-    if (withCredentials && !Options.UserName.empty()) {
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(h, CURLOPT_USERNAME, Options.UserName.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, Options.Password.c_str());
-    }
-
-    curl_multi_add_handle(m, h);
-    CURLcode code = CURLE_OK;
-    bool finished = false;
-    for (;;) {
-        int running = 0;
-        CURLMcode mc = curl_multi_perform(m, &running);
-        if (mc != CURLM_OK) {
-            r.Error = curl_multi_strerror(mc);
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m, &left))
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
-                    code = msg->data.result;
-                    finished = true;
-                }
-            if (!finished) r.Error = "Transfer ended without a result";
-            break;
-        }
-        curl_multi_poll(m, nullptr, 0, std::max(Options.PumpIntervalMs, 1), nullptr);
+    THttpTransfer transfer(Options, jar_, request);
+    while (!transfer.Step()) {
+        transfer.WaitForActivity(std::max(Options.PumpIntervalMs, 1));
         UiServices().ProcessMessages();
         if (CancelRequested && CancelRequested()) {
-            r.Cancelled = true;
-            r.Error = "Cancelled (" + UrlForLog(url) + ")";
+            transfer.Cancel();
             break;
         }
     }
+    return std::move(transfer.Result());
+}
 
-    if (finished) {
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (isFile && code == CURLE_FILE_COULDNT_READ_FILE) {
-            // A missing file reads like a server without it.
-            r.Ok = true;
-            r.Status = 404;
+struct THttpTransfer::TImpl {
+    THttpOptions Options;
+    std::shared_ptr<THttpCookieJar> Jar;
+    THttpRequest Current;
+    std::string FirstUrl;
+    TOrigin First;
+    bool FirstParsed = false;
+    int Hop = 0;
+    bool Done = false;
+    THttpResult Final;
+    // The hop under way.
+    CURL* H = nullptr;
+    CURLM* M = nullptr;
+    curl_slist* Headers = nullptr;
+    char Errbuf[CURL_ERROR_SIZE] = {0};
+    THttpResult R;
+    bool IsFile = false;
+
+    ~TImpl() { EndHop(); }
+
+    void Finish(THttpResult r) {
+        EndHop();
+        if (!r.Ok) {
+            r.Status = 0;
             r.Body.clear();
-        } else if (code == CURLE_OK) {
-            r.Ok = true;
-            r.Status = isFile ? 200 : static_cast<int>(status);
-            if (!isFile && IsRedirectStatus(status)) {
-                char* location = nullptr;
-                curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
-                if (location && *location) redirect = location;
+            r.Headers.clear();
+        }
+        Final = std::move(r);
+        Done = true;
+    }
+
+    void EndHop() {
+        if (M && H) curl_multi_remove_handle(M, H);
+        if (H) curl_easy_cleanup(H);
+        if (M) curl_multi_cleanup(M);
+        curl_slist_free_all(Headers);
+        H = nullptr;
+        M = nullptr;
+        Headers = nullptr;
+    }
+
+    void BeginHop() {
+        GlobalInit();
+        R = THttpResult();
+        Errbuf[0] = 0;
+        const std::string& url = Current.Url;
+        TOrigin here;
+        const bool withCredentials = FirstParsed && ParseOrigin(url, here) && here == First;
+        H = curl_easy_init();
+        M = curl_multi_init();
+        if (!H || !M) return Finish(Failure("HTTP client could not start"));
+        IsFile = SchemeOf(url) == "file";
+        auto add = [&](const std::string& line) {
+            if (curl_slist* n = curl_slist_append(Headers, line.c_str())) Headers = n;
+        };
+        if (!Options.Accept.empty()) add("Accept: " + Options.Accept);
+        if (Options.NoCache) {
+            add("Cache-Control: no-cache");
+            add("Pragma: no-cache");
+        }
+        for (const std::string& line : Options.Headers)
+            if (!line.empty()) add(line);
+        for (const std::string& line : Current.Headers)
+            if (!line.empty()) add(line);
+        const bool post = Current.Method == "POST";
+        if (post) {
+            add("Content-Type:" + (Current.ContentType.empty() ? std::string() : " " + Current.ContentType));
+            add("Expect:");  // the body goes at once, without waiting for a 100 answer
+        }
+
+        curl_easy_setopt(H, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(H, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(H, CURLOPT_ERRORBUFFER, Errbuf);
+        curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &OnBody);
+        curl_easy_setopt(H, CURLOPT_WRITEDATA, &R.Body);
+        curl_easy_setopt(H, CURLOPT_HEADERFUNCTION, &OnHeader);
+        curl_easy_setopt(H, CURLOPT_HEADERDATA, &R);
+        if (post) {
+            curl_easy_setopt(H, CURLOPT_POST, 1L);
+            curl_easy_setopt(H, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Current.Body.size()));
+            curl_easy_setopt(H, CURLOPT_POSTFIELDS, Current.Body.data());
+        }
+        // Redirects are followed hop by hop, each one checked.
+        curl_easy_setopt(H, CURLOPT_FOLLOWLOCATION, 0L);
+        // Files are saved byte for byte: nothing may be decompressed on the way.
+        curl_easy_setopt(H, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        curl_easy_setopt(H, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(H, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(Options.ConnectTimeoutMs, 0)));
+        curl_easy_setopt(H, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(Options.TotalTimeoutMs, 0)));
+        if (Options.LowSpeedTimeSec > 0) {
+            curl_easy_setopt(H, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(Options.LowSpeedBytes, 1)));
+            curl_easy_setopt(H, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Options.LowSpeedTimeSec));
+        }
+        if (!Options.UserAgent.empty()) curl_easy_setopt(H, CURLOPT_USERAGENT, Options.UserAgent.c_str());
+        if (Headers) curl_easy_setopt(H, CURLOPT_HTTPHEADER, Headers);
+        // An empty proxy turns off the environment's proxy variables too.
+        if (!Options.SystemProxy) curl_easy_setopt(H, CURLOPT_PROXY, "");
+        if (Options.Cookies && Jar && Jar->Handle()) {
+            curl_easy_setopt(H, CURLOPT_SHARE, static_cast<CURLSH*>(Jar->Handle()));
+            curl_easy_setopt(H, CURLOPT_COOKIEFILE, "");
+        }
+        if (withCredentials && !Options.UserName.empty()) {
+            curl_easy_setopt(H, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(H, CURLOPT_USERNAME, Options.UserName.c_str());
+            curl_easy_setopt(H, CURLOPT_PASSWORD, Options.Password.c_str());
+        }
+        curl_multi_add_handle(M, H);
+    }
+
+    // The hop's transfer has ended: its answer, or the next hop of a redirect.
+    void EndOfHop(bool finished, CURLcode code) {
+        const std::string& url = Current.Url;
+        THttpResult& r = R;
+        std::string redirect;
+        if (finished) {
+            long status = 0;
+            curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &status);
+            if (IsFile && code == CURLE_FILE_COULDNT_READ_FILE) {
+                // A missing file reads like a server without it.
+                r.Ok = true;
+                r.Status = 404;
+                r.Body.clear();
+            } else if (code == CURLE_OK) {
+                r.Ok = true;
+                r.EffectiveUrl = url;
+                r.Status = IsFile ? 200 : static_cast<int>(status);
+                if (!IsFile && IsRedirectStatus(status)) {
+                    char* location = nullptr;
+                    curl_easy_getinfo(H, CURLINFO_REDIRECT_URL, &location);
+                    if (location && *location) redirect = location;
+                }
+                if (r.Status >= 400)
+                    r.Error = r.StatusLine.empty() ? "HTTP status " + std::to_string(r.Status) : r.StatusLine;
+            } else {
+                r.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
+                std::string text = Errbuf[0] ? std::string(Errbuf) : std::string(curl_easy_strerror(code));
+                r.Error = Redact(text, url) + " (" + UrlForLog(url) + ")";
             }
-            if (r.Status >= 400)
-                r.Error = r.StatusLine.empty() ? "HTTP status " + std::to_string(r.Status) : r.StatusLine;
-        } else {
-            r.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
-            std::string text = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
-            r.Error = Redact(text, url) + " (" + UrlForLog(url) + ")";
+        }
+        if (redirect.empty()) return Finish(std::move(r));
+        if (Hop >= std::max(Options.MaxRedirects, 0))
+            return Finish(Failure("Too many redirects (" + UrlForLog(FirstUrl) + ")"));
+        if (!IsRedirectAllowed(url, redirect))
+            return Finish(Failure("Redirect refused (" + UrlForLog(url) + " -> " + UrlForLog(redirect) + ")"));
+        const int status = r.Status;
+        EndHop();
+        ++Hop;
+        Current.Url = redirect;
+        if (status != 307 && status != 308) {
+            Current.Method = "GET";
+            Current.Body.clear();
+            Current.ContentType.clear();
         }
     }
-    if (!r.Ok) {
-        r.Status = 0;
-        r.Body.clear();
-    }
+};
 
-    curl_multi_remove_handle(m, h);
-    curl_easy_cleanup(h);
-    curl_multi_cleanup(m);
-    curl_slist_free_all(headers);
-    return r;
+THttpTransfer::THttpTransfer(const THttpOptions& options, std::shared_ptr<THttpCookieJar> jar, THttpRequest request)
+    : impl_(std::make_unique<TImpl>()) {
+    TImpl& t = *impl_;
+    t.Options = options;
+    t.Jar = std::move(jar);
+    t.FirstUrl = request.Url;
+    t.FirstParsed = ParseOrigin(request.Url, t.First);
+    t.Current = std::move(request);
+    auto badLine = [](const std::string& h) { return h.find_first_of("\r\n") != std::string::npos; };
+    if (std::any_of(options.Headers.begin(), options.Headers.end(), badLine) ||
+        std::any_of(t.Current.Headers.begin(), t.Current.Headers.end(), badLine) || badLine(t.Current.ContentType))
+        t.Finish(Failure("Invalid request header line"));
+    else if (t.Current.Method != "GET" && t.Current.Method != "POST")
+        t.Finish(Failure("Unsupported request method"));
 }
+
+THttpTransfer::~THttpTransfer() = default;
+
+bool THttpTransfer::Step() {
+    TImpl& t = *impl_;
+    while (!t.Done) {
+        if (!t.M) {
+            t.BeginHop();
+            if (t.Done) break;
+        }
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(t.M, &running);
+        if (mc != CURLM_OK) {
+            t.R.Error = curl_multi_strerror(mc);
+            t.EndOfHop(false, CURLE_OK);
+            continue;
+        }
+        if (running != 0) return false;
+        CURLcode code = CURLE_OK;
+        bool finished = false;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(t.M, &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.H) {
+                code = msg->data.result;
+                finished = true;
+            }
+        if (!finished) t.R.Error = "Transfer ended without a result";
+        t.EndOfHop(finished, code);
+    }
+    return true;
+}
+
+void THttpTransfer::WaitForActivity(int ms) {
+    if (impl_->M && !impl_->Done) curl_multi_poll(impl_->M, nullptr, 0, std::max(ms, 0), nullptr);
+}
+
+void THttpTransfer::Cancel() {
+    if (impl_->Done) return;
+    THttpResult r;
+    r.Cancelled = true;
+    r.Error = "Cancelled (" + UrlForLog(impl_->Current.Url) + ")";
+    impl_->Finish(std::move(r));
+}
+
+bool THttpTransfer::Finished() const { return impl_->Done; }
+
+THttpResult& THttpTransfer::Result() { return impl_->Final; }
 
 std::string UrlEncode(std::string_view value) {
     static const char hex[] = "0123456789ABCDEF";

@@ -35,6 +35,16 @@ struct THttpOptions {
 
 THttpOptions HttpProfileOptions(THttpProfile profile);
 
+// One request. GET when Body is empty and Method is not "POST"; a POST sends
+// Body as it stands with ContentType (empty: no Content-Type header).
+struct THttpRequest {
+    std::string Url;
+    std::string Method = "GET";
+    std::string Body{};
+    std::string ContentType{};
+    std::vector<std::string> Headers{};  // extra "Name: value" lines for this request only
+};
+
 struct THttpResult {
     bool Ok = false;         // a whole answer arrived, whatever its status
     bool Cancelled = false;  // stopped by the cancel test
@@ -43,6 +53,24 @@ struct THttpResult {
     std::string StatusLine;  // "HTTP/1.1 404 Not Found"; empty for file URLs
     std::string Body;        // the bytes as received, never decoded
     std::string Error;       // why it failed, or the status line for a status >= 400; never the query
+    std::vector<std::pair<std::string, std::string>> Headers{};  // of the last answer, in order
+    std::string EffectiveUrl{};  // the address that gave the answer, after redirects
+    // Value of the first answer header of that name (any case), or "".
+    std::string Header(std::string_view name) const;
+};
+
+// Cookies held in memory, shared by every client that is given the same jar
+// (one login session across several windows).
+class THttpCookieJar {
+public:
+    THttpCookieJar();
+    ~THttpCookieJar();
+    THttpCookieJar(const THttpCookieJar&) = delete;
+    THttpCookieJar& operator=(const THttpCookieJar&) = delete;
+    void* Handle() const { return handle_; }
+
+private:
+    void* handle_ = nullptr;
 };
 
 // One client per user object (it owns the cookie jar). Not re-entrant: a Get
@@ -63,13 +91,42 @@ public:
     // never from https to http and never to another scheme; credentials go
     // only to the origin of the first URL.
     THttpResult Get(const std::string& url);
+    // GET or POST under the same rules. After a redirect with 301, 302 or 303
+    // a POST goes on as a GET without body, as browsers do; 307 and 308 keep it.
+    THttpResult Send(const THttpRequest& request);
     bool Busy() const { return busy_; }
+    // Shares a jar with other clients (used when Options.Cookies is set).
+    void UseCookieJar(std::shared_ptr<THttpCookieJar> jar);
+    const std::shared_ptr<THttpCookieJar>& CookieJar() const { return jar_; }
 
 private:
-    struct TShare;
-    std::unique_ptr<TShare> share_;
+    std::shared_ptr<THttpCookieJar> jar_;
     bool busy_ = false;
-    THttpResult GetOnce(const std::string& url, bool withCredentials, std::string& redirect);
+};
+
+// One request under the client's rules that runs in steps, for callers that
+// must not wait inside it (a page load driven from the event loop). Nothing
+// goes over the network before the first Step.
+class THttpTransfer {
+public:
+    THttpTransfer(const THttpOptions& options, std::shared_ptr<THttpCookieJar> jar, THttpRequest request);
+    ~THttpTransfer();
+    THttpTransfer(const THttpTransfer&) = delete;
+    THttpTransfer& operator=(const THttpTransfer&) = delete;
+
+    // Moves the transfer on without blocking; true once it has finished.
+    bool Step();
+    // Blocks up to ms until the network has something for Step.
+    void WaitForActivity(int ms);
+    // Ends the transfer at once; the result is a failure with Cancelled set.
+    void Cancel();
+    bool Finished() const;
+    // The answer, once finished.
+    THttpResult& Result();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
 };
 
 // Percent-encodes every byte except A-Z a-z 0-9 - . _ ~ (so CP932 text goes

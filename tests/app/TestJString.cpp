@@ -155,3 +155,18 @@ TEST(JString, IsNumericReadsWhole32BitIntegers) {
         EXPECT_EQ(v, c.Ok ? c.Value : 12345) << "[" << c.Text << "]";
     }
 }
+
+TEST(JString, FindMatchesOnlyWholeCharacters) {
+    struct {
+        std::string Text, Sub;
+        size_t From, Expected;
+    } cases[] = {
+        {"a>12円x", "円", 0, 4},
+        {"≠~円", "円", 0, 3},  // "≠" ends in 0x89 and "~" is 0x7E: the bytes of "円", but not a character
+        {"≠~", "円", 0, std::string::npos},
+        {"円a円", "円", 2, 3},
+        {"abc", "", 0, std::string::npos},
+        {"", "a", 0, std::string::npos},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JFind(c.Text, c.Sub, c.From), c.Expected) << c.Text;
+}

@@ -211,6 +211,40 @@ TEST_F(Http, RedirectsAreBoundedAndStayOnHttp) {
     EXPECT_FALSE(client.Get(Server.Url("/once")).Ok);
 }
 
+TEST_F(Http, PostKeepsItsBodyOnlyThrough307And308) {
+    // The site answers by the request it got: the method, the body and the cookie echoed.
+    Server.Handle("/echo", [](const TLoopbackRequest& r) {
+        return TLoopbackRoute{.Headers = {{"X-Method", r.Method}, {"X-Cookie", r.Header("Cookie")}}, .Body = r.Body};
+    });
+    Server.Route("/login", {.Headers = {{"Set-Cookie", "sid=1"}}});
+    struct TRow {
+        int Status;
+        const char* Method;
+        const char* Body;
+    } rows[] = {{301, "GET", ""}, {302, "GET", ""}, {303, "GET", ""}, {307, "POST", "a=1&b=%82%A0"}, {308, "POST", "a=1&b=%82%A0"}};
+    for (const TRow& row : rows) {
+        std::string path = "/r" + std::to_string(row.Status);
+        Server.Route(path, {.Status = row.Status, .RedirectTo = "/echo"});
+        THttpClient client(THttpProfile::Service);
+        THttpResult r = client.Send({.Url = Server.Url(path), .Method = "POST", .Body = "a=1&b=%82%A0",
+                                     .ContentType = "application/x-www-form-urlencoded"});
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Header("x-method"), row.Method) << row.Status;
+        EXPECT_EQ(r.Body, row.Body) << row.Status;
+        EXPECT_EQ(r.EffectiveUrl, Server.Url("/echo"));
+    }
+    EXPECT_EQ(Server.Requests()[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+
+    // Two clients given one jar share the session; a third keeps its own.
+    auto jar = std::make_shared<THttpCookieJar>();
+    THttpClient first(THttpProfile::Service), second(THttpProfile::Service), third(THttpProfile::Service);
+    first.UseCookieJar(jar);
+    second.UseCookieJar(jar);
+    ASSERT_TRUE(first.Get(Server.Url("/login")).Ok);
+    EXPECT_EQ(second.Get(Server.Url("/echo")).Header("X-Cookie"), "sid=1");
+    EXPECT_EQ(third.Get(Server.Url("/echo")).Header("X-Cookie"), "");
+}
+
 TEST(HttpPolicy, RedirectTargets) {
     struct TRow {
         const char* From;

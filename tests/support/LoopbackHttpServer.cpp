@@ -41,6 +41,7 @@ const char* Reason(int status) {
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 303: return "See Other";
+    case 308: return "Permanent Redirect";
     case 307: return "Temporary Redirect";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
@@ -104,7 +105,14 @@ std::string TLoopbackHttpServer::Url(const std::string& pathAndQuery) const {
 
 void TLoopbackHttpServer::Route(const std::string& path, TLoopbackRoute route) {
     std::lock_guard lock(mutex_);
+    handlers_.erase(path);
     routes_[path] = std::move(route);
+}
+
+void TLoopbackHttpServer::Handle(const std::string& path, THandler handler) {
+    std::lock_guard lock(mutex_);
+    routes_.erase(path);
+    handlers_[path] = std::move(handler);
 }
 
 std::vector<TLoopbackRequest> TLoopbackHttpServer::Requests() const {
@@ -188,15 +196,43 @@ void TLoopbackHttpServer::Serve(int fd) {
         lineEnd = next;
     }
 
+    size_t length = 0;
+    if (std::string cl = req.Header("Content-Length"); !cl.empty()) {
+        try {
+            length = std::stoul(cl);
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    if (length > kMaxRequestBytes) return;
+    data.erase(0, head.size() + 4);
+    while (data.size() < length) {
+        if (stop_ || NowMs() >= readEnd) return;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    req.Body = data.substr(0, length);
+
     TLoopbackRoute route;
     bool found;
+    THandler handler;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(req);
         auto it = routes_.find(req.Path);
         found = it != routes_.end();
         if (found) route = it->second;
+        auto h = handlers_.find(req.Path);
+        if (h != handlers_.end()) {
+            found = true;
+            handler = h->second;
+        }
     }
+    if (handler) route = handler(req);
     if (!found) route.Status = 404;
     if (!route.RedirectTo.empty() && (route.Status < 300 || route.Status > 399)) route.Status = 302;
     if (route.DelayMs > 0 && !WaitWhileConnected(fd, route.DelayMs)) return;

@@ -5,6 +5,7 @@
 // destroyed or at the latest after its lifetime cap.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ struct TLoopbackRoute {
 struct TLoopbackRequest {
     std::string Method, Path, Query;  // Query without the "?"
     std::vector<std::pair<std::string, std::string>> Headers{};
+    std::string Body{};  // as received (Content-Length bytes)
     // Value of the first header of that name (any case), or "" when absent.
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
@@ -41,6 +43,10 @@ public:
     std::string Url(const std::string& pathAndQuery) const;
     // Answer for a path (without query); unknown paths get 404 with no body.
     void Route(const std::string& path, TLoopbackRoute route);
+    // Answer for a path made by a function of the request (called on the
+    // server's thread, so it must only touch what it owns or locks).
+    using THandler = std::function<TLoopbackRoute(const TLoopbackRequest&)>;
+    void Handle(const std::string& path, THandler handler);
     std::vector<TLoopbackRequest> Requests() const;
 
     // A loopback port on which nothing listens.
@@ -58,6 +64,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::map<std::string, TLoopbackRoute> routes_;
+    std::map<std::string, THandler> handlers_;
     std::vector<TLoopbackRequest> requests_;
     std::thread thread_;
 };
