@@ -7,7 +7,8 @@
 namespace Refresh {
 
 inline constexpr int ExitNormal = 33;
-// The probe or the start-up failed.
+// The probe or the start-up failed. A Linux parent sees only the low 8 bits
+// of an exit code, so this reaches it as 231.
 inline constexpr int ExitFailure = 999;
 
 class TfrmMain {

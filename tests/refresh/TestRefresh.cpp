@@ -1,6 +1,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "RefreshTestSupport.h"
@@ -124,6 +125,29 @@ TEST_F(RefreshTool, SoftwareIdComesFromTheSettingsAndNothingIsWritten) {
     EXPECT_EQ(Script.SoftwareIds.front(), "AB123/CD456/QVVALMOR/Ver.1.0.0");
     EXPECT_EQ(ReadFileBytes(Home.Path() / "qvvalmor.ini"), ini);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Home.Path()), {}), 1);
+}
+
+// The demo race days of the replay control: a Saturday start a week after
+// the two slope-training files downloads them (one poll) and ends normally.
+class RefreshDemo : public TUiClockFixture {
+protected:
+    RefreshDemo() {
+        const char* src = std::getenv("QV_SOURCE_DIR");
+        setenv("QVVALMOR_HOME", Home.Path().c_str(), 1);
+        setenv("QVVALMOR_JV_REPLAY", (std::string(src ? src : ".") + "/data/demo/JV").c_str(), 1);
+    }
+    ~RefreshDemo() override {
+        unsetenv("QVVALMOR_JV_REPLAY");
+        unsetenv("QVVALMOR_HOME");
+    }
+    TTempDir Home;
+};
+
+TEST_F(RefreshDemo, SaturdayDownloadsTheDemoFiles) {
+    FixedClock.Current = EncodeDateTime(2024, 6, 1, 10, 0, 0);
+    EXPECT_EQ(Refresh::RunRefreshTool(), Refresh::ExitNormal);
+    EXPECT_EQ(FixedClock.Waits, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(Home.Path()));
 }
 
 // The built program on the file-replay control. A replay folder without
