@@ -1,7 +1,6 @@
 #pragma once
-// The refresh of JV-Link's stored set-up data. On Windows this ran in the
-// creation handler of a hidden form hosting the control; nothing is shown,
-// so here it is a plain class keeping the form's names.
+// The refresh of JV-Link's stored set-up data. The tool shows no window, so
+// the host of the control is a plain class keeping the form's names.
 #include <cstdint>
 #include <memory>
 #include <string>
