@@ -161,14 +161,6 @@ void ShowErrorBox(const char* text) {
     UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
 }
 
-std::string ProgramFolder() {
-    if (const char* home = std::getenv("QVVALMOR_HOME"); home && *home)
-        return ExcludeTrailingPathDelimiter(Utf8ToCp932(home));
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ExcludeTrailingPathDelimiter(PathToString(exe.parent_path()));
-}
-
 // 1 turf, 2 dirt, 3 obstacle, 0 anything else.
 
 }  // namespace

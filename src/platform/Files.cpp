@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -145,4 +146,12 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
         out += "\r\n";
     }
     return out;
+}
+
+std::string ProgramFolder() {
+    if (const char* home = std::getenv("QVVALMOR_HOME"); home && *home)
+        return ExcludeTrailingPathDelimiter(Utf8ToCp932(home));
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ExcludeTrailingPathDelimiter(PathToString(exe.parent_path()));
 }

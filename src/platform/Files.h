@@ -23,6 +23,10 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);    // with the ".", or ""
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
+// The program folder (no trailing "/"): the folder named by the environment
+// variable QVVALMOR_HOME, else the folder of the running program file.
+std::string ProgramFolder();
+
 // Whole-file reads and writes of raw bytes.
 bool ReadFileBytes(const std::string& path, std::string& out);
 // Writes to a temporary file beside the target, then renames it into place,
