@@ -64,11 +64,11 @@ void ReportNoDetail(const std::string& operation, const std::exception& e) {
 // value, halves to even. An infinite or undefined value (a divisor of 0)
 // fails the step instead of being converted.
 template <typename F>
-Currency ToCurrency(F x) {
-    const F r = std::nearbyint(x);
-    if (!(r >= F(-9223372036854775808.0) && r < F(9223372036854775808.0)))
+inline Currency ToCurrency(F x) {
+    if (!(x > F(-9.2e18) && x < F(9.2e18))) [[unlikely]]
         throw Exception("Invalid floating point operation");
-    return Currency::FromRaw(static_cast<int64_t>(r));
+    // The default rounding mode rounds halves to even.
+    return Currency::FromRaw(std::llrint(x));
 }
 
 // a x b as Currency: the product of the raw values divided by 10,000, halves to even.
