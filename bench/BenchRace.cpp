@@ -84,7 +84,8 @@ void BM_RaceRates(benchmark::State& state) {
         race->CalcRentaiRitsuChakujun();
         benchmark::DoNotOptimize(race->KumibanTable.Sanrentan[1][2][3].TekichuRitsu);
     }
-    state.counters["races/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["races/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     gSisu = nullptr;
     gConfig = nullptr;
     unsetenv("QVVALMOR_HOME");

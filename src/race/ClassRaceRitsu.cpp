@@ -28,9 +28,7 @@ const TConfig& Config() {
     return *gConfig;
 }
 
-bool HensokuOn() {
-    return gConfig != nullptr && (gConfig->TanshoRitsuHensoku || gConfig->TanshoRitsuSisuFileHensoku);
-}
+bool HensokuOn() { return gConfig != nullptr && (gConfig->TanshoRitsuHensoku || gConfig->TanshoRitsuSisuFileHensoku); }
 
 // TorokuTosu, checked against the runner arrays before any loop uses it.
 int Runners(const TRace& race) {
@@ -164,11 +162,13 @@ void AdjustTo100(const TRace& race, TDynArray<double>& rates, double gokei, doub
     std::array<TEntry, MaxRunners> e{};
     int n = 0;
     for (int i = 1; i <= race.TorokuTosu; ++i)
-        if (race.Members[i].ScratchFlag == 0) e[static_cast<size_t>(n++)] = {i, Currency::FromDouble(rates[i - 1]).Raw, 0};
+        if (race.Members[i].ScratchFlag == 0)
+            e[static_cast<size_t>(n++)] = {i, Currency::FromDouble(rates[i - 1]).Raw, 0};
     if (n == 0) return;
     // Highest first; equal rates keep runner-number order.
     std::stable_sort(e.begin(), e.begin() + n, [](const TEntry& a, const TEntry& b) { return a.Raw > b.Raw; });
-    for (int k = 0; k < n; ++k) e[static_cast<size_t>(k)].Rate = static_cast<double>(e[static_cast<size_t>(k)].Raw) / Currency::Scale;
+    for (int k = 0; k < n; ++k)
+        e[static_cast<size_t>(k)].Rate = static_cast<double>(e[static_cast<size_t>(k)].Raw) / Currency::Scale;
     auto r = [&e](int k) -> double& { return e[static_cast<size_t>(k)].Rate; };
     auto sr1 = [](double x) { return TRace::RoundDecimal(x, 1); };
     d = d < 0 ? -d : d;
@@ -224,8 +224,8 @@ double TRace::RoundDecimal(double x, int digits) {
 int32_t TRace::CalcTanshoRitsuJido(const std::vector<std::string>& texts, uint8_t formula) {
     try {
         const TConfig& c = Config();
-        const TKeisu k = KeisuOf(c, formula == 0 ? c.GetTanshoRitsuKeisan(KeibajoCode, TrackCode)
-                                                 : static_cast<uint8_t>(formula - 1));
+        const TKeisu k = KeisuOf(
+            c, formula == 0 ? c.GetTanshoRitsuKeisan(KeibajoCode, TrackCode) : static_cast<uint8_t>(formula - 1));
         const int t = Runners(*this);
         ResetWork(JidoTanshoRitsu, t);
         JidoTanshoRitsuGokei = 0;
@@ -581,7 +581,8 @@ void CalcTekichuRitsuCore(TRace& race, int32_t kind, int kakeshiki) {
 // empty cell stays empty.
 void AdjustBetType(TRace& race, int type, int option, Currency keisu) {
     if (option != 1 && option != 2) return;
-    const Currency d = option == 1 ? Currency::FromDouble(race.HeikinTekichuRitsu[type] * keisu.ToDouble()) : Currency{};
+    const Currency d =
+        option == 1 ? Currency::FromDouble(race.HeikinTekichuRitsu[type] * keisu.ToDouble()) : Currency{};
     ForEachCell(race.KumibanTable, type, Runners(race), [&](TKumibanCell& c) {
         if (c.TekichuRitsu.Raw == 0) return;
         Currency v = option == 1 ? c.TekichuRitsu - d : MulCurrency(c.TekichuRitsu, keisu);
@@ -595,7 +596,8 @@ void TRace::CalcTekichuRitsu(int32_t kind, uint8_t kakeshiki, uint8_t option, Cu
                              Currency choseiKeisu) {
     CalcTekichuRitsuCore(*this, kind, kakeshiki);
     // 単勝, 複勝, 馬単, ３連単, 馬連, ワイド, 枠連, ３連複
-    for (int type : {1, 2, 6, 8, 4, 5, 3, 7}) AdjustBetType(*this, type, option, option == 1 ? gensanKeisu : choseiKeisu);
+    for (int type : {1, 2, 6, 8, 4, 5, 3, 7})
+        AdjustBetType(*this, type, option, option == 1 ? gensanKeisu : choseiKeisu);
 }
 
 void TRace::CalcTekichuRitsuDenma(int32_t kind) {
@@ -623,27 +625,42 @@ void TRace::CalcTekichuRitsuDenma(int32_t kind) {
     }
 }
 
-bool TRace::GetKaimeOdds(uint8_t kakeshiki, uint8_t no1, uint8_t no2, uint8_t no3, std::string& text,
-                         double& odds, double& tekichuRitsu, double& hyoukachi) {
+bool TRace::GetKaimeOdds(uint8_t kakeshiki, uint8_t no1, uint8_t no2, uint8_t no3, std::string& text, double& odds,
+                         double& tekichuRitsu, double& hyoukachi) {
     try {
         TKumibanSet& s = KumibanTable;
         const TKumibanCell* cell = nullptr;
         const uint8_t lo = std::min(no1, no2), hi = std::max(no1, no2);
         switch (kakeshiki) {
-            case 1: cell = &s.Tansho[no1]; break;
-            case 2: cell = &s.Fukusho[no1]; break;
-            case 3: cell = &s.Wakuren[lo][hi]; break;
-            case 4: cell = &s.Umaren[lo][hi]; break;
-            case 5: cell = &s.Wide[lo][hi]; break;
-            case 6: cell = &s.Umatan[no1][no2]; break;
+            case 1:
+                cell = &s.Tansho[no1];
+                break;
+            case 2:
+                cell = &s.Fukusho[no1];
+                break;
+            case 3:
+                cell = &s.Wakuren[lo][hi];
+                break;
+            case 4:
+                cell = &s.Umaren[lo][hi];
+                break;
+            case 5:
+                cell = &s.Wide[lo][hi];
+                break;
+            case 6:
+                cell = &s.Umatan[no1][no2];
+                break;
             case 7: {
                 uint8_t x = 0, y = 0, z = 0;
                 OrderTriple(no1, no2, no3, x, y, z);
                 cell = &s.Sanrenpuku[x][y][z];
                 break;
             }
-            case 8: cell = &s.Sanrentan[no1][no2][no3]; break;
-            default: break;
+            case 8:
+                cell = &s.Sanrentan[no1][no2][no3];
+                break;
+            default:
+                break;
         }
         if (cell == nullptr) return true;
         odds = cell->Odds / 10.0;
@@ -739,8 +756,8 @@ void Ranking(TRace& race, int32_t kind, bool byTanshoRitsu) {
         }
         m.SisuRank[kind] = static_cast<uint8_t>(q);
         if (q == c.DenmaRuleNumKyochoRank)
-            race.SisuBorder[kind] = Currency::FromRaw(RoundHalfEven(
-                m.GassanSisu[kind] * Currency::Scale - static_cast<double>(c.DenmaRuleNumKyochoSpan.Raw)));
+            race.SisuBorder[kind] = Currency::FromRaw(RoundHalfEven(m.GassanSisu[kind] * Currency::Scale -
+                                                                    static_cast<double>(c.DenmaRuleNumKyochoSpan.Raw)));
     }
 }
 

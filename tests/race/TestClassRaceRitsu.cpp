@@ -74,10 +74,7 @@ TEST(RaceRoundDecimalTest, DividesByTheStepAndDiffersFromHalfAwayOnKnifeEdges) {
     } cases[] = {
         {637.035, 2, 637.03},  // 637.035 / 0.01 is 63703.4999...
         {1.25, 1, 1.3},        // 10 / 8 to one decimal
-        {-1.25, 1, -1.3},
-        {2.04999, 1, 2.0},
-        {48.0, 2, 48.0},
-        {0.0, 1, 0.0},
+        {-1.25, 1, -1.3},     {2.04999, 1, 2.0}, {48.0, 2, 48.0}, {0.0, 1, 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(TRace::RoundDecimal(c.X, c.Digits), c.Expected) << c.X;
     EXPECT_EQ(RoundHalfAway(637.035, 2), 637.04);
@@ -107,8 +104,13 @@ TEST_F(RaceRitsuTest, WinRatesOfTheWorkedExamples) {
          -1,
          1.3},
         {"three equal: the sweep raises runner 1", {50, 50, 50}, {}, 3, {33.4, 33.3, 33.3}, 99.9, 3.3},
-        {"six equal: lowered behind the equal ones", {50, 50, 50, 50, 50, 50}, {}, 1,
-         {16.7, 16.7, 16.7, 16.7, 16.6, 16.6}, 100.2, 1.7},
+        {"six equal: lowered behind the equal ones",
+         {50, 50, 50, 50, 50, 50},
+         {},
+         1,
+         {16.7, 16.7, 16.7, 16.7, 16.6, 16.6},
+         100.2,
+         1.7},
         {"one without index value", {50, 0}, {}, 3, {95.0, 5.0}, 105.0, 5.0},
         {"one starter", {50}, {}, 3, {100.0}, 100.0, 10.0},
         // The scratched runner sits at the minimum, so the exponent falls to 1.
@@ -224,10 +226,10 @@ TEST_F(RaceRitsuTest, StatisticalAlternativeRatesPullTowardTheAverage) {
         int Runner;
         double H2, H3;
     } cases[] = {
-        {1, 9.625, 4.375},   // 10 - 3.75 x 0.1, 10 - 3.75 x 1.5
-        {2, 0.625, 9.375},   // pulled up from 0
+        {1, 9.625, 4.375},  // 10 - 3.75 x 0.1, 10 - 3.75 x 1.5
+        {2, 0.625, 9.375},  // pulled up from 0
         {3, 2.425, 8.375},
-        {4, 27.625, 0},      // 30 - 23.75 x 1.5 is negative
+        {4, 27.625, 0},  // 30 - 23.75 x 1.5 is negative
     };
     for (const auto& c : cases) {
         const TMemberInfo& m = Race->Members[c.Runner];
@@ -313,7 +315,7 @@ TEST_F(RaceRitsuTest, ScratchedAndZeroRateRunnersTakeNoPart) {
     WinRates({40, 30, 20, 10});
     Race->Members[2].ScratchFlag = 1;
     Race->Members[3].RawTanshoRitsu[0] = Currency{};  // corrected rate 20, uncorrected 0
-    Race->Members[3].Wakuban = 0;                       // never read: runner 3 takes no part
+    Race->Members[3].Wakuban = 0;                     // never read: runner 3 takes no part
     Race->FukushoPlaces = 3;
     Race->CalcTekichuRitsu(0, 99, 0, Currency{}, Currency{});
     const TKumibanSet& k = Race->KumibanTable;
@@ -555,7 +557,7 @@ TEST_F(RaceRitsuTest, RankingsAndTheEmphasisBorder) {
     std::vector<int> ranks;
     for (int i = 1; i <= 5; ++i) ranks.push_back(Race->Members[i].SisuRank[1]);
     EXPECT_EQ(ranks, (std::vector<int>{3, 2, 4, 1, 0}));  // equal values keep horse order
-    EXPECT_EQ(Race->SisuBorder[1], Pct(45.0));           // 50.0 of the third less 5.0
+    EXPECT_EQ(Race->SisuBorder[1], Pct(45.0));            // 50.0 of the third less 5.0
 
     Race->CalcTanshoRitsuRanking(1);
     ranks.clear();
