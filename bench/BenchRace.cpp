@@ -1,8 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "BenchSupport.h"
+#include "app/ClassConfig.h"
 #include "index/ClassSisu.h"
 #include "race/ClassRace.h"
 #include "race/ClassSort.h"
@@ -38,5 +44,52 @@ void BM_SetRace(benchmark::State& state) {
     gSisu = nullptr;
 }
 BENCHMARK(BM_SetRace)->Unit(benchmark::kMicrosecond);
+
+// Win rates and every hit-rate table of an 18-runner race, as the race card
+// and the back-tests redo them: win rates from index texts with their
+// correction, the market and race-card tables of every bet type with the
+// race card's adjustment, the finishing-order table and the top-two rates.
+void BM_RaceRates(benchmark::State& state) {
+    TBenchDir home("qvbench-race-");
+    setenv("QVVALMOR_HOME", home.Path().c_str(), 1);
+    TConfig config;
+    config.Load();
+    config.TekichuRitsuChoseiOptionUMAREN = 2;
+    config.TekichuRitsuChoseiKeisuUMAREN = Currency::FromDouble(1.2);
+    gConfig = &config;
+    TSisu sisu;
+    sisu.Count = 5;
+    gSisu = &sisu;
+    auto race = std::make_unique<TRace>(0);
+    race->SetRace("05", 11, EncodeDate(2026, 5, 31), 0);
+    race->TorokuTosu = 18;
+    std::vector<std::string> texts;
+    std::mt19937 rng(18);
+    for (int i = 1; i <= 18; ++i) {
+        race->Members[i].Wakuban = static_cast<uint8_t>(i <= 12 ? (i + 1) / 2 : 6 + (i - 10) / 3);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 40.0 + static_cast<double>(rng() % 300) / 10);
+        texts.push_back(buf);
+    }
+    race->Members[7].ScratchFlag = 1;
+    race->CalcWakuAndHeikinTekichuRitsu();
+    race->FukushoPlaces = 3;
+    for (auto _ : state) {
+        if (race->CalcTanshoRitsuJido(texts, 3) != RaceOk) state.SkipWithError("win rates failed");
+        race->ChoseiTanshoRitsu(0);
+        race->CalcTekichuRitsu(0, 99, 1, Currency::FromDouble(0.5), Currency::FromDouble(1.0));
+        race->CalcTekichuRitsuDenma(0);
+        race->CalcChakujunKakuritsu(0);
+        race->CalcRentaiRitsu();
+        race->CalcRentaiRitsuChakujun();
+        benchmark::DoNotOptimize(race->KumibanTable.Sanrentan[1][2][3].TekichuRitsu);
+    }
+    state.counters["races/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    gSisu = nullptr;
+    gConfig = nullptr;
+    unsetenv("QVVALMOR_HOME");
+}
+BENCHMARK(BM_RaceRates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

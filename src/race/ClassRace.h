@@ -283,6 +283,75 @@ public:
     // (loading, index values and corrections, odds, win and hit rates,
     // expected values, bet lists: each unit declares its operations here)
 
+    // ---- Win rates (ClassRaceRitsu.cpp) -----------------------------------
+
+    // The race model's rounding to d decimals, in double: x / 10^-d, plus 0.5
+    // (minus 0.5 below zero), cut toward zero, times 10^-d. It is not
+    // RoundHalfAway: on knife edges the two differ (637.035 to two decimals
+    // is 637.03 here), and the win rates depend on this form.
+    static double RoundDecimal(double x, int digits);
+    // Win rates in percent of the registered runners into JidoTanshoRitsu
+    // (runner n at n - 1), from one index text per runner (element n - 1; a
+    // text that is not a number counts as no index value) with formula 1..5,
+    // or 0 for the formula of the course and track. The starters' rates are
+    // multiples of 0.1 adding up to exactly 100; every other rate is the
+    // minimum. Also ShussoTosu, JidoTanshoRitsuGokei (before the adjustment)
+    // and JidoTanshoRitsuMin. 0; -902 no starter or no usable index value;
+    // -999 failure, reported (fewer texts than runners, powered values
+    // adding up to 0, an exponent outside 0..255, no settings).
+    int32_t CalcTanshoRitsuJido(const std::vector<std::string>& texts, uint8_t formula);
+    // Brings the starters' JidoTanshoRitsu to a total of 100 in steps of 0.1.
+    // 0, or -999 reported (the rates are then left unadjusted).
+    int32_t AdjustTanshoRitsuJido();
+    // The ordering values: the linear formula of set 3 into
+    // JidoSortTanshoRitsu, JidoSortTanshoRitsuGokei and JidoSortTanshoRitsuMin.
+    int32_t CalcTanshoRitsuJidoSort(const std::vector<std::string>& texts);
+    int32_t AdjustTanshoRitsuJidoSort();
+    // Win rates from the 18 index values of the race's index-file line.
+    int32_t CalcTanshoRitsuSisuLine(const std::string& line, uint8_t formula);
+    // The line's own win-rate columns into JidoTanshoRitsu as they stand.
+    // ERangeError for more than 18 registered runners.
+    void ReadTanshoRitsuSisuLine(const std::string& line);
+    // The three statistical alternative win rates of the kind from its
+    // TanshoRitsu and the average win hit rate.
+    void CalcTokeiHensokuTanshoRitsu(int32_t kind);
+    // The win-rate correction: every registered runner's RawTanshoRitsu and
+    // TanshoRitsu of the kind from its JidoTanshoRitsu, by the settings.
+    void ChoseiTanshoRitsu(int32_t kind);
+
+    // ---- Hit rates (ClassRaceRitsu.cpp) -----------------------------------
+
+    // Hit rates of every combination of the bet type (1..8, 99 all) from the
+    // win rates of the kind: KumibanTable from TanshoRitsu (or the alternative
+    // rates), DenmaTable from RawTanshoRitsu. Then KumibanTable is adjusted:
+    // option 1 subtracts the average hit rate x gensanKeisu, option 2
+    // multiplies by choseiKeisu. Expected values are cleared. Errors (a
+    // starter without bracket, a non-finite product) reach the caller with the
+    // tables partly filled.
+    void CalcTekichuRitsu(int32_t kind, uint8_t kakeshiki, uint8_t option, Currency gensanKeisu,
+                          Currency choseiKeisu);
+    // The race card's form: every bet type, then each adjusted by its own
+    // option from the settings with DenmaGensanKeisu or its multiplier.
+    void CalcTekichuRitsuDenma(int32_t kind);
+    // Odds, hit rate (%) and evaluation value of one KumibanTable cell with
+    // the combination's text. False after a reported error.
+    bool GetKaimeOdds(uint8_t kakeshiki, uint8_t no1, uint8_t no2, uint8_t no3, std::string& text, double& odds,
+                      double& tekichuRitsu, double& hyoukachi);
+
+    // ---- Finishing-order probabilities and rankings (ClassRaceRitsu.cpp) ---
+
+    // ChakujunTable from the TanshoRitsu of the kind (or the alternative
+    // rates); never adjusted.
+    void CalcChakujunKakuritsu(int32_t kind);
+    // Each runner's RenshoRitsu, FukushoTekichuRitsu and FukushoRitsu from
+    // KumibanTable (CalcRentaiRitsu) or ChakujunTable.
+    void CalcRentaiRitsu();
+    void CalcRentaiRitsuChakujun();
+    // SisuRank of the kind by combined index or by win rate (0 for scratched
+    // runners) and the emphasis border SisuBorder; errors are reported.
+    void CalcSisuRanking(int32_t kind);
+    void CalcTanshoRitsuRanking(int32_t kind);
+
     // ---- Fields ------------------------------------------------------------
 
     // Race key, mode and race information.
