@@ -104,7 +104,9 @@ void TRace::CalcKaimeKitaichi() {
         KaimeKitaichi = ev;
         KaimeTekichuRitsu = h;
         KaimeDenmaTekichuRitsu = h2;
-        KaimeHyoukachi = ::CalcHyoukachi(ev, h);
+        // Without odds the set has no evaluation, as a cell without odds has none
+        // (the formula would give -100 x the hit rate).
+        KaimeHyoukachi = g == 0 ? 0 : ::CalcHyoukachi(ev, h);
     } catch (const std::exception& ex) {
         if (gErrorLog != nullptr)
             gErrorLog->Error(RaceException, "RaceClass - 買い目期待値算出", ex.what(),
