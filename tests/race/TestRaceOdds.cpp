@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,4 +305,52 @@ TEST_F(RaceOddsTest, DemoDayOddsMatchItsPayouts) {
     }
     EXPECT_EQ(races, 24);
     EXPECT_TRUE(ErrorEntries(*Log).empty());
+}
+
+// Corrupted copies of valid records never crash a reader nor report success
+// with anything but 0 or the failure code.
+TEST_F(RaceOddsTest, CorruptedRecordsFailCleanly) {
+    Log->SetShowDialog(false);
+    Config->DenmaFukushoTekiyo = 1;
+    Config->DenmaWideTekiyo = 1;
+    struct Kind {
+        const char* Id;
+        std::string Flags;
+        int ItemPos, ItemWidth;
+        std::vector<std::string> Items;
+    };
+    const Kind kinds[] = {
+        {"O1", "777", 44, 8, {"01012301", "02004502", "03----**"}},
+        {"O2", "7", 41, 13, {"0102000456001", "0103000789002"}},
+        {"O3", "7", 41, 17, {"01020004500090001", "01030001200150002"}},
+        {"O4", "7", 41, 13, {"0102000456001", "0201000789002"}},
+        {"O5", "7", 41, 15, {"010203000123001", "010204000456002"}},
+        {"O6", "7", 41, 17, {"01020300012340001", "02010300000000002"}},
+    };
+    std::mt19937 rng(20240602);
+    auto race = Race();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.Id);
+        TRecordBuilder b = Odds(kind.Id, "05", 11, kind.Flags);
+        for (size_t i = 0; i < kind.Items.size(); ++i)
+            b.Set(kind.ItemPos + kind.ItemWidth * static_cast<int>(i), kind.Items[i]);
+        if (std::string(kind.Id) == "O1") b.Set(268, "010110013003").Set(604, "120123405");
+        const std::string valid = b.Str().substr(0, b.Str().size() - 2);
+        const uint8_t kakeshiki = std::string(kind.Id) == "O1" ? 1 : static_cast<uint8_t>(kind.Id[1] - '2' + 4);
+        const int span = 45 + kind.ItemWidth * 3;
+        for (int n = 0; n < 80; ++n) {
+            std::string line = valid;
+            const int changes = 1 + static_cast<int>(rng() % 4);
+            for (int c = 0; c < changes; ++c) {
+                const size_t at = rng() % static_cast<size_t>(span);
+                const char bytes[] = {'0', '9', ' ', '-', '*', 'x', '$', '\xff', '\x82', '\n'};
+                line[at] = bytes[rng() % sizeof bytes];
+            }
+            if (rng() % 8 == 0) line.resize(rng() % line.size());
+            WriteDay(kind.Id, {line});
+            race->SetRace("05", 11, EncodeDate(2014, 6, 7), 0);
+            const int32_t rc = race->ReadOddsKakeshikiJRA(kakeshiki);
+            EXPECT_TRUE(rc == 0 || rc == -900) << rc;
+        }
+    }
 }
