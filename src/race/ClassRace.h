@@ -352,6 +352,64 @@ public:
     void CalcSisuRanking(int32_t kind);
     void CalcTanshoRitsuRanking(int32_t kind);
 
+    // Odds of the race from the odds day files (DbDir + "JRA" or "NAR" + "/O1".."/O6"
+    // + "/yyyy/mmdd.DAT"). jra 1 reads the JRA tree, 0 the NAR tree. Results 0,
+    // or -900 (logged). A missing file or record leaves the kind not on sale.
+    int32_t ReadOddsKakeshikiJRA(uint8_t kakeshiki);
+    int32_t ReadOddsKakeshikiNAR(uint8_t kakeshiki);
+    // kakeshiki 0 reads 単勝, 複勝 and 枠連, 1..3 only that one of them.
+    int32_t ReadOddsTanFukuWaku(uint8_t kakeshiki, uint8_t jra);
+    int32_t ReadOddsUmaren(uint8_t jra);
+    int32_t ReadOddsWide(uint8_t jra);
+    int32_t ReadOddsUmatan(uint8_t jra);
+    int32_t ReadOddsSanrenpuku(uint8_t jra);
+    int32_t ReadOddsSanrentan(uint8_t jra);
+    // Stores one odds item of a record (its text, fields in record order) in
+    // its KumibanTable cell. Marks instead of odds store nothing; a number that
+    // is not one or lies outside its table throws (EConvertError, ERangeError).
+    void SetOddsItem(uint8_t kakeshiki, const std::string& item);
+
+    // Payout rates (HaraimodoshiRitsu) by course and race date.
+    void SetHaraimodoshiRitsu();
+    void SetHaraimodoshiRitsuChuo();
+    void SetHaraimodoshiRitsuMonbetsu();
+    void SetHaraimodoshiRitsuObihiro();
+    void SetHaraimodoshiRitsuMorioka();
+    void SetHaraimodoshiRitsuMinamiKanto();
+    void SetHaraimodoshiRitsuKanazawa();
+    void SetHaraimodoshiRitsuKasamatsu();
+    void SetHaraimodoshiRitsuSonoda();
+    void SetHaraimodoshiRitsuKochi();
+    void SetHaraimodoshiRitsuSaga();
+    // Whether the race is the day's last at 高知 (course "54"); false on errors (logged).
+    bool IsKochiLastRace(const std::string& keibajoCode, uint8_t raceNo, TDateTime kaisaiDate);
+    // Estimated odds of 10 minutes before the start from final odds: a fall of
+    // drop percent (below 100; otherwise nothing changes), or a pool of
+    // totalVotes in which boughtVotes were bought on every combination.
+    void CalcTenMAOddsNperDown(Currency drop);
+    void CalcTenMAOddsVirHyo(int32_t totalVotes, int32_t boughtVotes);
+
+    // Expected and evaluation values of the KumibanTable cells of a bet type
+    // (1..8, 99 all) on sale; CalcHyoukachi reads what CalcKitaichi stored.
+    void CalcKitaichi(uint8_t kakeshiki);
+    void CalcHyoukachi(uint8_t kakeshiki);
+
+    // The bet list (Kaime[0 .. KaimeCount - 1]).
+    void ClearKaime(int32_t lastIndex);
+    // 1 appended; 0 when not on sale, not valid, or the list is full (logged).
+    int32_t AddKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3);
+    void CalcKaimeKitaichi();
+    // Method 0 equal stakes, 1 by hit rate, 2 equal payout over kingaku.
+    // Method 2 reports as total what it staked; a failed allocation writes
+    // neither count nor total.
+    void KaimeKingakuHaibun(uint8_t method, int32_t kingaku, int32_t& count, int64_t& total);
+    void SortKaime();
+    void DeselectKaimeOfUma(uint8_t uma);
+    int32_t CountSelectedKaime() const;
+    // Whether the combination may be bought in this race (numbers as a
+    // ticket holds them: ascending, or in finishing order for 馬単 and ３連単).
+    bool IsValidKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3) const;
+
     // ---- Fields ------------------------------------------------------------
 
     // Race key, mode and race information.

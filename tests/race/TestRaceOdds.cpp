@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RaceLogSupport.h"
+#include "RaceTestSupport.h"
+#include "app/jString.h"
+#include "import/ClassOddsFiles.h"
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+#include "platform/LinkReplay.h"
+#include "platform/RecordBuilder.h"
+
+namespace {
+
+class RaceOddsTest : public TRaceFixture {
+protected:
+    // Race 11 at course 05 on 2014-06-07 with three starters.
+    std::unique_ptr<TRace> Race(const std::string& course = "05") {
+        auto race = NewRace();
+        race->SetRace(course, 11, EncodeDate(2014, 6, 7), 0);
+        SetRunners(*race, {1, 2, 3});
+        return race;
+    }
+    static TRecordBuilder Odds(const char* id, const std::string& course, int raceNo, const std::string& flags) {
+        TRecordBuilder b(id);
+        b.Head('1', "20140606").RaceKey("20140607", course, 3, 2, raceNo).Set(28, "06071530").Set(40, flags);
+        return b;
+    }
+    // The day file of a kind, one line per record as the import writes them.
+    void WriteDay(const char* kind, const std::vector<std::string>& records, const char* tree = "JRA") {
+        const std::string path = Config->DbDir + tree + "/" + kind + "/2014/0607.DAT";
+        ASSERT_TRUE(ForceDirectories(ExtractFilePath(path)));
+        std::vector<std::string> lines;
+        for (const std::string& r : records) lines.push_back(r.substr(0, r.find("\r\n")));
+        WriteFileAtomic(path, JoinLinesCrLf(lines));
+    }
+    std::string OnlyLogEntry() {
+        const std::vector<std::string> entries = ErrorEntries(*Log);
+        EXPECT_EQ(entries.size(), 1u);
+        return entries.empty() ? "" : entries[0];
+    }
+};
+
+int32_t& CellOdds(TRace& race, uint8_t k, int a, int b, int c) {
+    TKumibanSet& t = race.KumibanTable;
+    switch (k) {
+        case 1:
+            return t.Tansho[a].Odds;
+        case 2:
+            return t.Fukusho[a].Odds;
+        case 3:
+            return t.Wakuren[a][b].Odds;
+        case 4:
+            return t.Umaren[a][b].Odds;
+        case 5:
+            return t.Wide[a][b].Odds;
+        case 6:
+            return t.Umatan[a][b].Odds;
+        case 7:
+            return t.Sanrenpuku[a][b][c].Odds;
+        default:
+            return t.Sanrentan[a][b][c].Odds;
+    }
+}
+
+}  // namespace
+
+TEST_F(RaceOddsTest, OddsItemsIntoTheirCells) {
+    struct Case {
+        uint8_t K;
+        const char* Item;
+        int Tekiyo;  // DenmaFukushoTekiyo and DenmaWideTekiyo
+        bool MaxOdds;
+        int A, B, C;
+        int32_t Odds;  // 77: the cell kept what it held
+    };
+    const Case cases[] = {
+        {1, "05012301", 0, false, 5, 0, 0, 123},
+        {1, "07----**", 0, false, 7, 0, 0, 77},  // a cancelled runner's marks
+        {1, "03000001", 0, false, 3, 0, 0, 0},   // no votes
+        {1, " 3012301", 0, false, 3, 0, 0, 77},  // not a digit first
+        {2, "050123015601", 0, false, 5, 0, 0, 123},
+        {2, "050123015601", 1, false, 5, 0, 0, 139},
+        {2, "050123015601", 2, false, 5, 0, 0, 156},
+        {2, "050123015601", 3, false, 5, 0, 0, 77},
+        {3, "440012305", 0, false, 4, 4, 0, 123},
+        {4, "0102000456001", 0, false, 1, 2, 0, 456},
+        {5, "0103000500009003", 1, false, 1, 3, 0, 70},
+        {5, "0103000500009003", 0, false, 1, 3, 0, 50},
+        {6, "0305001234012", 0, false, 3, 5, 0, 1234},
+        {7, "010203000123001", 0, false, 1, 2, 3, 123},
+        {7, "000203000123001", 0, false, 3, 4, 5, 77},  // a zero number stores nothing
+        {8, "0102030000000****", 0, false, 1, 2, 3, 0},
+        {8, "0102030000000****", 0, true, 1, 2, 3, 9999999},
+        {8, "0201030012345****", 0, true, 2, 1, 3, 12345},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Item);
+        Config->DenmaFukushoTekiyo = static_cast<uint8_t>(c.Tekiyo);
+        Config->DenmaWideTekiyo = static_cast<uint8_t>(c.Tekiyo);
+        Config->SetMaxOddsSanrentan = c.MaxOdds;
+        auto race = Race();
+        CellOdds(*race, c.K, c.A, c.B, c.C) = 77;
+        race->SetOddsItem(c.K, c.Item);
+        EXPECT_EQ(CellOdds(*race, c.K, c.A, c.B, c.C), c.Odds);
+    }
+    auto race = Race();
+    race->SetOddsItem(6, "0305001234012");
+    EXPECT_EQ(race->KumibanTable.Umatan[3][5].Ninki, 12);
+
+    // Numbers outside their tables or not numbers at all fail the item.
+    EXPECT_THROW(race->SetOddsItem(1, "25012301"), ERangeError);
+    EXPECT_THROW(race->SetOddsItem(1, "00012301"), ERangeError);
+    EXPECT_THROW(race->SetOddsItem(3, "190012305"), ERangeError);
+    EXPECT_THROW(race->SetOddsItem(4, "0101000456001"), ERangeError);
+    EXPECT_THROW(race->SetOddsItem(8, "0125030012345****"), ERangeError);
+    EXPECT_THROW(race->SetOddsItem(1, "0a012301"), EConvertError);
+}
+
+TEST_F(RaceOddsTest, WinPlaceAndBracketRecordOfTheRace) {
+    Config->DenmaFukushoTekiyo = 1;
+    TRecordBuilder other = Odds("O1", "05", 10, "777");
+    other.Set(44, "01099901");
+    TRecordBuilder elsewhere = Odds("O1", "06", 11, "777");
+    elsewhere.Set(44, "01088801");
+    TRecordBuilder o1 = Odds("O1", "05", 11, "770");
+    o1.Set(44, "01012303").Set(52, "02004502").Set(60, "03----**");
+    o1.Set(268, "010110013003").Set(280, "020200030002");
+    o1.Set(604, "120123405");
+    o1.Set(928, "00000012345").Set(939, "00000006789").Set(950, "00000001111");
+    WriteDay("O1", {other.Str(), elsewhere.Str(), o1.Str()});
+
+    auto race = Race();
+    EXPECT_EQ(race->ReadOddsTanFukuWaku(0, 1), 0);
+    EXPECT_EQ(race->HatsubaiFlag[1], 1);
+    EXPECT_EQ(race->HatsubaiFlag[2], 1);
+    EXPECT_EQ(race->HatsubaiFlag[3], 0);
+    EXPECT_EQ(race->Hyosu[1], 12345);
+    EXPECT_EQ(race->Hyosu[2], 6789);
+    EXPECT_EQ(race->Hyosu[3], 1111);  // the total even though 枠連 is not sold
+    EXPECT_EQ(race->KumibanTable.Tansho[1].Odds, 123);
+    EXPECT_EQ(race->KumibanTable.Tansho[2].Odds, 45);
+    EXPECT_EQ(race->KumibanTable.Tansho[3].Odds, 0);
+    EXPECT_EQ(race->KumibanTable.Fukusho[1].Odds, 120);
+    EXPECT_EQ(race->KumibanTable.Fukusho[2].Odds, 250);
+    EXPECT_EQ(race->KumibanTable.Wakuren[1][2].Odds, 0);
+    EXPECT_EQ(race->OddsKubun, "1");
+    EXPECT_EQ(race->OddsJikoku, "15:30");
+    // Popularity from the odds: a runner without odds first.
+    EXPECT_EQ(race->Members[3].TanshoNinki, 1);
+    EXPECT_EQ(race->Members[2].TanshoNinki, 2);
+    EXPECT_EQ(race->Members[1].TanshoNinki, 3);
+    EXPECT_TRUE(ErrorEntries(*Log).empty());
+
+    // One bet type of the back-test: the others' items stay unread.
+    auto single = Race();
+    EXPECT_EQ(single->ReadOddsKakeshikiJRA(2), 0);
+    EXPECT_EQ(single->KumibanTable.Tansho[1].Odds, 0);
+    EXPECT_EQ(single->KumibanTable.Fukusho[1].Odds, 120);
+}
+
+TEST_F(RaceOddsTest, BadItemsFollowTheirKindsPolicy) {
+    TRecordBuilder o1 = Odds("O1", "05", 11, "777");
+    o1.Set(44, "01012301").Set(52, "25012302");
+    o1.Set(268, "990110013003").Set(280, "020200030002");
+    TRecordBuilder o2 = Odds("O2", "05", 11, "7");
+    o2.Set(41, "0101000100001").Set(54, "0102000200002").Set(2030, "00000000777");
+    TRecordBuilder o5 = Odds("O5", "05", 11, "7");
+    o5.Set(41, "010203000123001").Set(56, "010225000456002").Set(71, "010304000789003").Set(12281, "00000055555");
+    WriteDay("O1", {o1.Str()});
+    WriteDay("O2", {o2.Str()});
+    WriteDay("O5", {o5.Str()});
+
+    // 単勝: the reader stops, nothing is sold, no popularity.
+    auto race = Race();
+    EXPECT_EQ(race->ReadOddsTanFukuWaku(0, 1), -900);
+    EXPECT_EQ(race->HatsubaiFlag[1], 0);
+    EXPECT_EQ(race->Members[1].TanshoNinki, 0);
+    EXPECT_EQ(race->KumibanTable.Fukusho[2].Odds, 0);
+    std::string entry = OnlyLogEntry();
+    EXPECT_NE(entry.find("処理 : RaceClass - 単複枠オッズ読込\r\n内容 : ERangeError "), std::string::npos);
+    EXPECT_NE(entry.find("レース番号 = 11\r\n買い目 = 25\r\nオッズ = 0123\r\n人気 = 02\r\n25012302"), std::string::npos);
+
+    // 複勝: the flag goes, the other items are still stored.
+    Log->Lines.clear();
+    race = Race();
+    EXPECT_EQ(race->ReadOddsTanFukuWaku(2, 1), 0);
+    EXPECT_EQ(race->HatsubaiFlag[2], 0);
+    EXPECT_EQ(race->KumibanTable.Fukusho[2].Odds, 200);
+    OnlyLogEntry();
+
+    // 馬連 likewise, with its total.
+    Log->Lines.clear();
+    EXPECT_EQ(race->ReadOddsUmaren(1), 0);
+    EXPECT_EQ(race->HatsubaiFlag[4], 0);
+    EXPECT_EQ(race->KumibanTable.Umaren[1][2].Odds, 200);
+    EXPECT_EQ(race->Hyosu[4], 777);
+    OnlyLogEntry();
+
+    // ３連複: the rest of the record is skipped; the total is still read.
+    Log->Lines.clear();
+    EXPECT_EQ(race->ReadOddsSanrenpuku(1), 0);
+    EXPECT_EQ(race->HatsubaiFlag[7], 0);
+    EXPECT_EQ(race->KumibanTable.Sanrenpuku[1][2][3].Odds, 123);
+    EXPECT_EQ(race->KumibanTable.Sanrenpuku[1][3][4].Odds, 0);
+    EXPECT_EQ(race->Hyosu[7], 55555);
+    entry = OnlyLogEntry();
+    EXPECT_NE(entry.find("処理 : RaceClass - ３連複オッズ読込"), std::string::npos);
+    EXPECT_TRUE(entry.ends_with("レース番号 = 11\r\n買い目 = 010225\r\nオッズ = 000456\r\n人気 = 002"));
+}
+
+TEST_F(RaceOddsTest, MissingShortAndUnreadableRecords) {
+    auto race = Race();
+    for (uint8_t k = 1; k <= 8; ++k) EXPECT_EQ(race->ReadOddsKakeshikiJRA(k), 0);
+    for (uint8_t k = 1; k <= 8; ++k) EXPECT_EQ(race->HatsubaiFlag[k], 0);
+    EXPECT_EQ(race->ReadOddsKakeshikiJRA(9), -900);
+    EXPECT_EQ(race->ReadOddsKakeshikiNAR(0), -900);
+
+    // A line cut short reads as blanks past its end.
+    TRecordBuilder o6 = Odds("O6", "05", 11, "7");
+    o6.Set(41, "01020300012340001").Set(58, "02010300045670002");
+    WriteDay("O6", {o6.Str().substr(0, 64)});
+    EXPECT_EQ(race->ReadOddsSanrentan(1), 0);
+    EXPECT_EQ(race->HatsubaiFlag[8], 1);
+    EXPECT_EQ(race->KumibanTable.Sanrentan[1][2][3].Odds, 1234);
+    EXPECT_EQ(race->KumibanTable.Sanrentan[2][1][3].Odds, 0);
+    EXPECT_EQ(race->Hyosu[8], 0);
+
+    // The regional tree.
+    TRecordBuilder o4 = Odds("O4", "44", 11, "7");
+    o4.Set(41, "0201000345012").Set(4019, "00000000042");
+    WriteDay("O4", {o4.Str()}, "NAR");
+    auto nar = Race("44");
+    EXPECT_EQ(nar->ReadOddsKakeshikiNAR(6), 0);
+    EXPECT_EQ(nar->KumibanTable.Umatan[2][1].Odds, 345);
+    EXPECT_EQ(nar->KumibanTable.Umatan[2][1].Ninki, 12);
+    EXPECT_EQ(nar->Hyosu[6], 42);
+    EXPECT_EQ(race->ReadOddsUmatan(1), 0);  // not in the JRA tree
+    EXPECT_EQ(race->HatsubaiFlag[6], 0);
+    EXPECT_TRUE(ErrorEntries(*Log).empty());
+
+    // A course code that is not a number cannot be matched.
+    auto bad = Race("5x");
+    EXPECT_EQ(bad->ReadOddsSanrentan(1), -900);
+    EXPECT_EQ(bad->HatsubaiFlag[8], 0);
+    EXPECT_NE(OnlyLogEntry().find("処理 : RaceClass - ３連単オッズ読込\r\n内容 : EConvertError "), std::string::npos);
+}
+
+// The demo day through the import's odds files; the demo's payouts were made
+// from its final odds, so each race's winning cells must give its payouts.
+TEST_F(RaceOddsTest, DemoDayOddsMatchItsPayouts) {
+    const char* src = std::getenv("QV_SOURCE_DIR");
+    const std::string folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/JV/";
+    auto records = [&folder](const std::string& id) {
+        std::string data;
+        EXPECT_EQ(ReadLinkReplayFile(folder + id + "20240602.jvd.z", data), 0);
+        std::vector<std::string> out;
+        for (size_t at = 0; at < data.size();) {
+            const size_t end = data.find("\r\n", at);
+            out.push_back(data.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at));
+            at = end == std::string::npos ? data.size() : end + 2;
+        }
+        return out;
+    };
+    TOddsFiles files(TOddsSource::JRA);
+    for (const char* id : {"O1", "O2", "O3", "O4", "O5", "O6"}) {
+        ASSERT_EQ(files.OpenTables(id), 0);
+        for (const std::string& r : records(id)) {
+            const TDateTime created = TOddsFiles::RecordCreatedDate(r);
+            const std::string kind(id);
+            const int rc = kind == "O1"   ? files.ReflectO1Text(r, created)
+                           : kind == "O2" ? files.ReflectO2Text(r, created)
+                           : kind == "O3" ? files.ReflectO3Text(r, created)
+                           : kind == "O4" ? files.ReflectO4Text(r, created)
+                           : kind == "O5" ? files.ReflectO5Text(r, created)
+                                          : files.ReflectO6Text(r, created);
+            ASSERT_EQ(rc, 0);
+        }
+        ASSERT_EQ(files.CloseTables(id, 1), 0);
+    }
+
+    Config->DenmaFukushoTekiyo = 1;  // the payouts come from the middle odds
+    auto race = NewRace();
+    int races = 0;
+    auto num = [](const std::string& r, size_t pos, size_t len) { return std::stoll(r.substr(pos - 1, len)); };
+    for (const std::string& hr : records("HR")) {
+        SCOPED_TRACE(hr.substr(11, 16));
+        race->SetRace(hr.substr(19, 2), static_cast<uint8_t>(num(hr, 26, 2)), EncodeDate(2024, 6, 2), 0);
+        race->TorokuTosu = static_cast<uint8_t>(num(hr, 28, 2));
+        for (uint8_t k = 1; k <= 8; ++k) ASSERT_EQ(race->ReadOddsKakeshikiJRA(k), 0);
+        for (uint8_t k = 1; k <= 8; ++k) EXPECT_EQ(race->HatsubaiFlag[k], 1);
+        const TKumibanSet& t = race->KumibanTable;
+        EXPECT_EQ(t.Tansho[static_cast<int>(num(hr, 103, 2))].Odds * 10, num(hr, 105, 9));
+        EXPECT_EQ(t.Fukusho[static_cast<int>(num(hr, 142, 2))].Odds * 10, num(hr, 144, 9));
+        EXPECT_EQ(t.Umaren[static_cast<int>(num(hr, 246, 2))][static_cast<int>(num(hr, 248, 2))].Odds * 10,
+                  num(hr, 250, 9));
+        EXPECT_EQ(t.Sanrentan[static_cast<int>(num(hr, 604, 2))][static_cast<int>(num(hr, 606, 2))]
+                             [static_cast<int>(num(hr, 608, 2))].Odds * 10,
+                  num(hr, 610, 9));
+        ++races;
+    }
+    EXPECT_EQ(races, 24);
+    EXPECT_TRUE(ErrorEntries(*Log).empty());
+}
+
+// Corrupted copies of valid records never crash a reader nor report success
+// with anything but 0 or the failure code.
+TEST_F(RaceOddsTest, CorruptedRecordsFailCleanly) {
+    Log->SetShowDialog(false);
+    Config->DenmaFukushoTekiyo = 1;
+    Config->DenmaWideTekiyo = 1;
+    struct Kind {
+        const char* Id;
+        std::string Flags;
+        int ItemPos, ItemWidth;
+        std::vector<std::string> Items;
+    };
+    const Kind kinds[] = {
+        {"O1", "777", 44, 8, {"01012301", "02004502", "03----**"}},
+        {"O2", "7", 41, 13, {"0102000456001", "0103000789002"}},
+        {"O3", "7", 41, 17, {"01020004500090001", "01030001200150002"}},
+        {"O4", "7", 41, 13, {"0102000456001", "0201000789002"}},
+        {"O5", "7", 41, 15, {"010203000123001", "010204000456002"}},
+        {"O6", "7", 41, 17, {"01020300012340001", "02010300000000002"}},
+    };
+    std::mt19937 rng(20240602);
+    auto race = Race();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.Id);
+        TRecordBuilder b = Odds(kind.Id, "05", 11, kind.Flags);
+        for (size_t i = 0; i < kind.Items.size(); ++i)
+            b.Set(kind.ItemPos + kind.ItemWidth * static_cast<int>(i), kind.Items[i]);
+        if (std::string(kind.Id) == "O1") b.Set(268, "010110013003").Set(604, "120123405");
+        const std::string valid = b.Str().substr(0, b.Str().size() - 2);
+        const uint8_t kakeshiki = std::string(kind.Id) == "O1" ? 1 : static_cast<uint8_t>(kind.Id[1] - '2' + 4);
+        const int span = 45 + kind.ItemWidth * 3;
+        for (int n = 0; n < 80; ++n) {
+            std::string line = valid;
+            const int changes = 1 + static_cast<int>(rng() % 4);
+            for (int c = 0; c < changes; ++c) {
+                const size_t at = rng() % static_cast<size_t>(span);
+                const char bytes[] = {'0', '9', ' ', '-', '*', 'x', '$', '\xff', '\x82', '\n'};
+                line[at] = bytes[rng() % sizeof bytes];
+            }
+            if (rng() % 8 == 0) line.resize(rng() % line.size());
+            WriteDay(kind.Id, {line});
+            race->SetRace("05", 11, EncodeDate(2014, 6, 7), 0);
+            const int32_t rc = race->ReadOddsKakeshikiJRA(kakeshiki);
+            EXPECT_TRUE(rc == 0 || rc == -900) << rc;
+        }
+    }
+}
