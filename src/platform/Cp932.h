@@ -16,3 +16,10 @@ std::string Utf8ToCp932(std::string_view utf8);
 // half-width katakana become full-width ones (ｶﾞ as ガ); what JIS X 0208
 // lacks (①, ㈱, ...) becomes "?".
 std::string Cp932ToIso2022Jp(std::string_view cp932);
+
+// True for a byte that opens a double-byte CP932 character.
+inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Outside bytes made fit for a box or a log line: CR, LF and TAB become
+// "\r", "\n", "\t", other control bytes "\xHH"; the rest stays as it is.
+std::string EscapeControlBytes(std::string_view text);

@@ -11,7 +11,6 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -30,7 +29,7 @@ std::string TrimBlanks(const std::string& s) {
 std::string CutCharacters(const std::string& s, int n) {
     size_t i = 0;
     for (int count = 0; i < s.size() && count < n; ++count)
-        i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        i += (IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
     return s.substr(0, i);
 }
 
@@ -431,7 +430,7 @@ std::string FoldName(const std::string& cp932) {
     std::string out = cp932;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;  // the trail byte may look like a letter
         } else if (c >= 'A' && c <= 'Z') {
             out[i] = static_cast<char>(c - 'A' + 'a');

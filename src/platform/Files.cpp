@@ -118,6 +118,23 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
 }
 
+void AppendFileBytes(const std::string& path, std::string_view bytes) {
+    int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError("Cannot open file " + path + ": " + std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (::close(fd) != 0) throw EInOutError("Cannot write file " + path + ": " + std::strerror(errno));
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0, i = 0;

@@ -29,6 +29,10 @@ bool ReadFileBytes(const std::string& path, std::string& out);
 // so a crash never leaves half a file. Throws EInOutError on failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// Appends to the end of the file, creating it when missing. Throws
+// EInOutError on failure.
+void AppendFileBytes(const std::string& path, std::string_view bytes);
+
 // Lines of a text; CR LF, LF and a lone CR all end a line; a final line end
 // adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);

@@ -24,7 +24,6 @@ struct TKeyData {
 };
 using TStore = std::vector<TKeyData>;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // ASCII upper case, leaving both bytes of a double-byte character alone.
 std::string FoldCase(std::string_view s) {
@@ -32,7 +31,7 @@ std::string FoldCase(std::string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLeadByte(c) && i + 1 < s.size()) {
+        if (IsCp932LeadByte(c) && i + 1 < s.size()) {
             out += s[i];
             out += s[++i];
         } else {

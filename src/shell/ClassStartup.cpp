@@ -78,6 +78,7 @@ bool DateInName(const std::string& name, size_t at, TDateTime& date) {
 }
 
 bool OlderThan(TDateTime date, TDateTime today, int days) {
+    if (days < 1) return false;  // a period below one day keeps everything
     const int64_t age = static_cast<int64_t>(DateOf(today).Value) - static_cast<int64_t>(date.Value);
     return age > days;
 }

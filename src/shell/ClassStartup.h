@@ -43,7 +43,7 @@ int LinkMajorVersion(const std::string& versionProperty);
 // and voting-library logs IpatLog/Ipat<yyyymmdd>*.txt older than logDays,
 // live-data day folders Sokuho/<yyyymmdd> older than sokuhoDays (their files
 // deleted, then the folder removed). Older means today minus the named date
-// is more than the days. Names without a valid date are skipped; nothing
+// is more than the days; a period below 1 keeps everything. Names without a valid date are skipped; nothing
 // here throws.
 void DeleteOldFiles(const std::string& appDir, int logDays, int sokuhoDays, TDateTime today);
 

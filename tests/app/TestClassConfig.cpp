@@ -173,8 +173,10 @@ TEST_F(ConfigTest, ABadSmallValueCostsOnlyItsOwnKey) {
         "[NAR]\r\nNARLatestKonyuKingaku=5000\r\n");
     TConfig c;
     c.Load();
-    ASSERT_EQ(Ui.Boxes.size(), 1u);  // one box for the whole load
-    EXPECT_EQ(Ui.Boxes[0].Text, kReadError);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);  // one box for the whole load, naming the file and the values
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(std::string(kReadError) + "\r\n" + c.IniFileName() + "\r\n", 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("[Database] CommitKensuJV=70000"), std::string::npos);
+    EXPECT_EQ(Ui.Boxes[0].Text.find("FormMainTop"), std::string::npos);
     EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_EQ(Ui.Boxes[0].Buttons, TMsgButtons::OK);
     EXPECT_EQ(c.TekichuRitsuKetasu, 1);
@@ -285,8 +287,8 @@ TEST_F(ConfigTest, SaveOnAReadOnlyFileShowsTheWriteErrorEachTime) {
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     Ui.Boxes.insert(Ui.Boxes.begin(), busyUi.Boxes.at(0));
     ASSERT_EQ(Ui.Boxes.size(), 2u);
-    EXPECT_EQ(Ui.Boxes[0].Text, kWriteError);
-    EXPECT_EQ(Ui.Boxes[1].Text, kWriteError);
+    for (const auto& box : Ui.Boxes)
+        EXPECT_EQ(box.Text.rfind(std::string(kWriteError) + "\r\n" + c.IniFileName() + "\r\n", 0), 0u) << box.Text;
     EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_EQ(Ui.BusyDepth, 0);
     EXPECT_EQ(c.LogHozonKikan, 9);
@@ -304,7 +306,7 @@ TEST_F(ConfigTest, AFolderInPlaceOfTheFileReadsAsMissingAndCannotBeWritten) {
     EXPECT_EQ(c.CommitKensuJV, 500);
     c.Save();
     ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, kWriteError);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(kWriteError, 0), 0u);
 }
 
 TEST_F(ConfigTest, ImportTimeStampsByDataKind) {
@@ -465,4 +467,61 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
     EXPECT_EQ(FindConfigKey("KitaichiTohyoHeikinTekichuRitsuKeisu")->Type(), TConfigType::Dbl);
     EXPECT_EQ(FindConfigKey("TOKU")->Default.Kind, TConfigDefault::TKind::WeekAgoStamp);
     EXPECT_EQ(FindConfigKey("logoutput"), nullptr);
+}
+
+TEST_F(ConfigTest, AnUnreadableFileIsKeptAsBadAndTheNextSaveWritesACleanOne) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"empty", "", "ファイルが空です"},
+        {"binary", "[System]\r\nLogHozonKikan=3\r\n" + Bytes("00ff13fe8000") + "\r\n", "3行目 : 制御文字があります"},
+        {"not a line", "[System]\r\nLogHozonKikan=3\r\nthis is no setting\r\n", "3行目 : 設定の行ではありません"},
+        {"broken character", "[System]\r\nBackUpDir=" + Bytes("8220") + "\r\n", "2行目 : CP932の文字ではありません"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        Ui.Boxes.clear();
+        std::filesystem::remove(Home / "qvvalmor.ini.bad");
+        WriteIni(tc.Bytes);
+        TConfig c;
+        c.Load();
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        const std::string& text = Ui.Boxes[0].Text;
+        EXPECT_EQ(text.rfind(std::string(kReadError) + "\r\n" + c.IniFileName() + "\r\n" + tc.Reason, 0), 0u) << text;
+        EXPECT_EQ(ReadFileBytes(Home / "qvvalmor.ini.bad"), tc.Bytes);
+        EXPECT_FALSE(std::filesystem::exists(IniPath()));
+        EXPECT_EQ(c.LogHozonKikan, 7);  // every key takes its default
+        EXPECT_EQ(c.RACE, "20240525100000");
+        c.Save();
+        EXPECT_EQ(IniText().rfind("[Database]\r\n", 0), 0u);
+        TConfig again;
+        again.Load();
+        EXPECT_EQ(Ui.Boxes.size(), 1u);
+    }
+}
+
+TEST_F(ConfigTest, ANumberOutsideItsKeysRangeTakesTheDefaultWithTheBox) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[System]\r\nLogHozonKikan=99999999999\r\n", "LogHozonKikan=99999999999"},
+        {"[System]\r\nLogHozonKikan=7x\r\n", "LogHozonKikan=7x"},
+        {"[CustomSetting]\r\nTokeiHensokuKeisu2=1e999\r\n", "TokeiHensokuKeisu2=1e999"},
+    };
+    for (const auto& [ini, named] : cases) {
+        SCOPED_TRACE(ini);
+        Ui.Boxes.clear();
+        WriteIni(ini);
+        TConfig c;
+        c.Load();
+        EXPECT_EQ(c.LogHozonKikan, 7);
+        EXPECT_EQ(c.TokeiHensokuKeisu2, Currency::FromDouble(0.1));
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_NE(Ui.Boxes[0].Text.find(named), std::string::npos) << Ui.Boxes[0].Text;
+    }
+    WriteIni("[System]\r\nLogHozonKikan=-1\r\n");  // in range: keeps every file
+    TConfig c;
+    c.Load();
+    EXPECT_EQ(c.LogHozonKikan, -1);
 }

@@ -346,6 +346,13 @@ TEST_F(OldFiles, LogsAndDayFoldersPastTheirDays) {
     EXPECT_TRUE(Exists("Sokuho/20240223/sub/c.dat"));           // a subfolder keeps it
     EXPECT_TRUE(Exists("Sokuho/2024022X/a.dat"));
     EXPECT_TRUE(Exists("Sokuho/20240101.txt"));
+    // A period below one day keeps everything, today's files included.
+    for (int days : {0, -1}) {
+        DeleteOldFiles(PathToString(Home.Path()), days, days, Now());
+        EXPECT_TRUE(Exists("IpatLog/Ipat20240303.txt"));
+        EXPECT_TRUE(Exists("Log/Log20240303.txt"));
+        EXPECT_TRUE(Exists("Sokuho/20240225/a.dat"));
+    }
     // Missing folders end nothing.
     TTempDir empty;
     DeleteOldFiles(PathToString(empty.Path()), 7, 14, Now());
