@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,4 +163,26 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
         out += "\r\n";
     }
     return out;
+}
+
+TFileLock::~TFileLock() { Release(); }
+
+TFileLock::TResult TFileLock::Acquire(const std::string& path) {
+    Release();
+    int fd = ::open(ToPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return TResult::Unavailable;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? TResult::Busy : TResult::Unavailable;
+    }
+    fd_ = fd;
+    return TResult::Held;
+}
+
+void TFileLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // closing the last descriptor drops the lock
+    fd_ = -1;
 }

@@ -38,3 +38,22 @@ void AppendFileBytes(const std::string& path, std::string_view bytes);
 std::vector<std::string> SplitLines(std::string_view text);
 // Each line followed by CR LF, as the system's text files are written.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// An advisory lock (flock) on a file, held while the object lives: one
+// program per folder. The file is created when missing and never removed, so
+// a program killed leaves no stale lock behind.
+class TFileLock {
+public:
+    enum class TResult { Held, Busy, Unavailable };
+    TFileLock() = default;
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    // Held: this object holds the lock now; Busy: another holds it;
+    // Unavailable: the file cannot be opened (the folder is not writable).
+    TResult Acquire(const std::string& path);
+    void Release();
+
+private:
+    int fd_ = -1;
+};

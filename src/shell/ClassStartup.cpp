@@ -329,6 +329,7 @@ void TShellLife::FreeGlobals() {
     log_.reset();
     if (gConfig == config_.get()) gConfig = nullptr;
     config_.reset();
+    folderLock_.reset();
 }
 
 bool TShellLife::CheckJVLink() {
@@ -346,6 +347,18 @@ bool TShellLife::FormCreate(const std::string& startMode) {
     SetMainStartMode(startMode);
     startModeShared_ = true;
     config_ = std::make_unique<TConfig>();
+    // Two programs on one folder would overwrite each other's settings, log
+    // and import stamps: the second ends before it reads or writes anything.
+    folderLock_ = std::make_unique<TFileLock>();
+    if (folderLock_->Acquire(config_->AppDir + "/" + FolderLockFileName) == TFileLock::TResult::Busy) {
+        UiServices().MessageBox("QVVALMORは既にこのフォルダで起動しています。\r\n" + config_->AppDir,
+                                ApplicationTitle, TMsgIcon::Error, TMsgButtons::OK);
+        closed_ = true;  // the window's close steps do not run: they would save this run's settings
+        terminated_ = true;
+        FreeGlobals();
+        host_.EndApplication();
+        return false;
+    }
     gConfig = config_.get();
     config_->Load();
     log_ = std::make_unique<TErrorLog>();
