@@ -1,5 +1,7 @@
 #include "import/ClassDataMining.h"
 
+#include "platform/Cp932.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -142,8 +144,8 @@ int TDataMining::SetWrkDM(const std::string& dmRecord) {
     } catch (const std::exception& e) {
         std::string key = RaceKey(dmRecord);
         if (gErrorLog) {
-            gErrorLog->Error(-900, "ClassFilesJV - SetWrkDM", e.what(), key);
-            gErrorLog->Add(key);
+            gErrorLog->Error(-900, "ClassFilesJV - SetWrkDM", EscapeControlBytes(e.what()), EscapeControlBytes(key));
+            gErrorLog->Add(EscapeControlBytes(key));
         }
         return -900;
     }
@@ -167,8 +169,8 @@ int TDataMining::SetWrkTM(const std::string& tmRecord) {
     } catch (const std::exception& e) {
         std::string key = RaceKey(tmRecord);
         if (gErrorLog) {
-            gErrorLog->Error(-900, "ClassFilesJV - SetWrkTM", e.what(), key);
-            gErrorLog->Add(key);
+            gErrorLog->Error(-900, "ClassFilesJV - SetWrkTM", EscapeControlBytes(e.what()), EscapeControlBytes(key));
+            gErrorLog->Add(EscapeControlBytes(key));
         }
         return -900;
     }

@@ -1,5 +1,8 @@
 #include "import/ClassFilesJV.h"
 
+#include "import/ClassTablesBase.h"
+#include "platform/Cp932.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,8 +100,8 @@ int& TFilesJV::FdOf(const std::string& kind) { return kind == "DM" ? dmFd_ : tmF
 void TFilesJV::LogError(const std::string& routine, const std::string& message, const std::string& detail,
                         bool addRecord) {
     if (!gErrorLog) return;
-    gErrorLog->Error(-900, "ClassFilesJV - " + routine, message, detail);
-    if (addRecord) gErrorLog->Add(CurrentRecord);
+    gErrorLog->Error(-900, "ClassFilesJV - " + routine, EscapeControlBytes(message), EscapeControlBytes(detail));
+    if (addRecord) gErrorLog->Add(RecordForLog(CurrentRecord));
 }
 
 std::string TFilesJV::GetDayFilePath(const std::string& record) const {

@@ -1,5 +1,7 @@
 #include "import/ClassTablesBase.h"
 
+#include "platform/Cp932.h"
+
 #include <algorithm>
 
 #include "app/ClassErrorLog.h"
@@ -392,13 +394,20 @@ int TTablesBase::KubunDigit() const {
     return DataKubun.size() == 1 && DataKubun[0] >= '0' && DataKubun[0] <= '9' ? DataKubun[0] - '0' : 10;
 }
 
+std::string RecordForLog(const std::string& record) {
+    std::string_view r = record;
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.remove_suffix(1);
+    return EscapeControlBytes(r);
+}
+
 void TTablesBase::LogError(int code, const std::string& routine, const std::string& message, const std::string& detail) {
-    if (gErrorLog) gErrorLog->Error(code, Unit() + " - " + routine, message, detail);
+    // Record bytes are outside input: a CR LF inside them must not break the box or the log.
+    if (gErrorLog) gErrorLog->Error(code, Unit() + " - " + routine, EscapeControlBytes(message), EscapeControlBytes(detail));
 }
 
 int TTablesBase::Fail(int code, const std::string& routine, const std::string& message, const std::string& detail) {
     LogError(code, routine, message, detail);
-    if (gErrorLog) gErrorLog->Add(CurrentRecord);
+    if (gErrorLog) gErrorLog->Add(RecordForLog(CurrentRecord));
     return code;
 }
 

@@ -306,6 +306,8 @@ int TLinkReplay::Read(std::string& buffer, int& size, std::string& fileName) {
     Enter(TLinkOp::Read);
     if (!open_) return LinkResult::NotOpened;
     ++readsThisOpen_;
+    // An error names the file being read, not the one before it.
+    if (fileIndex_ < files_.size()) fileName = files_[fileIndex_].Name;
     if (faults_.ReadCode && readsThisOpen_ == faults_.ReadCodeAt) return *faults_.ReadCode;
     if (fileIndex_ >= files_.size()) return 0;
     if (static_cast<int>(fileIndex_) >= downloaded_) return LinkResult::Downloading;
