@@ -1,5 +1,6 @@
 #include "import/ClassTablesBase.h"
 
+#include "import/UnitRecordFields.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
@@ -392,12 +393,6 @@ bool TTablesBase::StoredNewer(const TTable& t) const {
 
 int TTablesBase::KubunDigit() const {
     return DataKubun.size() == 1 && DataKubun[0] >= '0' && DataKubun[0] <= '9' ? DataKubun[0] - '0' : 10;
-}
-
-std::string RecordForLog(const std::string& record) {
-    std::string_view r = record;
-    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.remove_suffix(1);
-    return EscapeControlBytes(r);
 }
 
 void TTablesBase::LogError(int code, const std::string& routine, const std::string& message, const std::string& detail) {

@@ -55,9 +55,6 @@ struct TFieldColumn {
 };
 using TFieldColumns = std::vector<TFieldColumn>;
 
-// A record as a log line: without its line end, control bytes escaped.
-std::string RecordForLog(const std::string& record);
-
 class TTablesBase {
 public:
     ~TTablesBase();

@@ -10,16 +10,13 @@
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "platform/Numeric.h"
 
 namespace {
 
 constexpr int OpCount = static_cast<int>(TLinkOp::ParentWindow) + 1;
 // A compressed record file claiming more than this is taken as damaged.
 constexpr uint32_t MaxReplayFileSize = 512u * 1024u * 1024u;
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool IsSpec(const std::string& s) {
     return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
