@@ -11,6 +11,7 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Numeric.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -468,8 +469,9 @@ void TLinkReplay::SetParentWindow(std::intptr_t handle) {
 }
 
 std::string LinkReplaySettingsFile(TLinkKind kind) {
-    std::string dir = HomeBased("XDG_CONFIG_HOME", ".config");
-    return dir.empty() ? std::string() : dir + KindPrefix(kind) + "LinkReplay.ini";
+    // The one per-user folder of the program, as the account store uses it.
+    const std::string dir = UserStoreFolder();
+    return dir.empty() ? std::string() : dir + "/" + KindPrefix(kind) + "LinkReplay.ini";
 }
 
 TLinkReplaySettings DefaultLinkReplaySettings(TLinkKind kind) {
