@@ -73,9 +73,24 @@ std::string Redact(std::string text, std::string_view url) {
     return text;
 }
 
+int64_t gBodyLimit = 256LL * 1024 * 1024;
+
+struct TBodySink {
+    std::string* Body;
+    int64_t Limit;
+    bool TooLarge = false;
+};
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<TBodySink*>(user);
+    const size_t n = size * count;
+    // A larger answer than the cap is an error, never memory exhaustion.
+    if (static_cast<int64_t>(sink->Body->size() + n) > sink->Limit) {
+        sink->TooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    sink->Body->append(data, n);
+    return n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -108,6 +123,9 @@ struct THttpClient::TShare {
         if (Handle) curl_share_cleanup(Handle);
     }
 };
+
+int64_t HttpBodyLimit() { return gBodyLimit; }
+void SetHttpBodyLimit(int64_t bytes) { gBodyLimit = std::max<int64_t>(bytes, 1); }
 
 THttpOptions HttpProfileOptions(THttpProfile profile) {
     THttpOptions o;
@@ -193,7 +211,8 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.Body);
+    TBodySink sink{&r.Body, Options.MaxBodyBytes > 0 ? Options.MaxBodyBytes : HttpBodyLimit()};
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &r.StatusLine);
     // Redirects are followed by Get, which checks each hop.
@@ -269,6 +288,8 @@ THttpResult THttpClient::GetOnce(const std::string& url, bool withCredentials, s
             }
             if (r.Status >= 400)
                 r.Error = r.StatusLine.empty() ? "HTTP status " + std::to_string(r.Status) : r.StatusLine;
+        } else if (sink.TooLarge) {
+            r.Error = "The answer is larger than " + std::to_string(sink.Limit) + " bytes (" + UrlForLog(url) + ")";
         } else {
             r.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
             std::string text = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));

@@ -15,6 +15,7 @@
 #include "index/UnitInetUtility.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/UiServices.h"
 
 namespace fs = std::filesystem;
@@ -414,6 +415,7 @@ bool TShellLife::FormCreate(const std::string& startMode) {
         // A damaged catalogue leaves it empty; the windows that need it say so.
         log_->Error(-999, "メインフォーム - 商品一覧読込", e.what(), "");
     }
+    SetHttpBodyLimit((config_->HttpMaxBodyMB >= 1 ? int64_t{config_->HttpMaxBodyMB} : 256) * 1024 * 1024);
     GetDataServerUrl();
     host_.SetActionVisible();
     host_.SetupDatabase();

@@ -237,7 +237,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 845u);
+    EXPECT_EQ(keys, 846u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -413,11 +413,11 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
         }
     }
     // The catalogue's 839 keys, plus the JV-Link software identifier, the
-    // two data-server addresses and the four web pages in System, and the
-    // UmaConn installer host.
-    EXPECT_EQ(keys.size(), 847u);
-    EXPECT_EQ(stored, 845);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 15}, {"Database", 2},
+    // two data-server addresses, the download size cap and the four web pages
+    // in System, and the UmaConn installer host.
+    EXPECT_EQ(keys.size(), 848u);
+    EXPECT_EQ(stored, 846);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 16}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
