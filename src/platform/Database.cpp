@@ -530,8 +530,29 @@ void TDatabase::Open() {
         // Reading the schema now makes a locked or damaged file fail here.
         Check(sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
               "データベースを開けません");
+        // The first open of a connection checks every page once, so a damaged
+        // file (or a foreign journal beside it) is named now, not met mid-import.
+        if (!checked_) {
+            std::string verdict;
+            Check(sqlite3_exec(
+                      db_, "PRAGMA quick_check(1)",
+                      [](void* out, int, char** values, char**) {
+                          if (values && values[0]) *static_cast<std::string*>(out) = values[0];
+                          return 0;
+                      },
+                      &verdict, nullptr),
+                  "データベースファイルが壊れています");
+            if (verdict != "ok")
+                throw EDatabaseError("データベースファイルが壊れています : " + fileName_ + " : " + Utf8ToCp932(verdict),
+                                     SQLITE_CORRUPT);
+            checked_ = true;
+        }
     } catch (...) {
-        sqlite3_close_v2(db_);
+        // Nothing of a journal is written into a file that failed to open.
+        if (db_) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(db_);
+        }
         db_ = nullptr;
         throw;
     }
