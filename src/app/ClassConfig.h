@@ -15,7 +15,7 @@
 
 class TConfig;
 
-// Comma text of the account values: items joined by ","; an item holding a
+// Comma text of the account values and the index catalogue: items joined by ","; an item holding a
 // blank, a control byte, a double quote or a comma is written in double
 // quotes with inner quotes doubled. Reading also ends an unquoted item at a
 // blank, skips blanks around items and takes an unclosed quote to the end.

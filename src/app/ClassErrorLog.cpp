@@ -39,11 +39,18 @@ void TErrorLog::OpenDay(const std::string& fileName) {
 
 bool TErrorLog::Flush() {
     if (written_ > Lines.size()) written_ = Lines.size();  // a caller emptied Lines
-    if (written_ == Lines.size()) return true;
+    return written_ == Lines.size() || Write(false);
+}
+
+bool TErrorLog::Write(bool whole) {
     try {
         ForceDirectories(ExtractFilePath(FileName));
-        std::vector<std::string> fresh(Lines.begin() + static_cast<std::ptrdiff_t>(written_), Lines.end());
-        AppendFileBytes(FileName, JoinLinesCrLf(fresh));
+        if (whole) {
+            WriteFileAtomic(FileName, JoinLinesCrLf(Lines));
+        } else {
+            std::vector<std::string> fresh(Lines.begin() + static_cast<std::ptrdiff_t>(written_), Lines.end());
+            AppendFileBytes(FileName, JoinLinesCrLf(fresh));
+        }
         written_ = Lines.size();
         writeFailed_ = false;
         return true;
@@ -107,15 +114,4 @@ void TErrorLog::AddError(int code, const std::string& operation, const std::stri
     Add(text);
 }
 
-bool TErrorLog::Save() {
-    try {
-        ForceDirectories(ExtractFilePath(FileName));
-        WriteFileAtomic(FileName, JoinLinesCrLf(Lines));
-        written_ = Lines.size();
-        writeFailed_ = false;
-        return true;
-    } catch (const std::exception& e) {
-        ReportWriteFailure(e.what());
-        return false;
-    }
-}
+bool TErrorLog::Save() { return Write(true); }

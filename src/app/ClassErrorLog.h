@@ -37,6 +37,8 @@ private:
     void OpenDay(const std::string& fileName);
     // Appends the lines not yet in the file; false when it could not.
     bool Flush();
+    // The whole day's lines, or those not yet in the file appended.
+    bool Write(bool whole);
     void ReportWriteFailure(const std::string& reason);
     void AddError(int code, const std::string& operation, const std::string& content, const std::string& detail,
                   bool withBox);

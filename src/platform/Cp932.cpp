@@ -193,3 +193,13 @@ std::string EscapeControlBytes(std::string_view text) {
     }
     return out;
 }
+
+size_t Cp932PrefixLength(std::string_view text, size_t maxBytes, size_t maxChars) {
+    size_t pos = 0;
+    for (size_t chars = 0; pos < text.size() && chars < maxChars; ++chars) {
+        const size_t len = IsCp932LeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+        if (pos + len > maxBytes) break;
+        pos += len;
+    }
+    return pos;
+}

@@ -27,10 +27,7 @@ std::string TrimBlanks(const std::string& s) {
 
 // The first n characters of a CP932 text, a double-byte character counting one.
 std::string CutCharacters(const std::string& s, int n) {
-    size_t i = 0;
-    for (int count = 0; i < s.size() && count < n; ++count)
-        i += (IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-    return s.substr(0, i);
+    return s.substr(0, Cp932PrefixLength(s, SIZE_MAX, static_cast<size_t>(std::max(n, 0))));
 }
 
 bool ParseInt64(const std::string& text, int64_t& out) {

@@ -26,8 +26,13 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // Whole-file reads and writes of raw bytes.
 bool ReadFileBytes(const std::string& path, std::string& out);
 // Writes to a temporary file beside the target, then renames it into place,
-// so a crash never leaves half a file. Throws EInOutError on failure.
-void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// so a crash never leaves half a file. mode >= 0 gives the file exactly that
+// mode; otherwise an existing file keeps its mode and a new one gets 0666
+// less the umask. Throws EInOutError on failure.
+void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = -1);
+// Writes every byte to the descriptor, retrying short writes; false (errno
+// set) when it cannot.
+bool WriteAllBytes(int fd, const void* data, size_t size);
 
 // Appends to the end of the file, creating it when missing. Throws
 // EInOutError on failure.
