@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
@@ -495,6 +496,15 @@ TEST_F(ConfigTest, AnUnreadableFileIsKeptAsBadAndTheNextSaveWritesACleanOne) {
         EXPECT_FALSE(std::filesystem::exists(IniPath()));
         EXPECT_EQ(c.LogHozonKikan, 7);  // every key takes its default
         EXPECT_EQ(c.RACE, "20240525100000");
+        {
+            // The log made after the settings takes the report.
+            gConfig = &c;
+            TErrorLog log;
+            gConfig = nullptr;
+            const std::string text = JoinLinesCrLf(log.Lines);
+            EXPECT_NE(text.find("内容 : 設定ファイル読込エラー " + c.IniFileName()), std::string::npos) << text;
+            EXPECT_NE(text.find(tc.Reason), std::string::npos);
+        }
         c.Save();
         EXPECT_EQ(IniText().rfind("[Database]\r\n", 0), 0u);
         TConfig again;
