@@ -245,6 +245,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
     // What Save wrote, Load reads back to the same values.
     TConfig again;
     again.Load();
+    EXPECT_TRUE(Ui.Boxes.empty());  // every value written reads back within its range
     again.Save();
     EXPECT_EQ(IniText(), text);
 }
