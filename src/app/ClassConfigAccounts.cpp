@@ -195,7 +195,11 @@ bool TConfig::FinishAccountRead(const char* operation) {
     std::string names = std::move(accountFailedValues_);
     accountFailure_.clear();
     accountFailedValues_.clear();
-    if (!gErrorLog) return false;
+    if (!gErrorLog) {
+        lastAccountReport_ = content + " (" + names + ")";
+        ReportLater(-900, operation, content, names);
+        return false;
+    }
     try {
         gErrorLog->Error(-900, operation, content, names);
     } catch (const std::exception&) {

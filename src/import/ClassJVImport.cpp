@@ -12,6 +12,7 @@
 #include "app/jString.h"
 #include "import/ClassTablesJV.h"
 #include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
@@ -550,7 +551,7 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
                 int t = tables_->OpenTables(id);
                 ++FileCount;
                 if (t == Unhandled) {
-                    skipFile(fileName, id);
+                    skipFile(fileName, EscapeControlBytes(id));
                     continue;
                 }
                 if (t != Ok) return t;
@@ -564,10 +565,16 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
             int u = tables_->ReflectRecord(buffer);
             if (u == NotNewer) continue;
             if (u == Unhandled) {
-                // What the file applied before the record stays, as at a file end.
-                if (int c = closeBatch(1)) return c;
-                skipFile(fileName, id);
-                continue;
+                // An unknown kind after records of a known one is damage, not a
+                // file of another kind: the file is rolled back and the slot
+                // fails, so its stamp stays before the file.
+                closeBatch(0);
+                const std::string where = fileName + " " + std::to_string(fileRecords) + "件目";
+                Log("> " + where + " 破損レコード (" + EscapeControlBytes(id) + ")");
+                if (gErrorLog)
+                    gErrorLog->ErrorNoDialog(Failed, "FormJVLink - ExecJVReadChikuseki", "ファイル破損 : " + where,
+                                             "レコード種別 = " + EscapeControlBytes(id));
+                return Failed;
             }
             if (u != Ok) {
                 closeBatch(0);

@@ -96,7 +96,8 @@ TShellWiring TfrmMain::DefaultWiring() {
         f->activateWindow();
     };
     w.JvLinkProperties = [] {
-        if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
+        TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule();
+        return control ? control->ShowSettingsDialog() : LinkResult::NotInitialised;
     };
     w.FreeJVLink = FreeJVLinkWindow;
 
@@ -512,7 +513,11 @@ void TfrmMain::actNvImportExecute() {
 
 void TfrmMain::actJvLinkPropertiesExecute() {
     Log("「JV-Linkプロパティ」起動");
-    if (wiring_.JvLinkProperties) wiring_.JvLinkProperties();
+    if (!wiring_.JvLinkProperties) return;
+    // Without a desktop dialog (or a control) the command would otherwise do nothing at all.
+    if (const int r = wiring_.JvLinkProperties(); r != 0)
+        UiServices().MessageBox("JV-Linkの設定画面を表示できません。\r\n" + JVLinkErrorText(r), ApplicationTitle,
+                                TMsgIcon::Warning, TMsgButtons::OK);
 }
 
 void TfrmMain::actNvLinkPropertiesExecute() {

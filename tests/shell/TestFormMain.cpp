@@ -424,6 +424,21 @@ TEST_F(MainWindow, LiveChangesReachTheOpenRaceWindowsByFormName) {
     EXPECT_TRUE(other->Calls.empty());
 }
 
+TEST_F(MainWindow, TheJVLinkSettingsCommandSaysWhenNoDialogCanBeShown) {
+    int answer = 0;
+    TShellWiring w = TfrmMain::DefaultWiring();
+    w.JvLinkProperties = [&] { return answer; };
+    TfrmMain& m = Start("", w);
+    Ui.Boxes.clear();
+    m.Action("actJvLinkProperties")->trigger();
+    EXPECT_TRUE(Ui.Boxes.empty());  // shown: nothing more to say
+    answer = -100;                  // no dialog on this desktop
+    m.Action("actJvLinkProperties")->trigger();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "JV-Linkの設定画面を表示できません。\r\n" + JVLinkErrorText(-100));
+    EXPECT_TRUE(MainLogged("「JV-Linkプロパティ」起動"));
+}
+
 TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
     TfrmMain& m = Start();
     gConfig->ManualUrl = "https://manual.test/";
