@@ -384,10 +384,12 @@ TEST_F(ConfigTest, VersionAndSoftwareIdentifier) {
     c.Load();
     EXPECT_EQ(c.GetVersionText(), "Ver.3.3.4S");
     EXPECT_EQ(c.GetJVSoftwareId(), "SA905172/SD240586/QVVALMOR/Ver.3.3.4S");
-    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\n");
+    EXPECT_EQ(c.GetNVSoftwareId(), "SA530941/SD758320/QVVALMOR/Ver.3.3.4");
+    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\nNVSoftwareIdPart=SA000003/SD000004\r\n");
     TConfig other;
     other.Load();
     EXPECT_EQ(other.GetJVSoftwareId(), "SA000001/SD000002/QVVALMOR/Ver.3.3.4S");
+    EXPECT_EQ(other.GetNVSoftwareId(), "SA000003/SD000004/QVVALMOR/Ver.3.3.4");
 }
 
 TEST(ConfigKeyTable, MatchesTheCatalogue) {
@@ -410,12 +412,12 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
             EXPECT_LT(from, &k) << k.Name;
         }
     }
-    // The catalogue's 839 keys, plus the JV-Link software identifier, the
+    // The catalogue's 839 keys, plus the two link software identifiers, the
     // two data-server addresses and the four web pages in System, and the
     // UmaConn installer host.
-    EXPECT_EQ(keys.size(), 847u);
-    EXPECT_EQ(stored, 845);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 15}, {"Database", 2},
+    EXPECT_EQ(keys.size(), 848u);
+    EXPECT_EQ(stored, 846);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 16}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
