@@ -20,6 +20,10 @@ void ReportError(int code, const std::string& operation, const std::string& cont
     if (gErrorLog) gErrorLog->Error(code, operation, content, detail);
 }
 
+// The other service's import writes the same databases in its own
+// transactions: a request would wait on them from inside their loop.
+bool OtherImportRuns() { return BusyWorkName() == BusyWork::Import; }
+
 std::string RaceNumberText(uint8_t raceNum) { return (raceNum < 10 ? "0" : "") + std::to_string(raceNum); }
 
 }  // namespace
@@ -110,7 +114,7 @@ int TJVImport::ExecJVReadSokuho() {
 
 int TJVImport::RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date) {
     // The control and the odds lines held belong to whoever opened it.
-    if (importing_ || controlBusy_ || DatabaseClosed()) return Failed;
+    if (importing_ || controlBusy_ || DatabaseClosed() || OtherImportRuns()) return Failed;
     TBusy busy(*this);
     const std::string key = FormatDateTime("yyyymmdd", date) + jyoCd + RaceNumberText(raceNum);
     try {
@@ -210,7 +214,7 @@ int TJVImport::GetSokuhoKaisai(TDateTime date) { return GuardedFetch(TSokuhoFetc
 int TJVImport::GetSokuhoWin5(TDateTime date) { return GuardedFetch(TSokuhoFetch::Win5, date); }
 
 int TJVImport::RequestSokuhoInfo(TDateTime date) {
-    if (importing_ || controlBusy_ || DatabaseClosed()) return Failed;
+    if (importing_ || controlBusy_ || DatabaseClosed() || OtherImportRuns()) return Failed;
     // Held through the live-data files' wait too, so no other request
     // empties the collected lines in between.
     TBusy busy(*this);

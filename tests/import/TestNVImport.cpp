@@ -348,6 +348,28 @@ TEST_F(NVImport, RealtimeRecordOfAnUnhandledKindSkipsItsFile) {
     }
 }
 
+TEST_F(NVImport, TheTwoImportsAndTheirRequestsWaitForEachOther) {
+    AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 20));
+    TRecordingView narView;
+    TJVImport nar(&narView, NVLinkPolicy());
+    nar.Create(0);
+    Make(JVLinkPolicy());
+    int narImport = 0, narInfo = 0, narOdds = 0;
+    View.OnReadingCount = [&](const std::string& n) {
+        if (n != "5") return;
+        narImport = nar.ExecDownload(TShoriKubun::Sabun, TKobetsuInput{}, TSetupInput{});
+        narInfo = nar.RequestSokuhoInfo(NarDay);
+        narOdds = nar.RequestSokuhoOdds("44", 1, NarDay);
+    };
+    EXPECT_EQ(RunNormal(), 0);
+    EXPECT_EQ(narImport, -900);
+    EXPECT_EQ(Ui.Boxes.back().Text, "データインポートの実行中です。\r\n終了してから実行して下さい。");
+    EXPECT_EQ(narInfo, -900);
+    EXPECT_EQ(narOdds, -900);
+    EXPECT_TRUE(narView.Lines.empty());
+    EXPECT_EQ(SlopeRows(), 20);
+}
+
 TEST_F(NVImport, NarDemoDayEndToEnd) {
     const char* src = std::getenv("QV_SOURCE_DIR");
     Settings.Folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/NV/";
