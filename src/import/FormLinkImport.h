@@ -88,7 +88,7 @@ public:
     QPushButton* btnStop;
     QGroupBox* rgrShoriKubun;
     QButtonGroup* grpShoriKubunItems;
-    QRadioButton* rdoShoriKubun[3];
+    QRadioButton* rdoShoriKubun[3];  // [2] nullptr when the control cannot set up
     QLabel* txtShoriKubun;
     QCheckBox* chkOptionSetup;
     QGroupBox* grpSabun;
