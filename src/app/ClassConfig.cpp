@@ -421,3 +421,5 @@ std::string TConfig::GetVersionText() const { return kVersionText; }
 std::string TConfig::GetJVSoftwareId() const {
     return JVSoftwareIdPart + "/" + "QVVALMOR" + "/" + GetVersionText();
 }
+
+std::string TConfig::GetNVSoftwareId() const { return NVSoftwareIdPart + "/" + "QVVALMOR" + "/" + "Ver.3.3.4"; }

@@ -193,6 +193,9 @@ public:
 
     std::string GetVersionText() const;
     std::string GetJVSoftwareId() const;
+    // The NV-Link identifier names the version the registration was made for,
+    // not the program's version text.
+    std::string GetNVSoftwareId() const;
 
     // ---- Accounts of the per-user store (key RegistryKeyQV) ----
     // Every value is kept protected (ProtectedValue.h); a plain value found in

@@ -17,7 +17,6 @@ namespace {
 constexpr int kBuiltInCount = 12;
 const char* const kHoseiPrefix = "HOSEIO";
 
-}
 
 bool Contains(const std::string& s, const std::string& sub) { return JFind(s, sub) != std::string::npos; }
 

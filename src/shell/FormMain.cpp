@@ -28,6 +28,7 @@
 #include "app/UnitDBUtility.h"
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
@@ -72,6 +73,18 @@ void FreeJVLinkWindow() {
     frmJVLink = nullptr;
 }
 
+// The hidden NV-Link window, created when missing.
+TfrmNVLink* EnsureNVLink() {
+    if (!frmNVLink) frmNVLink = new TfrmNVLink(nullptr);
+    return frmNVLink;
+}
+
+void ShowLinkWindow(QWidget* form) {
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 }  // namespace
 
 TShellWiring TfrmMain::DefaultWiring() {
@@ -89,17 +102,24 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.JVCheckOpen = [] { return EnsureJVLink()->CheckJVOpen(); };
     w.JVVersion = [] { return EnsureJVLink()->GetVersion(); };
     w.JVSavePath = [] { return EnsureJVLink()->GetSavePath(); };
-    w.JvImport = [] {
-        TfrmJVLink* f = EnsureJVLink();
-        f->show();
-        f->raise();
-        f->activateWindow();
-    };
+    w.JvImport = [] { ShowLinkWindow(EnsureJVLink()); };
     w.JvLinkProperties = [] {
         TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule();
         return control ? control->ShowSettingsDialog() : LinkResult::NotInitialised;
     };
     w.FreeJVLink = FreeJVLinkWindow;
+
+    w.NVVersion = [] { return EnsureNVLink()->GetVersion(); };
+    w.NVSavePath = [] { return EnsureNVLink()->GetSavePath(); };
+    w.NvImport = [] { ShowLinkWindow(EnsureNVLink()); };
+    w.NvLinkProperties = [] {
+        if (TLinkControl* control = EnsureNVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
+    };
+    // The Rakuten logout before it comes with the voting side's Rakuten calls.
+    w.FreeNVLink = [](bool /*rakutenLogout*/) {
+        delete frmNVLink;
+        frmNVLink = nullptr;
+    };
 
     w.CompactDB = [] {
         if (!dmdQV || !gConfig) return;
@@ -385,7 +405,9 @@ QTimer* TfrmMain::RaceCardTimer() const {
     return sub && sub->widget() ? sub->widget()->findChild<QTimer*>(QStringLiteral("timAuto")) : nullptr;
 }
 
-bool TfrmMain::ImportRunning() const { return frmJVLink && frmJVLink->IsImporting(); }
+bool TfrmMain::ImportRunning() const {
+    return (frmJVLink && frmJVLink->IsImporting()) || (frmNVLink && frmNVLink->IsImporting());
+}
 
 bool TfrmMain::RefuseEndWhileImporting() {
     if (!ImportRunning()) return false;
@@ -782,7 +804,7 @@ std::string TfrmMain::JVVersion() { return wiring_.JVVersion ? wiring_.JVVersion
 
 std::string TfrmMain::NVVersion() {
     if (wiring_.NVVersion) return wiring_.NVVersion();
-    // Until the NV-Link window is wired in, the control itself is asked.
+    // A wiring without the NV-Link window asks the control itself.
     try {
         return CreateLinkControl(TLinkKind::NV)->Version();
     } catch (...) {

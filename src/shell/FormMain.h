@@ -72,7 +72,7 @@ public:
     // Adds a window of another subsystem as an MDI child and shows it.
     QMdiSubWindow* AddChild(QWidget* form);
 
-    // True while a JRA import runs; the program does not end then.
+    // True while a JRA or NAR import runs; the program does not end then.
     bool ImportRunning() const;
 
     // Visibility and enabled state of the commands.

@@ -238,7 +238,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 849u);
+    EXPECT_EQ(keys, 850u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -388,10 +388,12 @@ TEST_F(ConfigTest, VersionAndSoftwareIdentifier) {
     c.Load();
     EXPECT_EQ(c.GetVersionText(), "Ver.3.3.4S");
     EXPECT_EQ(c.GetJVSoftwareId(), "SA905172/SD240586/QVVALMOR/Ver.3.3.4S");
-    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\n");
+    EXPECT_EQ(c.GetNVSoftwareId(), "SA530941/SD758320/QVVALMOR/Ver.3.3.4");
+    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\nNVSoftwareIdPart=SA000003/SD000004\r\n");
     TConfig other;
     other.Load();
     EXPECT_EQ(other.GetJVSoftwareId(), "SA000001/SD000002/QVVALMOR/Ver.3.3.4S");
+    EXPECT_EQ(other.GetNVSoftwareId(), "SA000003/SD000004/QVVALMOR/Ver.3.3.4");
 }
 
 TEST(ConfigKeyTable, MatchesTheCatalogue) {
@@ -414,13 +416,13 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
             EXPECT_LT(from, &k) << k.Name;
         }
     }
-    // The catalogue's 839 keys, plus the JV-Link software identifier, the
+    // The catalogue's 839 keys, plus the two link software identifiers, the
     // two data-server addresses, the index service with its support contact,
     // the download size cap and the four web pages in System, and the
     // UmaConn installer host.
-    EXPECT_EQ(keys.size(), 851u);
-    EXPECT_EQ(stored, 849);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 19}, {"Database", 2},
+    EXPECT_EQ(keys.size(), 852u);
+    EXPECT_EQ(stored, 850);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 20}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.

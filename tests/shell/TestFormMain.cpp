@@ -24,6 +24,7 @@
 #include "app/UnitBusyGuard.h"
 #include "shell/FormMain.h"
 #include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
 
@@ -149,11 +150,11 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actNVDeleteCache",
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow",
                               "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
-        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord"}) EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
-        EXPECT_EQ(m.Action("actJVDeleteCache")->isEnabled(), true);
+        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache"})
+            EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
         Main.reset();
@@ -332,6 +333,45 @@ TEST_F(MainWindow, FirstShowingWithTheJVLinkWindowAndItsCache) {
     m.close();
     EXPECT_EQ(frmJVLink, nullptr);
     EXPECT_EQ(gConfig, nullptr);
+}
+
+TEST_F(MainWindow, NarCommandsUseTheNVLinkWindow) {
+    Links[TLinkKind::NV].Version = "0329";
+    {
+        TfrmMain& m = Start();
+        m.show();
+        EXPECT_TRUE(m.Terminated());
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, "UmaConnのバージョンを3.3.0以上にしてから再度ソフトを起動してください。");
+        EXPECT_EQ(frmNVLink, nullptr);
+        Main.reset();
+    }
+    Ui.Boxes.clear();
+    const fs::path save = Home.Path() / "nvsave";
+    fs::create_directories(save / "data");
+    WriteFileBytes(save / "data" / "x.nvd", "x");
+    Links[TLinkKind::NV].Version = "0330";
+    Links[TLinkKind::NV].SavePath = PathToString(save);
+    TfrmMain& m = Start();
+    m.show();
+    ASSERT_FALSE(m.Terminated());
+    ASSERT_NE(frmNVLink, nullptr);
+    EXPECT_TRUE(frmNVLink->isHidden());
+    EXPECT_EQ(frmNVLink->StatusText(0), "UmaConn : 3.3.0");
+    for (const char* a : {"actNvImport", "actNvLinkProperties", "actNVDeleteCache"})
+        EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
+
+    Ui.Answers = {TMsgResult::Yes};
+    m.Action("actNVDeleteCache")->trigger();
+    EXPECT_FALSE(fs::exists(save / "data" / "x.nvd"));
+    EXPECT_EQ(Ui.Boxes.back().Text, "UmaConnキャッシュファイルの削除完了");
+
+    m.Action("actNvImport")->trigger();
+    EXPECT_FALSE(frmNVLink->isHidden());
+    EXPECT_TRUE(MainLogged("「地方競馬ＤＡＴＡデータインポート」起動"));
+
+    m.close();
+    EXPECT_EQ(frmNVLink, nullptr);
 }
 
 TEST_F(MainWindow, RaceCardTimerPausedAndResumedThroughTheHooks) {
