@@ -235,7 +235,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 848u);
+    EXPECT_EQ(keys, 851u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -412,10 +412,11 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
     }
     // The catalogue's 839 keys, plus the JV-Link software identifier, the
     // two data-server addresses, the index service with its support contact
-    // and the four web pages in System, and the UmaConn installer host.
-    EXPECT_EQ(keys.size(), 850u);
-    EXPECT_EQ(stored, 848);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 18}, {"Database", 2},
+    // and the four web pages in System, the voting simulator switch with the
+    // two UMACA site addresses, and the UmaConn installer host.
+    EXPECT_EQ(keys.size(), 853u);
+    EXPECT_EQ(stored, 851);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 21}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
