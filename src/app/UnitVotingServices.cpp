@@ -36,9 +36,16 @@ private:
     bool held_ = false;
 };
 
-int32_t Missing() {
-    LogLine(VotingServiceMissingText);
-    return VotingServiceMissing;
+// One call under the guard, or the answer of an absent service.
+template <typename TService, typename TCall>
+int32_t Guarded(TService* service, TCall call) {
+    TCallGuard g;
+    if (!g.Held()) return VotingServiceBusy;
+    if (!service) {
+        LogLine(VotingServiceMissingText);
+        return VotingServiceMissing;
+    }
+    return call(*service);
 }
 
 class TGuardedIpat : public TIpatLibrary {
@@ -46,42 +53,35 @@ public:
     int32_t IPATBet(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                     const std::string& d, const std::string& lines, int32_t autoFlag, int32_t& bought, int32_t& count,
                     int32_t& third, int32_t& limit, std::string& flags) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gIpat) return Missing();
-        return gIpat->IPATBet(host, a, b, c, d, lines, autoFlag, bought, count, third, limit, flags);
+        return Guarded(gIpat, [&](auto& s) {
+            return s.IPATBet(host, a, b, c, d, lines, autoFlag, bought, count, third, limit, flags);
+        });
     }
     int32_t IPATDLLGetZandaka(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                               const std::string& d, int32_t& limit, int32_t& purchases, int32_t& payouts,
                               int32_t& fourth, int32_t& count) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gIpat) return Missing();
-        return gIpat->IPATDLLGetZandaka(host, a, b, c, d, limit, purchases, payouts, fourth, count);
+        return Guarded(gIpat, [&](auto& s) {
+            return s.IPATDLLGetZandaka(host, a, b, c, d, limit, purchases, payouts, fourth, count);
+        });
     }
     int32_t IPATDLLSokuPatNyukin(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                                  const std::string& d) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gIpat) return Missing();
-        return gIpat->IPATDLLSokuPatNyukin(host, a, b, c, d);
+        return Guarded(gIpat, [&](auto& s) { return s.IPATDLLSokuPatNyukin(host, a, b, c, d); });
     }
     int32_t IPATDLLExecWin5BetRetry(THostWindow host, const std::string& a, const std::string& b,
                                     const std::string& c, const std::string& d, const std::vector<std::string>& lines,
                                     int32_t retry, int32_t& o1, int32_t& o2, int32_t& o3, int32_t& o4) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gIpat) return Missing();
-        return gIpat->IPATDLLExecWin5BetRetry(host, a, b, c, d, lines, retry, o1, o2, o3, o4);
+        return Guarded(gIpat, [&](auto& s) {
+            return s.IPATDLLExecWin5BetRetry(host, a, b, c, d, lines, retry, o1, o2, o3, o4);
+        });
     }
     int32_t IPATDLLExecWin5BetAutoRetry(THostWindow host, const std::string& a, const std::string& b,
                                         const std::string& c, const std::string& d,
                                         const std::vector<std::string>& lines, int32_t r1, int32_t r2, int32_t retry,
                                         int32_t& o1, int32_t& o2, int32_t& o3, int32_t& o4) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gIpat) return Missing();
-        return gIpat->IPATDLLExecWin5BetAutoRetry(host, a, b, c, d, lines, r1, r2, retry, o1, o2, o3, o4);
+        return Guarded(gIpat, [&](auto& s) {
+            return s.IPATDLLExecWin5BetAutoRetry(host, a, b, c, d, lines, r1, r2, retry, o1, o2, o3, o4);
+        });
     }
     // A text lookup, no call into the service's voting: not guarded.
     void IPATDLLGetErrorCaption(std::string& text, int32_t code) override {
@@ -97,25 +97,22 @@ public:
     int32_t UMACABet(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                      const std::string& bets, int32_t autoFlag, int32_t& bought, int32_t& count, int32_t& balance,
                      std::string& flags) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gUmaca) return Missing();
-        return gUmaca->UMACABet(host, a, b, c, bets, autoFlag, bought, count, balance, flags);
+        return Guarded(gUmaca, [&](auto& s) {
+            return s.UMACABet(host, a, b, c, bets, autoFlag, bought, count, balance, flags);
+        });
     }
     int32_t UMACABetWin5(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                          const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry, int32_t& bought,
                          int32_t& count, int32_t& balance) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gUmaca) return Missing();
-        return gUmaca->UMACABetWin5(host, a, b, c, lines, autoFlag, retry, bought, count, balance);
+        return Guarded(gUmaca, [&](auto& s) {
+            return s.UMACABetWin5(host, a, b, c, lines, autoFlag, retry, bought, count, balance);
+        });
     }
     int32_t UmacaGetZandaka(THostWindow host, const std::string& a, const std::string& b, const std::string& c,
                             int32_t& limit, int32_t& purchases, int32_t& refunds, int32_t& count) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gUmaca) return Missing();
-        return gUmaca->UmacaGetZandaka(host, a, b, c, limit, purchases, refunds, count);
+        return Guarded(gUmaca, [&](auto& s) {
+            return s.UmacaGetZandaka(host, a, b, c, limit, purchases, refunds, count);
+        });
     }
     void UmacaGetErrorInfo(std::string& text, int32_t code) override {
         if (gUmaca)
@@ -131,36 +128,21 @@ public:
         if (gRakuten) gRakuten->SetParentWindow(host);
     }
     int32_t Login(const std::string& id, const std::string& password) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gRakuten) return Missing();
-        return gRakuten->Login(id, password);
+        return Guarded(gRakuten, [&](auto& s) { return s.Login(id, password); });
     }
     int32_t Logout() override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gRakuten) return Missing();
-        return gRakuten->Logout();
+        return Guarded(gRakuten, [&](auto& s) { return s.Logout(); });
     }
     int32_t Vote(const std::string& pin, const std::string& lines, int32_t mode, int32_t& bought, int32_t& count,
                  int32_t& limit, std::string& flags) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gRakuten) return Missing();
-        return gRakuten->Vote(pin, lines, mode, bought, count, limit, flags);
+        return Guarded(gRakuten, [&](auto& s) { return s.Vote(pin, lines, mode, bought, count, limit, flags); });
     }
     int32_t Balance(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count,
                     const std::string& pin) override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gRakuten) return Missing();
-        return gRakuten->Balance(limit, purchases, payouts, count, pin);
+        return Guarded(gRakuten, [&](auto& s) { return s.Balance(limit, purchases, payouts, count, pin); });
     }
     int32_t Deposit() override {
-        TCallGuard g;
-        if (!g.Held()) return VotingServiceBusy;
-        if (!gRakuten) return Missing();
-        return gRakuten->Deposit();
+        return Guarded(gRakuten, [&](auto& s) { return s.Deposit(); });
     }
 };
 

@@ -41,6 +41,20 @@ void BookAfterBet(int32_t bought, int32_t autoFlag, int32_t limit, int32_t count
     }
 }
 
+// A call with the selected IPAT account: the account dialog first when no
+// INET-ID is stored (-900 unless OK), then under the hourglass with pumping
+// on both sides and the account check.
+int32_t WithIpatAccount(const std::function<int32_t(const TIpatAccount&)>& call) {
+    if (!gConfig) return -900;
+    if (gConfig->SelectedIpat.InetID.empty() && !AskAccount()) return -900;
+    TBusyCursor busy;
+    Pump();
+    gConfig->CheckIpatAccountChange();
+    int32_t code = call(gConfig->SelectedIpat);
+    Pump();
+    return code;
+}
+
 }  // namespace
 
 TIpatUtilityHooks& IpatUtilityHooks() {
@@ -83,16 +97,10 @@ int32_t CallUMACABet(const std::string& cardNo, const std::string& birthday, con
 
 int32_t CallIPATGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& fourth, int32_t& count) {
     limit = purchases = payouts = fourth = count = 0;
-    if (!gConfig) return -900;
-    if (gConfig->SelectedIpat.InetID.empty() && !AskAccount()) return -900;
-    TBusyCursor busy;
-    Pump();
-    gConfig->CheckIpatAccountChange();
-    const TIpatAccount& a = gConfig->SelectedIpat;
-    int32_t code = IpatLibrary().IPATDLLGetZandaka(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo,
-                                                   limit, purchases, payouts, fourth, count);
-    Pump();
-    return code;
+    return WithIpatAccount([&](const TIpatAccount& a) {
+        return IpatLibrary().IPATDLLGetZandaka(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, limit,
+                                               purchases, payouts, fourth, count);
+    });
 }
 
 int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count) {
@@ -112,16 +120,9 @@ int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts
 }
 
 int32_t CallIPATSokuPatNyukin() {
-    if (!gConfig) return -900;
-    if (gConfig->SelectedIpat.InetID.empty() && !AskAccount()) return -900;
-    TBusyCursor busy;
-    Pump();
-    gConfig->CheckIpatAccountChange();
-    const TIpatAccount& a = gConfig->SelectedIpat;
-    int32_t code =
-        IpatLibrary().IPATDLLSokuPatNyukin(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo);
-    Pump();
-    return code;
+    return WithIpatAccount([](const TIpatAccount& a) {
+        return IpatLibrary().IPATDLLSokuPatNyukin(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo);
+    });
 }
 
 int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,

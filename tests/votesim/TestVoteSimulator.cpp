@@ -189,7 +189,8 @@ TEST_F(VoteSimulator, Win5LinesReachTheWin5VoteLog) {
     EXPECT_EQ(files[0], "ipatWin5240601100000.log");
     std::string text = ReadFileBytes(Home.Path() / "TohyoLog" / files[0]);
     std::vector<std::string> records;
-    for (size_t p = 0, q; (q = text.find("\r\n", p)) != std::string::npos; p = q + 2) records.push_back(text.substr(p, q - p));
+    for (size_t p = 0, q; (q = text.find("\r\n", p)) != std::string::npos; p = q + 2)
+        records.push_back(text.substr(p, q - p));
     ASSERT_EQ(records.size(), 100u);
     EXPECT_EQ(records[1], "KOBELWIN5LOG001,20240601,0001,10:00,01,20240602," + Mask({1, 2}) + Mask({2}) + Mask({3}) +
                               Mask({4}) + Mask({5}) + ",2,*****");
