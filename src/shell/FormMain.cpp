@@ -26,6 +26,7 @@
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
 #include "app/UnitDBUtility.h"
+#include "app/UnitVotingServices.h"
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/FormNVLink.h"
@@ -196,6 +197,8 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     // Enabled again when the splash closes.
     setEnabled(false);
     life_.FormCreate(startMode);
+    // A simulated purchase must never pass for a real one.
+    setWindowTitle(Cp932ToQString(VotingCaption(MainFormCaption)));
 }
 
 TfrmMain::~TfrmMain() {

@@ -81,6 +81,11 @@ protected:
     std::unique_ptr<TfrmMain> Main;
 };
 
+TEST_F(MainWindow, TheCaptionSaysWhenPurchasesAreSimulated) {
+    WriteIni("[System]\r\nVotingSimulator=1\r\n[UmaConn]\r\nUmaConnCheckMonth=209912\r\n");
+    EXPECT_EQ(Text(Start().windowTitle()), "QV☆VALMOR!S（模擬投票）");
+}
+
 TEST_F(MainWindow, MenusAndToolBarAsTheUserSeesThem) {
     TfrmMain& m = Start();
     EXPECT_EQ(m.objectName(), QStringLiteral("frmMain"));
