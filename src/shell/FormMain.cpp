@@ -29,6 +29,7 @@
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/FormDownloadJV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -99,6 +100,17 @@ TShellWiring TfrmMain::DefaultWiring() {
         if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
     };
     w.FreeJVLink = FreeJVLinkWindow;
+
+    w.DownloadJV = [](const std::string& code) {
+        TfrmDownloadJV dialog;
+        dialog.SetupDownload(code, 0, 0);
+        dialog.ShowModal();
+    };
+    w.Download = [](const std::string& code) {
+        TfrmDownload dialog;
+        dialog.SetupDownload(code, 0);
+        dialog.ShowModal();
+    };
 
     w.CompactDB = [] {
         if (!dmdQV || !gConfig) return;
