@@ -143,3 +143,10 @@ bool IsNumeric(const std::string& s) {
     int32_t v;
     return TryStrToInt32(s, v);
 }
+
+bool AllDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}

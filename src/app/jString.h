@@ -54,3 +54,6 @@ bool TryStrToInt32(const std::string& s, int32_t& value);
 
 // True when the whole string is a 32-bit integer (TryStrToInt32 succeeds).
 bool IsNumeric(const std::string& s);
+
+// True when s is not empty and holds only the half-width digits 0-9.
+bool AllDigits(const std::string& s);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/jString.h"
 #include "index/ClassDownload.h"
 #include "platform/UiServices.h"
 
@@ -9,13 +10,6 @@ namespace {
 
 void Warn(const std::string& text) {
     UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
-}
-
-bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 template <class... Args>
