@@ -143,3 +143,4 @@ bool IsNumeric(const std::string& s) {
     int32_t v;
     return TryStrToInt32(s, v);
 }
+

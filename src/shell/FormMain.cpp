@@ -31,6 +31,7 @@
 #include "import/FormJVLink.h"
 #include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/FormDownloadJV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -120,6 +121,16 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.FreeNVLink = [](bool /*rakutenLogout*/) {
         delete frmNVLink;
         frmNVLink = nullptr;
+    };
+    w.DownloadJV = [](const std::string& code) {
+        TfrmDownloadJV dialog;
+        dialog.SetupDownload(code, 0, 0);
+        dialog.ShowModal();
+    };
+    w.Download = [](const std::string& code) {
+        TfrmDownload dialog;
+        dialog.SetupDownload(code, 0);
+        dialog.ShowModal();
     };
 
     w.CompactDB = [] {

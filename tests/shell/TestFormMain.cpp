@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -160,6 +161,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
         for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
+        EXPECT_TRUE(m.Action("actQvImport")->isEnabled());
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
         Main.reset();
@@ -495,3 +497,23 @@ TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
 }
 
 #include "TestFormMain.moc"
+
+// The index-download command opens the dialog of the link the program has,
+// on the index of the last download, modally.
+TEST_F(MainWindow, TheIndexDownloadCommandOpensTheDialogOfTheLink) {
+    TfrmMain& m = Start();
+    for (bool jv : {true, false}) {
+        SCOPED_TRACE(jv);
+        gConfig->JVLinkEnabled = jv;
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = w->objectName();
+                w->close();
+            }
+        });
+        m.Action("actQvImport")->trigger();
+        EXPECT_EQ(opened, jv ? QStringLiteral("frmDownloadJV") : QStringLiteral("frmDownload"));
+    }
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「指数データのインポート」起動"));
+}
