@@ -835,6 +835,15 @@ bool TfrmOptionSetting::EditExit(const std::string& edit) {
     return false;
 }
 
+void TfrmOptionSetting::keyPressEvent(QKeyEvent* event) {
+    // Escape does not cancel this dialog; only its button and the title bar do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TfrmOptionSetting::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit) return QDialog::eventFilter(watched, event);
