@@ -136,10 +136,13 @@ TfrmOptionSetting::TfrmOptionSetting(QWidget* owner) : QDialog(owner ? owner : F
     onToggle("chkUseSisuAsTanshoritsu", &TfrmOptionSetting::chkUseSisuAsTanshoritsuClick);
     onToggle("chkKitaichiTohyoHyoukachiVisible", &TfrmOptionSetting::chkKitaichiTohyoHyoukachiVisibleClick);
     for (int n = 1; n <= 8; ++n) onToggle("chkWakuFontWhite" + std::to_string(n), &TfrmOptionSetting::SetWakuFontColor);
-    connect(trvCategoly, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
-        trvCategolyChange();
-        if (node) trvCategolyClick(node);
-    });
+    connect(trvCategoly, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                trvCategolyChange();
+                // Moving from node to node (also by keyboard) shows the page; the
+                // first current node the tree takes on focus leaves a caller's page.
+                if (node && previous) trvCategolyClick(node);
+            });
     connect(trvCategoly, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) { trvCategolyClick(node); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
@@ -243,7 +246,10 @@ void TfrmOptionSetting::AddItem(QGridLayout* grid, int& row, const TOptItem& ite
     switch (item.Conv) {
         case TOptConv::Check: {
             auto* box = Named(new QCheckBox(Q(item.Caption)), item.Control);
-            grid->addWidget(box, row++, 0, 1, 4);
+            if (item.BesidePrevious && row > 0)
+                grid->addWidget(box, row - 1, 3);
+            else
+                grid->addWidget(box, row++, 0, 1, 4);
             return;
         }
         case TOptConv::Int:

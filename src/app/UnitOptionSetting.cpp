@@ -121,7 +121,7 @@ void HanyoPage(TTableBuilder& b) {
     for (int n = 1; n <= 8; ++n) {
         std::string s = std::to_string(n);
         b.Sample("shpWakuColor" + s, "WakuColor" + s, s + "枠：");
-        b.Chk("chkWakuFontWhite" + s, "WakuFontWhite" + s, "白抜き");
+        b.Chk("chkWakuFontWhite" + s, "WakuFontWhite" + s, "白抜き").BesidePrevious = true;
     }
     b.Group("マーク馬の表示色");
     for (char x = 'A'; x <= 'E'; ++x) {
@@ -928,7 +928,7 @@ bool CheckFieldOnExit(const std::string& edit, const std::string& text) {
     int32_t v = 0;
     switch (c->Kind) {
         case 0:
-            if (!IsNumeric(text) || (TryStrToInt32(text, v), v < 5)) {
+            if (!TryStrToInt32(text, v) || v < 5) {
                 OptionWarning("5以上の整数を入力してください");
                 return false;
             }

@@ -55,6 +55,7 @@ struct TOptItem {
     int SpinMin = 0, SpinMax = 0, SpinStep = 1;
     bool TransferOnly = false;  // filled by another control's handler, not from its key
     bool Hidden = false;        // its group is never shown
+    bool BesidePrevious = false;  // shown at the end of the row before it
     TOptPicker Picker = TOptPicker::None;
     std::string PickerButton, PlayButton;  // "変更..." / "参照" and play buttons
     const TConfigKey* ConfigKey = nullptr;

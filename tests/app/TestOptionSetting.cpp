@@ -86,7 +86,13 @@ TEST_F(OptionSetting, UnchangedOkStillSavesAndTheTreePicksPages) {
     Config->GaibuSisuDataProvider = "2";
     TfrmOptionSetting& d = Open();
     EXPECT_EQ(d.ActivePage(), kOptWelcomePage);
+    // A caller's page stays until the user picks a node.
+    d.ShowPage("tabNinshoCode");
     QTreeWidgetItem* root = d.trvCategoly->topLevelItem(0);
+    d.trvCategoly->setCurrentItem(root);
+    EXPECT_EQ(d.ActivePage(), "tabNinshoCode");
+    d.trvCategolyClick(root);
+    EXPECT_EQ(d.ActivePage(), kOptWelcomePage);
     d.trvCategoly->setCurrentItem(root->child(1));  // 汎用カスタマイズ
     EXPECT_EQ(d.ActivePage(), "tabHanyo");
     d.trvCategoly->setCurrentItem(root->child(3));  // 単勝率計算式
