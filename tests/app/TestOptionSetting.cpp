@@ -188,6 +188,19 @@ TEST_F(OptionSetting, ConversionsOfTheEdgeValues) {
     EXPECT_EQ(Config->DenmaRuleNumKyochoSpan, Currency());
 }
 
+TEST_F(OptionSetting, AStoredValueTheControlsCannotShowIsAChangeAtOk) {
+    Config->ValmorDataProvider = "2";
+    Config->GaibuSisuDataProvider = "2";
+    Config->DenmaTekiseiBataijuTeigi = 5;
+    Open();
+    bool changed = false;
+    ASSERT_TRUE(Dialog->ReflectConfig(changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Config->DenmaTekiseiBataijuTeigi, 1);
+    ASSERT_TRUE(Dialog->ReflectConfig(changed));
+    EXPECT_FALSE(changed);
+}
+
 TEST_F(OptionSetting, AStrictConversionErrorAssignsNothing) {
     Open();
     Type("edtLogHozonKikan", "30");  // an earlier control, changed
