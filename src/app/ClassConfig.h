@@ -245,6 +245,9 @@ public:
     // IPATCODE1..5 from slots 1-5 and UMACA from slot 6, each with all its
     // items; the in-use flag is "1" for selectedSlot (0 none, 6 the card).
     void SaveIpatAccounts(const TSlots<TIpatCode, 6>& slots, uint8_t selectedSlot);
+    // RAKUTENCODE1..5 from the slots, each with all its items; the in-use
+    // flag is "1" for selectedSlot (0 none).
+    void SaveRakutenAccounts(const TSlots<TRakutenCode, 5>& slots, uint8_t selectedSlot);
 
     // Account checks before a call that carries credentials. A change deletes
     // the library's setting file (when it can) and remembers the account.

@@ -358,6 +358,17 @@ void TConfig::SaveIpatAccounts(const TSlots<TIpatCode, 6>& slots, uint8_t select
     WriteAccountValues(values);
 }
 
+void TConfig::SaveRakutenAccounts(const TSlots<TRakutenCode, 5>& slots, uint8_t selectedSlot) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int n = 1; n <= 5; ++n) {
+        const TRakutenCode& s = slots[n];
+        values.emplace_back("RAKUTENCODE" + std::to_string(n),
+                            JoinCommaText({selectedSlot == n ? "1" : "0", s.Name, s.RakutenID, s.RakutenPassword,
+                                           s.RakutenAnshoNo}));
+    }
+    WriteAccountValues(values);
+}
+
 // ---- Account checks -------------------------------------------------------
 
 bool TConfig::CheckIpatAccountChange() { return TakeChangedAccount(LastIpat, SelectedIpat, KobelSettingFile); }

@@ -22,6 +22,7 @@
 #include "app/FormBackUp.h"
 #include "app/FormDelete.h"
 #include "app/FormDateInput.h"
+#include "app/FormOptionSetting.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
@@ -152,6 +153,11 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.DeleteRecord = [] {
         TfrmDelete dialog;
         dialog.exec();
+    };
+    w.OptionSetting = [] {
+        TfrmOptionSetting dialog;
+        frmOptionSetting = &dialog;
+        return dialog.ShowModal() == TMsgResult::OK;
     };
     return w;
 }

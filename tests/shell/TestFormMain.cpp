@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -20,6 +22,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormModal.h"
+#include "app/FormOptionSetting.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
@@ -156,12 +159,11 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow",
-                              "actBakenNaviWin5Show"})
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
-        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache"})
+        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
+                              "actOptionSettingShow", "actQvImport"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
-        EXPECT_TRUE(m.Action("actQvImport")->isEnabled());
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
         Main.reset();
@@ -175,6 +177,26 @@ TEST_F(MainWindow, ConfigBroadcastReappliesVisibilityWithNoChildOpen) {
     m.Action("actBroadcastConfigChange")->trigger();
     EXPECT_FALSE(m.toolbarMain->isHidden());
     EXPECT_FALSE(m.Menu("mnuStart")->menuAction()->isVisible());
+}
+
+TEST_F(MainWindow, OptionsClosedWithOkApplyTheirSettingsThroughTheBroadcast) {
+    TfrmMain& m = Start();
+    ASSERT_TRUE(m.toolbarMain->isHidden());
+    for (bool ok : {false, true}) {
+        QTimer::singleShot(0, [ok] {
+            ASSERT_NE(frmOptionSetting, nullptr);
+            frmOptionSetting->Control<QCheckBox>("chkMainToolBarVisible")->setChecked(true);
+            if (ok)
+                frmOptionSetting->btnOK->click();
+            else
+                frmOptionSetting->btnCancel->click();
+        });
+        m.Action("actOptionSettingShow")->trigger();
+        EXPECT_EQ(gConfig->MainToolBarVisible, ok);
+        EXPECT_EQ(m.toolbarMain->isHidden(), !ok);
+    }
+    EXPECT_EQ(frmOptionSetting, nullptr);
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「オプション設定」起動"));
 }
 
 TEST_F(MainWindow, BroadcastsReachOnlyTheirExactFormNames) {
