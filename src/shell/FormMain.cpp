@@ -29,6 +29,7 @@
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/FormImportSisu.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -118,6 +119,11 @@ TShellWiring TfrmMain::DefaultWiring() {
     };
     w.DeleteRecord = [] {
         TfrmDelete dialog;
+        dialog.exec();
+    };
+    w.ImportSisu = [] {
+        TfrmImportSisu dialog;
+        dialog.InitForm();
         dialog.exec();
     };
     return w;
