@@ -318,5 +318,6 @@ void TfrmImportSisu::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    FormClose();
     QDialog::closeEvent(event);
 }
