@@ -152,7 +152,8 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actNVDeleteCache",
                               "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
-        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord"}) EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
+        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actGaibuSisuImport"})
+            EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_EQ(m.Action("actJVDeleteCache")->isEnabled(), true);
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
