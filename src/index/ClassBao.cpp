@@ -117,9 +117,10 @@ public:
 
     // Reads the output to its end; pending events run while it waits.
     template <class Sink>
-    void ReadAll(Sink sink) {
+    void ReadAll(Sink sink, const std::function<bool()>& cancelled) {
         char buf[65536];
         for (;;) {
+            if (cancelled && cancelled()) throw EAbort();
             pollfd p{fd_, POLLIN, 0};
             const int ready = poll(&p, 1, 100);
             if (ready < 0 && errno != EINTR) throw EInOutError("cannot read the export");
@@ -313,10 +314,12 @@ void TMdbExportRowSource::Load(const std::string& first, const std::string& last
         rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
         records.clear();
     };
-    child.ReadAll([&](const char* data, size_t size) {
-        reader.Feed(data, size, records);
-        take();
-    });
+    child.ReadAll(
+        [&](const char* data, size_t size) {
+            reader.Feed(data, size, records);
+            take();
+        },
+        Cancelled);
     reader.Finish(records);
     take();
     if (!child.Succeeded()) throw EInOutError("the table " + std::string(kTable) + " of " + path_ + " cannot be read");
@@ -355,7 +358,9 @@ void TMdbExportRowSource::Close() { next_ = rows_.size(); }
 // ---- The reader ---------------------------------------------------------------------
 
 TBao::TBao(TDownload& engine, std::unique_ptr<TBaoRowSource> source)
-    : engine_(engine), source_(source ? std::move(source) : std::make_unique<TMdbExportRowSource>()) {}
+    : engine_(engine), source_(source ? std::move(source) : std::make_unique<TMdbExportRowSource>()) {
+    source_->Cancelled = [this] { return Cancel; };
+}
 
 TBao::~TBao() {
     try {
@@ -582,6 +587,8 @@ int32_t TBao::ImportBaoGaibuSisu(const std::string& /*gaibuSisuCode*/, const std
         bool probed = true;
         try {
             source_->CountRows(from, to);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             probed = false;
         }
@@ -599,6 +606,9 @@ int32_t TBao::ImportBaoGaibuSisu(const std::string& /*gaibuSisuCode*/, const std
         }
         source_->Open(SisuType == 0 ? "得点" : "予想タイム指数", from, to);
         result = WalkRows(slotIndex);
+    } catch (const EAbort&) {
+        Finish();
+        return -901;
     } catch (const std::exception& e) {
         AddLog("***　馬王Ｚ" + kind + "取得エラー　***");
         if (gErrorLog)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     virtual void Open(const std::string& valueColumn, const std::string& first, const std::string& last) = 0;
     virtual bool Next(TBaoRow& row) = 0;
     virtual void Close() = 0;
+    // Asked while a long read waits; true stops the read with EAbort.
+    std::function<bool()> Cancelled;
+};
+
+// A read stopped by the user.
+class EAbort : public std::runtime_error {
+public:
+    EAbort() : std::runtime_error("cancelled") {}
 };
 
 // The program's row source: mdbtools' mdb-export in a child process (no

@@ -202,12 +202,30 @@ TEST_F(Bao, CancelAndErrors) {
     EXPECT_EQ(Broadcasts, 1);
     SetUiServices(&Ui);
 
+    // Cancel while the database is still being read: no second database is tried.
+    class TSlowSource : public TFakeBaoSource {
+    public:
+        std::function<void()> Press;
+        int64_t CountRows(const std::string& first, const std::string& last) override {
+            Press();
+            if (Cancelled && Cancelled()) throw EAbort();
+            return TFakeBaoSource::CountRows(first, last);
+        }
+    };
+    auto slow = std::make_unique<TSlowSource>();
+    TSlowSource* slowSource = slow.get();
+    TBao slowReader(*Engine, std::move(slow));
+    slowSource->Press = [&] { slowReader.Cancel = true; };
+    EXPECT_EQ(slowReader.ImportBaoGaibuSisu("BAO", "HOSEIO2", EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31)), -901);
+    EXPECT_EQ(slowSource->Connected.size(), 1u);
+    EXPECT_EQ(Broadcasts, 2);
+
     // Horse number 19 ends the run through the error path, naming the row (a
     // first horse above 1 also shows its value).
     EXPECT_EQ(Run({Row("2024/05/30", "05", "01", "19", "50")}), -999);
     EXPECT_TRUE(InMemo("***　馬王Ｚ（得点）取得エラー　***"));
     EXPECT_TRUE(ErrorLogged("ImportBaoGaibuSisu - 馬王Ｚ指数インポート\r\n2024/05/30 " + KeibajoName("05") + "01R 馬番19 得点：50"));
-    EXPECT_EQ(Broadcasts, 2);
+    EXPECT_EQ(Broadcasts, 3);
 }
 
 TEST_F(Bao, FillRatesOfLaterDaysWaitFor17) {

@@ -94,6 +94,12 @@ TEST_F(BaoExportUi, ChildProcessExport) {
     // Ordered by race code, then by horse number as a number.
     EXPECT_EQ(seen, (std::vector<std::string>{"R1/1/62", "R2/9/61", "R2/10/60"}));
 
+    // The cancel button stops a read that is still running.
+    source.Connect(folder + "/BaoZ.mdb");
+    source.Cancelled = [] { return true; };
+    EXPECT_THROW(source.CountRows("2024/05/01", "2024/05/31"), EAbort);
+    source.Cancelled = nullptr;
+
     // A failing export is a table that cannot be read.
     setenv("EXPORT_EXIT", "1", 1);
     source.Connect(folder + "/BaoZ.mdb");
