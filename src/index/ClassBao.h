@@ -82,7 +82,7 @@ private:
     size_t next_ = 0;
 };
 
-// CSV records of an export, fed in pieces: fields split by commas, double
+// CSV records of an export, fed in chunks: fields split by commas, double
 // quotes around a field (doubled inside), records ended by LF (a CR before
 // it dropped). Never fails: a malformed text still gives records.
 class TCsvReader {

@@ -12,11 +12,11 @@ namespace {
 
 using TRecords = std::vector<std::vector<std::string>>;
 
-TRecords ReadCsv(const std::string& text, size_t piece) {
+TRecords ReadCsv(const std::string& text, size_t chunk) {
     TCsvReader reader;
     TRecords out;
-    for (size_t at = 0; at < text.size(); at += piece)
-        reader.Feed(text.data() + at, std::min(piece, text.size() - at), out);
+    for (size_t at = 0; at < text.size(); at += chunk)
+        reader.Feed(text.data() + at, std::min(chunk, text.size() - at), out);
     reader.Finish(out);
     return out;
 }
@@ -33,8 +33,8 @@ using BaoExportUi = TUiClockFixture;
 TEST(BaoExport, CsvRecords) {
     const std::string text = "a,\"b,c\",\"d\"\"e\"\r\n\"multi\nline\",,x\n\nlast,\"\"";
     const TRecords expected = {{"a", "b,c", "d\"e"}, {"multi\nline", "", "x"}, {""}, {"last", ""}};
-    // Any cut of the text into pieces reads the same.
-    for (size_t piece : {text.size(), size_t{1}, size_t{3}, size_t{7}}) EXPECT_EQ(ReadCsv(text, piece), expected);
+    // Any cut of the text into chunks reads the same.
+    for (size_t chunk : {text.size(), size_t{1}, size_t{3}, size_t{7}}) EXPECT_EQ(ReadCsv(text, chunk), expected);
     EXPECT_TRUE(ReadCsv("", 5).empty());
 }
 
