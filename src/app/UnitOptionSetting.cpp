@@ -835,18 +835,11 @@ void AssignServiceAccounts(TConfig& c, const TServiceAccountTexts& t) {
 
 TKeyFilter KeyFilterOf(const std::string& edit) {
     if (edit == "edtTanshoRitsuGensanKeisu" || edit == "edtTanshoRitsuGosaHosei" || edit == "edtMinTanshoRitsu")
-        return TKeyFilter::FloatOnly;
-    if (edit == "edtTokeiHensokuKeisu2" || edit == "edtTokeiHensokuKeisu3") return TKeyFilter::FloatOnlyAndMinus;
+        return TKeyFilter::PermitFloatOnly;
+    if (edit == "edtTokeiHensokuKeisu2" || edit == "edtTokeiHensokuKeisu3") return TKeyFilter::PermitFloatOnlyAndMinus;
     // The 25 coefficients of the five win-rate formulas.
-    if (edit.rfind("edtTanshoRitsuKeisu", 0) == 0) return TKeyFilter::IntOnly;
+    if (edit.rfind("edtTanshoRitsuKeisu", 0) == 0) return TKeyFilter::PermitIntOnly;
     return TKeyFilter::None;
-}
-
-bool PermitKey(TKeyFilter filter, char ch) {
-    if (filter == TKeyFilter::None || ch == '\b' || (ch >= '0' && ch <= '9')) return true;
-    if (ch == '.') return filter != TKeyFilter::IntOnly;
-    if (ch == '-') return filter == TKeyFilter::FloatOnlyAndMinus;
-    return false;
 }
 
 void OptionWarning(const std::string& text) {

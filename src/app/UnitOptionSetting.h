@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ClassConfig.h"
+#include "app/UnitKeyFilter.h"
 
 // How a control shows its setting and turns back into it at OK.
 enum class TOptConv : uint8_t {
@@ -159,11 +160,8 @@ void AssignServiceAccounts(TConfig& config, const TServiceAccountTexts& texts);
 
 // ---- Key filters and field checks ----
 
-enum class TKeyFilter : uint8_t { None, IntOnly, FloatOnly, FloatOnlyAndMinus };
 // The filter bound to an edit.
 TKeyFilter KeyFilterOf(const std::string& edit);
-// True when the typed character may pass (backspace always does).
-bool PermitKey(TKeyFilter filter, char ch);
 
 // Not an integer: false without a message; out of range: the warning and false.
 bool CheckRange(const std::string& text, int32_t minimum, int32_t maximum);

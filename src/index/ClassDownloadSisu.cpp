@@ -7,6 +7,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralFiles.h"
+#include "index/ClassGaibuSisu.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/Exceptions.h"
 #include "platform/UiServices.h"
@@ -28,19 +29,9 @@ void AddLog(const std::string& line) { TDownload::AddLog(line); }
 
 }  // namespace
 
-TImportTargetGaibuSisu& ImportTargetGaibuSisuHook() {
-    static TImportTargetGaibuSisu hook;
-    return hook;
-}
-
 int32_t TDownloadSteps::ImportTargetGaibuSisu(TDownload& e, const std::string& gaibuCode,
                                               const std::string& hoseiCode) {
-    const TImportTargetGaibuSisu& import = ImportTargetGaibuSisuHook();
-    if (!import) {
-        AddLog(kAborted);
-        return -900;
-    }
-    return import(e, gaibuCode, hoseiCode);
+    return ::ImportTargetGaibuSisu(e, gaibuCode, hoseiCode);
 }
 
 TDownloadSisu::TDownloadSisu(bool jv, TDownloadSteps* steps)

@@ -34,16 +34,9 @@ public:
     }
     virtual int32_t SplitSisuFile(TDownload& e, const TSplitProgress& p) { return e.SplitSisuFile(p); }
     virtual int32_t SplitBachuFile(TDownload& e, const TSplitProgress& p) { return e.SplitBachuFile(p); }
-    // The external-index import of a kind into a correction slot (through
-    // ImportTargetGaibuSisuHook).
+    // The external-index import of a kind into a correction slot.
     virtual int32_t ImportTargetGaibuSisu(TDownload& e, const std::string& gaibuCode, const std::string& hoseiCode);
 };
-
-// The external-index CSV import, filled by the unit that builds it. Empty:
-// the import is not part of the program, and asking for it fails with -900.
-using TImportTargetGaibuSisu =
-    std::function<int32_t(TDownload& engine, const std::string& gaibuCode, const std::string& hoseiCode)>;
-TImportTargetGaibuSisu& ImportTargetGaibuSisuHook();
 
 // The item of the external indexes in the download list; never downloaded.
 inline constexpr const char* GaibuSisuComboName = "外部指数";

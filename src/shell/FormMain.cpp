@@ -33,6 +33,7 @@
 #include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "index/FormDownloadJV.h"
+#include "index/FormImportSisu.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -158,6 +159,11 @@ TShellWiring TfrmMain::DefaultWiring() {
         TfrmOptionSetting dialog;
         frmOptionSetting = &dialog;
         return dialog.ShowModal() == TMsgResult::OK;
+    };
+    w.ImportSisu = [] {
+        TfrmImportSisu dialog;
+        dialog.InitForm();
+        dialog.exec();
     };
     return w;
 }

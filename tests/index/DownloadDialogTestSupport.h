@@ -17,6 +17,7 @@
 class TFakeSteps : public TDownloadSteps {
 public:
     std::vector<std::string> Calls;
+    std::vector<std::string> Imports;  // external-index imports, "kind>slot"
     bool Account = true;
     std::map<std::string, int32_t> PromptResults;  // by index code; others 0
     std::function<void(TDownload&)> DuringDownload;
@@ -39,6 +40,10 @@ public:
         return 0;
     }
     int32_t DownloadBachuFile(TDownload& e) override { return Record("bachu:" + e.SisuCode); }
+    int32_t ImportTargetGaibuSisu(TDownload&, const std::string& kind, const std::string& slot) override {
+        Imports.push_back(kind + ">" + slot);
+        return 0;
+    }
     int32_t DownloadKakoSisuFile(TDownload& e, int span, int year, int month) override {
         return Record("kako:" + e.SisuCode + ":" + std::to_string(span) + "/" + std::to_string(year) + "/" +
                       std::to_string(month));

@@ -167,25 +167,19 @@ TEST_F(DownloadSisu, CloseStoresTheShownIndexAndTheCheckBoxes) {
 // "外部指数" fetches nothing; in the hidden mode only the GS1 import runs,
 // into the first correction slot.
 TEST_F(DownloadSisu, TheExternalIndexItemImportsOnlyInTheHiddenMode) {
-    std::vector<std::string> imports;
-    ImportTargetGaibuSisuHook() = [&](TDownload&, const std::string& kind, const std::string& slot) {
-        imports.push_back(kind + ">" + slot);
-        return 0;
-    };
     for (const char* mode : {"", "583"}) {
         SCOPED_TRACE(mode);
-        imports.clear();
+        Steps.Imports.clear();
         SetMainStartMode(mode);
         TDownloadSisu d(false, &Steps);
         d.SetupDownload("GS1JRA", 0);
         ASSERT_EQ(d.SisuText(), GaibuSisuComboName);
         d.btnStartClick();
         EXPECT_TRUE(Steps.Calls.empty());
-        EXPECT_EQ(imports, std::string(mode).empty() ? std::vector<std::string>{}
-                                                     : std::vector<std::string>{"GS1>HOSEIO"});
+        EXPECT_EQ(Steps.Imports, std::string(mode).empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"GS1>HOSEIO"});
     }
     SetMainStartMode("");
-    ImportTargetGaibuSisuHook() = nullptr;
 }
 
 // A start while another pumps events is refused and leaves the running one
