@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "RaceDemoSupport.h"
 #include "RaceLogSupport.h"
 #include "RaceTestSupport.h"
 #include "app/jString.h"
-#include "import/ClassOddsFiles.h"
-#include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/LinkReplay.h"
 #include "platform/RecordBuilder.h"
 
 namespace {
@@ -234,41 +232,13 @@ TEST_F(RaceOddsTest, MissingShortAndUnreadableRecords) {
 // The demo day through the import's odds files; the demo's payouts were made
 // from its final odds, so each race's winning cells must give its payouts.
 TEST_F(RaceOddsTest, DemoDayOddsMatchItsPayouts) {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    const std::string folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/JV/";
-    auto records = [&folder](const std::string& id) {
-        std::string data;
-        EXPECT_EQ(ReadLinkReplayFile(folder + id + "20240602.jvd.z", data), 0);
-        std::vector<std::string> out;
-        for (size_t at = 0; at < data.size();) {
-            const size_t end = data.find("\r\n", at);
-            out.push_back(data.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at));
-            at = end == std::string::npos ? data.size() : end + 2;
-        }
-        return out;
-    };
-    TOddsFiles files(TOddsSource::JRA);
-    for (const char* id : {"O1", "O2", "O3", "O4", "O5", "O6"}) {
-        ASSERT_EQ(files.OpenTables(id), 0);
-        for (const std::string& r : records(id)) {
-            const TDateTime created = TOddsFiles::RecordCreatedDate(r);
-            const std::string kind(id);
-            const int rc = kind == "O1"   ? files.ReflectO1Text(r, created)
-                           : kind == "O2" ? files.ReflectO2Text(r, created)
-                           : kind == "O3" ? files.ReflectO3Text(r, created)
-                           : kind == "O4" ? files.ReflectO4Text(r, created)
-                           : kind == "O5" ? files.ReflectO5Text(r, created)
-                                          : files.ReflectO6Text(r, created);
-            ASSERT_EQ(rc, 0);
-        }
-        ASSERT_EQ(files.CloseTables(id, 1), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ImportDemoOdds());
 
     Config->DenmaFukushoTekiyo = 1;  // the payouts come from the middle odds
     auto race = NewRace();
     int races = 0;
     auto num = [](const std::string& r, size_t pos, size_t len) { return std::stoll(r.substr(pos - 1, len)); };
-    for (const std::string& hr : records("HR")) {
+    for (const std::string& hr : DemoRecords("HR")) {
         SCOPED_TRACE(hr.substr(11, 16));
         race->SetRace(hr.substr(19, 2), static_cast<uint8_t>(num(hr, 26, 2)), EncodeDate(2024, 6, 2), 0);
         race->TorokuTosu = static_cast<uint8_t>(num(hr, 28, 2));
