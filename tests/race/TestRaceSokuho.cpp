@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Mutator.h"
 #include "RaceLogSupport.h"
 #include "RaceTestSupport.h"
 #include "platform/Files.h"
@@ -255,6 +256,29 @@ TEST_F(RaceSokuhoTest, BadRunnerNumbersFailTheStep) {
     auto race = Race();
     race->TorokuTosu = 19;
     EXPECT_EQ(race->ReadSokuhoUmagoto(), -999);
+}
+
+}  // namespace
+
+namespace {
+
+// Corrupted copies of good live records never crash a reader nor report
+// anything but 0 or the reported failure.
+TEST_F(RaceSokuhoTest, CorruptedRecordsFailCleanly) {
+    Mutator mutate(20140607);
+    const std::string we = We("0900", "1213"), av = Av('1', "05"), jc = Jc("03", "570", "01234", "武豊");
+    const std::string wh = Wh({{1, "480", "+", "004"}, {2, "452", "-", "002"}});
+    for (int n = 0; n < 100; ++n) {
+        Write("WE05.dat", {mutate(we)});
+        Write("AV0511.dat", {mutate(av)});
+        Write("WH0511.dat", {mutate(wh)});
+        Write("JC0511.dat", {mutate(jc)});
+        auto race = Race();
+        const int32_t tenko = race->ReadSokuhoTenkoBaba();
+        const int32_t umagoto = race->ReadSokuhoUmagoto();
+        EXPECT_TRUE(tenko == 0 || tenko == -999) << tenko;
+        EXPECT_TRUE(umagoto == 0 || umagoto == -999) << umagoto;
+    }
 }
 
 }  // namespace
