@@ -12,6 +12,7 @@
 #include "index/ClassSisu.h"
 #include "race/ClassRace.h"
 #include "race/ClassSort.h"
+#include "race/RaceCellWalk.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ void BM_SetRace(benchmark::State& state) {
 }
 BENCHMARK(BM_SetRace)->Unit(benchmark::kMicrosecond);
 
-// Win rates and every hit-rate table of an 18-runner race, as the race card
-// and the back-tests redo them: win rates from index texts with their
+// The whole computation of an 18-runner race as the race card runs it once
+// the race and its odds are loaded: win rates from index texts with their
 // correction, the market and race-card tables of every bet type with the
-// race card's adjustment, the finishing-order table and the top-two rates.
+// race card's adjustment, the finishing-order table and the top-two rates;
+// then on the odds the payout rates, the per-runner values and pool shares,
+// the predicted support rates, predicted odds of every combination with
+// their per-runner summary, and the expected and evaluation values of every
+// cell. (The predicted odds stand in for the market's from the second pass
+// on; the work is the same.)
 void BM_RaceRates(benchmark::State& state) {
     TBenchDir home("qvbench-race-");
     setenv("QVVALMOR_HOME", home.Path().c_str(), 1);
@@ -74,6 +80,12 @@ void BM_RaceRates(benchmark::State& state) {
     race->Members[7].ScratchFlag = 1;
     race->CalcWakuAndHeikinTekichuRitsu();
     race->FukushoPlaces = 3;
+    race->HatsubaiFlag.Fill(1);
+    for (uint8_t k = 1; k <= 8; ++k) {
+        race->Hyosu[k] = 100000 * k;
+        ForEachKumibanCell(race->KumibanTable, k, race->TorokuTosu,
+                           [&rng](TKumibanCell& c) { c.Odds = 11 + static_cast<int32_t>(rng() % 20000); });
+    }
     for (auto _ : state) {
         if (race->CalcTanshoRitsuJido(texts, 3) != RaceOk) state.SkipWithError("win rates failed");
         race->ChoseiTanshoRitsu(0);
@@ -82,7 +94,14 @@ void BM_RaceRates(benchmark::State& state) {
         race->CalcChakujunKakuritsu(0);
         race->CalcRentaiRitsu();
         race->CalcRentaiRitsuChakujun();
-        benchmark::DoNotOptimize(race->KumibanTable.Sanrentan[1][2][3].TekichuRitsu);
+        race->SetHaraimodoshiRitsu();
+        race->CalcUmagotoKitaichiAll();
+        race->CalcYosoShijiRitsu(1);
+        race->CalcYosoOdds(1);
+        race->CalcUmagotoKitaichiYoso();
+        race->CalcKitaichi(99);
+        race->CalcHyoukachi(99);
+        benchmark::DoNotOptimize(race->KumibanTable.Sanrentan[1][2][3].Hyoukachi);
     }
     state.counters["races/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -283,6 +283,65 @@ public:
     // (loading, index values and corrections, odds, win and hit rates,
     // expected values, bet lists: each unit declares its operations here)
 
+    // ---- Full odds loading, predicted odds, per-runner values, live data ---
+    // (ClassRaceOddsLoad.cpp, ClassRaceYoso.cpp, ClassRaceUmagoto.cpp,
+    // ClassRaceSokuho.cpp)
+
+    // Every odds kind of the JRA (NAR) tree, then the payout rates and the
+    // per-runner summaries. 0; -902 no 単勝 odds (nothing else read); -900 a
+    // reader failed (logged by it) or a later step failed (reported).
+    int32_t ReadAllOddsJRA();
+    int32_t ReadAllOddsNAR();
+    // ReadAllOdds, then the predicted support rates (JRA from the race's vote
+    // totals, NAR from the configured weights); with predicted 1 also the
+    // predicted odds and their per-runner summary.
+    int32_t ReadOddsJRA(uint8_t predicted);
+    int32_t ReadOddsNAR(uint8_t predicted);
+    // Back-test form: support rates and predicted odds only with predicted 1,
+    // no per-runner summary of the predicted odds.
+    int32_t ReadOddsJRASim(uint8_t predicted);
+    int32_t ReadOddsNARSim(uint8_t predicted);
+    // Always with predicted odds (WIN5 and triple-umatan legs).
+    int32_t ReadOddsJRAWithYoso();
+    int32_t ReadOddsNARWithYoso();
+
+    // YosoShijiRitsu of every registered runner from its PoolShare, weighted
+    // by the race's vote totals (useRaceVotes 1 and any of them nonzero) or
+    // the configured totals; YosoHyosuGokei the weight total. EIntOverflow
+    // when the total does not fit 32 bits.
+    void CalcYosoShijiRitsu(uint8_t useRaceVotes);
+    // Predicted odds into KumibanTable: 単勝 always, every other bet type
+    // when on sale. Cells the formulas do not reach keep the market odds.
+    void CalcYosoOdds(uint8_t jra);
+    void CalcYosoOddsTansho();
+    void CalcYosoOddsFukusho();
+    void CalcYosoOddsWakuren();
+    void CalcYosoOddsUmaren();
+    void CalcYosoOddsWide();
+    void CalcYosoOddsUmatan();
+    void CalcYosoOddsSanrenpuku();
+    void CalcYosoOddsSanrentan();
+
+    // Synthetic odds and expected value of every priced combination of the
+    // bet type holding runner uma (馬単 and ３連単 in the positions flagged:
+    // first, second, third). Fills the bet list. 0, or -900 after an error
+    // box for a bet type outside 1..8 (nothing written).
+    int32_t CalcUmagotoKitaichi(uint8_t kakeshiki, uint8_t uma, uint8_t first, uint8_t second, uint8_t third,
+                                double& goseiOdds, double& kitaichi);
+    // Each runner's fourteen synthetic odds and expected values, five pool
+    // shares and five display slots from the market odds.
+    void CalcUmagotoKitaichiAll();
+    // The reduced summary while predicted odds stand in for the market's.
+    void CalcUmagotoKitaichiYoso();
+
+    // Live weather and going of the race's course up to its start time.
+    // 0 (also with nothing to do); -999 after a reported error.
+    int32_t ReadSokuhoTenkoBaba();
+    // Live scratches (then the brackets recounted), body weights and jockey
+    // changes; SokuhoTorikeshi 1 when a scratch state changed. 0; -999 after
+    // a reported error (changes of earlier lines stay).
+    int32_t ReadSokuhoUmagoto();
+
     // ---- Win rates (ClassRaceRitsu.cpp) -----------------------------------
 
     // The race model's rounding to d decimals, in double: x / 10^-d, plus 0.5

@@ -12,31 +12,13 @@
 #include "platform/Files.h"
 #include "race/ClassRace.h"
 #include "race/RaceCellWalk.h"
+#include "race/RaceFields.h"
 
 namespace {
 
-// Bytes pos1..pos1+len-1 (1-based) of a line; what lies beyond its end reads
-// as blanks, so a short line never reads past itself.
-std::string Field(std::string_view s, size_t pos1, size_t len) {
-    std::string out(len, ' ');
-    const size_t from = pos1 - 1;
-    if (from < s.size()) {
-        const size_t n = std::min(len, s.size() - from);
-        out.replace(0, n, s.substr(from, n));
-    }
-    return out;
-}
-
-int32_t IntOrZero(const std::string& text) {
-    int32_t v = 0;
-    return TryStrToInt32(text, v) ? v : 0;
-}
-
-int32_t IntOf(const std::string& text) {
-    int32_t v = 0;
-    if (!TryStrToInt32(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
-    return v;
-}
+using RaceField::Field;
+using RaceField::IntOf;
+using RaceField::IntOrZero;
 
 std::string ClassNameOf(const std::exception& e) {
     if (dynamic_cast<const EIntOverflow*>(&e)) return "EIntOverflow";

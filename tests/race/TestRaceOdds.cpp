@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "RaceDemoSupport.h"
 #include "RaceLogSupport.h"
 #include "RaceTestSupport.h"
 #include "app/jString.h"
-#include "import/ClassOddsFiles.h"
-#include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/LinkReplay.h"
 #include "platform/RecordBuilder.h"
 
 namespace {
@@ -44,28 +45,6 @@ protected:
         return entries.empty() ? "" : entries[0];
     }
 };
-
-int32_t& CellOdds(TRace& race, uint8_t k, int a, int b, int c) {
-    TKumibanSet& t = race.KumibanTable;
-    switch (k) {
-        case 1:
-            return t.Tansho[a].Odds;
-        case 2:
-            return t.Fukusho[a].Odds;
-        case 3:
-            return t.Wakuren[a][b].Odds;
-        case 4:
-            return t.Umaren[a][b].Odds;
-        case 5:
-            return t.Wide[a][b].Odds;
-        case 6:
-            return t.Umatan[a][b].Odds;
-        case 7:
-            return t.Sanrenpuku[a][b][c].Odds;
-        default:
-            return t.Sanrentan[a][b][c].Odds;
-    }
-}
 
 }  // namespace
 
@@ -253,41 +232,13 @@ TEST_F(RaceOddsTest, MissingShortAndUnreadableRecords) {
 // The demo day through the import's odds files; the demo's payouts were made
 // from its final odds, so each race's winning cells must give its payouts.
 TEST_F(RaceOddsTest, DemoDayOddsMatchItsPayouts) {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    const std::string folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/JV/";
-    auto records = [&folder](const std::string& id) {
-        std::string data;
-        EXPECT_EQ(ReadLinkReplayFile(folder + id + "20240602.jvd.z", data), 0);
-        std::vector<std::string> out;
-        for (size_t at = 0; at < data.size();) {
-            const size_t end = data.find("\r\n", at);
-            out.push_back(data.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at));
-            at = end == std::string::npos ? data.size() : end + 2;
-        }
-        return out;
-    };
-    TOddsFiles files(TOddsSource::JRA);
-    for (const char* id : {"O1", "O2", "O3", "O4", "O5", "O6"}) {
-        ASSERT_EQ(files.OpenTables(id), 0);
-        for (const std::string& r : records(id)) {
-            const TDateTime created = TOddsFiles::RecordCreatedDate(r);
-            const std::string kind(id);
-            const int rc = kind == "O1"   ? files.ReflectO1Text(r, created)
-                           : kind == "O2" ? files.ReflectO2Text(r, created)
-                           : kind == "O3" ? files.ReflectO3Text(r, created)
-                           : kind == "O4" ? files.ReflectO4Text(r, created)
-                           : kind == "O5" ? files.ReflectO5Text(r, created)
-                                          : files.ReflectO6Text(r, created);
-            ASSERT_EQ(rc, 0);
-        }
-        ASSERT_EQ(files.CloseTables(id, 1), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ImportDemoOdds());
 
     Config->DenmaFukushoTekiyo = 1;  // the payouts come from the middle odds
     auto race = NewRace();
     int races = 0;
     auto num = [](const std::string& r, size_t pos, size_t len) { return std::stoll(r.substr(pos - 1, len)); };
-    for (const std::string& hr : records("HR")) {
+    for (const std::string& hr : DemoRecords("HR")) {
         SCOPED_TRACE(hr.substr(11, 16));
         race->SetRace(hr.substr(19, 2), static_cast<uint8_t>(num(hr, 26, 2)), EncodeDate(2024, 6, 2), 0);
         race->TorokuTosu = static_cast<uint8_t>(num(hr, 28, 2));
@@ -353,4 +304,128 @@ TEST_F(RaceOddsTest, CorruptedRecordsFailCleanly) {
             EXPECT_TRUE(rc == 0 || rc == -900) << rc;
         }
     }
+}
+
+// ---- Full odds loading -------------------------------------------------------
+
+namespace {
+
+// Odds of all six kinds for the three runners of race 11 (course 05, tree).
+void WriteFullDay(const std::function<void(const char*, const std::vector<std::string>&)>& write,
+                  const std::string& course = "05") {
+    auto odds = [&course](const char* id, const std::string& flags) {
+        TRecordBuilder b(id);
+        b.Head('1', "20140606").RaceKey("20140607", course, 3, 2, 11).Set(28, "06071530").Set(40, flags);
+        return b;
+    };
+    TRecordBuilder o1 = odds("O1", "777");
+    o1.Set(44, "01002001").Set(52, "02004002").Set(60, "03008003");
+    o1.Set(268, "010011001301").Set(280, "020015001802").Set(292, "030020002503");
+    o1.Set(604, "120005001").Set(613, "130009002").Set(622, "230015003");
+    o1.Set(928, "00000001000").Set(939, "00000000500").Set(950, "00000000200");
+    TRecordBuilder o2 = odds("O2", "7");
+    o2.Set(41, "0102000050001").Set(54, "0103000090002").Set(67, "0203000150003").Set(2030, "00000002000");
+    TRecordBuilder o3 = odds("O3", "7");
+    o3.Set(41, "01020002000030001").Set(2642, "00000000700");
+    TRecordBuilder o4 = odds("O4", "7");
+    o4.Set(41, "0102000100001").Set(54, "0201000140002").Set(4019, "00000003000");
+    TRecordBuilder o5 = odds("O5", "7");
+    o5.Set(41, "010203000030001").Set(12281, "00000001500");
+    TRecordBuilder o6 = odds("O6", "7");
+    o6.Set(41, "01020300001500001").Set(58, "02010300002000002").Set(83273, "00000006000");
+    for (auto* b : {&o1, &o2, &o3, &o4, &o5, &o6}) write(b->Str().substr(0, 2).c_str(), {b->Str()});
+}
+
+}  // namespace
+
+TEST_F(RaceOddsTest, NoWinOddsNothingElseRead) {
+    WriteFullDay([this](const char* id, const std::vector<std::string>& r) {
+        if (std::string(id) != "O1") WriteDay(id, r);
+    });
+    auto race = Race();
+    race->Members[1].YosoShijiRitsu = 12.34;
+    EXPECT_EQ(race->ReadAllOddsJRA(), -902);
+    EXPECT_EQ(race->ReadOddsJRA(1), -902);
+    EXPECT_EQ(race->ReadOddsJRAWithYoso(), -902);
+    for (uint8_t k = 1; k <= 8; ++k) EXPECT_EQ(race->HatsubaiFlag[k], 0);
+    EXPECT_EQ(race->KumibanTable.Umaren[1][2].Odds, 0);
+    EXPECT_EQ(race->HaraimodoshiRitsu[0], 0);
+    EXPECT_EQ(race->Members[1].YosoShijiRitsu, 12.34);
+    // The sale of a bet type then goes by the rule (three runners: no 枠連).
+    EXPECT_TRUE(race->IsHatsubai(4));
+    EXPECT_FALSE(race->IsHatsubai(3));
+
+    // A record whose 単勝 is not on sale: the same.
+    TRecordBuilder o1 = Odds("O1", "05", 11, "077");
+    WriteDay("O1", {o1.Str()});
+    EXPECT_EQ(race->ReadAllOddsJRA(), -902);
+    EXPECT_EQ(race->HatsubaiFlag[4], 0);
+    EXPECT_TRUE(ErrorEntries(*Log).empty());
+}
+
+TEST_F(RaceOddsTest, FailingReaderStopsTheLoad) {
+    Log->SetShowDialog(false);
+    WriteFullDay([this](const char* id, const std::vector<std::string>& r) { WriteDay(id, r); });
+    // A ワイド file that exists but cannot be read.
+    const std::string wide = Config->DbDir + "JRA/O3/2014/0607.DAT";
+    ASSERT_TRUE(DeleteFile(wide));
+    std::filesystem::create_symlink("/proc/self/mem", ToPath(wide));
+    auto race = Race();
+    EXPECT_EQ(race->ReadOddsJRA(0), -900);
+    EXPECT_EQ(race->HatsubaiFlag[4], 1);
+    EXPECT_EQ(race->HatsubaiFlag[5], 0);
+    EXPECT_EQ(race->HatsubaiFlag[6], 0);  // 馬単 and later not read
+    EXPECT_EQ(race->KumibanTable.Umatan[1][2].Odds, 0);
+    EXPECT_EQ(race->HaraimodoshiRitsu[0], 0);
+    EXPECT_EQ(race->Members[1].UmagotoGoseiOdds[1], 0);
+    EXPECT_EQ(race->Members[1].YosoShijiRitsu, 0);
+    EXPECT_NE(OnlyLogEntry().find("RaceClass - ワイドオッズ読込"), std::string::npos);
+}
+
+TEST_F(RaceOddsTest, CompleteLoadDerivesRatesSummariesAndPredictedOdds) {
+    WriteFullDay([this](const char* id, const std::vector<std::string>& r) { WriteDay(id, r); });
+    auto race = Race();
+    race->Members[1].YosoShijiRitsu = 12.34;
+    race->KumibanTable.Tansho[1].TekichuRitsu = Currency::FromInt(50);
+
+    // Back-test form without predicted odds: no support rates.
+    EXPECT_EQ(race->ReadOddsJRASim(0), 0);
+    EXPECT_EQ(race->HaraimodoshiRitsu[0], 80);
+    EXPECT_EQ(race->HaraimodoshiRitsu[8], 72.5);
+    const TMemberInfo& m = race->Members[1];
+    EXPECT_DOUBLE_EQ(m.UmagotoGoseiOdds[1], 2.0);
+    EXPECT_DOUBLE_EQ(m.UmagotoKitaichi[1], 100);
+    EXPECT_DOUBLE_EQ(m.PoolShare[1], 40);  // 80 / 2.0
+    EXPECT_DOUBLE_EQ(m.PoolShare[2], 77.5 * (1 / 5.0 + 1 / 9.0) / 2);
+    EXPECT_DOUBLE_EQ(m.PoolShare[3], 75 / 10.0);
+    EXPECT_DOUBLE_EQ(m.PoolShare[4], 75 / 3.0 / 3);
+    EXPECT_DOUBLE_EQ(m.PoolShare[5], 72.5 / 15.0);
+    EXPECT_EQ(m.YosoShijiRitsu, 12.34);
+
+    // Display form: support rates weighted by the race's own vote totals,
+    // market odds kept.
+    EXPECT_EQ(race->ReadOddsJRA(0), 0);
+    EXPECT_EQ(race->YosoHyosuGokei, 1000 + 2000 + 3000 + 1500 + 6000);
+    const double blended = (1000 * m.PoolShare[1] + 2000 * m.PoolShare[2] + 3000 * m.PoolShare[3] +
+                            1500 * m.PoolShare[4] + 6000 * m.PoolShare[5]) /
+                           13500;
+    EXPECT_NEAR(m.YosoShijiRitsu, blended, 0.005);
+    EXPECT_EQ(race->KumibanTable.Tansho[1].Odds, 20);
+
+    // Predicted odds replace the market's; their summary fills the slots.
+    EXPECT_EQ(race->ReadOddsJRA(1), 0);
+    EXPECT_EQ(race->KumibanTable.Tansho[1].Odds,
+              static_cast<int32_t>(std::round(80 / m.YosoShijiRitsu * 10)));
+    EXPECT_DOUBLE_EQ(m.DspOdds[1], race->KumibanTable.Tansho[1].Odds / 10.0);
+    EXPECT_EQ(m.DspKakeshiki[2], 8);
+
+    // The regional tree always weighs by the configured totals.
+    WriteFullDay([this](const char* id, const std::vector<std::string>& r) { WriteDay(id, r, "NAR"); }, "44");
+    auto nar = Race("44");
+    EXPECT_EQ(nar->ReadOddsNAR(0), 0);
+    EXPECT_EQ(nar->YosoHyosuGokei, 2470);
+    EXPECT_EQ(nar->ReadOddsNARWithYoso(), 0);
+    EXPECT_EQ(nar->ReadOddsNARSim(1), 0);
+    EXPECT_NE(nar->KumibanTable.Tansho[1].Odds, 20);
+    EXPECT_TRUE(ErrorEntries(*Log).empty());
 }
