@@ -12,7 +12,14 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/Registry.h"
 #include "platform/UiServices.h"
+#include "app/ClassErrorLog.h"
+#include "app/UnitGeneral.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 TConfig* gConfig = nullptr;
 
@@ -90,17 +97,22 @@ T DefaultNumber(const TConfig& c, const TConfigKey& k) {
     return static_cast<T>(k.Default.Int);
 }
 
-// Reads one key into its field; false when a value lies outside its field's range.
-bool ReadKey(TConfig& c, const TIniFile& ini, const TConfigKey& k, const TLoadMoment& m) {
+// Reads one key into its field; false (with the reason in problem) when a
+// value is there but lies outside its key's range or is no value of its type.
+bool ReadKey(TConfig& c, const TIniFile& ini, const TConfigKey& k, const TLoadMoment& m, std::string& problem) {
     const char* sec = ConfigSectionName(k.Section);
+    const std::string text = ini.ReadString(sec, k.Name, "");
+    const bool present = !text.empty();
     bool inRange = true;
-    auto readSmall = [&](auto field, int32_t max) {
+    auto readInt = [&](auto field, int64_t min, int64_t max) {
         using T = std::remove_cvref_t<decltype(c.*field)>;
         T def = DefaultNumber<T>(c, k);
-        int32_t v = ini.ReadInteger(sec, k.Name, def);
-        if (v < 0 || v > max) {
+        int32_t v = 0;
+        if (!present) {
+            v = static_cast<int32_t>(def);
+        } else if (!TIniFile::TryStrToInt(text, v) || v < min || v > max) {
             inRange = false;
-            v = def;
+            v = static_cast<int32_t>(def);
         }
         c.*field = static_cast<T>(v);
     };
@@ -110,28 +122,37 @@ bool ReadKey(TConfig& c, const TIniFile& ini, const TConfigKey& k, const TLoadMo
             if constexpr (std::is_same_v<T, std::string>) {
                 c.*field = ini.ReadString(sec, k.Name, DefaultText(c, k, m));
             } else if constexpr (std::is_same_v<T, int32_t>) {
-                c.*field = ini.ReadInteger(sec, k.Name, DefaultNumber<int32_t>(c, k));
+                readInt(field, INT32_MIN, INT32_MAX);
             } else if constexpr (std::is_same_v<T, uint8_t>) {
-                readSmall(field, 255);
+                readInt(field, 0, 255);
             } else if constexpr (std::is_same_v<T, uint16_t>) {
-                readSmall(field, 65535);
+                readInt(field, 0, 65535);
             } else if constexpr (std::is_same_v<T, bool>) {
                 bool def = k.Default.Kind == TKind::FromKey ? FieldOf<bool>(c, k.Default.Text) : k.Default.Int != 0;
-                c.*field = ini.ReadBool(sec, k.Name, def);
+                int32_t v = 0;
+                if (present && !TIniFile::TryStrToInt(text, v)) inRange = false;
+                c.*field = present && inRange ? v != 0 : def;
             } else if constexpr (std::is_same_v<T, Currency>) {
                 Currency def = k.Default.Kind == TKind::FromKey ? FieldOf<Currency>(c, k.Default.Text)
                                                                 : Currency::FromDouble(k.Default.Real);
-                c.*field = ini.ReadCurrency(sec, k.Name, def);
+                Currency v;
+                if (present && !Currency::TryParse(text, v)) inRange = false;
+                c.*field = present && inRange ? v : def;
             } else if constexpr (std::is_same_v<T, double>) {
                 double def = k.Default.Kind == TKind::FromKey ? FieldOf<double>(c, k.Default.Text) : k.Default.Real;
-                c.*field = ini.ReadFloat(sec, k.Name, def);
+                double v = 0;
+                if (present && !TIniFile::TryStrToFloat(text, v)) inRange = false;
+                c.*field = present && inRange ? v : def;
             } else {
                 static_assert(std::is_same_v<T, TDateTime>);
                 TDateTime def = k.Default.Kind == TKind::Yesterday ? m.Yesterday : TDateTime();
-                c.*field = ini.ReadDateTime(sec, k.Name, def);
+                TDateTime v;
+                if (present && !TryStrToDateTime(text, v)) inRange = false;
+                c.*field = present && inRange ? v : def;
             }
         },
         k.Field);
+    if (!inRange) problem = "[" + std::string(sec) + "] " + k.Name + "=" + EscapeControlBytes(text) + " : 範囲外の値";
     return inRange;
 }
 
@@ -157,7 +178,7 @@ void WriteKey(const TConfig& c, TIniFile& ini, const TConfigKey& k) {
         k.Field);
 }
 
-void ShowErrorBox(const char* text) {
+void ShowErrorBox(const std::string& text) {
     UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
 }
 
@@ -211,21 +232,62 @@ std::string TConfig::IniFileName() const { return AppDir + "/qvvalmor.ini"; }
 void TConfig::Load() {
     TLoadMoment moment{FormatDateTime("yyyymmddhhnnss", IncDay(Now(), -7)), AppDir + "/backup",
                        IncDay(Date(), -1)};
-    bool failed = false;
+    const std::string file = IniFileName();
+    std::vector<std::string> problems;
     try {
-        TIniFile ini(IniFileName());
+        std::string bytes;
+        if (FileExists(file) && !ReadFileBytes(file, bytes))
+            throw EInOutError(std::string("読み込めません: ") + std::strerror(errno));
+        size_t line = 0;
+        std::string reason;
+        if (FileExists(file) && FindIniDamage(bytes, line, reason)) {
+            // Keep the damaged file for a person to look at; the next Save
+            // writes a clean one in its place.
+            const std::string kept = file + ".bad";
+            std::error_code ec;
+            std::filesystem::rename(ToPath(file), ToPath(kept), ec);
+            problems.push_back((line ? std::to_string(line) + "行目 : " : std::string()) + reason +
+                               (ec ? std::string() : " (" + ExtractFileName(kept) + "に保存)"));
+            throw EConvertError(reason);
+        }
+        TIniFile ini(file);
         // A value out of its range costs that key alone: it takes its default
         // and the others are still read, so a later Save keeps them.
+        std::string problem;
         for (const auto& k : KeyTable())
-            if (!ReadKey(*this, ini, k, moment)) failed = true;
-    } catch (const std::exception&) {
+            if (!ReadKey(*this, ini, k, moment, problem)) problems.push_back(problem);
+    } catch (const std::exception& e) {
         // The file could not be read at all: run with the defaults.
-        failed = true;
+        if (problems.empty()) problems.push_back(e.what());
         TIniFile empty("");
-        for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment);
+        std::string ignored;
+        for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment, ignored);
     }
-    if (!LoadAccounts()) failed = true;
-    if (failed) ShowErrorBox(kReadError);
+    if (!problems.empty()) {
+        std::string detail;
+        for (size_t i = 0; i < problems.size() && i < 5; ++i) detail += (i ? "\r\n" : "") + problems[i];
+        if (problems.size() > 5) detail += "\r\n... (" + std::to_string(problems.size()) + "件)";
+        ShowErrorBox(std::string(kReadError) + "\r\n" + file + "\r\n" + detail);
+        ReportLater(-900, "ClassConfig - Load", std::string("設定ファイル読込エラー ") + file, detail);
+    }
+    if (!LoadAccounts()) {
+        ShowErrorBox(std::string(kReadError) + "\r\n" + TRegistry().FileName() + "\r\n" + lastAccountReport_);
+    }
+}
+
+void TConfig::ReportLater(int code, const std::string& operation, const std::string& content,
+                          const std::string& detail) {
+    if (gErrorLog) {
+        gErrorLog->ErrorNoDialog(code, operation, content, detail);
+        return;
+    }
+    startupReports_.push_back({code, operation, content, detail});
+}
+
+std::vector<TConfig::TStartupReport> TConfig::TakeStartupReports() {
+    std::vector<TStartupReport> out;
+    out.swap(startupReports_);
+    return out;
 }
 
 void TConfig::Save() {
@@ -236,8 +298,10 @@ void TConfig::Save() {
             for (const auto& k : KeyTable())
                 if (k.Section == section && k.Stored) WriteKey(*this, ini, k);
         ini.UpdateFile();
-    } catch (const std::exception&) {
-        ShowErrorBox(kWriteError);
+    } catch (const std::exception& e) {
+        // Once per failing Save; the text names the file and the reason.
+        ShowErrorBox(std::string(kWriteError) + "\r\n" + IniFileName() + "\r\n" + e.what());
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-900, "ClassConfig - Save", std::string("設定ファイル書込エラー ") + IniFileName(), e.what());
     }
 }
 
@@ -357,3 +421,5 @@ std::string TConfig::GetVersionText() const { return kVersionText; }
 std::string TConfig::GetJVSoftwareId() const {
     return JVSoftwareIdPart + "/" + "QVVALMOR" + "/" + GetVersionText();
 }
+
+std::string TConfig::GetNVSoftwareId() const { return NVSoftwareIdPart + "/" + "QVVALMOR" + "/" + "Ver.3.3.4"; }

@@ -15,7 +15,7 @@
 
 class TConfig;
 
-// Comma text of the account values: items joined by ","; an item holding a
+// Comma text of the account values and the index catalogue: items joined by ","; an item holding a
 // blank, a control byte, a double quote or a comma is written in double
 // quotes with inner quotes doubled. Reading also ends an unquoted item at a
 // blank, skips blanks around items and takes an unclosed quote to the end.
@@ -124,9 +124,19 @@ public:
     TConfig& operator=(const TConfig&) = delete;
 
     // Reads every key from qvvalmor.ini (a missing file or key gives the
-    // default), then the accounts. Never throws; a damaged file shows the read
-    // error box.
+    // default), then the accounts. Never throws. A file that cannot be parsed
+    // is renamed to qvvalmor.ini.bad and every key takes its default; it and a
+    // value outside its key's range show the read error box once, naming the
+    // file and the reason, and are logged (once the log exists).
     void Load();
+    // Reports raised before the application log exists; the log takes them
+    // when it is created.
+    struct TStartupReport {
+        int Code;
+        std::string Operation, Content, Detail;
+    };
+    std::vector<TStartupReport> TakeStartupReports();
+
     // Writes every stored key to qvvalmor.ini in one go, keeping the lines it
     // does not write. Never throws; a failure shows the write error box and
     // leaves the fields as they are.
@@ -183,6 +193,9 @@ public:
 
     std::string GetVersionText() const;
     std::string GetJVSoftwareId() const;
+    // The NV-Link identifier names the version the registration was made for,
+    // not the program's version text.
+    std::string GetNVSoftwareId() const;
 
     // ---- Accounts of the per-user store (key RegistryKeyQV) ----
     // Every value is kept protected (ProtectedValue.h); a plain value found in
@@ -232,6 +245,9 @@ public:
     // IPATCODE1..5 from slots 1-5 and UMACA from slot 6, each with all its
     // items; the in-use flag is "1" for selectedSlot (0 none, 6 the card).
     void SaveIpatAccounts(const TSlots<TIpatCode, 6>& slots, uint8_t selectedSlot);
+    // RAKUTENCODE1..5 from the slots, each with all its items; the in-use
+    // flag is "1" for selectedSlot (0 none).
+    void SaveRakutenAccounts(const TSlots<TRakutenCode, 5>& slots, uint8_t selectedSlot);
 
     // Account checks before a call that carries credentials. A change deletes
     // the library's setting file (when it can) and remembers the account.
@@ -257,6 +273,10 @@ private:
     void NoteAccountFailure(const std::string& content, const std::string& valueName);
     // Reports what the readers noted, unless an outer load reports it.
     bool FinishAccountRead(const char* operation);
+    // Logs now, or keeps the report for the log to take when it is made.
+    void ReportLater(int code, const std::string& operation, const std::string& content, const std::string& detail);
+    std::vector<TStartupReport> startupReports_;
+    std::string lastAccountReport_;  // the account failure a box tells when no log exists
     int accountReadDepth_ = 0;
     std::string accountFailure_;       // first failure text
     std::string accountFailedValues_;  // names of the values that failed

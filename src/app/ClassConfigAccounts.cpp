@@ -195,7 +195,11 @@ bool TConfig::FinishAccountRead(const char* operation) {
     std::string names = std::move(accountFailedValues_);
     accountFailure_.clear();
     accountFailedValues_.clear();
-    if (!gErrorLog) return false;
+    if (!gErrorLog) {
+        lastAccountReport_ = content + " (" + names + ")";
+        ReportLater(-900, operation, content, names);
+        return false;
+    }
     try {
         gErrorLog->Error(-900, operation, content, names);
     } catch (const std::exception&) {
@@ -351,6 +355,17 @@ void TConfig::SaveIpatAccounts(const TSlots<TIpatCode, 6>& slots, uint8_t select
     const TIpatCode& card = slots[6];
     values.emplace_back("UMACA", JoinCommaText({selectedSlot == 6 ? "1" : "0", card.Name, card.UmacaCardNo,
                                                 card.UmacaBirthday, card.UmacaAnshoNo}));
+    WriteAccountValues(values);
+}
+
+void TConfig::SaveRakutenAccounts(const TSlots<TRakutenCode, 5>& slots, uint8_t selectedSlot) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int n = 1; n <= 5; ++n) {
+        const TRakutenCode& s = slots[n];
+        values.emplace_back("RAKUTENCODE" + std::to_string(n),
+                            JoinCommaText({selectedSlot == n ? "1" : "0", s.Name, s.RakutenID, s.RakutenPassword,
+                                           s.RakutenAnshoNo}));
+    }
     WriteAccountValues(values);
 }
 

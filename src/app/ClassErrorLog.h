@@ -1,6 +1,9 @@
 #pragma once
-// The application log: the day's lines in memory, written to Log/Log<yyyymmdd>.txt
-// under the application folder, and the one way every step reports a failure.
+// The application log: the day's lines, each entry appended to
+// Log/Log<yyyymmdd>.txt under the application folder as it is added (while
+// SaveAtExit is set: the LogOutput setting, or any error), and the one way
+// every step reports a failure. The date of the file follows the clock.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,16 @@ public:
     bool Save();
 
 private:
+    void OpenDay(const std::string& fileName);
+    // Appends the lines not yet in the file; false when it could not.
+    bool Flush();
+    // The whole day's lines, or those not yet in the file appended.
+    bool Write(bool whole);
+    void ReportWriteFailure(const std::string& reason);
     void AddError(int code, const std::string& operation, const std::string& content, const std::string& detail,
                   bool withBox);
     bool writeFailed_ = false;
+    size_t written_ = 0;  // Lines already in the file
 };
 
 extern TErrorLog* gErrorLog;

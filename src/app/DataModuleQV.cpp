@@ -5,6 +5,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
+#include "platform/Cp932.h"
 #include "platform/DatabaseFiles.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
@@ -17,16 +18,7 @@ const char* const kOperation = "メインフォーム - データベース設定
 const char* const kZenkakuSpace = "　";
 
 // At most n bytes of a CP932 text, never ending inside a double-byte character.
-std::string CutBytes(const std::string& s, size_t n) {
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t next = pos;
-        NextChar(s, next);
-        if (next > n) break;
-        pos = next;
-    }
-    return s.substr(0, pos);
-}
+std::string CutBytes(const std::string& s, size_t n) { return s.substr(0, Cp932PrefixLength(s, n)); }
 
 std::string RemoveZenkakuSpaces(const std::string& s) {
     const std::string space = kZenkakuSpace;

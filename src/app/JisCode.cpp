@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Cp932.h"
+
 namespace {
 
 // Full-width codes of the half-width ASCII bytes 0x20-0x7E.
@@ -41,11 +43,10 @@ constexpr uint16_t kVu = 0x8394;  // ヴ
 bool WantsAscii(int kind) { return kind != 2; }
 bool WantsKana(int kind) { return kind != 1; }
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 bool IsDoubleAt(const std::string& s, size_t i) {
-    return i + 1 < s.size() && IsLead(static_cast<unsigned char>(s[i])) &&
+    return i + 1 < s.size() && IsCp932LeadByte(static_cast<unsigned char>(s[i])) &&
            IsTrail(static_cast<unsigned char>(s[i + 1]));
 }
 

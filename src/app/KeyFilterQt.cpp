@@ -7,12 +7,9 @@
 namespace {
 
 bool CharsPermitted(TKeyFilter filter, const QString& text) {
-    for (QChar c : text) {
-        bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                  (c == QLatin1Char('.') && filter != TKeyFilter::PermitIntOnly) ||
-                  (c == QLatin1Char('-') && filter == TKeyFilter::PermitFloatOnlyAndMinus);
-        if (!ok) return false;
-    }
+    if (filter == TKeyFilter::None) return true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 || !PermitKey(filter, static_cast<char>(c.unicode()))) return false;
     return true;
 }
 

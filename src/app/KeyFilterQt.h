@@ -3,14 +3,10 @@
 // field can hold are typed in; every other typed character is swallowed.
 // Keys that type nothing (arrows, Delete, Tab, Enter, Escape) and shortcuts
 // with Ctrl are left to the field and its window.
+#include "app/UnitKeyFilter.h"
+
 class QKeyEvent;
 class QLineEdit;
-
-enum class TKeyFilter {
-    PermitIntOnly,            // digits and backspace
-    PermitFloatOnly,          // also "."
-    PermitFloatOnlyAndMinus,  // also "." and "-"
-};
 
 // True when the key press may reach the field.
 bool KeyPermitted(TKeyFilter filter, const QKeyEvent& key);

@@ -1,8 +1,8 @@
 #include "app/jString.h"
 
-namespace {
+#include "platform/Cp932.h"
 
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace {
 
 // Character code at pos (byte, or lead x 256 + trail) and its byte length.
 unsigned CharCodeAt(const std::string& s, size_t pos, int& len) {
@@ -29,7 +29,7 @@ size_t SkipChars(const std::string& s, int n) {
 }  // namespace
 
 bool IsLeadByteAt(const std::string& s, size_t pos) {
-    return pos + 1 < s.size() && IsCp932Lead(static_cast<unsigned char>(s[pos])) && s[pos + 1] != '\0';
+    return pos + 1 < s.size() && IsCp932LeadByte(static_cast<unsigned char>(s[pos])) && s[pos + 1] != '\0';
 }
 
 int NextChar(const std::string& s, size_t& pos) {
@@ -143,3 +143,4 @@ bool IsNumeric(const std::string& s) {
     int32_t v;
     return TryStrToInt32(s, v);
 }
+

@@ -1,5 +1,8 @@
 #include "import/ClassDataMining.h"
 
+#include "import/UnitRecordFields.h"
+#include "platform/Cp932.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -24,15 +27,18 @@ std::string Padded(const std::string& record, size_t length) {
     return out;
 }
 
-std::string RaceKey(const std::string& record) {
-    std::string r = Padded(record, 27);
-    return r.substr(11, 8) + r.substr(19, 2) + r.substr(25, 2);
+// A value field: decimal digits only (no sign, blank or hexadecimal form).
+int32_t DigitsToInt(const std::string& s) {
+    int32_t v;
+    if (!AllDigits(s) || !TryStrToInt32(s, v)) throw EConvertError("'" + s + "' is not a number");
+    return v;
 }
 
-int32_t StrToInt(const std::string& s) {
-    int32_t v;
-    if (!TryStrToInt32(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
-    return v;
+// A horse number: one or two digits, blank-padded on the left.
+int32_t HorseNumber(const std::string& s) {
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string::npos) throw EConvertError("'" + s + "' is not a horse number");
+    return DigitsToInt(s.substr(i));
 }
 
 // Nearest integer, a half going to the even neighbour.
@@ -59,7 +65,7 @@ void Rank(Entry* entries, int n, Better better) {
         for (int j = 0; j < n; ++j) {
             if (j == i) continue;
             if (better(entries[j], entries[i])) ++rank;
-            else if (!better(entries[i], entries[j]) && StrToInt(entries[j].Umaban) < StrToInt(entries[i].Umaban))
+            else if (!better(entries[i], entries[j]) && HorseNumber(entries[j].Umaban) < HorseNumber(entries[i].Umaban))
                 ++rank;
         }
         entries[i].Rank = rank;
@@ -132,18 +138,19 @@ int TDataMining::SetWrkDM(const std::string& dmRecord) {
             std::string umaban = entry.substr(0, 2);
             if (JTrim(umaban).empty()) break;
             _DMInfo& e = DMEntries[i];
+            HorseNumber(umaban);  // refused here, before the work record is touched
             e.Umaban = umaban;
-            e.RawTime = StrToInt(entry.substr(2, 5));
+            e.RawTime = DigitsToInt(entry.substr(2, 5));
             DMValues.push_back(DMTimeToValue(e.RawTime));
             RunnerCount = i + 1;
         }
         CalcScoreDM();
         return 0;
     } catch (const std::exception& e) {
-        std::string key = RaceKey(dmRecord);
+        std::string key = RecordRaceKey(dmRecord);
         if (gErrorLog) {
-            gErrorLog->Error(-900, "ClassFilesJV - SetWrkDM", e.what(), key);
-            gErrorLog->Add(key);
+            gErrorLog->Error(-900, "ClassFilesJV - SetWrkDM", EscapeControlBytes(e.what()), EscapeControlBytes(key));
+            gErrorLog->Add(RecordForLog(key));
         }
         return -900;
     }
@@ -157,18 +164,19 @@ int TDataMining::SetWrkTM(const std::string& tmRecord) {
             std::string umaban = entry.substr(0, 2);
             if (JTrim(umaban).empty()) break;
             _TMInfo& e = TMEntries[i];
+            HorseNumber(umaban);  // refused here, before the work record is touched
             e.Umaban = umaban;
-            e.RawScore = StrToInt(entry.substr(2, 4));
+            e.RawScore = DigitsToInt(entry.substr(2, 4));
             TMValues.push_back(e.RawScore);
             RunnerCount = i + 1;
         }
         CalcScoreTM();
         return 0;
     } catch (const std::exception& e) {
-        std::string key = RaceKey(tmRecord);
+        std::string key = RecordRaceKey(tmRecord);
         if (gErrorLog) {
-            gErrorLog->Error(-900, "ClassFilesJV - SetWrkTM", e.what(), key);
-            gErrorLog->Add(key);
+            gErrorLog->Error(-900, "ClassFilesJV - SetWrkTM", EscapeControlBytes(e.what()), EscapeControlBytes(key));
+            gErrorLog->Add(RecordForLog(key));
         }
         return -900;
     }
@@ -263,7 +271,7 @@ void TDataMining::WriteValues(std::string& work) const {
     if (work.size() < kValuesFrom + 4 * MaxRunners) throw ERangeError("The work record is too short");
     for (int h = 1; h <= RunnerCount; ++h)
         for (int r = 1; r <= RunnerCount; ++r)
-            if (StrToInt(Slots[r - 1].Umaban) == h) {
+            if (HorseNumber(Slots[r - 1].Umaban) == h) {
                 std::string text = std::to_string(Slots[r - 1].Value) + ".0";  // "##.0"
                 if (text.size() > 4) throw ERangeError("A data-mining value does not fit its four characters");
                 text.insert(0, 4 - text.size(), ' ');

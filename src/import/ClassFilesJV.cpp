@@ -1,5 +1,8 @@
 #include "import/ClassFilesJV.h"
 
+#include "import/UnitRecordFields.h"
+#include "platform/Cp932.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,32 +19,6 @@
 #include "platform/Files.h"
 
 namespace {
-
-// Bytes pos1..pos1+len-1 (1-based); what lies beyond the end reads as blanks.
-std::string Field(const std::string& s, size_t pos1, size_t len) {
-    std::string out(len, ' ');
-    size_t from = pos1 - 1;
-    if (from < s.size()) {
-        size_t n = std::min(len, s.size() - from);
-        out.replace(0, n, s, from, n);
-    }
-    return out;
-}
-
-bool AllDigits(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Date and course feed the file paths and the race key; anything but digits
-// there is a broken record, never a path.
-void CheckDateAndCourse(const std::string& record) {
-    if (!AllDigits(Field(record, 12, 8)) || !AllDigits(Field(record, 20, 2)))
-        throw EConvertError("The race date or course code of the record is not a number");
-}
-
-std::string RaceKey(const std::string& record) {
-    return Field(record, 12, 8) + Field(record, 20, 2) + Field(record, 26, 2);
-}
 
 std::string AppDir() {
     if (!gConfig) throw EInOutError("No settings: the program folder is unknown");
@@ -97,17 +74,17 @@ int& TFilesJV::FdOf(const std::string& kind) { return kind == "DM" ? dmFd_ : tmF
 void TFilesJV::LogError(const std::string& routine, const std::string& message, const std::string& detail,
                         bool addRecord) {
     if (!gErrorLog) return;
-    gErrorLog->Error(-900, "ClassFilesJV - " + routine, message, detail);
-    if (addRecord) gErrorLog->Add(CurrentRecord);
+    gErrorLog->Error(-900, "ClassFilesJV - " + routine, EscapeControlBytes(message), EscapeControlBytes(detail));
+    if (addRecord) gErrorLog->Add(RecordForLog(CurrentRecord));
 }
 
 std::string TFilesJV::GetDayFilePath(const std::string& record) const {
-    std::string folder = Field(record, 1, 2) == "DM" ? "MINTIM" : "MINOPP";
-    return AppDir() + "/Data/" + folder + "/" + Field(record, 12, 4) + "/" + Field(record, 16, 4) + ".DAT";
+    std::string folder = RecordField(record, 1, 2) == "DM" ? "MINTIM" : "MINOPP";
+    return AppDir() + "/Data/" + folder + "/" + RecordField(record, 12, 4) + "/" + RecordField(record, 16, 4) + ".DAT";
 }
 
 int TFilesJV::OpenFiles(const std::string& record) {
-    std::string kind = Field(record, 1, 2);
+    std::string kind = RecordField(record, 1, 2);
     if (kind != "DM" && kind != "TM") return -903;
     try {
         OpenedKind = kind;
@@ -133,17 +110,17 @@ int TFilesJV::OpenFiles(const std::string& record) {
 int TFilesJV::ReflectRecord(const std::string& record) {
     try {
         CurrentRecord = record;
-        RecordKind = Field(record, 1, 2);
-        DataKind = Field(record, 3, 1);
+        RecordKind = RecordField(record, 1, 2);
+        DataKind = RecordField(record, 3, 1);
         if (RecordKind != "DM" && RecordKind != "TM") return -903;
         CheckDateAndCourse(record);
 
         std::string today = FormatDateTime("yyyymmdd", Date());
         std::string tomorrow = FormatDateTime("yyyymmdd", IncDay(Date(), 1));
-        std::string raceDay = Field(record, 12, 8);
+        std::string raceDay = RecordField(record, 12, 8);
         if (raceDay > tomorrow) return 0;
 
-        folder_ = LatestMode == 1 || raceDay >= today ? "newdata" : Field(record, 12, 4);
+        folder_ = LatestMode == 1 || raceDay >= today ? "newdata" : RecordField(record, 12, 4);
         if (folder_ != cachedFolder_) {
             FillRateCache.clear();
             cachedFolder_.clear();  // a failed load is tried again by the next record
@@ -166,9 +143,9 @@ int TFilesJV::ReflectRecord(const std::string& record) {
 
 int TFilesJV::ReflectDM() {
     try {
-        dmBuffer_ = Field(CurrentRecord, 1, TDataMining::DMRecordLength);
+        dmBuffer_ = RecordField(CurrentRecord, 1, TDataMining::DMRecordLength);
         if (!DMOpen) return 0;
-        return WriteRecord(RaceKey(dmBuffer_), dmFd_);
+        return WriteRecord(RecordRaceKey(dmBuffer_), dmFd_);
     } catch (const std::exception& e) {
         LogError("ReflectDM", e.what(), CurrentRecord.substr(0, 19), true);
         return -900;
@@ -177,9 +154,9 @@ int TFilesJV::ReflectDM() {
 
 int TFilesJV::ReflectTM() {
     try {
-        tmBuffer_ = Field(CurrentRecord, 1, TDataMining::TMRecordLength);
+        tmBuffer_ = RecordField(CurrentRecord, 1, TDataMining::TMRecordLength);
         if (!TMOpen) return 0;
-        return WriteRecord(RaceKey(tmBuffer_), tmFd_);
+        return WriteRecord(RecordRaceKey(tmBuffer_), tmFd_);
     } catch (const std::exception& e) {
         LogError("ReflectTM", e.what(), CurrentRecord.substr(0, 19), true);
         return -900;
@@ -242,7 +219,7 @@ void TFilesJV::SetWrkRecFillRate(const std::string& dataKind, const std::string&
 
 int TFilesJV::SetWrkRecDM() {
     try {
-        workRecord_.replace(1, 12, RaceKey(dmBuffer_));
+        workRecord_.replace(1, 12, RecordRaceKey(dmBuffer_));
         int rc = dataMining_->CalcDM(workRecord_, dmBuffer_);
         if (rc != 0) return rc;
         SetWrkRecFillRate(dmBuffer_.substr(2, 1), dmBuffer_.substr(TDataMining::DMRecordLength - 2, 2));
@@ -255,7 +232,7 @@ int TFilesJV::SetWrkRecDM() {
 
 int TFilesJV::SetWrkRecTM() {
     try {
-        workRecord_.replace(1, 12, RaceKey(tmBuffer_));
+        workRecord_.replace(1, 12, RecordRaceKey(tmBuffer_));
         int rc = dataMining_->CalcTM(workRecord_, tmBuffer_);
         if (rc != 0) return rc;
         SetWrkRecFillRate(tmBuffer_.substr(2, 1), tmBuffer_.substr(TDataMining::TMRecordLength - 2, 2));

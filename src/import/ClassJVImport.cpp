@@ -10,8 +10,11 @@
 #include "app/UnitBusyGuard.h"
 #include "app/UnitGeneralFiles.h"
 #include "app/jString.h"
+#include "import/ClassLinkPolicy.h"
 #include "import/ClassTablesJV.h"
+#include "import/ClassTablesNV.h"
 #include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
@@ -106,10 +109,26 @@ bool IsJVLinkFatalError(int code) {
     }
 }
 
-TJVImport::TJVImport(TJVImportView* view) : TJVImport(view, DataModuleConnections()) {}
+TJVImport::TJVImport(TJVImportView* view, const TLinkImportPolicy& policy)
+    : TJVImport(view, DataModuleConnections(), policy) {}
 
-TJVImport::TJVImport(TJVImportView* view, const TTablesConnections& connections)
-    : view_(view), connections_(connections) {}
+TJVImport::TJVImport(TJVImportView* view, const TTablesConnections& connections, const TLinkImportPolicy& policy)
+    : policy_(policy), view_(view), connections_(connections) {}
+
+std::string TJVImport::GetErrorText(int code) const { return policy_.ErrorText(code); }
+
+std::string TJVImport::StoredFromTime(const std::string& spec) const {
+    if (!gConfig) return {};
+    return policy_.Nar ? gConfig->GetFromTimeNV(spec) : gConfig->GetFromTime(spec);
+}
+
+void TJVImport::StoreFromTime(const std::string& spec, const std::string& stamp) const {
+    if (!gConfig) return;
+    if (policy_.Nar)
+        gConfig->SetFromTimeNV(spec, stamp);
+    else
+        gConfig->SetFromTime(spec, stamp);
+}
 
 TJVImport::~TJVImport() = default;
 
@@ -118,7 +137,7 @@ void TJVImport::Log(const std::string& text) {
 }
 
 void TJVImport::Tag(const std::string& text) {
-    if (gErrorLog) gErrorLog->AddTagged(JVLinkCaption, text);
+    if (gErrorLog) gErrorLog->AddTagged(policy_.Caption, text);
 }
 
 TLinkControl& TJVImport::Control() {
@@ -129,26 +148,33 @@ TLinkControl& TJVImport::Control() {
 void TJVImport::Create(std::intptr_t parentWindow) {
     try {
         Tag("生成");
-        tables_ = std::make_unique<TJVTables>(connections_);
-        SoftwareId = gConfig ? gConfig->GetJVSoftwareId() : std::string();
-        control_ = CreateLinkControl(TLinkKind::JV);
+        if (policy_.Nar)
+            tables_ = std::make_unique<TNVTables>(connections_);
+        else
+            tables_ = std::make_unique<TJVTables>(connections_);
+        SoftwareId = policy_.SoftwareId();
+        control_ = CreateLinkControl(policy_.Kind);
         control_->Init(SoftwareId);
-        if (!(control_->PropertyText(static_cast<int>(TLinkProperty::Version)) < "0200"))
+        if (policy_.ParentWindowVersion &&
+            !(control_->PropertyText(static_cast<int>(TLinkProperty::Version)) < policy_.ParentWindowVersion))
             control_->SetPropertyInt(static_cast<int>(TLinkProperty::ParentWindow), parentWindow);
         if (view_) {
-            view_->SetStatusText(0, "JV-Link : " + GetVersionText());
+            view_->SetStatusText(0, policy_.StatusName + GetVersionText());
             view_->SetStatusText(1, "");
             view_->SetStatusText(2, "");
         }
         Status = JVImportStatus::Ready;
     } catch (const std::exception& e) {
         Status = JVImportStatus::Failed;
+        if (!policy_.CreationCatches) throw;
         if (std::string(e.what()) == UnidentifiedError)
             Status = JVImportStatus::Unidentified;
         else
-            ReportError(Caught, JVLinkCaption, e.what(), "");
+            ReportError(Caught, policy_.Caption, e.what(), "");
     }
 }
+
+bool TJVImport::SetupOffered() { return !policy_.SetupVersion || !(GetVersion() < policy_.SetupVersion); }
 
 // ---- The start button ----
 
@@ -181,7 +207,7 @@ int TJVImport::DoImport(TShoriKubun mode, const TKobetsuInput& kobetsu, const TS
     if (filled != 0) return filled;
 
     if (view_) view_->ShowLogPage();
-    Log("JRA-VAN Data Lab.蓄積系データ インポート開始");
+    Log(policy_.ImportStartLine);
     bool paused = false;
     bool completed = false;
     int result = Ok;
@@ -214,7 +240,8 @@ int TJVImport::DoImport(TShoriKubun mode, const TKobetsuInput& kobetsu, const TS
             UiServices().ProcessMessages();
         }
         bool stopped = false;
-        for (const _ImportPara& p : ImportParas) {
+        for (size_t slot = 0; slot < policy_.SlotCount; ++slot) {
+            const _ImportPara& p = ImportParas.at(slot);
             if (!p.Enabled) continue;
             int r = ImportJVData(p.DataSpec, p.FromTime, p.Option);
             if (r == Fatal || r == Caught) {
@@ -225,7 +252,7 @@ int TJVImport::DoImport(TShoriKubun mode, const TKobetsuInput& kobetsu, const TS
         }
         if (!stopped) {
             Log("");
-            Log("JRA-VAN Data Lab.蓄積系データ インポート終了");
+            Log(policy_.ImportEndLine);
             if (gConfig) gConfig->Save();
             if (mode == TShoriKubun::Sabun) ImportSokuhoData();
             if (view_) view_->BroadcastConfigChange();
@@ -249,19 +276,17 @@ void TJVImport::RequestStop() {
 
 int TJVImport::SetSabunPara() {
     try {
-        static const char* const specs[4] = {"RACE", "DIFN", "BLDN", "SLOP"};
-        ImportParas.at(0).Enabled = false;
-        for (int i = 0; i < 4; ++i) {
-            _ImportPara& p = ImportParas.at(static_cast<size_t>(i) + 1);
-            p.Enabled = true;
-            p.DataSpec = specs[i];
-            p.FromTime = gConfig ? gConfig->GetFromTime(specs[i]) : std::string();
+        for (_ImportPara& p : ImportParas) p.Enabled = false;
+        for (const TSabunSlot& s : policy_.Sabun) {
+            _ImportPara& p = ImportParas.at(s.Slot);
+            p.Enabled = s.Enabled;
+            p.DataSpec = s.Spec;
+            p.FromTime = StoredFromTime(s.Spec);
             p.Option = 1;
         }
-        for (size_t i = 5; i < 8; ++i) ImportParas.at(i).Enabled = false;
         return Ok;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - 差分取得パラメタ設定", e.what(), "");
+        ReportError(Caught, policy_.SabunOperation, e.what(), "");
         return Failed;
     }
 }
@@ -274,37 +299,28 @@ int TJVImport::SetKobetsuPara(const TKobetsuInput& input, std::string* focus) {
     };
     try {
         bool any = false;
-        for (const auto& item : input.Items) any = any || item.Checked;
+        for (const TKobetsuSlot& k : policy_.Kobetsu)
+            any = any || input.Items.at(static_cast<size_t>(k.Kind)).Checked;
         if (!any) return refuse("取得対象データ種別が指定されていません", "chkKobetsuRACE");
 
-        struct TKind {
-            TKobetsuKind Kind;
-            const char* Spec;
-            const char* Suffix;
-            size_t Slot;
-        };
-        static const TKind kinds[5] = {{TKobetsuKind::RACE, "RACE", "RACE", 1},
-                                       {TKobetsuKind::DIFF, "DIFN", "DIFF", 2},
-                                       {TKobetsuKind::BLOD, "BLDN", "BLOD", 3},
-                                       {TKobetsuKind::SLOP, "SLOP", "SLOP", 4},
-                                       {TKobetsuKind::RCOV, "RCOV", "RCOV", 7}};
-        ImportParas.at(0).Enabled = false;
-        ImportParas.at(5).Enabled = false;
-        ImportParas.at(6).Enabled = false;
-        for (const TKind& k : kinds) {
+        static const char* const suffixes[KobetsuKindCount] = {"RACE", "DIFF", "BLOD", "SLOP", "RCOV"};
+        const bool optionSetup = policy_.OptionSetupOffered && input.OptionSetup;
+        for (_ImportPara& p : ImportParas) p.Enabled = false;
+        for (const TKobetsuSlot& k : policy_.Kobetsu) {
             const auto& item = input.Items.at(static_cast<size_t>(k.Kind));
             _ImportPara& p = ImportParas.at(k.Slot);
             p.Enabled = item.Checked;
             p.DataSpec = k.Spec;
             p.FromTime = item.Date + item.Time;
-            p.Option = k.Kind == TKobetsuKind::RCOV ? 2 : (input.OptionSetup ? 3 : 1);
+            p.Option = k.FixedOption != 0 ? k.FixedOption : (optionSetup ? 3 : 1);
             // Checked also for kinds that are off: a half-typed edit is a mistake either way.
             if (JLength(p.FromTime) != 14)
-                return refuse("日付・時刻の指定が不正です", std::string("edtKobetsuDate") + k.Suffix);
+                return refuse("日付・時刻の指定が不正です",
+                              std::string("edtKobetsuDate") + suffixes[static_cast<size_t>(k.Kind)]);
         }
         return Ok;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - 個別取得パラメタ設定", e.what(), "");
+        ReportError(Caught, policy_.KobetsuOperation, e.what(), "");
         return Failed;
     }
 }
@@ -319,13 +335,11 @@ int TJVImport::SetSetupPara(const TSetupInput& input, std::string* focus) {
         int32_t year = 0, month = 0;
         if (!TryStrToInt32(input.Year, year)) return refuse("開始年の指定が不正です", "edtSetupFromYY");
         if (!TryStrToInt32(input.Month, month)) return refuse("開始月の指定が不正です", "edtSetupFromMM");
-        if (year <= 1985) return refuse("開始年は1986年以降である必要があります", "edtSetupFromYY");
+        if (year < policy_.SetupFirstYear) return refuse(policy_.SetupYearRefusal, "edtSetupFromYY");
         const std::string fromTime = input.Year + Pad2(month) + "01" + "000000";
         std::string spec;
-        if (input.Race) spec += "RACE";
-        if (input.Diff) spec += "DIFN";
-        if (input.Blod) spec += "BLDN";
-        if (input.Slop) spec += "SLOP";
+        for (const TSetupSpec& k : policy_.Setup)
+            if (input.*k.Checked) spec += k.Spec;
         if (spec.empty()) return refuse("取得対象データ種別が指定されていません", "chkSetupRACE");
         _ImportPara& p = ImportParas.at(0);
         p.Enabled = true;
@@ -335,7 +349,7 @@ int TJVImport::SetSetupPara(const TSetupInput& input, std::string* focus) {
         for (size_t i = 1; i < 8; ++i) ImportParas.at(i).Enabled = false;
         return Ok;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - セットアップ取得パラメタ設定", e.what(), "");
+        ReportError(Caught, policy_.SetupOperation, e.what(), "");
         return Failed;
     }
 }
@@ -386,21 +400,24 @@ int TJVImport::ImportJVData(const std::string& dataSpec, const std::string& from
             return Failed;
         }
         Log("全件DBに反映されました");
-        // An open that names no last file keeps the stamp the next import starts from.
+        // An open that names no last file keeps the stamp the next import
+        // starts from; NV-Link's stores the slot's own fromtime then.
         if (gConfig) {
-            if (!LastFileTimestamp.empty()) gConfig->SetFromTime(dataSpec, LastFileTimestamp);
+            std::string stamp = LastFileTimestamp;
+            if (stamp.empty() && policy_.EmptyStampStoresFromTime) stamp = fromTime;
+            if (!stamp.empty()) StoreFromTime(dataSpec, stamp);
             gConfig->Save();
         }
         return Ok;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - ImportJVData", e.what(), "Exception");
+        ReportError(Caught, policy_.ImportDataOperation, e.what(), "Exception");
         Log("DBに反映されなかったデータがあります");
         return Failed;
     }
 }
 
 int TJVImport::ExecJVOpen(const std::string& dataSpec, const std::string& fromTime, uint8_t option) {
-    Tag("JVLink - JVOpen実行(" + dataSpec + ")");
+    Tag(policy_.OpenTag + dataSpec + ")");
     Status = JVImportStatus::Ready;
     Log("");
     Log("> ダウンロード開始");
@@ -413,10 +430,13 @@ int TJVImport::ExecJVOpen(const std::string& dataSpec, const std::string& fromTi
     try {
         r = Control().Open(dataSpec, fromTime, option, ReadCount, DownloadCount, LastFileTimestamp);
     } catch (const std::exception&) {
-        Tag("蓄積系ダウンロード 例外発生");
-        try {
-            Control().Init(SoftwareId);
-        } catch (const std::exception&) {
+        Tag(policy_.OpenExceptionTag);
+        if (*policy_.OpenExceptionLine) Log(policy_.OpenExceptionLine);
+        if (policy_.InitAgainAfterException) {
+            try {
+                Control().Init(SoftwareId);
+            } catch (const std::exception&) {
+            }
         }
         return Caught;
     }
@@ -550,7 +570,7 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
                 int t = tables_->OpenTables(id);
                 ++FileCount;
                 if (t == Unhandled) {
-                    skipFile(fileName, id);
+                    skipFile(fileName, EscapeControlBytes(id));
                     continue;
                 }
                 if (t != Ok) return t;
@@ -564,10 +584,16 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
             int u = tables_->ReflectRecord(buffer);
             if (u == NotNewer) continue;
             if (u == Unhandled) {
-                // What the file applied before the record stays, as at a file end.
-                if (int c = closeBatch(1)) return c;
-                skipFile(fileName, id);
-                continue;
+                // An unknown kind after records of a known one is damage, not a
+                // file of another kind: the file is rolled back and the slot
+                // fails, so its stamp stays before the file.
+                closeBatch(0);
+                const std::string where = fileName + " " + std::to_string(fileRecords) + "件目";
+                Log("> " + where + " 破損レコード (" + EscapeControlBytes(id) + ")");
+                if (gErrorLog)
+                    gErrorLog->ErrorNoDialog(Failed, "FormJVLink - ExecJVReadChikuseki", "ファイル破損 : " + where,
+                                             "レコード種別 = " + EscapeControlBytes(id));
+                return Failed;
             }
             if (u != Ok) {
                 closeBatch(0);
@@ -601,7 +627,7 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
             Log("> 読込処理終了");
             return Ok;
         }
-        if (gErrorLog) gErrorLog->Add("JVRead()でエラー発生  " + GetErrorText(r));
+        if (gErrorLog) gErrorLog->Add(policy_.ChikusekiReadError + GetErrorText(r));
         Log("> " + fileName + " エラー" + std::to_string(r));
         return r;
     }
@@ -609,7 +635,7 @@ int TJVImport::ReadLoop(std::string& batchId, bool& batchOpen) {
 
 int TJVImport::ExecJVClose() {
     int r = Control().Close();
-    if (r != 0) ReportError(r, "JV-Link JVClose()", "終了エラー", GetErrorText(r));
+    if (r != 0) ReportError(r, policy_.CloseOperation, "終了エラー", GetErrorText(r));
     return r;
 }
 

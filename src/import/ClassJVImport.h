@@ -1,7 +1,9 @@
 #pragma once
 // The JRA stored-data import and the link services of the JV-Link window,
 // without the window: the window (FormJVLink) shows what this engine reports
-// through TJVImportView and hands it the user's choices.
+// through TJVImportView and hands it the user's choices. The NAR import of the
+// NV-Link window (FormNVLink) is this engine with the NV-Link policy
+// (ClassLinkPolicy.h), which holds every text and rule in which they differ.
 //
 // One engine owns the one JV-Link control and one record reflector. Its loops
 // pump events through UiServices(), so a handler can call in again while an
@@ -17,7 +19,9 @@
 #include "platform/DateTime.h"
 #include "platform/LinkControl.h"
 
-class TJVTables;
+class TTablesBase;
+struct TLinkImportPolicy;
+const TLinkImportPolicy& JVLinkPolicy();
 
 // One import slot: one open of one or several data specs run together.
 struct _ImportPara {
@@ -107,8 +111,9 @@ class TJVImport {
 public:
     // view: not owned, may be nullptr (nothing shown). connections: where the
     // reflector writes; the default takes the data module's.
-    explicit TJVImport(TJVImportView* view);
-    TJVImport(TJVImportView* view, const TTablesConnections& connections);
+    explicit TJVImport(TJVImportView* view, const TLinkImportPolicy& policy = JVLinkPolicy());
+    TJVImport(TJVImportView* view, const TTablesConnections& connections,
+              const TLinkImportPolicy& policy = JVLinkPolicy());
     ~TJVImport();
     TJVImport(const TJVImport&) = delete;
     TJVImport& operator=(const TJVImport&) = delete;
@@ -116,8 +121,13 @@ public:
     // Window creation: the reflector, the control with its initialisation,
     // the parent-window property (when the version is not below "0200"),
     // status panel 0. Failures set Status (-1, or -999 for the control's
-    // unidentified error, which is not reported).
+    // unidentified error, which is not reported); under a policy that does
+    // not catch them they reach the caller.
     void Create(std::intptr_t parentWindow);
+
+    const TLinkImportPolicy& Policy() const { return policy_; }
+    // The set-up mode is offered by the control's version.
+    bool SetupOffered();
 
     // Fields as the window keeps them.
     std::string SoftwareId;
@@ -128,7 +138,7 @@ public:
     std::string LastFileTimestamp;
     int FileCount = 0;
 
-    TJVTables* Tables() { return tables_.get(); }
+    TTablesBase* Tables() { return tables_.get(); }
     TLinkControl* JVLinkModule() { return control_.get(); }
 
     // An import is running (between the start and the end of ExecDownload).
@@ -151,7 +161,8 @@ public:
     int SetSetupPara(const TSetupInput& input, std::string* focus = nullptr);
 
     // The realtime sweep after a normal import: race information and WIN5 of
-    // today -5 to tomorrow; 0, or the first failing fetch's result.
+    // today -5 to tomorrow (NAR: triple umatan of today -3 to tomorrow); 0,
+    // or the first failing fetch's result.
     int ImportSokuhoData();
 
     // ---- Realtime requests (ClassJVImportSokuho.cpp) ----
@@ -161,10 +172,13 @@ public:
     // code (-1 no data); -901 / -900 from the read loop; -900 on failure.
     int RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date);
     // Everything of one race day: race information, weights, meeting
-    // information, the live-data files, WIN5. 0, or -900.
+    // information, the live-data files, WIN5 (NAR: first the entries, and the
+    // triple umatan only in the hidden mode). 0, or -900.
     int RequestSokuhoInfo(TDateTime date);
-    // The day fetches ("0B12", "0B11", "0B14", "0B51"): 0 (also when there is
-    // no data), or -900; -900 too while the control is open for another caller.
+    // The day fetches ("0B15" NAR only, "0B12", "0B11", "0B14", "0B51"): 0
+    // (also when there is no data), or -900; -900 too while the control is
+    // open for another caller. NAR "0B11" answers a failed open's own code.
+    int GetSokuhoShussoba(TDateTime date);
     int GetSokuhoRace(TDateTime date);
     int GetSokuhoBataiju(TDateTime date);
     int GetSokuhoKaisai(TDateTime date);
@@ -185,7 +199,7 @@ public:
     void ReconnectDatabase();
 
     static bool IsFatalError(int code) { return IsJVLinkFatalError(code); }
-    static std::string GetErrorText(int code) { return JVLinkErrorText(code); }
+    std::string GetErrorText(int code) const;
 
     // ---- Services for other windows ----
     // Characters 2 to 4 of the version joined by "."; "" without a control.
@@ -208,6 +222,9 @@ public:
     int CheckJVOpen();
     int GetStatus() const { return Status; }
 
+    // The realtime day fetches (Win5 is the NAR triple umatan).
+    enum class TSokuhoFetch { Shussoba, Race, Bataiju, Kaisai, Win5 };
+
 private:
     // Marks the control as in use by one caller for the object's lifetime.
     class TBusy {
@@ -220,7 +237,6 @@ private:
     private:
         TJVImport& owner_;
     };
-    enum class TSokuhoFetch { Race, Bataiju, Kaisai, Win5 };
     int FetchSokuho(TSokuhoFetch fetch, TDateTime date);
     int GuardedFetch(TSokuhoFetch fetch, TDateTime date);
     int SokuhoInfo(TDateTime date);
@@ -232,9 +248,13 @@ private:
     void AddReadSize(int64_t& accumulated);
     void CloseQuietly();
 
+    std::string StoredFromTime(const std::string& spec) const;
+    void StoreFromTime(const std::string& spec, const std::string& stamp) const;
+
+    const TLinkImportPolicy& policy_;
     TJVImportView* view_;
     TTablesConnections connections_;
-    std::unique_ptr<TJVTables> tables_;
+    std::unique_ptr<TTablesBase> tables_;
     std::unique_ptr<TLinkControl> control_;
     bool importing_ = false;
     bool controlBusy_ = false;

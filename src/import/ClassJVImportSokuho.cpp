@@ -4,8 +4,10 @@
 
 #include "app/ClassErrorLog.h"
 #include "app/UnitBusyGuard.h"
+#include "app/UnitGeneral.h"
 #include "import/ClassJVImport.h"
-#include "import/ClassTablesJV.h"
+#include "import/ClassLinkPolicy.h"
+#include "import/ClassTablesBase.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
@@ -14,23 +16,13 @@ namespace {
 
 using namespace JVImportResult;
 
-struct TFetchDef {
-    const char* Spec;
-    const char* Operation;  // of the error entry
-    const char* ErrorText;  // tagged entry and run-log text of a failure in the day request (not WIN5)
-};
-
-// By TJVImport::TSokuhoFetch.
-const TFetchDef kFetches[] = {
-    {"0B12", "FormJVLink - 速報レース情報取得", "速報レース情報(成績確定後）取得エラー"},
-    {"0B11", "FormJVLink - 速報馬体重情報取得", "速報馬体重取得エラー"},
-    {"0B14", "FormJVLink - 速報開催情報取得", "速報開催情報(一括)取得エラー"},
-    {"0B51", "FormJVLink - 速報WIN5取得", ""},
-};
-
 void ReportError(int code, const std::string& operation, const std::string& content, const std::string& detail) {
     if (gErrorLog) gErrorLog->Error(code, operation, content, detail);
 }
+
+// The other service's import writes the same databases in its own
+// transactions: a request would wait on them from inside their loop.
+bool OtherImportRuns() { return BusyWorkName() == BusyWork::Import; }
 
 std::string RaceNumberText(uint8_t raceNum) { return (raceNum < 10 ? "0" : "") + std::to_string(raceNum); }
 
@@ -43,10 +35,12 @@ int TJVImport::ExecJVRTOpen(const std::string& dataSpec, const std::string& key)
         Control().Init(SoftwareId);
         return Control().RTOpen(dataSpec, key);
     } catch (const std::exception&) {
-        Tag("速報系ダウンロード 例外発生");
-        try {
-            if (control_) control_->Init(SoftwareId);
-        } catch (const std::exception&) {
+        Tag(policy_.RTOpenExceptionTag);
+        if (policy_.InitAgainAfterException) {
+            try {
+                if (control_) control_->Init(SoftwareId);
+            } catch (const std::exception&) {
+            }
         }
         return Caught;
     }
@@ -74,6 +68,13 @@ int TJVImport::ExecJVReadSokuho() {
         if (r > 0) {
             currentFile = fileName;
             const int t = tables_->ReflectSokuhoRecord(buffer);
+            if (t == Unhandled && policy_.SokuhoSkipsUnhandledFile) {
+                // The rest of the file is passed over; its records read so far stay.
+                Control().Skip();
+                accumulated += Control().PropertyInt(static_cast<int>(TLinkProperty::CurrentReadFileSize));
+                fileCount = 0;
+                continue;
+            }
             if (t != Ok && t != NotNewer) {
                 Status = JVImportStatus::Failed;
                 break;
@@ -94,7 +95,7 @@ int TJVImport::ExecJVReadSokuho() {
             if (view_) view_->SetReadBar(readBarMax_, readBarMax_);
             break;
         }
-        if (gErrorLog) gErrorLog->Add("JVRead()でエラー発生  " + GetErrorText(r));
+        if (gErrorLog) gErrorLog->Add(policy_.SokuhoReadError + GetErrorText(r));
         Log("> " + fileName + " エラー" + std::to_string(r));
         Status = JVImportStatus::Failed;
         break;
@@ -113,7 +114,7 @@ int TJVImport::ExecJVReadSokuho() {
 
 int TJVImport::RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date) {
     // The control and the odds lines held belong to whoever opened it.
-    if (importing_ || controlBusy_ || DatabaseClosed()) return Failed;
+    if (importing_ || controlBusy_ || DatabaseClosed() || OtherImportRuns()) return Failed;
     TBusy busy(*this);
     const std::string key = FormatDateTime("yyyymmdd", date) + jyoCd + RaceNumberText(raceNum);
     try {
@@ -143,26 +144,28 @@ int TJVImport::RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDat
         ExecJVClose();
         return ret != Ok ? ret : rd;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - 速報オッズ取得", e.what(), "Key = " + key);
+        ReportError(Caught, policy_.OddsOperation, e.what(), "Key = " + key);
         return Failed;
     }
 }
 
 int TJVImport::FetchSokuho(TSokuhoFetch fetch, TDateTime date) {
-    const TFetchDef& def = kFetches[static_cast<int>(fetch)];
+    const TSokuhoFetchDef& def = policy_.Fetches[static_cast<int>(fetch)];
     try {
         if (!tables_) throw ELinkError("レコード反映オブジェクトがありません");
         const int b = ExecJVRTOpen(def.Spec, FormatDateTime("yyyymmdd", date));
         int result = Ok;
         try {
+            const bool raceTables =
+                fetch == TSokuhoFetch::Shussoba || fetch == TSokuhoFetch::Race || fetch == TSokuhoFetch::Kaisai;
             if (b == LinkResult::NoData) {
                 result = Ok;
             } else if (b != Ok) {
-                result = Failed;
+                result = fetch == TSokuhoFetch::Bataiju && policy_.BataijuKeepsOpenCode ? b : Failed;
             } else {
                 // The step before the read; a WIN5 file that cannot be loaded is not read into.
                 bool opened = true;
-                if (fetch == TSokuhoFetch::Race || fetch == TSokuhoFetch::Kaisai) tables_->OpenSokuhoTables();
+                if (raceTables) tables_->OpenSokuhoTables();
                 if (fetch == TSokuhoFetch::Win5) opened = tables_->OpenTables("WF") == Ok;
                 if (!opened) {
                     result = Failed;
@@ -173,7 +176,7 @@ int TJVImport::FetchSokuho(TSokuhoFetch fetch, TDateTime date) {
                     } catch (...) {
                         // No transaction stays open behind an exception.
                         try {
-                            if (fetch == TSokuhoFetch::Race || fetch == TSokuhoFetch::Kaisai) tables_->CloseSokuhoTables(0);
+                            if (raceTables) tables_->CloseSokuhoTables(0);
                             if (fetch == TSokuhoFetch::Win5) tables_->CloseTables("WF", 0);
                         } catch (...) {
                         }
@@ -181,7 +184,7 @@ int TJVImport::FetchSokuho(TSokuhoFetch fetch, TDateTime date) {
                     }
                     const uint8_t commit = rd == Ok ? 1 : 0;
                     result = rd == Ok ? Ok : Failed;
-                    if (fetch == TSokuhoFetch::Race || fetch == TSokuhoFetch::Kaisai) tables_->CloseSokuhoTables(commit);
+                    if (raceTables) tables_->CloseSokuhoTables(commit);
                     // A WIN5 file that could not be saved is no success.
                     if (fetch == TSokuhoFetch::Win5 && tables_->CloseTables("WF", commit) != Ok) result = Failed;
                 }
@@ -204,13 +207,14 @@ int TJVImport::GuardedFetch(TSokuhoFetch fetch, TDateTime date) {
     return FetchSokuho(fetch, date);
 }
 
+int TJVImport::GetSokuhoShussoba(TDateTime date) { return GuardedFetch(TSokuhoFetch::Shussoba, date); }
 int TJVImport::GetSokuhoRace(TDateTime date) { return GuardedFetch(TSokuhoFetch::Race, date); }
 int TJVImport::GetSokuhoBataiju(TDateTime date) { return GuardedFetch(TSokuhoFetch::Bataiju, date); }
 int TJVImport::GetSokuhoKaisai(TDateTime date) { return GuardedFetch(TSokuhoFetch::Kaisai, date); }
 int TJVImport::GetSokuhoWin5(TDateTime date) { return GuardedFetch(TSokuhoFetch::Win5, date); }
 
 int TJVImport::RequestSokuhoInfo(TDateTime date) {
-    if (importing_ || controlBusy_ || DatabaseClosed()) return Failed;
+    if (importing_ || controlBusy_ || DatabaseClosed() || OtherImportRuns()) return Failed;
     // Held through the live-data files' wait too, so no other request
     // empties the collected lines in between.
     TBusy busy(*this);
@@ -222,16 +226,17 @@ int TJVImport::SokuhoInfo(TDateTime date) {
         Tag("速報開催情報取得メソッド");
         if (!tables_) throw ELinkError("レコード反映オブジェクトがありません");
         tables_->PrepareSokuhoFolder(date);
-        for (TSokuhoFetch fetch : {TSokuhoFetch::Race, TSokuhoFetch::Bataiju, TSokuhoFetch::Kaisai}) {
+        for (TSokuhoFetch fetch : policy_.InfoFetches) {
             const int r = FetchSokuho(fetch, date);
             if (r == Ok) continue;
-            const std::string text = kFetches[static_cast<int>(fetch)].ErrorText;
+            const std::string text = policy_.Fetches[static_cast<int>(fetch)].ErrorText;
             Tag(text);
             const TLinkWindowHooks& hooks = LinkWindowHooks();
             if (hooks.AutoHandleScreenLog) hooks.AutoHandleScreenLog(text + "：" + std::to_string(r));
             return Failed;
         }
         if (tables_->WriteSokuhoFiles(date) != Ok) return Failed;
+        if (policy_.InfoLastFetchHiddenOnly && !IsHiddenMode()) return Ok;
         const int r = FetchSokuho(TSokuhoFetch::Win5, date);
         if (r != Ok) {
             Log("処理を中止します");
@@ -239,16 +244,16 @@ int TJVImport::SokuhoInfo(TDateTime date) {
         }
         return Ok;
     } catch (const std::exception& e) {
-        ReportError(Caught, "FormJVLink - 速報データ取得", e.what(), "開催日 = " + DateToStr(date));
+        ReportError(Caught, policy_.InfoOperation, e.what(), "開催日 = " + DateToStr(date));
         return Failed;
     }
 }
 
 int TJVImport::ImportSokuhoData() {
     Log("");
-    Log("JRA-VAN Data Lab.速報系データ インポート開始");
-    for (int i = 0; i < 7; ++i) {
-        const TDateTime day = IncDay(Now(), i - 5);
+    Log(policy_.SweepStartLine);
+    for (int i = 0; i < policy_.SweepDays; ++i) {
+        const TDateTime day = IncDay(Now(), policy_.SweepFirstDay + i);
         int r = GetSokuhoRace(day);
         if (r == Ok) r = GetSokuhoWin5(day);
         if (r != Ok) {
@@ -256,6 +261,6 @@ int TJVImport::ImportSokuhoData() {
             return r;
         }
     }
-    Log("JRA-VAN Data Lab.速報系データ インポート終了");
+    Log(policy_.SweepEndLine);
     return Ok;
 }

@@ -6,27 +6,13 @@
 #include "app/ClassErrorLog.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralFiles.h"
+#include "import/UnitRecordFields.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
 namespace {
 
 constexpr size_t kWFRecordLength = 7215;
-
-// Bytes pos1..pos1+len-1 (1-based); what lies beyond the end reads as blanks.
-std::string Field(std::string_view s, size_t pos1, size_t len) {
-    std::string out(len, ' ');
-    size_t from = pos1 - 1;
-    if (from < s.size()) {
-        size_t n = std::min(len, s.size() - from);
-        out.replace(0, n, s.substr(from, n));
-    }
-    return out;
-}
-
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The line a record becomes: its content without the line end, as long as the
 // kind's line. A short record reads as blanks past its end, as the reflector's
@@ -35,17 +21,10 @@ std::string LineOf(const std::string& record, size_t recordLength) {
     size_t lineLength = recordLength - 2;
     size_t end = record.find_first_of("\r\n");
     std::string_view content(record.data(), end == std::string::npos ? record.size() : end);
-    return Field(content, 1, lineLength);
+    return RecordField(content, 1, lineLength);
 }
 
-// Date and course feed the file path and the race key; anything but digits
-// there is a broken record, never a path.
-void CheckDateAndCourse(const std::string& line) {
-    if (!AllDigits(Field(line, 12, 8)) || !AllDigits(Field(line, 20, 2)))
-        throw EConvertError("The race date or course code of the record is not a number");
-}
-
-std::string OddsKey(std::string_view line) { return Field(line, 12, 8) + Field(line, 20, 2) + Field(line, 26, 2); }
+std::string OddsKey(std::string_view line) { return RecordRaceKey(line); }
 
 }  // namespace
 
@@ -54,7 +33,7 @@ TOddsFiles::TOddsFiles(TOddsSource source) : source_(source) {}
 std::string TOddsFiles::UnitName() const { return source_ == TOddsSource::JRA ? "ClassTablesJV" : "ClassTablesNV"; }
 
 TDateTime TOddsFiles::RecordCreatedDate(std::string_view record) {
-    std::string ymd = Field(record, 4, 8);
+    std::string ymd = RecordField(record, 4, 8);
     TDateTime date;
     if (ymd == "00000000" || ymd == "        " || !TryParseYmd(ymd, date)) return EncodeDate(1980, 1, 1);
     return date;
@@ -62,8 +41,8 @@ TDateTime TOddsFiles::RecordCreatedDate(std::string_view record) {
 
 std::string TOddsFiles::DayFilePath(const std::string& kind, std::string_view record) const {
     if (!gConfig) throw EInOutError("No settings: the database folder is unknown");
-    return gConfig->DbDir + (source_ == TOddsSource::JRA ? "JRA" : "NAR") + "/" + kind + "/" + Field(record, 12, 4) +
-           "/" + Field(record, 16, 4) + ".DAT";
+    return gConfig->DbDir + (source_ == TOddsSource::JRA ? "JRA" : "NAR") + "/" + kind + "/" + RecordField(record, 12, 4) +
+           "/" + RecordField(record, 16, 4) + ".DAT";
 }
 
 void TOddsFiles::LogError(const std::string& routine, const std::string& message, const std::string& record) {
@@ -134,7 +113,7 @@ int TOddsFiles::ReflectOdds(const TOddsKind& kind, const std::string& record, TD
         std::string line = LineOf(record, kind.RecordLength);
         CheckDateAndCourse(line);
         std::string key = OddsKey(line);
-        std::string announced = Field(line, 28, 8);
+        std::string announced = RecordField(line, 28, 8);
         std::string path = DayFilePath(kind.Id, line);
 
         if (path != LoadedOddsFileName) {
@@ -155,7 +134,7 @@ int TOddsFiles::ReflectOdds(const TOddsKind& kind, const std::string& record, TD
             }
             TDateTime storedDate = RecordCreatedDate(*it);
             bool newer = createdDate > storedDate ||
-                         (createdDate == storedDate && announced > Field(*it, 28, 8));
+                         (createdDate == storedDate && announced > RecordField(*it, 28, 8));
             if (!newer) return -907;
             *it = line;
             return 0;
@@ -195,7 +174,7 @@ int TOddsFiles::ReflectWFText(const std::string& record, TDateTime createdDate) 
     try {
         std::string line = LineOf(record, kWFRecordLength);
         auto keyOf = [this](std::string_view l) {
-            return source_ == TOddsSource::JRA ? Field(l, 12, 8) : Field(l, 12, 8) + Field(l, 22, 2);
+            return source_ == TOddsSource::JRA ? RecordField(l, 12, 8) : RecordField(l, 12, 8) + RecordField(l, 22, 2);
         };
         std::string key = keyOf(line);
         for (auto it = OddsLines.begin(); it != OddsLines.end(); ++it) {

@@ -1,5 +1,8 @@
 #include "import/ClassTablesBase.h"
 
+#include "import/UnitRecordFields.h"
+#include "platform/Cp932.h"
+
 #include <algorithm>
 
 #include "app/ClassErrorLog.h"
@@ -404,12 +407,13 @@ int TTablesBase::KubunDigit() const {
 }
 
 void TTablesBase::LogError(int code, const std::string& routine, const std::string& message, const std::string& detail) {
-    if (gErrorLog) gErrorLog->Error(code, Unit() + " - " + routine, message, detail);
+    // Record bytes are outside input: a CR LF inside them must not break the box or the log.
+    if (gErrorLog) gErrorLog->Error(code, Unit() + " - " + routine, EscapeControlBytes(message), EscapeControlBytes(detail));
 }
 
 int TTablesBase::Fail(int code, const std::string& routine, const std::string& message, const std::string& detail) {
     LogError(code, routine, message, detail);
-    if (gErrorLog) gErrorLog->Add(CurrentRecord);
+    if (gErrorLog) gErrorLog->Add(RecordForLog(CurrentRecord));
     return code;
 }
 

@@ -62,9 +62,15 @@ using TFieldColumns = std::vector<TFieldColumn>;
 
 class TTablesBase {
 public:
-    ~TTablesBase();
+    virtual ~TTablesBase();
     TTablesBase(const TTablesBase&) = delete;
     TTablesBase& operator=(const TTablesBase&) = delete;
+
+    // The stored-data batches of the service's record ids (ClassTablesJV.h
+    // gives their results), so one import loop serves both services.
+    virtual int OpenTables(const std::string& id) = 0;
+    virtual int ReflectRecord(const std::string& record) = 0;
+    virtual int CloseTables(const std::string& id, uint8_t commit) = 0;
 
     // The record last passed to ReflectRecord, whole, and its head.
     std::string CurrentRecord;

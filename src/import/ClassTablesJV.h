@@ -20,9 +20,9 @@ class TJVTables : public TTablesBase {
 public:
     explicit TJVTables(const TTablesConnections& connections = {});
 
-    int OpenTables(const std::string& id);
-    int ReflectRecord(const std::string& record);
-    int CloseTables(const std::string& id, uint8_t commit);
+    int OpenTables(const std::string& id) override;
+    int ReflectRecord(const std::string& record) override;
+    int CloseTables(const std::string& id, uint8_t commit) override;
 
 protected:
     int ReflectUM();

@@ -10,9 +10,9 @@ class TNVTables : public TTablesBase {
 public:
     explicit TNVTables(const TTablesConnections& connections = {});
 
-    int OpenTables(const std::string& id);
-    int ReflectRecord(const std::string& record);
-    int CloseTables(const std::string& id, uint8_t commit);
+    int OpenTables(const std::string& id) override;
+    int ReflectRecord(const std::string& record) override;
+    int CloseTables(const std::string& id, uint8_t commit) override;
 
 protected:
     int ReflectUM();

@@ -1,140 +1,25 @@
 #pragma once
-// The JV-Link window "frmJVLink": the modeless JRA stored-data import (mode
-// page, log, bars, counters, status panels) and, hidden, the one place that
-// serves the JV-Link control to the other windows. The work is done by
-// TJVImport (ClassJVImport.h); this window shows it and hands it the choices.
-//
-// Created once (at start-up when JV-Link is available, else by the first
-// command that needs it); closing only hides it. Do not delete it while
-// IsImporting(): the import's loop would return into a freed window.
-#include <QWidget>
-#include <memory>
-#include <string>
+// The JV-Link window "frmJVLink": the JRA stored-data import and, hidden, the
+// one place that serves the JV-Link control to the other windows. What it
+// shares with the NV-Link window is TfrmLinkImport (FormLinkImport.h); here
+// are the JV-Link services the NAR side does not have.
+#include "import/FormLinkImport.h"
 
-#include "import/ClassJVImport.h"
-
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QStatusBar;
-class QTabWidget;
-
-class TfrmJVLink : public QWidget, public TJVImportView {
+class TfrmJVLink : public TfrmLinkImport {
     Q_OBJECT
 public:
     // owner: nullptr takes the main window ("frmMain") when there is one.
     explicit TfrmJVLink(QWidget* owner = nullptr);
     ~TfrmJVLink() override;
 
-    TJVImport& Engine() { return *engine_; }
-    bool IsImporting() const { return engine_->IsImporting(); }
-
-    // Handlers.
-    void btnExecDownloadClick();
-    void btnStopClick();
-    void btnCloseClick();
-    void rgrShoriKubunClick();
-
-    // Mode page.
-    void SetShoriKubun();
-    void ShowFromTimes() override;
-    int SetSabunPara();
-    int SetKobetsuPara();
-    int SetSetupPara();
-    int ImportSokuhoData();
-    TShoriKubun ShoriKubun() const;
-    TKobetsuInput KobetsuInput() const;
-    TSetupInput SetupInput() const;
-
     // One import slot (see TJVImport).
     int ImportJVData(const std::string& dataSpec, const std::string& fromTime, uint8_t option);
 
-    // Services for other windows.
-    std::string GetVersionText();
-    std::string GetVersion();  // the version property, such as "0490"
-    std::string GetErrorText(int code);
     int PlayRacingViewer(const std::string& jyoCd, uint8_t raceNum, TDateTime date, uint8_t high);
     bool CheckRacingViewer(const std::string& jyoCd, uint8_t raceNum, TDateTime date);
-    int MakeFukuImage(const std::string& fuku);
-    std::string GetSavePath();
-    int GetCourseImage(const std::string& jyoCd, uint16_t kyori, TDateTime date, uint16_t trackCd,
-                       std::string& picturePath, std::string& explanation);
     int CheckJVOpen();
     int GetStatus();
-    // Realtime requests (see TJVImport).
-    int RequestSokuhoOdds(const std::string& jyoCd, uint8_t raceNum, TDateTime date);
-    int RequestSokuhoInfo(TDateTime date);
-    int GetSokuhoRace(TDateTime date);
-    int GetSokuhoBataiju(TDateTime date);
-    int GetSokuhoKaisai(TDateTime date);
     int GetSokuhoWin5(TDateTime date);
-
-    // Texts as shown, CP932 (for tests and other windows).
-    std::string LogText() const;
-    std::string StatusText(int panel) const;
-
-    // Controls.
-    QTabWidget* pagJVImport;
-    QWidget* tabLog;
-    QWidget* tabSettei;
-    QPlainTextEdit* memLog;
-    QProgressBar* barDL;
-    QProgressBar* barRead;
-    QLabel* txtTotalReadCount;
-    QLabel* txtReadingCount;
-    QStatusBar* staBar;
-    QLabel* staPanels[3];
-    QPushButton* btnExecDownload;
-    QPushButton* btnClose;
-    QPushButton* btnStop;
-    QGroupBox* rgrShoriKubun;
-    QButtonGroup* grpShoriKubunItems;
-    QRadioButton* rdoShoriKubun[3];
-    QLabel* txtShoriKubun;
-    QCheckBox* chkOptionSetup;
-    QGroupBox* grpSabun;
-    QGroupBox* grpKobetsuSettei;
-    QCheckBox* chkKobetsu[KobetsuKindCount];   // by TKobetsuKind
-    QLineEdit* edtKobetsuDate[KobetsuKindCount];
-    QLineEdit* edtKobetsuTime[KobetsuKindCount];
-    QGroupBox* grpSetup;
-    QCheckBox* chkSetupRACE;
-    QCheckBox* chkSetupDIFF;
-    QCheckBox* chkSetupBLOD;
-    QCheckBox* chkSetupSLOP;
-    QLineEdit* edtSetupFromYY;
-    QLineEdit* edtSetupFromMM;
-
-    // TJVImportView
-    void LogLine(const std::string& text) override;
-    void SetDownloadBar(int maximum, int position) override;
-    void SetReadBar(int maximum, int position) override;
-    void SetTotalReadCount(const std::string& text) override;
-    void SetReadingCount(const std::string& text) override;
-    void SetStatusText(int panel, const std::string& text) override;
-    void Repaint() override;
-    void ShowLogPage() override;
-    void SetRunning(bool running) override;
-    bool PauseRaceCardTimer() override;
-    void ResumeRaceCardTimer() override;
-    void BroadcastConfigChange() override;
-    void BroadcastDataImport() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void BuildControls();
-    void FormCreate();
-    void FocusControl(const std::string& name);
-
-    std::unique_ptr<TJVImport> engine_;
 };
 
 // The one instance; its destructor sets it back to nullptr.

@@ -17,47 +17,6 @@ namespace {
 constexpr int kBuiltInCount = 12;
 const char* const kHoseiPrefix = "HOSEIO";
 
-// Comma text as the catalogue is written: fields end at a comma, or at a
-// blank or control character unless enclosed in double quotes ("" inside
-// quotes is one quote). Blanks between fields are skipped; a trailing comma
-// adds an empty field. A NUL ends the text.
-std::vector<std::string> SplitCommaText(const std::string& s) {
-    std::vector<std::string> out;
-    const size_t n = s.size();
-    auto at = [&](size_t i) -> unsigned char { return i < n ? static_cast<unsigned char>(s[i]) : 0; };
-    auto blank = [](unsigned char c) { return c >= 1 && c <= ' '; };
-    size_t p = 0;
-    while (blank(at(p))) ++p;
-    while (at(p) != 0) {
-        std::string field;
-        if (at(p) == '"') {
-            ++p;
-            while (at(p) != 0) {
-                if (at(p) == '"') {
-                    ++p;
-                    if (at(p) != '"') break;
-                }
-                field += s[p];
-                ++p;
-            }
-        } else {
-            // Lead and trail bytes of CP932 are all above the blank and never
-            // a comma, so a byte walk keeps double-byte characters whole.
-            size_t start = p;
-            while (at(p) > ' ' && at(p) != ',') ++p;
-            field.assign(s, start, p - start);
-        }
-        out.push_back(std::move(field));
-        while (blank(at(p))) ++p;
-        if (at(p) == ',') {
-            if (at(p + 1) == 0) out.emplace_back();
-            do {
-                ++p;
-            } while (blank(at(p)));
-        }
-    }
-    return out;
-}
 
 bool Contains(const std::string& s, const std::string& sub) { return JFind(s, sub) != std::string::npos; }
 

@@ -1,10 +1,15 @@
 #include "index/IndexDialogsQt.h"
 
+#include <QFileDialog>
+
 #include "app/FormKakuninDialog.h"
 #include "app/FormModal.h"
 #include "index/ClassDownload.h"
+#include "index/ClassGaibuSisu.h"
 #include "index/FormEntryID.h"
 #include "index/FormSelectDataProvider.h"
+#include "platform/Files.h"
+#include "platform/TextQt.h"
 
 void InstallIndexDialogs() {
     TDownloadDialogs& d = DownloadDialogs();
@@ -25,6 +30,17 @@ void InstallIndexDialogs() {
         dlg.ShowModal();
         return !dlg.WasCancelled();
     };
+    GaibuSisuDialogs().SelectFolder = [](const std::string& caption, std::string& folder) {
+        // The caption's line breaks would not show in a title bar.
+        const QString title = Cp932ToQString(caption).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        const QString chosen = QFileDialog::getExistingDirectory(FindMainForm(), title);
+        if (chosen.isEmpty()) return false;
+        folder = PathToString(std::filesystem::path(chosen.toStdString()));
+        return true;
+    };
 }
 
-void RemoveIndexDialogs() { DownloadDialogs() = TDownloadDialogs{}; }
+void RemoveIndexDialogs() {
+    DownloadDialogs() = TDownloadDialogs{};
+    GaibuSisuDialogs() = TGaibuSisuDialogs{};
+}

@@ -93,7 +93,9 @@ std::string DataServerAddressFileUrl() {
 bool IsDataServerAddress(const std::string& line) {
     for (char c : line)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-    for (std::string_view scheme : {"http://", "https://", "file://"})
+    // Only the built-in default may be a local folder: a downloaded line
+    // never turns later downloads to file://.
+    for (std::string_view scheme : {"http://", "https://"})
         if (StartsWithNoCase(line, scheme) && line.size() > scheme.size()) return true;
     return false;
 }

@@ -55,7 +55,7 @@ std::string DefaultDataServerUrl();
 // Address of the address file URL.txt: the setting DataServerAddressFileUrl,
 // or when that is empty file://<AppDir>/Data/Server/URL.txt.
 std::string DataServerAddressFileUrl();
-// A line fit to become the base address: http://, https:// or file://
+// A line fit to become the base address: http:// or https://
 // (any case) followed by at least one character, no blank or control
 // character anywhere.
 bool IsDataServerAddress(const std::string& line);

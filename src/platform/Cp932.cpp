@@ -178,3 +178,36 @@ std::string Cp932ToIso2022Jp(std::string_view cp932) {
         return DecodeUtf8At(utf8, pos).first;
     });
 }
+
+std::string EscapeControlBytes(std::string_view text) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;  // a CP932 trail byte is never below 0x40
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+size_t Cp932PrefixLength(std::string_view text, size_t maxBytes, size_t maxChars) {
+    size_t pos = 0;
+    for (size_t chars = 0; pos < text.size() && chars < maxChars; ++chars) {
+        const size_t len = IsCp932LeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+        if (pos + len > maxBytes) break;
+        pos += len;
+    }
+    return pos;
+}

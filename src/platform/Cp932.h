@@ -6,6 +6,8 @@
 //    character U+F700 + byte, which converts back to the same byte, so even a
 //    lone trailing lead byte survives a round trip;
 //  - a character that CP932 cannot hold becomes "?".
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,3 +23,15 @@ std::string WebBytesToUtf8(std::string_view bytes, const char* encoding);
 // half-width katakana become full-width ones (ｶﾞ as ガ); what JIS X 0208
 // lacks (①, ㈱, ...) becomes "?".
 std::string Cp932ToIso2022Jp(std::string_view cp932);
+
+// True for a byte that opens a double-byte CP932 character.
+inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Byte length of the longest start of a CP932 text that holds at most
+// maxBytes bytes and maxChars characters without ending inside a double-byte
+// character (a lead byte at the very end counts as one character).
+size_t Cp932PrefixLength(std::string_view text, size_t maxBytes, size_t maxChars = SIZE_MAX);
+
+// Outside bytes made fit for a box or a log line: CR, LF and TAB become
+// "\r", "\n", "\t", other control bytes "\xHH"; the rest stays as it is.
+std::string EscapeControlBytes(std::string_view text);

@@ -11,7 +11,6 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -28,10 +27,7 @@ std::string TrimBlanks(const std::string& s) {
 
 // The first n characters of a CP932 text, a double-byte character counting one.
 std::string CutCharacters(const std::string& s, int n) {
-    size_t i = 0;
-    for (int count = 0; i < s.size() && count < n; ++count)
-        i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-    return s.substr(0, i);
+    return s.substr(0, Cp932PrefixLength(s, SIZE_MAX, static_cast<size_t>(std::max(n, 0))));
 }
 
 bool ParseInt64(const std::string& text, int64_t& out) {
@@ -431,7 +427,7 @@ std::string FoldName(const std::string& cp932) {
     std::string out = cp932;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;  // the trail byte may look like a letter
         } else if (c >= 'A' && c <= 'Z') {
             out[i] = static_cast<char>(c - 'A' + 'a');
@@ -531,8 +527,29 @@ void TDatabase::Open() {
         // Reading the schema now makes a locked or damaged file fail here.
         Check(sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
               "データベースを開けません");
+        // The first open of a connection checks every page once, so a damaged
+        // file (or a foreign journal beside it) is named now, not met mid-import.
+        if (!checked_) {
+            std::string verdict;
+            Check(sqlite3_exec(
+                      db_, "PRAGMA quick_check(1)",
+                      [](void* out, int, char** values, char**) {
+                          if (values && values[0]) *static_cast<std::string*>(out) = values[0];
+                          return 0;
+                      },
+                      &verdict, nullptr),
+                  "データベースファイルが壊れています");
+            if (verdict != "ok")
+                throw EDatabaseError("データベースファイルが壊れています : " + fileName_ + " : " + Utf8ToCp932(verdict),
+                                     SQLITE_CORRUPT);
+            checked_ = true;
+        }
     } catch (...) {
-        sqlite3_close_v2(db_);
+        // Nothing of a journal is written into a file that failed to open.
+        if (db_) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(db_);
+        }
         db_ = nullptr;
         throw;
     }

@@ -150,8 +150,9 @@ public:
     void SetFileName(const std::string& cp932Path);  // closes the connection first
     const std::string& FileName() const { return fileName_; }
 
-    // Opens the existing file in WAL mode. Throws EDatabaseError when the file
-    // is missing, is not a database, or is locked by another connection.
+    // Opens the existing file in WAL mode. Throws EDatabaseError (naming the
+    // file) when the file is missing, is not a database, is locked by another
+    // connection, or fails the quick check of the first open.
     void Open();
     // Closes every table, query and statement on it first; an open
     // transaction is rolled back.
@@ -192,6 +193,7 @@ private:
     std::vector<TDatabaseClient*> clients_;
     std::map<std::string, std::unique_ptr<TTableInfo>> tables_;  // by folded UTF-8 name
     bool inTrans_ = false;
+    bool checked_ = false;  // the quick check passed on an earlier open
 };
 
 // A prepared statement with named parameters (":name", "@name" or "$name";

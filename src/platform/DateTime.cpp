@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Cp932.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -63,7 +64,6 @@ std::string Pad(int v, int width) {
     return buf;
 }
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 int CountRun(const std::string& f, size_t i, char lower) {
     int n = 0;
@@ -225,7 +225,7 @@ std::string FormatDateTime(const std::string& f, TDateTime dt) {
     size_t i = 0;
     while (i < f.size()) {
         unsigned char c = static_cast<unsigned char>(f[i]);
-        if (IsLead(c) && i + 1 < f.size()) {
+        if (IsCp932LeadByte(c) && i + 1 < f.size()) {
             out.append(f, i, 2);
             i += 2;
             continue;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,39 +85,60 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
     return ok;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    fs::path target = ToPath(path);
-    std::string tmp = target.string() + ".tmp-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
+bool WriteAllBytes(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
-        }
+    while (done < size) {
+        ssize_t w = ::write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         done += static_cast<size_t>(w);
     }
-    // Keep the permissions an existing file had; new files get the usual 0644 less umask.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
+    return true;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
+    fs::path target = ToPath(path);
+    std::string tmp = target.string() + ".tmp-XXXXXX";
+    int fd = mkstemp(tmp.data());  // created 0600
+    if (fd < 0) throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
+    auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
+    };
+    if (mode >= 0) {
+        if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail(errno);
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        // Keep the permissions an existing file had; new files get the usual 0644 less umask.
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0) {
+            ::fchmod(fd, st.st_mode & 07777);
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
     }
+    if (!WriteAllBytes(fd, bytes.data(), bytes.size())) fail(errno);
     // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0 || std::rename(tmp.c_str(), target.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
     }
+}
+
+void AppendFileBytes(const std::string& path, std::string_view bytes) {
+    int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError("Cannot open file " + path + ": " + std::strerror(errno));
+    if (!WriteAllBytes(fd, bytes.data(), bytes.size())) {
+        int e = errno;
+        ::close(fd);
+        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
+    }
+    if (::close(fd) != 0) throw EInOutError("Cannot write file " + path + ": " + std::strerror(errno));
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -154,4 +176,26 @@ std::string ProgramFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ExcludeTrailingPathDelimiter(PathToString(exe.parent_path()));
+}
+
+TFileLock::~TFileLock() { Release(); }
+
+TFileLock::TResult TFileLock::Acquire(const std::string& path) {
+    Release();
+    int fd = ::open(ToPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return TResult::Unavailable;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? TResult::Busy : TResult::Unavailable;
+    }
+    fd_ = fd;
+    return TResult::Held;
+}
+
+void TFileLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // closing the last descriptor drops the lock
+    fd_ = -1;
 }

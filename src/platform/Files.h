@@ -30,11 +30,39 @@ std::string ProgramFolder();
 // Whole-file reads and writes of raw bytes.
 bool ReadFileBytes(const std::string& path, std::string& out);
 // Writes to a temporary file beside the target, then renames it into place,
-// so a crash never leaves half a file. Throws EInOutError on failure.
-void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// so a crash never leaves half a file. mode >= 0 gives the file exactly that
+// mode; otherwise an existing file keeps its mode and a new one gets 0666
+// less the umask. Throws EInOutError on failure.
+void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = -1);
+// Writes every byte to the descriptor, retrying short writes; false (errno
+// set) when it cannot.
+bool WriteAllBytes(int fd, const void* data, size_t size);
+
+// Appends to the end of the file, creating it when missing. Throws
+// EInOutError on failure.
+void AppendFileBytes(const std::string& path, std::string_view bytes);
 
 // Lines of a text; CR LF, LF and a lone CR all end a line; a final line end
 // adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
 // Each line followed by CR LF, as the system's text files are written.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// An advisory lock (flock) on a file, held while the object lives: one
+// program per folder. The file is created when missing and never removed, so
+// a program killed leaves no stale lock behind.
+class TFileLock {
+public:
+    enum class TResult { Held, Busy, Unavailable };
+    TFileLock() = default;
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    // Held: this object holds the lock now; Busy: another holds it;
+    // Unavailable: the file cannot be opened (the folder is not writable).
+    TResult Acquire(const std::string& path);
+    void Release();
+
+private:
+    int fd_ = -1;
+};

@@ -73,9 +73,24 @@ std::string Redact(std::string text, std::string_view url) {
     return text;
 }
 
+int64_t gBodyLimit = 256LL * 1024 * 1024;
+
+struct TBodySink {
+    std::string* Body = nullptr;
+    int64_t Limit = 0;
+    bool TooLarge = false;
+};
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<TBodySink*>(user);
+    const size_t n = size * count;
+    // A larger answer than the cap is an error, never memory exhaustion.
+    if (static_cast<int64_t>(sink->Body->size() + n) > sink->Limit) {
+        sink->TooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    sink->Body->append(data, n);
+    return n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -122,6 +137,9 @@ std::string THttpResult::Header(std::string_view name) const {
         if (Lower(n) == key) return v;
     return {};
 }
+
+int64_t HttpBodyLimit() { return gBodyLimit; }
+void SetHttpBodyLimit(int64_t bytes) { gBodyLimit = std::max<int64_t>(bytes, 1); }
 
 THttpOptions HttpProfileOptions(THttpProfile profile) {
     THttpOptions o;
@@ -198,6 +216,7 @@ struct THttpTransfer::TImpl {
     curl_slist* Headers = nullptr;
     char Errbuf[CURL_ERROR_SIZE] = {0};
     THttpResult R;
+    TBodySink Sink;
     bool IsFile = false;
 
     ~TImpl() { EndHop(); }
@@ -257,7 +276,8 @@ struct THttpTransfer::TImpl {
         curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(H, CURLOPT_ERRORBUFFER, Errbuf);
         curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(H, CURLOPT_WRITEDATA, &R.Body);
+        Sink = TBodySink{&R.Body, Options.MaxBodyBytes > 0 ? Options.MaxBodyBytes : HttpBodyLimit()};
+        curl_easy_setopt(H, CURLOPT_WRITEDATA, &Sink);
         curl_easy_setopt(H, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(H, CURLOPT_HEADERDATA, &R);
         if (post) {
@@ -317,6 +337,8 @@ struct THttpTransfer::TImpl {
                 }
                 if (r.Status >= 400)
                     r.Error = r.StatusLine.empty() ? "HTTP status " + std::to_string(r.Status) : r.StatusLine;
+            } else if (Sink.TooLarge) {
+                r.Error = "The answer is larger than " + std::to_string(Sink.Limit) + " bytes (" + UrlForLog(url) + ")";
             } else {
                 r.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
                 std::string text = Errbuf[0] ? std::string(Errbuf) : std::string(curl_easy_strerror(code));

@@ -4,6 +4,7 @@
 // thread: a transfer pumps pending events while it waits, so a cancel button
 // stays alive and can stop it. Nothing here logs; error texts never carry a
 // URL's query (account values travel there).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,13 @@ struct THttpOptions {
     int TotalTimeoutMs = 0;           // whole transfer, per request; 0 none
     int MaxRedirects = 5;
     int PumpIntervalMs = 50;          // longest wait between two event pumps
+    int64_t MaxBodyBytes = 0;         // a larger answer fails the request; 0: HttpBodyLimit()
 };
+
+// The body size cap of every client whose options leave it at 0; start-up
+// sets it from the settings. At least 1 byte; the default is 256 MiB.
+int64_t HttpBodyLimit();
+void SetHttpBodyLimit(int64_t bytes);
 
 THttpOptions HttpProfileOptions(THttpProfile profile);
 

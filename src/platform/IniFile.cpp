@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Cp932.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -28,7 +27,7 @@ bool HeaderName(std::string_view line, std::string& name) {
     if (t.empty() || t[0] != '[') return false;
     for (size_t i = 1; i < t.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(t[i]);
-        if (IsLeadByte(c)) {
+        if (IsCp932LeadByte(c)) {
             ++i;  // a trail byte may look like "]"
         } else if (c == ']') {
             name = std::string(Trim(t.substr(1, i - 1)));
@@ -51,11 +50,47 @@ bool SplitKeyLine(std::string_view line, std::string_view& key, std::string_view
 
 }  // namespace
 
+bool FindIniDamage(std::string_view bytes, size_t& line, std::string& reason) {
+    line = 0;
+    if (bytes.empty()) {
+        reason = "ファイルが空です";
+        return true;
+    }
+    std::string name;
+    std::string_view key, value;
+    size_t number = 0;
+    for (const std::string& text : SplitLines(bytes)) {
+        ++number;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            bool bad = false;
+            if (IsCp932LeadByte(c)) {
+                const unsigned char t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+                bad = t < 0x40 || t == 0x7F || t > 0xFC;
+                ++i;
+            } else {
+                bad = (c < 0x20 && c != '\t') || c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD;
+            }
+            if (bad) {
+                line = number;
+                reason = c < 0x20 || c == 0x7F ? "制御文字があります" : "CP932の文字ではありません";
+                return true;
+            }
+        }
+        std::string_view t = Trim(text);
+        if (t.empty() || t[0] == ';' || HeaderName(t, name) || SplitKeyLine(t, key, value)) continue;
+        line = number;
+        reason = "設定の行ではありません";
+        return true;
+    }
+    return false;
+}
+
 std::string FoldIniName(std::string_view name) {
     std::string out(name);
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c))
+        if (IsCp932LeadByte(c))
             ++i;
         else if (c >= 'A' && c <= 'Z')
             out[i] = static_cast<char>(c + ('a' - 'A'));

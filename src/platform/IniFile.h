@@ -102,5 +102,11 @@ private:
     std::unordered_map<std::string, size_t> SectionIndex_;  // folded name -> first section
 };
 
+// Finds what makes a settings text unreadable: an empty file, a control
+// byte, a byte that is no CP932 character, or a line that is neither blank,
+// a comment, a section header nor "Key=Value". line is 1-based (0 for the
+// whole file); reason says what was found.
+bool FindIniDamage(std::string_view bytes, size_t& line, std::string& reason);
+
 // Folds ASCII capitals to small letters, leaving double-byte CP932 characters whole.
 std::string FoldIniName(std::string_view name);

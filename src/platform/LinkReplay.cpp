@@ -10,16 +10,14 @@
 
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "platform/Numeric.h"
+#include "platform/Registry.h"
 
 namespace {
 
 constexpr int OpCount = static_cast<int>(TLinkOp::ParentWindow) + 1;
 // A compressed record file claiming more than this is taken as damaged.
 constexpr uint32_t MaxReplayFileSize = 512u * 1024u * 1024u;
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool IsSpec(const std::string& s) {
     return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
@@ -306,6 +304,8 @@ int TLinkReplay::Read(std::string& buffer, int& size, std::string& fileName) {
     Enter(TLinkOp::Read);
     if (!open_) return LinkResult::NotOpened;
     ++readsThisOpen_;
+    // An error names the file being read, not the one before it.
+    if (fileIndex_ < files_.size()) fileName = files_[fileIndex_].Name;
     if (faults_.ReadCode && readsThisOpen_ == faults_.ReadCodeAt) return *faults_.ReadCode;
     if (fileIndex_ >= files_.size()) return 0;
     if (static_cast<int>(fileIndex_) >= downloaded_) return LinkResult::Downloading;
@@ -469,8 +469,9 @@ void TLinkReplay::SetParentWindow(std::intptr_t handle) {
 }
 
 std::string LinkReplaySettingsFile(TLinkKind kind) {
-    std::string dir = HomeBased("XDG_CONFIG_HOME", ".config");
-    return dir.empty() ? std::string() : dir + KindPrefix(kind) + "LinkReplay.ini";
+    // The one per-user folder of the program, as the account store uses it.
+    const std::string dir = UserStoreFolder();
+    return dir.empty() ? std::string() : dir + "/" + KindPrefix(kind) + "LinkReplay.ini";
 }
 
 TLinkReplaySettings DefaultLinkReplaySettings(TLinkKind kind) {

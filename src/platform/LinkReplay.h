@@ -20,8 +20,9 @@
 // compressed file (4-byte big-endian length, then a zlib stream); the name
 // handed to the reader drops the ".z".
 //
-// Settings: the control's own file <config>/QVVALMOR/JVLinkReplay.ini (or
-// NVLinkReplay.ini), <config> being $XDG_CONFIG_HOME or ~/.config, section
+// Settings: the control's own file JVLinkReplay.ini (or NVLinkReplay.ini) in
+// the per-user folder of the account store (UserStoreFolder: $QVVALMOR_CONFIG_HOME,
+// else $XDG_CONFIG_HOME/QVVALMOR, else ~/.config/QVVALMOR), section
 // [Replay] with Folder, SavePath and Version. The environment variables
 // QVVALMOR_JV_REPLAY / QVVALMOR_NV_REPLAY override the folder; set but empty
 // they make the control absent.

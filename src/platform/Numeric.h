@@ -8,8 +8,18 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/Exceptions.h"
+
+// True when the text is not empty and every byte is a decimal digit (no
+// blank, sign or hexadecimal form).
+inline bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 template <typename T>
 T CheckedAdd(T a, T b) {

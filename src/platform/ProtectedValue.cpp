@@ -42,17 +42,6 @@ bool ReadExactly(int fd, unsigned char* buf, size_t n) {
     return true;
 }
 
-bool WriteExactly(int fd, const unsigned char* buf, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::write(fd, buf + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 TProtectStatus LoadKey(const std::string& folder, TKey& key) {
     std::string path = ToPath(ProtectKeyFile(folder)).string();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -80,7 +69,7 @@ TProtectStatus CreateKey(const std::string& folder, TKey& key) {
     std::string tmp = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return TProtectStatus::Failed;
-    bool written = ::fchmod(fd, 0600) == 0 && WriteExactly(fd, fresh.Bytes, sizeof fresh.Bytes) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, 0600) == 0 && WriteAllBytes(fd, fresh.Bytes, sizeof fresh.Bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     int rc = written ? ::link(tmp.c_str(), target.c_str()) : -1;
     int e = errno;

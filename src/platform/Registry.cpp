@@ -24,7 +24,6 @@ struct TKeyData {
 };
 using TStore = std::vector<TKeyData>;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // ASCII upper case, leaving both bytes of a double-byte character alone.
 std::string FoldCase(std::string_view s) {
@@ -32,7 +31,7 @@ std::string FoldCase(std::string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLeadByte(c) && i + 1 < s.size()) {
+        if (IsCp932LeadByte(c) && i + 1 < s.size()) {
             out += s[i];
             out += s[++i];
         } else {
@@ -207,38 +206,7 @@ void EnsureUserFolder(const std::string& folder) {
     if (!DirectoryExists(folder)) throw EInOutError("Cannot create the folder " + folder);
 }
 
-void WriteUserFileAtomic(const std::string& path, std::string_view bytes) {
-    std::string target = ToPath(path).string();
-    std::string tmp = target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());  // created 0600
-    if (fd < 0) throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
-    auto fail = [&](int e) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
-    };
-    if (::fchmod(fd, 0600) != 0) fail(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
-    }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
-    }
-}
+void WriteUserFileAtomic(const std::string& path, std::string_view bytes) { WriteFileAtomic(path, bytes, 0600); }
 
 TRegistry::TRegistry(std::string folder) : folder_(ExcludeTrailingPathDelimiter(folder)) {}
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/Files.h"
 #include "platform/TextQt.h"
 
 namespace {
@@ -90,7 +91,27 @@ bool TUiServicesQt::OpenUrl(const std::string& urlOrPath) {
     return QDesktopServices::openUrl(url);
 }
 
-void TUiServicesQt::PlaySound(const std::string& wavePath) {
-    // Asynchronous: the player runs on its own and nothing waits for it.
-    QProcess::startDetached(QStringLiteral("aplay"), {QStringLiteral("-q"), Cp932ToQString(wavePath)});
+void TUiServicesQt::PlaySound(const std::string& wavePath) { player_.Play(wavePath); }
+
+TWavePlayer::TWavePlayer(QString program, QStringList args) : program_(std::move(program)), args_(std::move(args)) {}
+
+TWavePlayer::~TWavePlayer() { Stop(); }
+
+void TWavePlayer::Stop() {
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(1000);
+    }
+    process_.reset();
+}
+
+void TWavePlayer::Play(const std::string& wavePath) {
+    Stop();
+    if (!FileExists(wavePath)) return;
+    process_ = std::make_unique<QProcess>();
+    // A missing player or sound device leaves the program silent, never a box.
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    process_->start(program_, args_ + QStringList{Cp932ToQString(wavePath)});
 }

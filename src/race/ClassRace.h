@@ -353,6 +353,192 @@ public:
     // that refuses it.
     static bool CheckHoseiValue(double value, std::string& message);
 
+    // ---- Full odds loading, predicted odds, per-runner values, live data ---
+    // (ClassRaceOddsLoad.cpp, ClassRaceYoso.cpp, ClassRaceUmagoto.cpp,
+    // ClassRaceSokuho.cpp)
+
+    // Every odds kind of the JRA (NAR) tree, then the payout rates and the
+    // per-runner summaries. 0; -902 no 単勝 odds (nothing else read); -900 a
+    // reader failed (logged by it) or a later step failed (reported).
+    int32_t ReadAllOddsJRA();
+    int32_t ReadAllOddsNAR();
+    // ReadAllOdds, then the predicted support rates (JRA from the race's vote
+    // totals, NAR from the configured weights); with predicted 1 also the
+    // predicted odds and their per-runner summary.
+    int32_t ReadOddsJRA(uint8_t predicted);
+    int32_t ReadOddsNAR(uint8_t predicted);
+    // Back-test form: support rates and predicted odds only with predicted 1,
+    // no per-runner summary of the predicted odds.
+    int32_t ReadOddsJRASim(uint8_t predicted);
+    int32_t ReadOddsNARSim(uint8_t predicted);
+    // Always with predicted odds (WIN5 and triple-umatan legs).
+    int32_t ReadOddsJRAWithYoso();
+    int32_t ReadOddsNARWithYoso();
+
+    // YosoShijiRitsu of every registered runner from its PoolShare, weighted
+    // by the race's vote totals (useRaceVotes 1 and any of them nonzero) or
+    // the configured totals; YosoHyosuGokei the weight total. EIntOverflow
+    // when the total does not fit 32 bits.
+    void CalcYosoShijiRitsu(uint8_t useRaceVotes);
+    // Predicted odds into KumibanTable: 単勝 always, every other bet type
+    // when on sale. Cells the formulas do not reach keep the market odds.
+    void CalcYosoOdds(uint8_t jra);
+    void CalcYosoOddsTansho();
+    void CalcYosoOddsFukusho();
+    void CalcYosoOddsWakuren();
+    void CalcYosoOddsUmaren();
+    void CalcYosoOddsWide();
+    void CalcYosoOddsUmatan();
+    void CalcYosoOddsSanrenpuku();
+    void CalcYosoOddsSanrentan();
+
+    // Synthetic odds and expected value of every priced combination of the
+    // bet type holding runner uma (馬単 and ３連単 in the positions flagged:
+    // first, second, third). Fills the bet list. 0, or -900 after an error
+    // box for a bet type outside 1..8 (nothing written).
+    int32_t CalcUmagotoKitaichi(uint8_t kakeshiki, uint8_t uma, uint8_t first, uint8_t second, uint8_t third,
+                                double& goseiOdds, double& kitaichi);
+    // Each runner's fourteen synthetic odds and expected values, five pool
+    // shares and five display slots from the market odds.
+    void CalcUmagotoKitaichiAll();
+    // The reduced summary while predicted odds stand in for the market's.
+    void CalcUmagotoKitaichiYoso();
+
+    // Live weather and going of the race's course up to its start time.
+    // 0 (also with nothing to do); -999 after a reported error.
+    int32_t ReadSokuhoTenkoBaba();
+    // Live scratches (then the brackets recounted), body weights and jockey
+    // changes; SokuhoTorikeshi 1 when a scratch state changed. 0; -999 after
+    // a reported error (changes of earlier lines stay).
+    int32_t ReadSokuhoUmagoto();
+
+    // ---- Win rates (ClassRaceRitsu.cpp) -----------------------------------
+
+    // The race model's rounding to d decimals, in double: x / 10^-d, plus 0.5
+    // (minus 0.5 below zero), cut toward zero, times 10^-d. It is not
+    // RoundHalfAway: on knife edges the two differ (637.035 to two decimals
+    // is 637.03 here), and the win rates depend on this form.
+    static double RoundDecimal(double x, int digits);
+    // Win rates in percent of the registered runners into JidoTanshoRitsu
+    // (runner n at n - 1), from one index text per runner (element n - 1; a
+    // text that is not a number counts as no index value) with formula 1..5,
+    // or 0 for the formula of the course and track. The starters' rates are
+    // multiples of 0.1 adding up to exactly 100; every other rate is the
+    // minimum. Also ShussoTosu, JidoTanshoRitsuGokei (before the adjustment)
+    // and JidoTanshoRitsuMin. 0; -902 no starter or no usable index value;
+    // -999 failure, reported (fewer texts than runners, powered values
+    // adding up to 0, an exponent outside 0..255, no settings).
+    int32_t CalcTanshoRitsuJido(const std::vector<std::string>& texts, uint8_t formula);
+    // Brings the starters' JidoTanshoRitsu to a total of 100 in steps of 0.1.
+    // 0, or -999 reported (the rates are then left unadjusted).
+    int32_t AdjustTanshoRitsuJido();
+    // The ordering values: the linear formula of set 3 into
+    // JidoSortTanshoRitsu, JidoSortTanshoRitsuGokei and JidoSortTanshoRitsuMin.
+    int32_t CalcTanshoRitsuJidoSort(const std::vector<std::string>& texts);
+    int32_t AdjustTanshoRitsuJidoSort();
+    // Win rates from the 18 index values of the race's index-file line.
+    int32_t CalcTanshoRitsuSisuLine(const std::string& line, uint8_t formula);
+    // The line's own win-rate columns into JidoTanshoRitsu as they stand.
+    // ERangeError for more than 18 registered runners.
+    void ReadTanshoRitsuSisuLine(const std::string& line);
+    // The three statistical alternative win rates of the kind from its
+    // TanshoRitsu and the average win hit rate.
+    void CalcTokeiHensokuTanshoRitsu(int32_t kind);
+    // The win-rate correction: every registered runner's RawTanshoRitsu and
+    // TanshoRitsu of the kind from its JidoTanshoRitsu, by the settings.
+    void ChoseiTanshoRitsu(int32_t kind);
+
+    // ---- Hit rates (ClassRaceRitsu.cpp) -----------------------------------
+
+    // Hit rates of every combination of the bet type (1..8, 99 all) from the
+    // win rates of the kind: KumibanTable from TanshoRitsu (or the alternative
+    // rates), DenmaTable from RawTanshoRitsu. Then KumibanTable is adjusted:
+    // option 1 subtracts the average hit rate x gensanKeisu, option 2
+    // multiplies by choseiKeisu. Expected values are cleared. Errors (a
+    // starter without bracket, a non-finite product) reach the caller with the
+    // tables partly filled.
+    void CalcTekichuRitsu(int32_t kind, uint8_t kakeshiki, uint8_t option, Currency gensanKeisu,
+                          Currency choseiKeisu);
+    // The race card's form: every bet type, then each adjusted by its own
+    // option from the settings with DenmaGensanKeisu or its multiplier.
+    void CalcTekichuRitsuDenma(int32_t kind);
+    // Odds, hit rate (%) and evaluation value of one KumibanTable cell with
+    // the combination's text. False after a reported error.
+    bool GetKaimeOdds(uint8_t kakeshiki, uint8_t no1, uint8_t no2, uint8_t no3, std::string& text, double& odds,
+                      double& tekichuRitsu, double& hyoukachi);
+
+    // ---- Finishing-order probabilities and rankings (ClassRaceRitsu.cpp) ---
+
+    // ChakujunTable from the TanshoRitsu of the kind (or the alternative
+    // rates); never adjusted.
+    void CalcChakujunKakuritsu(int32_t kind);
+    // Each runner's RenshoRitsu, FukushoTekichuRitsu and FukushoRitsu from
+    // KumibanTable (CalcRentaiRitsu) or ChakujunTable.
+    void CalcRentaiRitsu();
+    void CalcRentaiRitsuChakujun();
+    // SisuRank of the kind by combined index or by win rate (0 for scratched
+    // runners) and the emphasis border SisuBorder; errors are reported.
+    void CalcSisuRanking(int32_t kind);
+    void CalcTanshoRitsuRanking(int32_t kind);
+
+    // Odds of the race from the odds day files (DbDir + "JRA" or "NAR" + "/O1".."/O6"
+    // + "/yyyy/mmdd.DAT"). jra 1 reads the JRA tree, 0 the NAR tree. Results 0,
+    // or -900 (logged). A missing file or record leaves the kind not on sale.
+    int32_t ReadOddsKakeshikiJRA(uint8_t kakeshiki);
+    int32_t ReadOddsKakeshikiNAR(uint8_t kakeshiki);
+    // kakeshiki 0 reads 単勝, 複勝 and 枠連, 1..3 only that one of them.
+    int32_t ReadOddsTanFukuWaku(uint8_t kakeshiki, uint8_t jra);
+    int32_t ReadOddsUmaren(uint8_t jra);
+    int32_t ReadOddsWide(uint8_t jra);
+    int32_t ReadOddsUmatan(uint8_t jra);
+    int32_t ReadOddsSanrenpuku(uint8_t jra);
+    int32_t ReadOddsSanrentan(uint8_t jra);
+    // Stores one odds item of a record (its text, fields in record order) in
+    // its KumibanTable cell. Marks instead of odds store nothing; a number that
+    // is not one or lies outside its table throws (EConvertError, ERangeError).
+    void SetOddsItem(uint8_t kakeshiki, const std::string& item);
+
+    // Payout rates (HaraimodoshiRitsu) by course and race date.
+    void SetHaraimodoshiRitsu();
+    void SetHaraimodoshiRitsuChuo();
+    void SetHaraimodoshiRitsuMonbetsu();
+    void SetHaraimodoshiRitsuObihiro();
+    void SetHaraimodoshiRitsuMorioka();
+    void SetHaraimodoshiRitsuMinamiKanto();
+    void SetHaraimodoshiRitsuKanazawa();
+    void SetHaraimodoshiRitsuKasamatsu();
+    void SetHaraimodoshiRitsuSonoda();
+    void SetHaraimodoshiRitsuKochi();
+    void SetHaraimodoshiRitsuSaga();
+    // Whether the race is the day's last at 高知 (course "54"); false on errors (logged).
+    bool IsKochiLastRace(const std::string& keibajoCode, uint8_t raceNo, TDateTime kaisaiDate);
+    // Estimated odds of 10 minutes before the start from final odds: a fall of
+    // drop percent (below 100; otherwise nothing changes), or a pool of
+    // totalVotes in which boughtVotes were bought on every combination.
+    void CalcTenMAOddsNperDown(Currency drop);
+    void CalcTenMAOddsVirHyo(int32_t totalVotes, int32_t boughtVotes);
+
+    // Expected and evaluation values of the KumibanTable cells of a bet type
+    // (1..8, 99 all) on sale; CalcHyoukachi reads what CalcKitaichi stored.
+    void CalcKitaichi(uint8_t kakeshiki);
+    void CalcHyoukachi(uint8_t kakeshiki);
+
+    // The bet list (Kaime[0 .. KaimeCount - 1]).
+    void ClearKaime(int32_t lastIndex);
+    // 1 appended; 0 when not on sale, not valid, or the list is full (logged).
+    int32_t AddKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3);
+    void CalcKaimeKitaichi();
+    // Method 0 equal stakes, 1 by hit rate, 2 equal payout over kingaku.
+    // Method 2 reports as total what it staked; a failed allocation writes
+    // neither count nor total.
+    void KaimeKingakuHaibun(uint8_t method, int32_t kingaku, int32_t& count, int64_t& total);
+    void SortKaime();
+    void DeselectKaimeOfUma(uint8_t uma);
+    int32_t CountSelectedKaime() const;
+    // Whether the combination may be bought in this race (numbers as a
+    // ticket holds them: ascending, or in finishing order for 馬単 and ３連単).
+    bool IsValidKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3) const;
+
     // ---- Fields ------------------------------------------------------------
 
     // Race key, mode and race information.

@@ -15,6 +15,7 @@
 #include "index/UnitInetUtility.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/UiServices.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +79,7 @@ bool DateInName(const std::string& name, size_t at, TDateTime& date) {
 }
 
 bool OlderThan(TDateTime date, TDateTime today, int days) {
+    if (days < 1) return false;  // a period below one day keeps everything
     const int64_t age = static_cast<int64_t>(DateOf(today).Value) - static_cast<int64_t>(date.Value);
     return age > days;
 }
@@ -328,6 +330,7 @@ void TShellLife::FreeGlobals() {
     log_.reset();
     if (gConfig == config_.get()) gConfig = nullptr;
     config_.reset();
+    folderLock_.reset();
 }
 
 bool TShellLife::CheckJVLink() {
@@ -345,6 +348,18 @@ bool TShellLife::FormCreate(const std::string& startMode) {
     SetMainStartMode(startMode);
     startModeShared_ = true;
     config_ = std::make_unique<TConfig>();
+    // Two programs on one folder would overwrite each other's settings, log
+    // and import stamps: the second ends before it reads or writes anything.
+    folderLock_ = std::make_unique<TFileLock>();
+    if (folderLock_->Acquire(config_->AppDir + "/" + FolderLockFileName) == TFileLock::TResult::Busy) {
+        UiServices().MessageBox("QVVALMORは既にこのフォルダで起動しています。\r\n" + config_->AppDir,
+                                ApplicationTitle, TMsgIcon::Error, TMsgButtons::OK);
+        closed_ = true;  // the window's close steps do not run: they would save this run's settings
+        terminated_ = true;
+        FreeGlobals();
+        host_.EndApplication();
+        return false;
+    }
     gConfig = config_.get();
     config_->Load();
     log_ = std::make_unique<TErrorLog>();
@@ -400,6 +415,7 @@ bool TShellLife::FormCreate(const std::string& startMode) {
         // A damaged catalogue leaves it empty; the windows that need it say so.
         log_->Error(-999, "メインフォーム - 商品一覧読込", e.what(), "");
     }
+    SetHttpBodyLimit((config_->HttpMaxBodyMB >= 1 ? int64_t{config_->HttpMaxBodyMB} : 256) * 1024 * 1024);
     GetDataServerUrl();
     host_.SetActionVisible();
     host_.SetupDatabase();

@@ -15,6 +15,7 @@
 #include "platform/LinkControl.h"
 
 class TConfig;
+class TFileLock;
 class TErrorLog;
 class TSisu;
 
@@ -22,6 +23,9 @@ class TSisu;
 inline constexpr const char* MainFormTag = "メインフォーム";
 inline constexpr const char* ApplicationTitle = "QV☆VALMOR!";
 inline constexpr const char* MainFormCaption = "QV☆VALMOR!S";
+
+// The lock file in the program folder that a running program holds.
+inline constexpr const char* FolderLockFileName = "qvvalmor.lock";
 
 // Created under the program folder at start, in this order.
 extern const std::array<const char*, 9> WorkingFolders;
@@ -43,7 +47,7 @@ int LinkMajorVersion(const std::string& versionProperty);
 // and voting-library logs IpatLog/Ipat<yyyymmdd>*.txt older than logDays,
 // live-data day folders Sokuho/<yyyymmdd> older than sokuhoDays (their files
 // deleted, then the folder removed). Older means today minus the named date
-// is more than the days. Names without a valid date are skipped; nothing
+// is more than the days; a period below 1 keeps everything. Names without a valid date are skipped; nothing
 // here throws.
 void DeleteOldFiles(const std::string& appDir, int logDays, int sokuhoDays, TDateTime today);
 
@@ -181,7 +185,9 @@ public:
     TShellLife(const TShellLife&) = delete;
     TShellLife& operator=(const TShellLife&) = delete;
 
-    // The window's creation; false when the program ends before showing.
+    // The window's creation; false when the program ends before showing. A
+    // second start on a program folder in use is refused before the settings
+    // are read, naming the folder.
     bool FormCreate(const std::string& startMode);
     // The first showing; false when the program ends.
     bool FormShow();
@@ -205,6 +211,7 @@ private:
     TShellHost& host_;
     std::unique_ptr<TConfig> config_;
     std::unique_ptr<TErrorLog> log_;
+    std::unique_ptr<TFileLock> folderLock_;  // one program per program folder
     std::unique_ptr<TSisu> sisu_;
     bool closed_ = false;
     bool terminated_ = false;

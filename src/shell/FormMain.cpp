@@ -22,13 +22,18 @@
 #include "app/FormBackUp.h"
 #include "app/FormDelete.h"
 #include "app/FormDateInput.h"
+#include "app/FormOptionSetting.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
 #include "app/UnitDBUtility.h"
+#include "app/UnitVotingServices.h"
 #include "app/UnitGeneralFormsQt.h"
 #include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
+#include "index/FormDownloadJV.h"
+#include "index/FormImportSisu.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -72,6 +77,18 @@ void FreeJVLinkWindow() {
     frmJVLink = nullptr;
 }
 
+// The hidden NV-Link window, created when missing.
+TfrmNVLink* EnsureNVLink() {
+    if (!frmNVLink) frmNVLink = new TfrmNVLink(nullptr);
+    return frmNVLink;
+}
+
+void ShowLinkWindow(QWidget* form) {
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 }  // namespace
 
 TShellWiring TfrmMain::DefaultWiring() {
@@ -89,16 +106,34 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.JVCheckOpen = [] { return EnsureJVLink()->CheckJVOpen(); };
     w.JVVersion = [] { return EnsureJVLink()->GetVersion(); };
     w.JVSavePath = [] { return EnsureJVLink()->GetSavePath(); };
-    w.JvImport = [] {
-        TfrmJVLink* f = EnsureJVLink();
-        f->show();
-        f->raise();
-        f->activateWindow();
-    };
+    w.JvImport = [] { ShowLinkWindow(EnsureJVLink()); };
     w.JvLinkProperties = [] {
-        if (TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
+        TLinkControl* control = EnsureJVLink()->Engine().JVLinkModule();
+        return control ? control->ShowSettingsDialog() : LinkResult::NotInitialised;
     };
     w.FreeJVLink = FreeJVLinkWindow;
+
+    w.NVVersion = [] { return EnsureNVLink()->GetVersion(); };
+    w.NVSavePath = [] { return EnsureNVLink()->GetSavePath(); };
+    w.NvImport = [] { ShowLinkWindow(EnsureNVLink()); };
+    w.NvLinkProperties = [] {
+        if (TLinkControl* control = EnsureNVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
+    };
+    // The Rakuten logout before it comes with the voting side's Rakuten calls.
+    w.FreeNVLink = [](bool /*rakutenLogout*/) {
+        delete frmNVLink;
+        frmNVLink = nullptr;
+    };
+    w.DownloadJV = [](const std::string& code) {
+        TfrmDownloadJV dialog;
+        dialog.SetupDownload(code, 0, 0);
+        dialog.ShowModal();
+    };
+    w.Download = [](const std::string& code) {
+        TfrmDownload dialog;
+        dialog.SetupDownload(code, 0);
+        dialog.ShowModal();
+    };
 
     w.CompactDB = [] {
         if (!dmdQV || !gConfig) return;
@@ -118,6 +153,16 @@ TShellWiring TfrmMain::DefaultWiring() {
     };
     w.DeleteRecord = [] {
         TfrmDelete dialog;
+        dialog.exec();
+    };
+    w.OptionSetting = [] {
+        TfrmOptionSetting dialog;
+        frmOptionSetting = &dialog;
+        return dialog.ShowModal() == TMsgResult::OK;
+    };
+    w.ImportSisu = [] {
+        TfrmImportSisu dialog;
+        dialog.InitForm();
         dialog.exec();
     };
     return w;
@@ -175,6 +220,8 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     // Enabled again when the splash closes.
     setEnabled(false);
     life_.FormCreate(startMode);
+    // A simulated purchase must never pass for a real one.
+    setWindowTitle(Cp932ToQString(VotingCaption(MainFormCaption)));
 }
 
 TfrmMain::~TfrmMain() {
@@ -384,7 +431,9 @@ QTimer* TfrmMain::RaceCardTimer() const {
     return sub && sub->widget() ? sub->widget()->findChild<QTimer*>(QStringLiteral("timAuto")) : nullptr;
 }
 
-bool TfrmMain::ImportRunning() const { return frmJVLink && frmJVLink->IsImporting(); }
+bool TfrmMain::ImportRunning() const {
+    return (frmJVLink && frmJVLink->IsImporting()) || (frmNVLink && frmNVLink->IsImporting());
+}
 
 bool TfrmMain::RefuseEndWhileImporting() {
     if (!ImportRunning()) return false;
@@ -512,7 +561,11 @@ void TfrmMain::actNvImportExecute() {
 
 void TfrmMain::actJvLinkPropertiesExecute() {
     Log("「JV-Linkプロパティ」起動");
-    if (wiring_.JvLinkProperties) wiring_.JvLinkProperties();
+    if (!wiring_.JvLinkProperties) return;
+    // Without a desktop dialog (or a control) the command would otherwise do nothing at all.
+    if (const int r = wiring_.JvLinkProperties(); r != 0)
+        UiServices().MessageBox("JV-Linkの設定画面を表示できません。\r\n" + JVLinkErrorText(r), ApplicationTitle,
+                                TMsgIcon::Warning, TMsgButtons::OK);
 }
 
 void TfrmMain::actNvLinkPropertiesExecute() {
@@ -777,7 +830,7 @@ std::string TfrmMain::JVVersion() { return wiring_.JVVersion ? wiring_.JVVersion
 
 std::string TfrmMain::NVVersion() {
     if (wiring_.NVVersion) return wiring_.NVVersion();
-    // Until the NV-Link window is wired in, the control itself is asked.
+    // A wiring without the NV-Link window asks the control itself.
     try {
         return CreateLinkControl(TLinkKind::NV)->Version();
     } catch (...) {

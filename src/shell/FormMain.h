@@ -43,7 +43,9 @@ struct TShellWiring {
     std::function<int()> JVLinkCreationStatus;  // creates, asks, frees again
     std::function<int()> JVCheckOpen;
     std::function<std::string()> JVVersion, JVSavePath;
-    std::function<void()> JvImport, JvLinkProperties, FreeJVLink;
+    std::function<void()> JvImport, FreeJVLink;
+    // The control's own settings dialog; its result (0 shown).
+    std::function<int()> JvLinkProperties;
     // The NV-Link window.
     std::function<std::string()> NVVersion, NVSavePath;
     std::function<void()> NvImport, NvLinkProperties, RakutenNyukin, RakutenAccountChange;
@@ -70,7 +72,7 @@ public:
     // Adds a window of another subsystem as an MDI child and shows it.
     QMdiSubWindow* AddChild(QWidget* form);
 
-    // True while a JRA import runs; the program does not end then.
+    // True while a JRA or NAR import runs; the program does not end then.
     bool ImportRunning() const;
 
     // Visibility and enabled state of the commands.

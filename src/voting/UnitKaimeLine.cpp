@@ -4,6 +4,7 @@
 
 #include "app/UnitGeneral.h"
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ std::string MaskNumbers(const std::string& mask) {
         out += std::to_string(i + 1);
     }
     return out;
-}
-
-bool AllDigits(const std::string& s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 void CheckMask(const std::string& mask, size_t length) {

@@ -85,11 +85,6 @@ TIpatCodeParts SplitIpatCode(IpatRenkeiErrorCode code) {
     return {PartOf(s, 0, 2), PartOf(s, 2, 2), PartOf(s, 4, 3)};
 }
 
-bool IsIpatCodeFinal(IpatRenkeiErrorCode code) {
-    std::string s = SevenDigits(code);
-    return s.size() >= 5 && s[4] == '8';
-}
-
 std::string GetIpatErrorDetail(IpatRenkeiErrorCode code) {
     if (code == 0) return {};
     std::string s = SevenDigits(code);

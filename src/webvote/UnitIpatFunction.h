@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "voting/UnitIpatUtility.h"
+
 // 0 is success; a failure is -(reason) - 1000 * step - 100000 * screen, so
 // the absolute value written with seven digits reads screen, step, reason.
 using IpatRenkeiErrorCode = int32_t;
@@ -50,8 +52,8 @@ struct TIpatCodeParts {
 };
 // The three parts of a code as its seven-digit absolute value reads.
 TIpatCodeParts SplitIpatCode(IpatRenkeiErrorCode code);
-// A code whose fifth digit is "8" is final: the main program does not retry it.
-bool IsIpatCodeFinal(IpatRenkeiErrorCode code);
+// IsIpatCodeFinal, the program's digit tests of a code, come with the
+// voting-library calls.
 
 // "IPAT連携エラー詳細" and the screen, step and reason lines, joined by CR LF; "" for 0.
 std::string GetIpatErrorDetail(IpatRenkeiErrorCode code);

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
@@ -173,8 +174,10 @@ TEST_F(ConfigTest, ABadSmallValueCostsOnlyItsOwnKey) {
         "[NAR]\r\nNARLatestKonyuKingaku=5000\r\n");
     TConfig c;
     c.Load();
-    ASSERT_EQ(Ui.Boxes.size(), 1u);  // one box for the whole load
-    EXPECT_EQ(Ui.Boxes[0].Text, kReadError);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);  // one box for the whole load, naming the file and the values
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(std::string(kReadError) + "\r\n" + c.IniFileName() + "\r\n", 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("[Database] CommitKensuJV=70000"), std::string::npos);
+    EXPECT_EQ(Ui.Boxes[0].Text.find("FormMainTop"), std::string::npos);
     EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_EQ(Ui.Boxes[0].Buttons, TMsgButtons::OK);
     EXPECT_EQ(c.TekichuRitsuKetasu, 1);
@@ -235,13 +238,14 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 848u);
+    EXPECT_EQ(keys, 853u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
     // What Save wrote, Load reads back to the same values.
     TConfig again;
     again.Load();
+    EXPECT_TRUE(Ui.Boxes.empty());  // every value written reads back within its range
     again.Save();
     EXPECT_EQ(IniText(), text);
 }
@@ -285,8 +289,8 @@ TEST_F(ConfigTest, SaveOnAReadOnlyFileShowsTheWriteErrorEachTime) {
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     Ui.Boxes.insert(Ui.Boxes.begin(), busyUi.Boxes.at(0));
     ASSERT_EQ(Ui.Boxes.size(), 2u);
-    EXPECT_EQ(Ui.Boxes[0].Text, kWriteError);
-    EXPECT_EQ(Ui.Boxes[1].Text, kWriteError);
+    for (const auto& box : Ui.Boxes)
+        EXPECT_EQ(box.Text.rfind(std::string(kWriteError) + "\r\n" + c.IniFileName() + "\r\n", 0), 0u) << box.Text;
     EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_EQ(Ui.BusyDepth, 0);
     EXPECT_EQ(c.LogHozonKikan, 9);
@@ -304,7 +308,7 @@ TEST_F(ConfigTest, AFolderInPlaceOfTheFileReadsAsMissingAndCannotBeWritten) {
     EXPECT_EQ(c.CommitKensuJV, 500);
     c.Save();
     ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, kWriteError);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(kWriteError, 0), 0u);
 }
 
 TEST_F(ConfigTest, ImportTimeStampsByDataKind) {
@@ -384,10 +388,12 @@ TEST_F(ConfigTest, VersionAndSoftwareIdentifier) {
     c.Load();
     EXPECT_EQ(c.GetVersionText(), "Ver.3.3.4S");
     EXPECT_EQ(c.GetJVSoftwareId(), "SA905172/SD240586/QVVALMOR/Ver.3.3.4S");
-    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\n");
+    EXPECT_EQ(c.GetNVSoftwareId(), "SA530941/SD758320/QVVALMOR/Ver.3.3.4");
+    WriteIni("[System]\r\nJVSoftwareIdPart=SA000001/SD000002\r\nNVSoftwareIdPart=SA000003/SD000004\r\n");
     TConfig other;
     other.Load();
     EXPECT_EQ(other.GetJVSoftwareId(), "SA000001/SD000002/QVVALMOR/Ver.3.3.4S");
+    EXPECT_EQ(other.GetNVSoftwareId(), "SA000003/SD000004/QVVALMOR/Ver.3.3.4");
 }
 
 TEST(ConfigKeyTable, MatchesTheCatalogue) {
@@ -410,12 +416,14 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
             EXPECT_LT(from, &k) << k.Name;
         }
     }
-    // The catalogue's 839 keys, plus the JV-Link software identifier, the
-    // two data-server addresses, the index service with its support contact
-    // and the four web pages in System, and the UmaConn installer host.
-    EXPECT_EQ(keys.size(), 850u);
-    EXPECT_EQ(stored, 848);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 18}, {"Database", 2},
+    // The catalogue's 839 keys, plus the two link software identifiers, the
+    // two data-server addresses, the index service with its support contact,
+    // the download size cap and the four web pages in System, the voting
+    // simulator switch with the two UMACA site addresses, and the UmaConn
+    // installer host.
+    EXPECT_EQ(keys.size(), 855u);
+    EXPECT_EQ(stored, 853);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 23}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.
@@ -465,4 +473,70 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
     EXPECT_EQ(FindConfigKey("KitaichiTohyoHeikinTekichuRitsuKeisu")->Type(), TConfigType::Dbl);
     EXPECT_EQ(FindConfigKey("TOKU")->Default.Kind, TConfigDefault::TKind::WeekAgoStamp);
     EXPECT_EQ(FindConfigKey("logoutput"), nullptr);
+}
+
+TEST_F(ConfigTest, AnUnreadableFileIsKeptAsBadAndTheNextSaveWritesACleanOne) {
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"empty", "", "ファイルが空です"},
+        {"binary", "[System]\r\nLogHozonKikan=3\r\n" + Bytes("00ff13fe8000") + "\r\n", "3行目 : 制御文字があります"},
+        {"not a line", "[System]\r\nLogHozonKikan=3\r\nthis is no setting\r\n", "3行目 : 設定の行ではありません"},
+        {"broken character", "[System]\r\nBackUpDir=" + Bytes("8220") + "\r\n", "2行目 : CP932の文字ではありません"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        Ui.Boxes.clear();
+        std::filesystem::remove(Home / "qvvalmor.ini.bad");
+        WriteIni(tc.Bytes);
+        TConfig c;
+        c.Load();
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        const std::string& text = Ui.Boxes[0].Text;
+        EXPECT_EQ(text.rfind(std::string(kReadError) + "\r\n" + c.IniFileName() + "\r\n" + tc.Reason, 0), 0u) << text;
+        EXPECT_EQ(ReadFileBytes(Home / "qvvalmor.ini.bad"), tc.Bytes);
+        EXPECT_FALSE(std::filesystem::exists(IniPath()));
+        EXPECT_EQ(c.LogHozonKikan, 7);  // every key takes its default
+        EXPECT_EQ(c.RACE, "20240525100000");
+        {
+            // The log made after the settings takes the report.
+            gConfig = &c;
+            TErrorLog log;
+            gConfig = nullptr;
+            const std::string text = JoinLinesCrLf(log.Lines);
+            EXPECT_NE(text.find("内容 : 設定ファイル読込エラー " + c.IniFileName()), std::string::npos) << text;
+            EXPECT_NE(text.find(tc.Reason), std::string::npos);
+        }
+        c.Save();
+        EXPECT_EQ(IniText().rfind("[Database]\r\n", 0), 0u);
+        TConfig again;
+        again.Load();
+        EXPECT_EQ(Ui.Boxes.size(), 1u);
+    }
+}
+
+TEST_F(ConfigTest, ANumberOutsideItsKeysRangeTakesTheDefaultWithTheBox) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[System]\r\nLogHozonKikan=99999999999\r\n", "LogHozonKikan=99999999999"},
+        {"[System]\r\nLogHozonKikan=7x\r\n", "LogHozonKikan=7x"},
+        {"[CustomSetting]\r\nTokeiHensokuKeisu2=1e999\r\n", "TokeiHensokuKeisu2=1e999"},
+    };
+    for (const auto& [ini, named] : cases) {
+        SCOPED_TRACE(ini);
+        Ui.Boxes.clear();
+        WriteIni(ini);
+        TConfig c;
+        c.Load();
+        EXPECT_EQ(c.LogHozonKikan, 7);
+        EXPECT_EQ(c.TokeiHensokuKeisu2, Currency::FromDouble(0.1));
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_NE(Ui.Boxes[0].Text.find(named), std::string::npos) << Ui.Boxes[0].Text;
+    }
+    WriteIni("[System]\r\nLogHozonKikan=-1\r\n");  // in range: keeps every file
+    TConfig c;
+    c.Load();
+    EXPECT_EQ(c.LogHozonKikan, -1);
 }

@@ -249,15 +249,22 @@ TEST_F(Accounts, UnreadableValuesReadAsEmptyWithOneReportWithoutTheValue) {
 TEST_F(Accounts, ADamagedStoreGivesNoAccountsAndOneMessage) {
     Put("CorvanePass", "CorvPass9");
     WriteFileBytes(ToPath(StoreFolder + "/registry.txt"), StoreBytes() + "not a line of the store\r\n");
-    // At start-up the log does not exist yet: the settings read error tells the user.
+    // At start-up the log does not exist yet: the settings read error tells
+    // the user which store is damaged, and the log takes the report once it exists.
     auto c = Loaded();
     EXPECT_EQ(c->CorvanePass, "");
     ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, "SYSTEM-ERROR\r\n設定ファイル読込エラー");
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind("SYSTEM-ERROR\r\n設定ファイル読込エラー\r\n" + StoreFolder + "/registry.txt", 0), 0u)
+        << Ui.Boxes[0].Text;
+    EXPECT_NE(Ui.Boxes[0].Text.find("damaged at line"), std::string::npos);
 
     gConfig = c.get();
     TErrorLog log;
+    log.SaveAtExit = false;
     gErrorLog = &log;
+    EXPECT_TRUE(std::any_of(log.Lines.begin(), log.Lines.end(),
+                            [](const std::string& l) { return l.find("ClassConfig - Load") != std::string::npos; }));
+    EXPECT_EQ(Ui.Boxes.size(), 1u);  // logged without a second box
     Ui.Boxes.clear();
     c->Load();
     ASSERT_EQ(Ui.Boxes.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
+#include "platform/Cp932.h"
 #include "app/DataModuleQV.h"
 #include "platform/Files.h"
 
@@ -139,6 +140,23 @@ TEST_F(DataModule, FileThatFailsToOpenIsReportedAndTheLaterFilesStillOpen) {
     AddRace(dm.tblRA, {1, "05", "1000", 0, "", "", 13, "000", 3, 5, ""});
     dm.tblRefRace.Open();
     EXPECT_EQ(dm.RefJomei(dm.tblRefRace), "東京");
+}
+
+TEST_F(DataModule, AFileCutInHalfIsNamedAtStartAndTheOthersOpen) {
+    const std::string race = Config->DbDir + "race.mdb";
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(race, bytes));
+    ASSERT_GT(bytes.size(), 8192u);
+    WriteFileAtomic(race, bytes.substr(0, bytes.size() / 2));
+    TdmdQV& dm = Setup(-999);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find(race), std::string::npos) << Cp932ToUtf8(Ui.Boxes[0].Text);
+    for (TDatabase* db : FileConnections())
+        EXPECT_EQ(db->Connected(), db != &dm.conRace && db != &dm.conSokuhoRace) << db->FileName();
+    // The damaged file is left as it was.
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(race, after));
+    EXPECT_EQ(after, bytes.substr(0, bytes.size() / 2));
 }
 
 TEST_F(DataModule, CalculatedFieldsOfTheRaceTable) {

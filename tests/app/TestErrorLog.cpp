@@ -87,3 +87,20 @@ TEST_F(ErrorLog, AnUnwritableFileDoesNotStopTheProgram) {
     EXPECT_FALSE(log.Save());  // told once, tried again
     EXPECT_EQ(log.Lines.size(), 1u);
 }
+
+TEST_F(ErrorLog, EachEntryIsInTheFileAtOnceAndMidnightStartsTheNextDay) {
+    FixedClock.Current = EncodeDateTime(2024, 3, 5, 23, 59, 58);
+    TErrorLog log;
+    log.Add("a");
+    log.Error(-900, "op", "c", "d");
+    // Read while the log is still open: nothing waits for the end of the program.
+    EXPECT_EQ(FileText(),
+              "2024/03/05 23:59:58 a\r\n2024/03/05 23:59:58 エラー : -900\r\n処理 : op\r\n内容 : c\r\n詳細 : d\r\n");
+    FixedClock.Advance(3000);
+    log.Add("b");
+    EXPECT_EQ(log.FileName, Config->AppDir + "/Log/Log20240306.txt");
+    std::string next;
+    ASSERT_TRUE(ReadFileBytes(Config->AppDir + "/Log/Log20240306.txt", next));
+    EXPECT_EQ(next, "2024/03/06 0:00:01 b\r\n");
+    EXPECT_EQ(FileText().find(" b\r\n"), std::string::npos);
+}

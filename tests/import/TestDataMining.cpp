@@ -113,16 +113,32 @@ TEST_F(DataMining, RankAdjustmentAndBudget) {
 }
 
 TEST_F(DataMining, UnreadableEntryIsLoggedWithTheRaceKeyAndLeavesTheWorkRecord) {
-    const std::string dm = DMRecord({{"01", "13520"}, {"02", "13a80"}});
-    EXPECT_EQ(Dm.CalcDM(Work, dm), -900);
-    EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkDM"));
-    EXPECT_TRUE(Logged("詳細 : 202406010511"));
-    EXPECT_EQ(Work, std::string(360, '*'));
-    EXPECT_EQ(Dm.CalcTM(Work, TMRecord({{"01", "12 4"}})), -900);
-    EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkTM"));
-    EXPECT_EQ(Work, std::string(360, '*'));
-    // A horse number that is not a number is met later and reaches the caller.
-    EXPECT_THROW(Dm.CalcTM(Work, TMRecord({{"0A", "0100"}, {"02", "0200"}})), Exception);
+    // Times and scores are decimal digits only; a horse number is digits after blanks.
+    struct TCase {
+        bool Dm;
+        std::vector<std::pair<std::string, std::string>> Entries;
+    };
+    const TCase cases[] = {
+        {true, {{"01", "13520"}, {"02", "13a80"}}},
+        {true, {{"01", "13520"}, {"02", "-1350"}}},
+        {true, {{"01", "13520"}, {"02", "$1F00"}}},
+        {true, {{"01", "13520"}, {"02", " 1350"}}},
+        {false, {{"01", "12 4"}}},
+        {false, {{"01", "-100"}}},
+        {false, {{"01", "$1F0"}}},
+        {false, {{"01", "+100"}}},
+        {false, {{"0A", "0100"}, {"02", "0200"}}},
+        {false, {{"01", "0100"}, {"-2", "0200"}}},
+        {true, {{"01", "13520"}, {"$F", "13500"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Entries.back().first + " " + c.Entries.back().second);
+        Log->Lines.clear();
+        EXPECT_EQ(c.Dm ? Dm.CalcDM(Work, DMRecord(c.Entries)) : Dm.CalcTM(Work, TMRecord(c.Entries)), -900);
+        EXPECT_TRUE(Logged(c.Dm ? "処理 : ClassFilesJV - SetWrkDM" : "処理 : ClassFilesJV - SetWrkTM"));
+        EXPECT_TRUE(Logged("詳細 : 202406010511"));
+        EXPECT_EQ(Work, std::string(360, '*'));
+    }
 }
 
 }  // namespace

@@ -212,10 +212,11 @@ TEST_F(FilesJV, FailuresAreLoggedAndLeaveTheFileAsItWas) {
     // A time that is not a number: reported by the scorer, passed through.
     EXPECT_EQ(WriteOne(DM("20240601", "11", {{"01", "1x520"}})), -900);
     EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkDM"));
-    // A horse number that is not a number: met while ranking and writing.
+    // A horse number that is not a number: refused by the scorer before anything is written.
+    Log->Lines.clear();
     EXPECT_EQ(WriteOne(DM("20240601", "11", {{"01", "13520"}, {"0B", "13520"}})), -900);
-    EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkRecDM"));
-    EXPECT_TRUE(Logged(DM("20240601", "11", {{"01", "13520"}, {"0B", "13520"}}).substr(0, 301)));
+    EXPECT_TRUE(Logged("処理 : ClassFilesJV - SetWrkDM"));
+    EXPECT_FALSE(Logged("処理 : ClassFilesJV - SetWrkRecDM"));
     // A record cut short would overwrite the stored one without its line end.
     EXPECT_EQ(WriteOne(DM("20240601", "11", kThree).substr(0, 301)), -900);
     EXPECT_TRUE(Logged("処理 : ClassFilesJV - WriteRecord"));

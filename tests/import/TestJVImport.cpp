@@ -189,16 +189,41 @@ TEST_F(JVImport, UnhandledRecordKindSkipsTheFile) {
     EXPECT_EQ(Config->SLOP, "20240531120000");
 }
 
-TEST_F(JVImport, UnhandledRecordInsideAFileKeepsWhatWentBefore) {
-    std::string data = HcFile(1000000001, 7) + TRecordBuilder("ZZ", 40).Head('1', "20240601").Str() +
-                       HcFile(1100000001, 3);
-    AddFile("SLOP", "20240531120000", "HC1.jvd", data);
-    AddFile("SLOP", "20240531130000", "HC2.jvd", HcFile(1200000001, 4));
-    MakeEngine();
-    EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), 0);
-    EXPECT_TRUE(View.Has("> HC1.jvd (ZZ) スキップ"));
-    EXPECT_TRUE(View.Has("> HC2.jvd 4件"));
-    EXPECT_EQ(SlopeRows(), 11);
+TEST_F(JVImport, AnUnknownKindInsideAFileIsDamageThatRollsTheFileBack) {
+    // A bare LF inside a record splits it: the second half starts with no known kind.
+    std::string split = HcRecord(1000000099);
+    split.insert(40, "\n");
+    std::string control = TRecordBuilder("ZZ", 40).Head('1', "20240601").Str();
+    control[1] = '\x01';
+    struct TCase {
+        const char* Name;
+        std::string Bad;
+        const char* Where;
+        const char* Id;
+    };
+    const TCase cases[] = {
+        {"bare LF", split, "HC1.jvd 8件目", "  "},  // the record's first half is the seventh
+        {"control byte", control, "HC1.jvd 7件目", "Z\\x01"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        Index.clear();
+        AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 6) + tc.Bad + HcFile(1100000001, 3));
+        AddFile("SLOP", "20240531130000", "HC2.jvd", HcFile(1200000001, 4));
+        MakeEngine();
+        View.Lines.clear();
+        Log->Lines.clear();
+        const std::string stamp = Config->SLOP;
+        EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), -900);
+        EXPECT_TRUE(View.Has("> " + std::string(tc.Where) + " 破損レコード (" + tc.Id + ")"));
+        EXPECT_TRUE(LogContains("ファイル破損 : " + std::string(tc.Where)));
+        EXPECT_TRUE(View.Has("DBに反映されなかったデータがあります"));
+        EXPECT_FALSE(View.Has("全件DBに反映されました"));
+        EXPECT_FALSE(View.Has("> HC2.jvd 4件"));
+        EXPECT_EQ(SlopeRows(), 0);  // the file's records are rolled back
+        EXPECT_EQ(Config->SLOP, stamp);
+        for (const auto& line : Log->Lines) EXPECT_EQ(line.find('\x01'), std::string::npos) << line;
+    }
 }
 
 TEST_F(JVImport, ReadErrorRollsBackTheFileAndEndsTheSlot) {
@@ -220,6 +245,16 @@ TEST_F(JVImport, ReadErrorRollsBackTheFileAndEndsTheSlot) {
     Link->Faults().ReadCode.reset();
     EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), 0);
     EXPECT_EQ(SlopeRows(), 1200);
+}
+
+TEST_F(JVImport, AReadErrorNamesTheFileBeingRead) {
+    AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 3));
+    AddFile("SLOP", "20240531130000", "HC2.jvd", HcFile(1100000001, 3));
+    Faults.ReadCode = -502;
+    Faults.ReadCodeAt = 5;  // three records and the end of HC1, then the first read of HC2
+    MakeEngine();
+    EXPECT_EQ(Engine->ImportJVData("SLOP", "20240101000000", 1), -900);
+    EXPECT_TRUE(View.Has("> HC2.jvd エラー-502"));
 }
 
 TEST_F(JVImport, FailingRecordRollsBackItsFile) {

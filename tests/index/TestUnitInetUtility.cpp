@@ -109,7 +109,8 @@ TEST_F(InetTest, TheAddressFileSetsTheBaseOnlyWithAnAddress) {
     } cases[] = {
         {200, "http://data.example/qv\r\nhttp://second.example/\r\n", "http://data.example/qv"},
         {200, "https://data.example/x/", "https://data.example/x/"},
-        {200, "FILE:///srv/qv/data/\n", "FILE:///srv/qv/data/"},
+        {200, "HTTPS://data.example/y/\n", "HTTPS://data.example/y/"},
+        {200, "FILE:///srv/qv/data/\n", nullptr},    // never a local folder from a download
         {200, "\r\nhttp://data.example/", nullptr},   // empty first line
         {200, "", nullptr},                           // empty body
         {200, "data.example/qv/", nullptr},           // not an address
@@ -148,10 +149,16 @@ TEST_F(InetTest, TheDefaultsPointAtTheProgramFolderAndWorkOffline) {
     EXPECT_EQ(gDataServerUrl, server);
     EXPECT_EQ(Logged, (std::vector<std::string>{kReadFailed}));
 
-    // A local address file names the base.
-    WriteFileBytes(Home.Path() / "Data" / "Server" / "URL.txt", "file:///srv/mirror/\r\n");
+    // A local address file names the base, on the network only: a file://
+    // line keeps the default.
+    WriteFileBytes(Home.Path() / "Data" / "Server" / "URL.txt", "https://mirror.example/\r\n");
     GetDataServerUrl();
-    EXPECT_EQ(gDataServerUrl, "file:///srv/mirror/");
+    EXPECT_EQ(gDataServerUrl, "https://mirror.example/");
+    for (const char* line : {"file:///srv/mirror/", "FILE:///etc/", "ftp://mirror.example/"}) {
+        WriteFileBytes(Home.Path() / "Data" / "Server" / "URL.txt", std::string(line) + "\r\n");
+        GetDataServerUrl();
+        EXPECT_EQ(gDataServerUrl, server) << line;
+    }
 
     // The two settings replace the defaults.
     Config->DataServerDefaultUrl = "https://data.example/";

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <csignal>
+
 #include "TestSupport.h"
+#include "platform/Files.h"
 #include "platform/UiServicesQt.h"
 
 using ClockUi = TUiClockFixture;
@@ -40,4 +44,25 @@ TEST(ClockUiDefaults, QtServicesPumpWithoutAWindow) {
     ui.SetBusyCursor(true);
     ui.SetBusyCursor(false);
     SUCCEED();
+}
+
+TEST(WavePlayer, ANewSoundStopsTheOneStillPlayingAndAMissingFilePlaysNothing) {
+    TTempDir dir;
+    std::string a = dir.Dir() + "a.wav", b = dir.Dir() + "b.wav";
+    WriteFileBytes(ToPath(a), "RIFF");
+    WriteFileBytes(ToPath(b), "RIFF");
+    // A stand-in player that lasts until it is stopped.
+    TWavePlayer player(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 60"), QStringLiteral("sh")});
+    player.Play(a);
+    ASSERT_NE(player.Current(), nullptr);
+    ASSERT_TRUE(player.Current()->waitForStarted());
+    EXPECT_EQ(player.Current()->arguments().last(), QString::fromStdString(a));
+    qint64 first = player.Current()->processId();
+    player.Play(b);
+    EXPECT_NE(::kill(static_cast<pid_t>(first), 0), 0);  // stopped and reaped
+    ASSERT_NE(player.Current(), nullptr);
+    EXPECT_EQ(player.Current()->arguments().last(), QString::fromStdString(b));
+    ASSERT_TRUE(player.Current()->waitForStarted());
+    player.Play(dir.Dir() + "missing.wav");
+    EXPECT_EQ(player.Current(), nullptr);
 }

@@ -274,3 +274,39 @@ TEST_F(HorseDb, StatementsBindNamedParametersAndNeverSplice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DatabaseCheck, ADamagedPageFailsTheFirstOpenNamingTheFile) {
+    TTempDir tmp;
+    const std::string path = tmp.Dir() + "custom.mdb";
+    WriteFileAtomic(path, "");
+    {
+        TDatabase db(path);
+        db.Open();
+        db.ExecSQL("CREATE TABLE t (x TEXT)");
+        db.ExecSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                   "INSERT INTO t SELECT printf('%0100d', i) FROM n");
+        db.Close();
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    ASSERT_GT(bytes.size(), 16u * 4096u);
+    // A page in the middle of the table turns to noise; the schema on page 1 stays readable.
+    const std::string damaged = bytes.substr(0, 8 * 4096) + std::string(4096, '\xFF') + bytes.substr(9 * 4096);
+    WriteFileAtomic(path, damaged);
+    TDatabase db(path);
+    try {
+        db.Open();
+        FAIL() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("データベースファイルが壊れています"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+    }
+    EXPECT_FALSE(db.Connected());
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(path, after));
+    EXPECT_EQ(after, damaged);
+}
+
+}  // namespace

@@ -106,6 +106,26 @@ TEST_F(Http, StalledBodyEndsByTheLowSpeedLimit) {
     EXPECT_GT(Ui.Pumps, 5);
 }
 
+TEST_F(Http, AnAnswerOverTheCapFailsCleanly) {
+    Server.Route("/big", {.Body = std::string(5000, 'x')});
+    THttpClient client(THttpProfile::Download);
+    client.Options.MaxBodyBytes = 4096;
+    THttpResult r = client.Get(Server.Url("/big?p=secret"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Body, "");
+    EXPECT_NE(r.Error.find("larger than 4096 bytes"), std::string::npos) << r.Error;
+    EXPECT_EQ(r.Error.find("secret"), std::string::npos);
+    // At the cap it still arrives; the start-up setting serves clients that set none.
+    client.Options.MaxBodyBytes = 5000;
+    EXPECT_TRUE(client.Get(Server.Url("/big")).Ok);
+    const int64_t saved = HttpBodyLimit();
+    SetHttpBodyLimit(4999);
+    client.Options.MaxBodyBytes = 0;
+    EXPECT_FALSE(client.Get(Server.Url("/big")).Ok);
+    SetHttpBodyLimit(saved);
+    EXPECT_TRUE(client.Get(Server.Url("/big")).Ok);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, HttpAnswers,
                          ::testing::Values(THttpProfile::Download, THttpProfile::YosoOdds, THttpProfile::Service),
                          [](const auto& info) {

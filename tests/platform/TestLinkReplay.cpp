@@ -455,6 +455,7 @@ TEST_F(LinkReplayTest, PropertiesByDispatchId) {
 
 TEST(LinkReplayInstall, FactoryReadsSettingsAndEnvironment) {
     TTempDir tmp;
+    TEnvVar own("QVVALMOR_CONFIG_HOME", std::nullopt);
     TEnvVar config("XDG_CONFIG_HOME", tmp.Path().string() + "/config");
     TEnvVar data("XDG_DATA_HOME", tmp.Path().string() + "/data");
     TEnvVar jvEnv("QVVALMOR_JV_REPLAY", std::nullopt);
@@ -567,3 +568,30 @@ TEST(RecordBuilder, FixedLengthBlankFilledWithCrLf) {
 }
 
 }  // namespace
+
+TEST(LinkReplayInstall, SettingsLiveInTheProgramsOwnUserFolder) {
+    TTempDir tmp;
+    TEnvVar own("QVVALMOR_CONFIG_HOME", tmp.Path().string() + "/profile");
+    TEnvVar config("XDG_CONFIG_HOME", tmp.Path().string() + "/config");
+    EXPECT_EQ(LinkReplaySettingsFile(TLinkKind::JV), tmp.Dir() + "profile/JVLinkReplay.ini");
+    EXPECT_EQ(LinkReplaySettingsFile(TLinkKind::NV), tmp.Dir() + "profile/NVLinkReplay.ini");
+}
+
+TEST(LinkReplayInstall, SetUpWritesTheControlsSettingsIntoTheSameFolder) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    TTempDir tmp;
+    const std::string dir = tmp.Path().string();
+    // No database tool: the step that creates the files does nothing here.
+    const std::string command = "env HOME='" + dir + "/home' XDG_CONFIG_HOME= QVVALMOR_CONFIG_HOME='" + dir +
+                                "/profile' QV_DBSETUP=true '" + source + "/tools/setup-appdir' '" + source + "' '" +
+                                dir + "/app' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(FileExists(tmp.Dir() + "profile/JVLinkReplay.ini"));
+    EXPECT_TRUE(FileExists(tmp.Dir() + "profile/NVLinkReplay.ini"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Path() / "home" / ".config"));
+    TEnvVar own("QVVALMOR_CONFIG_HOME", dir + "/profile");
+    TLinkReplaySettings s;
+    ASSERT_TRUE(LoadLinkReplaySettings(TLinkKind::JV, s));
+    EXPECT_EQ(s.Folder, std::string(source) + "/data/demo/JV");
+}

@@ -125,3 +125,26 @@ protected:
     TSisu Sisu;
     std::unique_ptr<TdmdQV> Dm;
 };
+
+// The odds of one market cell of a bet type (numbers as the table stores them).
+inline int32_t& CellOdds(TRace& race, uint8_t k, int a, int b, int c) {
+    TKumibanSet& t = race.KumibanTable;
+    switch (k) {
+        case 1:
+            return t.Tansho[a].Odds;
+        case 2:
+            return t.Fukusho[a].Odds;
+        case 3:
+            return t.Wakuren[a][b].Odds;
+        case 4:
+            return t.Umaren[a][b].Odds;
+        case 5:
+            return t.Wide[a][b].Odds;
+        case 6:
+            return t.Umatan[a][b].Odds;
+        case 7:
+            return t.Sanrenpuku[a][b][c].Odds;
+        default:
+            return t.Sanrentan[a][b][c].Odds;
+    }
+}

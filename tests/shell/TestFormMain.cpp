@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiArea>
@@ -19,11 +22,13 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormModal.h"
+#include "app/FormOptionSetting.h"
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
 #include "shell/FormMain.h"
 #include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
 
@@ -79,6 +84,11 @@ protected:
     }
     std::unique_ptr<TfrmMain> Main;
 };
+
+TEST_F(MainWindow, TheCaptionSaysWhenPurchasesAreSimulated) {
+    WriteIni("[System]\r\nVotingSimulator=1\r\n[UmaConn]\r\nUmaConnCheckMonth=209912\r\n");
+    EXPECT_EQ(Text(Start().windowTitle()), "QV☆VALMOR!S（模擬投票）");
+}
 
 TEST_F(MainWindow, MenusAndToolBarAsTheUserSeesThem) {
     TfrmMain& m = Start();
@@ -149,11 +159,11 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actOptionSettingShow", "actNVDeleteCache",
-                              "actBakenNaviWin5Show"})
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
-        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord"}) EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
-        EXPECT_EQ(m.Action("actJVDeleteCache")->isEnabled(), true);
+        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
+                              "actOptionSettingShow", "actQvImport", "actGaibuSisuImport"})
+            EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
         Main.reset();
@@ -167,6 +177,26 @@ TEST_F(MainWindow, ConfigBroadcastReappliesVisibilityWithNoChildOpen) {
     m.Action("actBroadcastConfigChange")->trigger();
     EXPECT_FALSE(m.toolbarMain->isHidden());
     EXPECT_FALSE(m.Menu("mnuStart")->menuAction()->isVisible());
+}
+
+TEST_F(MainWindow, OptionsClosedWithOkApplyTheirSettingsThroughTheBroadcast) {
+    TfrmMain& m = Start();
+    ASSERT_TRUE(m.toolbarMain->isHidden());
+    for (bool ok : {false, true}) {
+        QTimer::singleShot(0, [ok] {
+            ASSERT_NE(frmOptionSetting, nullptr);
+            frmOptionSetting->Control<QCheckBox>("chkMainToolBarVisible")->setChecked(true);
+            if (ok)
+                frmOptionSetting->btnOK->click();
+            else
+                frmOptionSetting->btnCancel->click();
+        });
+        m.Action("actOptionSettingShow")->trigger();
+        EXPECT_EQ(gConfig->MainToolBarVisible, ok);
+        EXPECT_EQ(m.toolbarMain->isHidden(), !ok);
+    }
+    EXPECT_EQ(frmOptionSetting, nullptr);
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「オプション設定」起動"));
 }
 
 TEST_F(MainWindow, BroadcastsReachOnlyTheirExactFormNames) {
@@ -334,6 +364,45 @@ TEST_F(MainWindow, FirstShowingWithTheJVLinkWindowAndItsCache) {
     EXPECT_EQ(gConfig, nullptr);
 }
 
+TEST_F(MainWindow, NarCommandsUseTheNVLinkWindow) {
+    Links[TLinkKind::NV].Version = "0329";
+    {
+        TfrmMain& m = Start();
+        m.show();
+        EXPECT_TRUE(m.Terminated());
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, "UmaConnのバージョンを3.3.0以上にしてから再度ソフトを起動してください。");
+        EXPECT_EQ(frmNVLink, nullptr);
+        Main.reset();
+    }
+    Ui.Boxes.clear();
+    const fs::path save = Home.Path() / "nvsave";
+    fs::create_directories(save / "data");
+    WriteFileBytes(save / "data" / "x.nvd", "x");
+    Links[TLinkKind::NV].Version = "0330";
+    Links[TLinkKind::NV].SavePath = PathToString(save);
+    TfrmMain& m = Start();
+    m.show();
+    ASSERT_FALSE(m.Terminated());
+    ASSERT_NE(frmNVLink, nullptr);
+    EXPECT_TRUE(frmNVLink->isHidden());
+    EXPECT_EQ(frmNVLink->StatusText(0), "UmaConn : 3.3.0");
+    for (const char* a : {"actNvImport", "actNvLinkProperties", "actNVDeleteCache"})
+        EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
+
+    Ui.Answers = {TMsgResult::Yes};
+    m.Action("actNVDeleteCache")->trigger();
+    EXPECT_FALSE(fs::exists(save / "data" / "x.nvd"));
+    EXPECT_EQ(Ui.Boxes.back().Text, "UmaConnキャッシュファイルの削除完了");
+
+    m.Action("actNvImport")->trigger();
+    EXPECT_FALSE(frmNVLink->isHidden());
+    EXPECT_TRUE(MainLogged("「地方競馬ＤＡＴＡデータインポート」起動"));
+
+    m.close();
+    EXPECT_EQ(frmNVLink, nullptr);
+}
+
 TEST_F(MainWindow, RaceCardTimerPausedAndResumedThroughTheHooks) {
     TfrmMain& m = Start();
     auto* card = new QWidget;
@@ -424,6 +493,21 @@ TEST_F(MainWindow, LiveChangesReachTheOpenRaceWindowsByFormName) {
     EXPECT_TRUE(other->Calls.empty());
 }
 
+TEST_F(MainWindow, TheJVLinkSettingsCommandSaysWhenNoDialogCanBeShown) {
+    int answer = 0;
+    TShellWiring w = TfrmMain::DefaultWiring();
+    w.JvLinkProperties = [&] { return answer; };
+    TfrmMain& m = Start("", w);
+    Ui.Boxes.clear();
+    m.Action("actJvLinkProperties")->trigger();
+    EXPECT_TRUE(Ui.Boxes.empty());  // shown: nothing more to say
+    answer = -100;                  // no dialog on this desktop
+    m.Action("actJvLinkProperties")->trigger();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "JV-Linkの設定画面を表示できません。\r\n" + JVLinkErrorText(-100));
+    EXPECT_TRUE(MainLogged("「JV-Linkプロパティ」起動"));
+}
+
 TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
     TfrmMain& m = Start();
     gConfig->ManualUrl = "https://manual.test/";
@@ -435,3 +519,23 @@ TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
 }
 
 #include "TestFormMain.moc"
+
+// The index-download command opens the dialog of the link the program has,
+// on the index of the last download, modally.
+TEST_F(MainWindow, TheIndexDownloadCommandOpensTheDialogOfTheLink) {
+    TfrmMain& m = Start();
+    for (bool jv : {true, false}) {
+        SCOPED_TRACE(jv);
+        gConfig->JVLinkEnabled = jv;
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = w->objectName();
+                w->close();
+            }
+        });
+        m.Action("actQvImport")->trigger();
+        EXPECT_EQ(opened, jv ? QStringLiteral("frmDownloadJV") : QStringLiteral("frmDownload"));
+    }
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「指数データのインポート」起動"));
+}

@@ -177,6 +177,34 @@ TEST_F(StartChecks, FolderNotWritableEndsBeforeTheSplashThroughTheShutDown) {
     EXPECT_TRUE(host.ConfigAtFreeNV);
 }
 
+TEST_F(StartChecks, ASecondStartOnTheSameFolderIsRefusedAndTheFirstGoesOn) {
+    WriteIni("[System]\r\nLogHozonKikan=3\r\n");
+    TFakeHost firstHost, secondHost;
+    TShellLife first(firstHost);
+    ASSERT_TRUE(first.FormCreate(""));
+    {
+        TShellLife second(secondHost);
+        EXPECT_FALSE(second.FormCreate(""));
+        EXPECT_TRUE(second.Terminated());
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_TRUE(Contains(Ui.Boxes[0].Text, "既にこのフォルダで起動しています"));
+        EXPECT_TRUE(Contains(Ui.Boxes[0].Text, PathToString(Home.Path())));
+        // Nothing of the second start reached the folder.
+        EXPECT_EQ(secondHost.Calls, (std::vector<std::string>{"End"}));
+    }
+    EXPECT_EQ(gConfig->LogHozonKikan, 3);
+    gConfig->LogHozonKikan = 5;
+    gErrorLog->Add("first still logs");
+    EXPECT_TRUE(Contains(LogFileText("20240601"), "first still logs"));
+    first.FormClose();
+    EXPECT_TRUE(Contains(IniText(), "LogHozonKikan=5"));
+    // Once the first has ended, the folder is free again.
+    TFakeHost thirdHost;
+    TShellLife third(thirdHost);
+    EXPECT_TRUE(third.FormCreate(""));
+    third.FormClose();
+}
+
 TEST_F(StartChecks, UmaConnDownloadAcceptedOpensTheInstallerAndEndsWithoutShutDown) {
     Links[TLinkKind::NV].Available = false;
     WriteIni("[UmaConn]\r\nUmaConnInstallerHost=https://store.test/\r\n");
@@ -346,6 +374,13 @@ TEST_F(OldFiles, LogsAndDayFoldersPastTheirDays) {
     EXPECT_TRUE(Exists("Sokuho/20240223/sub/c.dat"));           // a subfolder keeps it
     EXPECT_TRUE(Exists("Sokuho/2024022X/a.dat"));
     EXPECT_TRUE(Exists("Sokuho/20240101.txt"));
+    // A period below one day keeps everything, today's files included.
+    for (int days : {0, -1}) {
+        DeleteOldFiles(PathToString(Home.Path()), days, days, Now());
+        EXPECT_TRUE(Exists("IpatLog/Ipat20240303.txt"));
+        EXPECT_TRUE(Exists("Log/Log20240303.txt"));
+        EXPECT_TRUE(Exists("Sokuho/20240225/a.dat"));
+    }
     // Missing folders end nothing.
     TTempDir empty;
     DeleteOldFiles(PathToString(empty.Path()), 7, 14, Now());

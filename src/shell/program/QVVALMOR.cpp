@@ -4,11 +4,14 @@
 #include <QFont>
 #include <memory>
 
+#include "app/ClassConfig.h"
 #include "app/DataModuleQV.h"
+#include "app/UnitVotingServices.h"
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
+#include "votesim/UnitVotingInstall.h"
 
 namespace {
 
@@ -41,11 +44,19 @@ int main(int argc, char** argv) {
     const std::string startMode = args.size() > 1 ? QStringToCp932(args.at(1)) : std::string();
     int rc = 0;
     {
+        // The betting services outlive the main window: its close still logs out.
+        std::unique_ptr<TVotingServiceSet> votingServices;
         auto mainWindow = std::make_unique<TfrmMain>(startMode);
+        if (!mainWindow->Terminated() && gConfig) {
+            votingServices = std::make_unique<TVotingServiceSet>(gConfig->VotingSimulator, gConfig->AppDir);
+            SetVotingHostWindow(mainWindow.get());
+        }
         if (!mainWindow->Terminated()) {
             mainWindow->show();
             if (!mainWindow->Terminated()) rc = app.exec();
         }
+        mainWindow.reset();
+        SetVotingHostWindow(nullptr);
     }
     dmdQV = nullptr;
     dataModule.reset();

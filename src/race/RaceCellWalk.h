@@ -1,0 +1,48 @@
+#pragma once
+// The combination cells of one bet type among the registered runners, in the
+// order the race calculations visit them: outer numbers slowest, each upward.
+// 枠連 covers brackets b <= c (same-bracket pairs on the diagonal); 馬連, ワイド
+// and ３連複 ascending numbers; 馬単 and ３連単 every ordered combination,
+// repeated numbers included (such cells never hold odds).
+#include <cstdint>
+
+#include "race/ClassRace.h"
+
+template <typename F>
+void ForEachKumibanCell(TKumibanSet& set, uint8_t kakeshiki, int tosu, F&& visit) {
+    switch (kakeshiki) {
+        case 1:
+            for (int i = 1; i <= tosu; ++i) visit(set.Tansho[i]);
+            break;
+        case 2:
+            for (int i = 1; i <= tosu; ++i) visit(set.Fukusho[i]);
+            break;
+        case 3:
+            for (int b = 1; b <= 8; ++b)
+                for (int c = b; c <= 8; ++c) visit(set.Wakuren[b][c]);
+            break;
+        case 4:
+        case 5: {
+            auto& table = kakeshiki == 4 ? set.Umaren : set.Wide;
+            for (int i = 1; i <= tosu; ++i)
+                for (int j = i + 1; j <= tosu; ++j) visit(table[i][j]);
+            break;
+        }
+        case 6:
+            for (int i = 1; i <= tosu; ++i)
+                for (int j = 1; j <= tosu; ++j) visit(set.Umatan[i][j]);
+            break;
+        case 7:
+            for (int i = 1; i <= tosu; ++i)
+                for (int j = i + 1; j <= tosu; ++j)
+                    for (int k = j + 1; k <= tosu; ++k) visit(set.Sanrenpuku[i][j][k]);
+            break;
+        case 8:
+            for (int i = 1; i <= tosu; ++i)
+                for (int j = 1; j <= tosu; ++j)
+                    for (int k = 1; k <= tosu; ++k) visit(set.Sanrentan[i][j][k]);
+            break;
+        default:
+            break;
+    }
+}

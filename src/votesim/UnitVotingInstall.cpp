@@ -1,0 +1,23 @@
+#include "votesim/UnitVotingInstall.h"
+
+#include <exception>
+
+#include "app/ClassErrorLog.h"
+#include "app/UnitVotingServices.h"
+
+TVotingServiceSet::TVotingServiceSet(bool simulator, const std::string& appDir) {
+    if (!simulator) return;
+    try {
+        sim_ = std::make_unique<TVoteSimulator>(TVoteSimulator::FileNameIn(appDir));
+        ipat_ = std::make_unique<TIpatSimulator>(*sim_, appDir + "/TohyoLog");
+        SetIpatLibrary(ipat_.get());
+    } catch (const std::exception& e) {
+        ipat_.reset();
+        sim_.reset();
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "模擬投票 - 開始", TVoteSimulator::FileNameIn(appDir), e.what());
+    }
+}
+
+TVotingServiceSet::~TVotingServiceSet() {
+    if (ipat_) SetIpatLibrary(nullptr);
+}

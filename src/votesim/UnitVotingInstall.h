@@ -1,0 +1,28 @@
+#pragma once
+// The betting services of the program, chosen by the setting
+// VotingSimulator and installed for the life of this object. On, the IPAT
+// library is the simulator over Data/VoteSimulator.ini; off, there is no
+// IPAT service on this platform. UMACA and Rakuten are installed by their
+// own libraries when they are built; until then they are absent.
+#include <memory>
+#include <string>
+
+#include "votesim/ClassVoteSimulator.h"
+#include "votesim/UnitIpatSimulator.h"
+
+class TVotingServiceSet {
+public:
+    // appDir: the program folder (settings, TohyoLog, Data). A simulator file
+    // that cannot be read is reported and leaves the services absent.
+    TVotingServiceSet(bool simulator, const std::string& appDir);
+    ~TVotingServiceSet();
+    TVotingServiceSet(const TVotingServiceSet&) = delete;
+    TVotingServiceSet& operator=(const TVotingServiceSet&) = delete;
+
+    // The simulated accounts; null while the simulator is off.
+    TVoteSimulator* Simulator() { return sim_.get(); }
+
+private:
+    std::unique_ptr<TVoteSimulator> sim_;
+    std::unique_ptr<TIpatSimulator> ipat_;
+};

@@ -1,0 +1,166 @@
+#include "voting/UnitIpatUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/UnitGeneral.h"
+#include "app/UnitVotingServices.h"
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+void Pump() { UiServices().ProcessMessages(); }
+
+void LogText(const std::string& text) {
+    if (gErrorLog) gErrorLog->Add(text);
+}
+
+// Shows the account dialog; true when it was closed with OK.
+bool AskAccount() {
+    const auto& show = IpatUtilityHooks().ShowIpatNinshoCode;
+    return show && show();
+}
+
+std::string Digits(int32_t code, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*lld", width, std::llabs(static_cast<long long>(code)));
+    return buf;
+}
+
+// The purchase is booked; a figure that overflows is reported, and the
+// vote's own result stands.
+void BookAfterBet(int32_t bought, int32_t autoFlag, int32_t limit, int32_t count) {
+    try {
+        BookIpatKonyu(bought, autoFlag, limit, count);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "UnitIpatUtility - 残高管理", "", e.what());
+    }
+}
+
+// A call with the selected IPAT account: the account dialog first when no
+// INET-ID is stored (-900 unless OK), then under the hourglass with pumping
+// on both sides and the account check.
+int32_t WithIpatAccount(const std::function<int32_t(const TIpatAccount&)>& call) {
+    if (!gConfig) return -900;
+    if (gConfig->SelectedIpat.InetID.empty() && !AskAccount()) return -900;
+    TBusyCursor busy;
+    Pump();
+    gConfig->CheckIpatAccountChange();
+    int32_t code = call(gConfig->SelectedIpat);
+    Pump();
+    return code;
+}
+
+}  // namespace
+
+TIpatUtilityHooks& IpatUtilityHooks() {
+    static TIpatUtilityHooks hooks;
+    return hooks;
+}
+
+bool BookIpatKonyu(int32_t bought, int32_t autoFlag, int32_t limit, int32_t count) {
+    if (!gConfig || bought <= 0 || autoFlag != 0 || !gConfig->AutoZandakaKanri) return false;
+    if (RaceDayOf(Now()) != DateOf(gConfig->IpatLatestKanriDate)) return false;
+    gConfig->AddIpatKonyu(bought, limit, count);
+    return true;
+}
+
+int32_t CallIPATBet(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                    const std::string& parsNo, const std::string& lines, int32_t autoFlag, int32_t& bought,
+                    int32_t& count, int32_t& third, int32_t& limit, std::string& flags) {
+    bought = count = third = limit = 0;
+    flags.clear();
+    int32_t code = IpatLibrary().IPATBet(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines, autoFlag,
+                                         bought, count, third, limit, flags);
+    Pump();
+    if (code != 0) LogText("IPAT投票エラー エラーコード=" + std::to_string(code));
+    BookAfterBet(bought, autoFlag, limit, count);
+    return code;
+}
+
+int32_t CallUMACABet(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
+                     const std::string& lines, int32_t autoFlag, int32_t& bought, int32_t& count, int32_t& limit,
+                     std::string& flags) {
+    bought = count = limit = 0;
+    flags.clear();
+    int32_t code = UmacaLibrary().UMACABet(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag, bought,
+                                           count, limit, flags);
+    Pump();
+    if (code != 0) LogText("UMACA投票エラー エラーコード=" + std::to_string(code));
+    BookAfterBet(bought, autoFlag, limit, count);
+    return code;
+}
+
+int32_t CallIPATGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& fourth, int32_t& count) {
+    limit = purchases = payouts = fourth = count = 0;
+    return WithIpatAccount([&](const TIpatAccount& a) {
+        return IpatLibrary().IPATDLLGetZandaka(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, limit,
+                                               purchases, payouts, fourth, count);
+    });
+}
+
+int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count) {
+    limit = purchases = payouts = count = 0;
+    if (!gConfig) return -900;
+    const bool card = gConfig->IpatSelectedSlot > 5;
+    const bool missing = card ? gConfig->SelectedUmaca.UmacaCardNo.empty() : gConfig->SelectedIpat.InetID.empty();
+    if (missing && !AskAccount()) return -900;
+    TBusyCursor busy;
+    Pump();
+    gConfig->CheckUmacaAccountChange();
+    const TUmacaAccount& u = gConfig->SelectedUmaca;
+    int32_t code = UmacaLibrary().UmacaGetZandaka(VotingHostWindow(), u.UmacaCardNo, u.UmacaBirthday, u.UmacaAnshoNo,
+                                                  limit, purchases, payouts, count);
+    Pump();
+    return code;
+}
+
+int32_t CallIPATSokuPatNyukin() {
+    return WithIpatAccount([](const TIpatAccount& a) {
+        return IpatLibrary().IPATDLLSokuPatNyukin(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo);
+    });
+}
+
+int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                     const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
+                     int32_t& out2, int32_t& out3, int32_t& out4) {
+    out1 = out2 = out3 = out4 = 0;
+    return IpatLibrary().IPATDLLExecWin5BetRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
+                                                 retry, out1, out2, out3, out4);
+}
+
+int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                         const std::string& parsNo, const std::vector<std::string>& lines, int32_t reserved1,
+                         int32_t reserved2, int32_t retry, int32_t& out1, int32_t& out2, int32_t& out3,
+                         int32_t& out4) {
+    out1 = out2 = out3 = out4 = 0;
+    return IpatLibrary().IPATDLLExecWin5BetAutoRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
+                                                     reserved1, reserved2, retry, out1, out2, out3, out4);
+}
+
+int32_t CallUMACABetWin5(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
+                         const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry, int32_t& bought,
+                         int32_t& count, int32_t& limit) {
+    bought = count = limit = 0;
+    return UmacaLibrary().UMACABetWin5(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag, retry, bought,
+                                       count, limit);
+}
+
+bool IsIpatCodeFinal(int32_t code) {
+    std::string s = Digits(code, 7);
+    return s.size() >= 5 && s[4] == '8';
+}
+
+bool IsRakutenSessionKept(int32_t code) {
+    std::string s = Digits(code, 5);
+    return s.size() >= 3 && s[2] == '8';
+}
+
+bool IsAnshoNoRefused(int32_t code) {
+    std::string s = Digits(code, 5);
+    return s.size() >= 5 && s.compare(2, 3, "807") == 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The program's one way into the IPAT voting library and the UMACA
+// web-voting library: each wrapper hands over the main window and the
+// account, lets pending events run after the call, logs vote failures and
+// keeps the JRA balance figures of the settings up to date after a manual
+// purchase. Credentials are passed on, never logged.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the wrappers ask of the windows above them. The account window
+// installs ShowIpatNinshoCode (true when it was closed with OK); while it is
+// empty the dialog counts as cancelled.
+struct TIpatUtilityHooks {
+    std::function<bool()> ShowIpatNinshoCode;
+};
+TIpatUtilityHooks& IpatUtilityHooks();
+
+int32_t CallIPATBet(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                    const std::string& parsNo, const std::string& lines, int32_t autoFlag, int32_t& bought,
+                    int32_t& count, int32_t& third, int32_t& limit, std::string& flags);
+int32_t CallUMACABet(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
+                     const std::string& lines, int32_t autoFlag, int32_t& bought, int32_t& count, int32_t& limit,
+                     std::string& flags);
+
+// Balance of the selected IPAT account: limit, day's purchases, day's
+// payouts, a fourth figure nobody reads, purchasable count. -900 without a
+// library call when the account dialog is needed and not closed with OK.
+int32_t CallIPATGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& fourth, int32_t& count);
+// Balance of the UMACA card, the same way (-900 when the dialog is cancelled).
+int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count);
+// 即PAT deposit to the selected IPAT account.
+int32_t CallIPATSokuPatNyukin();
+
+// WIN5 lines of 107 characters (the libraries count them up to the first
+// element of another length); the outputs are set to 0 first. No log, no pumping.
+int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                     const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
+                     int32_t& out2, int32_t& out3, int32_t& out4);
+int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
+                         const std::string& parsNo, const std::vector<std::string>& lines, int32_t reserved1,
+                         int32_t reserved2, int32_t retry, int32_t& out1, int32_t& out2, int32_t& out3,
+                         int32_t& out4);
+int32_t CallUMACABetWin5(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
+                         const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry, int32_t& bought,
+                         int32_t& count, int32_t& limit);
+
+// After a purchase: adds it to the JRA figures (TConfig::AddIpatKonyu) when
+// something was bought by hand (autoFlag 0), AutoZandakaKanri is on and the
+// figures belong to the race day of now (from 18:00 the next day). True
+// when it was added. A new day's figures start only with a balance inquiry.
+bool BookIpatKonyu(int32_t bought, int32_t autoFlag, int32_t limit, int32_t count);
+
+// The digits of a result code that the program tests.
+// IPAT and UMACA: the fifth character of "%.7d" is "8" (a reason of the
+// 800s): a retry cannot mend the refusal.
+bool IsIpatCodeFinal(int32_t code);
+// Rakuten: the third character of "%.5d" is "8": the session is kept.
+bool IsRakutenSessionKept(int32_t code);
+// Balance inquiry: characters 3-5 of "%.5d" are "807": the PIN was refused.
+bool IsAnshoNoRefused(int32_t code);

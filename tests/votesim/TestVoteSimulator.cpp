@@ -1,0 +1,215 @@
+// The simulated accounts: pricing, the limit, scripts, the day and the file.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "VoteSimTestSupport.h"
+#include "platform/IniFile.h"
+#include "webvote/UnitIpatFunction.h"
+
+namespace {
+
+struct TPriceCase {
+    const char* Name;
+    TKaimeLayout Layout;
+    std::string Line;
+    int32_t Price;
+};
+
+}  // namespace
+
+TEST(SimLinePrice, PointsTimesStake) {
+    std::string badDigit = Tansho(3, 1);
+    badDigit[20] = 'x';
+    const TPriceCase cases[] = {
+        {"単勝 100 yen", TKaimeLayout::Ipat, Tansho(3, 1), 100},
+        {"馬連 BOX of 4 at 300 yen", TKaimeLayout::Ipat, Line(4, 2, {Mask({1, 2, 3, 4}), Mask({}), Mask({})}, 3),
+         6 * 300},
+        {"３連単 1着流しマルチ, 3 partners", TKaimeLayout::Ipat,
+         Line(8, 3, {Mask({1}), Mask({}), Mask({2, 3, 4})}, 1, true), 18 * 100},
+        {"馬単 1着流し, 2 partners", TKaimeLayout::Ipat, Line(6, 3, {Mask({2}), Mask({}), Mask({5, 6})}, 2), 2 * 200},
+        {"WIN5, two horses in leg 1", TKaimeLayout::Win5, Win5Line({1, 7}, 3), 2 * 300},
+        {"regional 馬連 normal", TKaimeLayout::Rakuten,
+         MakeRakutenKaimeLine({6, 2, "44", 5, 4, 0, {Mask({1}), Mask({4}), Mask({})}, 5, false}), 500},
+        {"単勝 naming two horses", TKaimeLayout::Ipat, Line(1, 0, {Mask({1, 2}), Mask({}), Mask({})}, 1), 0},
+        {"no stake", TKaimeLayout::Ipat, Tansho(3, 0), 0},
+        {"not a digit", TKaimeLayout::Ipat, badDigit, 0},
+        {"too short", TKaimeLayout::Ipat, Tansho(3, 1).substr(1), 0},
+        {"WIN5 leg without a horse", TKaimeLayout::Win5,
+         MakeWin5KaimeLine({6, 2, {Mask({1}), Mask({}), Mask({3}), Mask({4}), Mask({5})}, 1}), 0},
+    };
+    for (const TPriceCase& c : cases) EXPECT_EQ(SimLinePrice(c.Layout, c.Line), c.Price) << c.Name;
+}
+
+class VoteSimulator : public TVoteSimFixture {
+protected:
+    int32_t Bet(const std::vector<std::string>& lines, std::string& flags, int32_t& bought) {
+        std::string text;
+        for (const std::string& l : lines) text += l;
+        int32_t count = 0, third = 0, limit = 0;
+        return IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, text, 0, bought, count,
+                                     third, limit, flags);
+    }
+};
+
+TEST_F(VoteSimulator, AFreshAccountAndItsFile) {
+    const TSimAccount& a = Sim->Account(TSimService::Ipat);
+    EXPECT_EQ(a.Kaishi, 100000);
+    EXPECT_EQ(a.Gendogaku, 100000);
+    EXPECT_EQ(a.Konyu, 0);
+    EXPECT_EQ(a.Day, EncodeDate(2024, 6, 1));
+    std::string flags;
+    int32_t bought = 0;
+    ASSERT_EQ(Bet({Tansho(1, 5), Line(4, 2, {Mask({1, 2, 3, 4}), Mask({}), Mask({})}, 3)}, flags, bought), 0);
+    EXPECT_EQ(flags, "00");
+    EXPECT_EQ(bought, 500 + 1800);
+
+    // The figures survive a reload; the file holds figures only.
+    TVoteSimulator again(Sim->FileName());
+    const TSimAccount& b = again.Account(TSimService::Ipat);
+    EXPECT_EQ(b.Konyu, 2300);
+    EXPECT_EQ(b.Gendogaku, 100000 - 2300);
+    EXPECT_EQ(b.KonyuKanouKensu, TVoteSimulator::DailyBetCount - 2);
+    EXPECT_EQ(again.Account(TSimService::Rakuten).Gendogaku, 100000);
+}
+
+TEST_F(VoteSimulator, LinesBeyondTheLimitAreRefused) {
+    Sim->Account(TSimService::Ipat).Gendogaku = 250;
+    std::string flags;
+    int32_t bought = 0;
+    int32_t code = Bet({Tansho(1, 1), Tansho(2, 1), Tansho(3, 1)}, flags, bought);
+    EXPECT_EQ(flags, "001");
+    EXPECT_EQ(bought, 200);
+    EXPECT_EQ(code, ipatStepTohyo + ipatLimitOver);
+    EXPECT_EQ(SplitIpatCode(code).Reason, 803);
+    EXPECT_TRUE(IsIpatCodeFinal(code));
+    // Once the limit stops a line, a cheaper later one is refused too.
+    Sim->Account(TSimService::Ipat).Gendogaku = 150;
+    Bet({Tansho(1, 2), Tansho(2, 1)}, flags, bought);
+    EXPECT_EQ(flags, "11");
+}
+
+TEST_F(VoteSimulator, AMalformedLineIsFlaggedAndTheOthersBought) {
+    std::string bad = Tansho(2, 1);
+    bad[10] = '9';  // no bet type 9
+    std::string flags;
+    int32_t bought = 0;
+    int32_t code = Bet({Tansho(1, 1), bad, Tansho(3, 2)}, flags, bought);
+    EXPECT_EQ(flags, "010");
+    EXPECT_EQ(bought, 300);
+    EXPECT_EQ(code, ipatStepTohyo + ipatBadParam);
+}
+
+TEST_F(VoteSimulator, ScriptedAnswers) {
+    std::string flags;
+    int32_t bought = 0;
+    const std::vector<std::string> three = {Tansho(1, 1), Tansho(2, 1), Tansho(3, 1)};
+
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0, 2}, 0});
+    EXPECT_EQ(Bet(three, flags, bought), ipatStepTohyo + ipatNotAccepted);
+    EXPECT_EQ(flags, "010");
+    EXPECT_EQ(bought, 200);
+
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Fail, {}, -11002});
+    EXPECT_EQ(Bet(three, flags, bought), -11002);
+    EXPECT_EQ(bought, 0);
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 200);
+
+    // A lost reply: the purchase is booked, the answer says nothing was bought.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::LoseReply, {}, 0});
+    EXPECT_EQ(Bet(three, flags, bought), ipatStepKekka + ipatTimeOver);
+    EXPECT_EQ(bought, 0);
+    EXPECT_EQ(flags, "111");
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 500);
+
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Raise, {}, 0});
+    EXPECT_THROW(Bet(three, flags, bought), std::runtime_error);
+    // The guard was released: the next call runs.
+    EXPECT_EQ(Bet(three, flags, bought), 0);
+
+    ASSERT_EQ(Sim->Journal.size(), 4u);  // the raised call never answered
+    EXPECT_EQ(Sim->Journal[0].Call, "IPATBet");
+    EXPECT_EQ(Sim->Journal[0].Lines, 3);
+    EXPECT_EQ(Sim->Journal[1].Result, -11002);
+}
+
+TEST_F(VoteSimulator, ABadAccountOrBatchIsRefusedBeforeAnyPurchase) {
+    std::string flags;
+    int32_t bought = 0, count = 0, third = 0, limit = 0;
+    EXPECT_EQ(IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, "123", kParsNo, Tansho(1, 1), 0, bought, count,
+                                    third, limit, flags),
+              ipatStepLogin + ipatLoginFailed);
+    EXPECT_EQ(IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, Tansho(1, 1).substr(1), 0,
+                                    bought, count, third, limit, flags),
+              ipatBadParam);
+    std::string fiftyOne;
+    for (int i = 0; i < 51; ++i) fiftyOne += Tansho(1, 1);
+    EXPECT_EQ(IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, fiftyOne, 0, bought, count,
+                                    third, limit, flags),
+              ipatBadParam);
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 0);
+}
+
+TEST_F(VoteSimulator, ANewDayCarriesTheBalanceOver) {
+    std::string flags;
+    int32_t bought = 0;
+    Bet({Tansho(1, 10)}, flags, bought);
+    Sim->PayOut(TSimService::Ipat, 3000);
+    // 18:00 on Saturday is already Sunday's race day for JRA, not for Rakuten.
+    FixedClock.Current = EncodeDateTime(2024, 6, 1, 18, 30, 0);
+    const TSimAccount& a = Sim->Account(TSimService::Ipat);
+    EXPECT_EQ(a.Day, EncodeDate(2024, 6, 2));
+    EXPECT_EQ(a.Kaishi, 100000 - 1000 + 3000);
+    EXPECT_EQ(a.Konyu, 0);
+    EXPECT_EQ(a.Haraimodoshi, 0);
+    EXPECT_EQ(a.KonyuKanouKensu, TVoteSimulator::DailyBetCount);
+    EXPECT_EQ(Sim->Account(TSimService::Rakuten).Day, EncodeDate(2024, 6, 1));
+}
+
+TEST_F(VoteSimulator, Win5LinesReachTheWin5VoteLog) {
+    std::vector<std::string> lines(120, Win5Line({1}, 1));
+    lines[1] = Win5Line({1, 2}, 2);
+    lines.push_back("");  // ends the lines
+    lines.push_back(Win5Line({9}, 1));
+    int32_t o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+    Ui.Answers = {TMsgResult::Yes, TMsgResult::No};
+    int32_t code = Win5BetRetry(kInetID, kKanyushaNo, kAnshoNo, kParsNo, lines, 0, o1, o2, o3, o4);
+    EXPECT_EQ(code, 0);
+    // Two groups bought (one line of 2 points x 200 yen), the third declined.
+    EXPECT_EQ(o1, 99 * 100 + 400);
+    EXPECT_EQ(o4, 100000 - o1);
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "1回目の投票が終わりました\r\n残りの投票を続けますか？");
+    EXPECT_EQ(Ui.Boxes[0].Caption, "QVVALMOR");
+
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(Home.Path() / "TohyoLog"))
+        files.push_back(e.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], "ipatWin5240601100000.log");
+    std::string text = ReadFileBytes(Home.Path() / "TohyoLog" / files[0]);
+    std::vector<std::string> records;
+    for (size_t p = 0, q; (q = text.find("\r\n", p)) != std::string::npos; p = q + 2)
+        records.push_back(text.substr(p, q - p));
+    ASSERT_EQ(records.size(), 100u);
+    EXPECT_EQ(records[1], "KOBELWIN5LOG001,20240601,0001,10:00,01,20240602," + Mask({1, 2}) + Mask({2}) + Mask({3}) +
+                              Mask({4}) + Mask({5}) + ",2,*****");
+    EXPECT_EQ(records[99].substr(0, 47), "KOBELWIN5LOG001,20240601,0002,10:00,49,20240602");
+
+    // The automatic flavour never asks; a failed attempt that bought nothing is tried again.
+    Ui.Boxes.clear();
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Fail, {}, -11002});
+    lines.resize(60);
+    code = Win5BetAutoRetry(kInetID, kKanyushaNo, kAnshoNo, kParsNo, lines, 0, 0, 1, o1, o2, o3, o4);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(o1, 59 * 100 + 400);
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+TEST_F(VoteSimulator, ErrorCaptionsExplainTheCode) {
+    std::string text;
+    IpatLibrary().IPATDLLGetErrorCaption(text, ipatStepTohyo + ipatLimitOver);
+    EXPECT_EQ(text, GetIpatErrorDetail(ipatStepTohyo + ipatLimitOver));
+    IpatLibrary().IPATDLLGetErrorCaption(text, 0);
+    EXPECT_EQ(text, "");
+}

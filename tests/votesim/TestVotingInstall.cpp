@@ -1,0 +1,27 @@
+// The services the program installs by the setting VotingSimulator.
+#include <gtest/gtest.h>
+
+#include "VoteSimTestSupport.h"
+#include "votesim/UnitVotingInstall.h"
+
+class VotingInstall : public TAppFixture {};
+
+TEST_F(VotingInstall, OnTheIpatAccountIsSimulatedOffThereIsNone) {
+    int32_t limit = 0, purchases = 0, payouts = 0, fourth = 0, count = 0;
+    {
+        TVotingServiceSet services(true, Config->AppDir);
+        ASSERT_NE(services.Simulator(), nullptr);
+        EXPECT_EQ(IpatLibrary().IPATDLLGetZandaka(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, limit,
+                                                  purchases, payouts, fourth, count),
+                  0);
+        EXPECT_EQ(limit, TVoteSimulator::StartBalance);
+        ASSERT_EQ(services.Simulator()->Journal.size(), 1u);
+    }
+    TVotingServiceSet off(false, Config->AppDir);
+    EXPECT_EQ(off.Simulator(), nullptr);
+    EXPECT_EQ(IpatLibrary().IPATDLLGetZandaka(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, limit, purchases,
+                                              payouts, fourth, count),
+              VotingServiceMissing);
+    EXPECT_TRUE(Logged("投票サービスがありません"));
+    EXPECT_EQ(RakutenService().Login("id", "pw"), VotingServiceMissing);
+}
