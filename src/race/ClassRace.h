@@ -202,20 +202,6 @@ struct TDaiyoResult {
     int16_t Tensu = 0;
 };
 
-// The win-rate routines that the index loaders call (see SetGassanSisuTanshoRitsu),
-// installed by the win-rate unit; runner n's text or rate is element n - 1.
-// A loader that finds a routine missing fails its step.
-struct TWinRateRoutines {
-    int32_t (*CalcTanshoRitsuJido)(TRace& race, const std::vector<std::string>& texts, uint8_t formula) = nullptr;
-    int32_t (*CalcTanshoRitsuJidoSort)(TRace& race, const std::vector<std::string>& texts) = nullptr;
-    int32_t (*CalcTanshoRitsuSisuLine)(TRace& race, const std::string& line, uint8_t formula) = nullptr;
-    void (*ReadTanshoRitsuSisuLine)(TRace& race, const std::string& line) = nullptr;
-    void (*CalcTokeiHensokuTanshoRitsu)(TRace& race, int32_t kind) = nullptr;
-    // The win-rate correction: RawTanshoRitsu and TanshoRitsu of the kind
-    // for runners 1..TorokuTosu from JidoTanshoRitsu.
-    void (*ChoseiTanshoRitsu)(TRace& race, int32_t kind) = nullptr;
-};
-
 class TRace {
 public:
     // Sizes the per-kind arrays from the catalogue (gSisu) as it stands now;
@@ -624,7 +610,6 @@ public:
     Currency TanshoRitsuGensanKeisu;
     uint8_t SokuhoTorikeshi = 0;
 
-    static TWinRateRoutines WinRate;
 
 private:
     void SetTanshoNinkiOrder();

@@ -21,8 +21,6 @@
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
 
-TWinRateRoutines TRace::WinRate;
-
 namespace {
 
 constexpr int MaxLineRunners = 18;  // the index and correction lines hold 18 runners
@@ -37,12 +35,6 @@ TSisu& Sisu() {
 const TConfig& Config() {
     if (gConfig == nullptr) throw Exception("設定がありません");
     return *gConfig;
-}
-
-template <typename F>
-F Need(F routine) {
-    if (routine == nullptr) throw Exception("単勝率の計算が組み込まれていません");
-    return routine;
 }
 
 int32_t IntOr0(const std::string& text) {
@@ -141,13 +133,13 @@ int32_t TRace::ReadSisuFile(int32_t kind, uint8_t formula) {
         CheckLineRunners(TorokuTosu);
         const bool fileRates = TakesFileRates(kind);
         if (fileRates)
-            Need(WinRate.ReadTanshoRitsuSisuLine)(*this, line);
+            ReadTanshoRitsuSisuLine(line);
         else
-            Need(WinRate.CalcTanshoRitsuSisuLine)(*this, line, formula);
+            CalcTanshoRitsuSisuLine(line, formula);
         for (int i = 1; i <= TorokuTosu; ++i)
             Members[i].SisuValue[kind] = FloatOr0(Field(line, SisuRecord::ValueAt(i), SisuRecord::ValueWidth));
-        Need(WinRate.ChoseiTanshoRitsu)(*this, kind);
-        if (fileRates && Config().TanshoRitsuSisuFileHensoku) Need(WinRate.CalcTokeiHensokuTanshoRitsu)(*this, kind);
+        ChoseiTanshoRitsu(kind);
+        if (fileRates && Config().TanshoRitsuSisuFileHensoku) CalcTokeiHensokuTanshoRitsu(kind);
 
         JusokuRitsuText = line.substr(SisuRecord::JusokuRate, 3);
         for (int j = 1; j <= 6; ++j)
@@ -310,7 +302,7 @@ void SetGassanSisu(TRace& race, int32_t kind, const std::vector<std::string>& te
 }
 
 void SetSortTanshoRitsu(TRace& race, int32_t kind, const std::vector<std::string>& texts) {
-    Need(TRace::WinRate.CalcTanshoRitsuJidoSort)(race, texts);
+    race.CalcTanshoRitsuJidoSort(texts);
     for (int i = 1; i <= race.TorokuTosu; ++i)
         race.Members[i].SortTanshoRitsu[kind] = Currency::FromDouble(race.JidoSortTanshoRitsu[i - 1]);
 }
@@ -327,9 +319,9 @@ int32_t TRace::SetGassanSisuTanshoRitsu(int32_t kind, uint8_t useHosei, uint8_t 
     }
     try {
         const std::vector<std::string> texts = GassanTexts(*this, kind, useHosei == 1);
-        Need(WinRate.CalcTanshoRitsuJido)(*this, texts, formula);
+        CalcTanshoRitsuJido(texts, formula);
         SetGassanSisu(*this, kind, texts);
-        Need(WinRate.ChoseiTanshoRitsu)(*this, kind);
+        ChoseiTanshoRitsu(kind);
         if (withSort == 1) SetSortTanshoRitsu(*this, kind, texts);
         return RaceOk;
     } catch (const std::exception& e) {
@@ -344,7 +336,7 @@ int32_t TRace::SetGassanSisuHensokuTanshoRitsu(int32_t kind, uint8_t useHosei) {
         const std::vector<std::string> texts = GassanTexts(*this, kind, useHosei == 1);
         const uint8_t sets[3] = {c.TanshoRitsuHensoku1, c.TanshoRitsuHensoku2, c.TanshoRitsuHensoku3};
         for (int j = 1; j <= 3; ++j) {
-            Need(WinRate.CalcTanshoRitsuJido)(*this, texts, CheckedCast<uint8_t>(sets[j - 1] + 1));
+            CalcTanshoRitsuJido(texts, CheckedCast<uint8_t>(sets[j - 1] + 1));
             for (int i = 1; i <= TorokuTosu; ++i) {
                 const Currency rate = Currency::FromDouble(JidoTanshoRitsu[i - 1]);
                 Members[i].HensokuTanshoRitsu[j][kind] = rate;

@@ -9,69 +9,8 @@
 #include "AppFixture.h"
 #include "app/DataModuleQV.h"
 #include "index/ClassSisu.h"
-#include "index/SisuRecords.h"
 #include "platform/Files.h"
-#include "platform/IniFile.h"
 #include "race/ClassRace.h"
-
-// Win-rate routines for the loaders' tests, recording what they were asked;
-// a runner's rate is its text's value + the formula (0 for an empty text).
-struct TWinRateCalls {
-    std::vector<std::vector<std::string>> Texts;
-    std::vector<int> Formulas;
-    std::vector<std::string> Calls;
-};
-inline TWinRateCalls gCalls;
-
-inline void FillRates(TRace& r, const std::vector<std::string>& texts, double plus) {
-    r.JidoTanshoRitsu.Resize(r.TorokuTosu);
-    for (int i = 0; i < r.TorokuTosu; ++i) {
-        double v = 0;
-        r.JidoTanshoRitsu[i] =
-            i < static_cast<int>(texts.size()) && TIniFile::TryStrToFloat(texts[static_cast<size_t>(i)], v) ? v + plus : 0;
-    }
-}
-
-inline std::vector<std::string> LineTexts(const std::string& line, size_t from, size_t step, int n) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < n; ++i) texts.push_back(line.substr(from + step * static_cast<size_t>(i), 4));
-    return texts;
-}
-
-inline void InstallFakeRates() {
-    gCalls = {};
-    TRace::WinRate.CalcTanshoRitsuJido = [](TRace& r, const std::vector<std::string>& texts, uint8_t f) {
-        gCalls.Calls.push_back("Jido");
-        gCalls.Texts.push_back(texts);
-        gCalls.Formulas.push_back(f);
-        FillRates(r, texts, f);
-        return int32_t{0};
-    };
-    TRace::WinRate.CalcTanshoRitsuJidoSort = [](TRace& r, const std::vector<std::string>& texts) {
-        gCalls.Calls.push_back("Sort");
-        r.JidoSortTanshoRitsu.Resize(r.TorokuTosu);
-        for (int i = 0; i < r.TorokuTosu; ++i) r.JidoSortTanshoRitsu[i] = 0.5 * (i + 1);
-        return int32_t{0};
-    };
-    TRace::WinRate.CalcTanshoRitsuSisuLine = [](TRace& r, const std::string& line, uint8_t f) {
-        gCalls.Calls.push_back("SisuLine");
-        gCalls.Formulas.push_back(f);
-        FillRates(r, LineTexts(line, SisuRecord::Values, 4, r.TorokuTosu), f);
-        return int32_t{0};
-    };
-    TRace::WinRate.ReadTanshoRitsuSisuLine = [](TRace& r, const std::string& line) {
-        gCalls.Calls.push_back("FileRates");
-        FillRates(r, LineTexts(line, SisuRecord::Groups, SisuRecord::GroupWidth, r.TorokuTosu), 0);
-    };
-    TRace::WinRate.CalcTokeiHensokuTanshoRitsu = [](TRace&, int32_t) { gCalls.Calls.push_back("Tokei"); };
-    TRace::WinRate.ChoseiTanshoRitsu = [](TRace& r, int32_t kind) {
-        gCalls.Calls.push_back("Chosei");
-        for (int i = 1; i <= r.TorokuTosu; ++i) {
-            r.Members[i].RawTanshoRitsu[kind] = Currency::FromDouble(r.JidoTanshoRitsu[i - 1]);
-            r.Members[i].TanshoRitsu[kind] = Currency::FromDouble(r.JidoTanshoRitsu[i - 1] / 2);
-        }
-    };
-}
 
 class TRaceFixture : public TAppFixture {
 protected:
@@ -80,7 +19,6 @@ protected:
         gSisu = &Sisu;
     }
     ~TRaceFixture() override {
-        TRace::WinRate = TWinRateRoutines{};
         gSisu = nullptr;
         dmdQV = nullptr;
         Dm.reset();

@@ -7,6 +7,7 @@
 #include "index/SisuRecords.h"
 #include "index/UnitInetUtility.h"
 #include "platform/Http.h"
+#include "index/SisuRecords.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ class RaceSisuTest : public TRaceFixture {
 protected:
     RaceSisuTest() {
         LoadCatalogue();
-        InstallFakeRates();
         Log->SetShowDialog(false);
         Race = NewRace();
     }
@@ -59,13 +59,12 @@ TEST_F(RaceSisuTest, IndexLineOfTheRace) {
                   IndexLine("202406020502", {"52.3", "    ", "48.0"}, "097043047051055059063", {"12.5"})});
     Runners("05", 2, 3);
     ASSERT_EQ(Race->ReadSisuFile(kQtp, 4), 0);
-    EXPECT_EQ(gCalls.Calls, (std::vector<std::string>{"SisuLine", "Chosei"}));
-    EXPECT_EQ(gCalls.Formulas, std::vector<int>{4});
     EXPECT_EQ(Race->Members[1].SisuValue[kQtp], 52.3);
     EXPECT_EQ(Race->Members[2].SisuValue[kQtp], 0);  // blank
     EXPECT_EQ(Race->Members[3].SisuValue[kQtp], 48.0);
-    EXPECT_EQ(Race->Members[1].RawTanshoRitsu[kQtp], Currency::FromDouble(56.3));
-    EXPECT_EQ(Race->Members[1].TanshoRitsu[kQtp], Currency::FromDouble(28.15));
+    // Rates computed from the values; without a correction option they stand as computed.
+    EXPECT_GT(Race->Members[1].RawTanshoRitsu[kQtp], Race->Members[3].RawTanshoRitsu[kQtp]);
+    EXPECT_EQ(Race->Members[1].TanshoRitsu[kQtp], Race->Members[1].RawTanshoRitsu[kQtp]);
     EXPECT_EQ(Race->JusokuRitsuText, "097");
     EXPECT_EQ(Race->ShosoRitsu[1], 43);
     EXPECT_EQ(Race->ShosoRitsu[6], 63);
@@ -76,15 +75,13 @@ TEST_F(RaceSisuTest, IndexLineOfTheRace) {
     // With the setting on, the maker's products take the line's own rates.
     Config->TanshoRitsuSisuFile = true;
     Config->TanshoRitsuSisuFileHensoku = true;
-    gCalls = {};
     ASSERT_EQ(Race->ReadSisuFile(kQtp, 4), 0);
-    EXPECT_EQ(gCalls.Calls, (std::vector<std::string>{"FileRates", "Chosei", "Tokei"}));
     EXPECT_EQ(Race->Members[1].RawTanshoRitsu[kQtp], Currency::FromDouble(12.5));
+    EXPECT_EQ(Race->Members[1].HensokuTanshoRitsu[1][kQtp], Currency::FromDouble(12.5));
     // Another family computes its rates as if the setting were off.
-    WriteAppFile("Data/QLLJRA/2024/0602.DAT", {IndexLine("202406020502", {"52.3"})});
-    gCalls = {};
+    WriteAppFile("Data/QLLJRA/2024/0602.DAT", {IndexLine("202406020502", {"52.3"}, std::string(21, ' '), {"12.5"})});
     ASSERT_EQ(Race->ReadSisuFile(kQll, 2), 0);
-    EXPECT_EQ(gCalls.Calls, (std::vector<std::string>{"SisuLine", "Chosei"}));
+    EXPECT_NE(Race->Members[1].RawTanshoRitsu[kQll], Currency::FromDouble(12.5));
 }
 
 TEST_F(RaceSisuTest, IndexFileMissingOrTooManyRunners) {
@@ -96,10 +93,6 @@ TEST_F(RaceSisuTest, IndexFileMissingOrTooManyRunners) {
     Runners("05", 2, 19);
     EXPECT_EQ(Race->ReadSisuFile(kQtp, 0), -900);
     EXPECT_TRUE(LogContains("RaceClass - 指数ファイル読込"));
-    // Without the win-rate routines the step fails rather than leaving rates unset.
-    TRace::WinRate = TWinRateRoutines{};
-    Runners("05", 2, 2);
-    EXPECT_EQ(Race->ReadSisuFile(kQtp, 0), -900);
 }
 
 TEST_F(RaceSisuTest, CombinedIndexWithAndWithoutCorrections) {
@@ -110,33 +103,27 @@ TEST_F(RaceSisuTest, CombinedIndexWithAndWithoutCorrections) {
     }
     Race->Members[3].ScratchFlag = 1;
     ASSERT_EQ(Race->SetGassanSisuTanshoRitsu(kQtp, 1, 1, 3), 0);
-    EXPECT_EQ(gCalls.Texts.back(), (std::vector<std::string>{"53.8", "53.8", ""}));
     EXPECT_EQ(Race->Members[1].GassanSisu[kQtp], 53.8);
     EXPECT_EQ(Race->Members[3].GassanSisu[kQtp], 0);  // scratched
-    EXPECT_EQ(Race->Members[1].RawTanshoRitsu[kQtp], Currency::FromDouble(56.8));
-    EXPECT_EQ(Race->Members[2].SortTanshoRitsu[kQtp], Currency::FromDouble(1.0));
+    EXPECT_EQ(Race->Members[1].RawTanshoRitsu[kQtp], Currency::FromInt(50));
+    EXPECT_EQ(Race->Members[2].SortTanshoRitsu[kQtp], Race->Members[1].SortTanshoRitsu[kQtp]);
+    EXPECT_GT(Race->Members[2].SortTanshoRitsu[kQtp], Currency{});
     ASSERT_EQ(Race->SetGassanSisuTanshoRitsu(kQtp, 0, 0, 3), 0);
     EXPECT_EQ(Race->Members[1].GassanSisu[kQtp], 52.3);
 
     // Rates taken from the index line stay; the correction is not added.
     Config->TanshoRitsuSisuFile = true;
-    gCalls = {};
     Race->Members[1].TanshoRitsu[kQtp] = Currency::FromInt(7);
     ASSERT_EQ(Race->SetGassanSisuTanshoRitsu(kQtp, 1, 0, 3), 0);
-    EXPECT_TRUE(gCalls.Calls.empty());
     EXPECT_EQ(Race->Members[1].GassanSisu[kQtp], 52.3);
     EXPECT_EQ(Race->Members[1].TanshoRitsu[kQtp], Currency::FromInt(7));
 
-    // Alternative rates: the three formulas of the settings, the first also the race's rate.
-    Config->TanshoRitsuHensoku1 = 3;
-    Config->TanshoRitsuHensoku2 = 0;
-    Config->TanshoRitsuHensoku3 = 1;
-    gCalls = {};
-    ASSERT_EQ(Race->SetGassanSisuHensokuTanshoRitsu(kQtp, 1), 0);
-    EXPECT_EQ(gCalls.Formulas, (std::vector<int>{4, 1, 2}));
-    EXPECT_EQ(Race->Members[1].HensokuTanshoRitsu[1][kQtp], Currency::FromDouble(57.8));
-    EXPECT_EQ(Race->Members[1].HensokuTanshoRitsu[3][kQtp], Currency::FromDouble(55.8));
-    EXPECT_EQ(Race->Members[1].TanshoRitsu[kQtp], Currency::FromDouble(57.8));
+    // Alternative rates: the first also becomes the race's rate; the combined index stays.
+    Race->Members[1].SisuValue[kQtp] = 60;
+    Race->Members[2].SisuValue[kQtp] = 40;
+    ASSERT_EQ(Race->SetGassanSisuHensokuTanshoRitsu(kQtp, 0), 0);
+    EXPECT_EQ(Race->Members[1].TanshoRitsu[kQtp], Race->Members[1].HensokuTanshoRitsu[1][kQtp]);
+    EXPECT_GT(Race->Members[1].HensokuTanshoRitsu[3][kQtp], Race->Members[2].HensokuTanshoRitsu[3][kQtp]);
     EXPECT_EQ(Race->Members[1].GassanSisu[kQtp], 52.3);
 }
 

@@ -19,7 +19,6 @@ protected:
         std::string items;
         EXPECT_TRUE(ReadFileBytes(SourceDir() + "data/demo/item.dat", items));
         LoadCatalogue(items);
-        InstallFakeRates();
     }
     ~RaceDemoTest() override { gDataServerUrl.clear(); }
 };
