@@ -10,8 +10,6 @@
 #include "platform/DatabaseTable.h"
 #include "platform/UiServices.h"
 
-THoseiFileWriter TRace::HoseiFileWriter = nullptr;
-
 namespace {
 
 constexpr int BachuLineWidth = 212;
@@ -122,14 +120,8 @@ void TRace::WriteModifiedHosei() {
     TBusyCursor busy;
     for (int32_t k = 0; k < kindCount_; ++k) {
         if (!HoseiModified[k]) continue;
-        if (HoseiFileWriter == nullptr) {
-            // Without a writer the change would vanish unnoticed: say so.
-            if (gErrorLog != nullptr)
-                gErrorLog->Error(RaceFailed, "RaceClass - 補正入力ファイル書込", "補正入力ファイルを書き込めません",
-                                 RaceDetailText());
-            continue;
-        }
-        HoseiFileWriter(*this, k);
+        // A failed write is reported by the writer itself.
+        WriteHoseiFile(k);
         HoseiModified[k] = false;
     }
 }

@@ -202,10 +202,6 @@ struct TDaiyoResult {
     int16_t Tensu = 0;
 };
 
-// Writes the race's correction line of one index kind; result 0, or a
-// negative code. Installed by the correction-file unit of the race model.
-using THoseiFileWriter = int32_t (*)(TRace& race, int32_t kind);
-
 class TRace {
 public:
     // Sizes the per-kind arrays from the catalogue (gSisu) as it stands now;
@@ -282,6 +278,66 @@ public:
     // ---- Operations of the other race-model units --------------------------
     // (loading, index values and corrections, odds, win and hit rates,
     // expected values, bet lists: each unit declares its operations here)
+
+    // ---- Race and runner loading (ClassRaceRead.cpp) ------------------------
+
+    // Race information and RaceMarkRank from the race row. 0; -900 no row
+    // (everything read before stays); -999 failure, reported.
+    int32_t ReadRaceInfo();
+    // Runners 1..TorokuTosu with their marks, then brackets and average hit
+    // rates. 0; -902 no runner row; -900 fewer rows than TorokuTosu, or a
+    // failure (reported).
+    int32_t ReadDenma();
+    // The back-tests' lean reader: horse, scratch, bracket and body weight.
+    int32_t ReadDenmaSim();
+    // Sire, dam and dam's sire of every runner. 0; -900 failure, reported.
+    int32_t ReadKettoInfo();
+    // KettoTorokuBango and MarkHorseRank of every runner row of the race.
+    // 0; -902 no runner row; -900 failure, reported.
+    int32_t ReadMarkHorseRank();
+    // "マーク馬出走 " followed by the horse ranks present, "A,C"; empty when
+    // there is none or the marks cannot be read.
+    void GetMarkHorseShussoText(std::string& text);
+    // TorokuTosu less the scratched runners.
+    uint8_t CountShussoTosu() const;
+    void SetTosu(uint8_t registered, uint8_t starters);
+
+    // ---- Index values, corrections and fill rates (ClassRaceSisu.cpp) -------
+
+    // Index values, win rates, fill rate and kind mark of one kind from its
+    // index day file. 0; -902 no file or no line; -900 failure, reported.
+    int32_t ReadSisuFile(int32_t kind, uint8_t formula);
+    // Correction values of every kind that has a line for the race; -902
+    // after a complete pass, -900 failure (reported).
+    int32_t ReadHoseiFiles();
+    // Correction values of one kind (and for a correction slot the fill
+    // rate). 0; -902 no file or no line. Failures reach the caller.
+    int32_t ReadHoseiFile(int32_t kind);
+    // Writes the race's correction line of the kind into its file, kept
+    // sorted by course and race, one line per race. 0; -900 failure, reported.
+    int32_t WriteHoseiFile(int32_t kind);
+    // The 125-character correction record (123 characters and two blanks).
+    // EConvertError for a correction whose text does not fit its field.
+    int32_t MakeHoseiRecord(int32_t kind, std::string& record, const std::string& jusokuLine) const;
+    // Combined index (index value, plus the correction when useHosei is 1,
+    // "%.1f"; 0 for scratched runners) and the win rates of one kind.
+    // 0; -900 failure, reported.
+    int32_t SetGassanSisuTanshoRitsu(int32_t kind, uint8_t useHosei, uint8_t withSort, uint8_t formula);
+    // The three alternative win rates of one kind; the first also becomes
+    // its TanshoRitsu. 0; -900 failure, reported.
+    int32_t SetGassanSisuHensokuTanshoRitsu(int32_t kind, uint8_t useHosei);
+    // Fill rate and first-time ratios from the fill-rate files: a past race
+    // in its year's file first, then the "newdata" file; the lines of the
+    // last file read are kept. 0; -902 not found; -900 failure, reported.
+    int32_t ReadJusokuRitsu();
+    // A kind whose code begins "HOSEIO".
+    static bool IsHoseiSlot(int32_t kind);
+    // The text a correction takes in its 5-character field: the shortest
+    // decimal form, "" for 0.
+    static std::string HoseiValueText(double value);
+    // Whether a correction can be stored as entered; otherwise the message
+    // that refuses it.
+    static bool CheckHoseiValue(double value, std::string& message);
 
     // ---- Full odds loading, predicted odds, per-runner values, live data ---
     // (ClassRaceOddsLoad.cpp, ClassRaceYoso.cpp, ClassRaceUmagoto.cpp,
@@ -554,8 +610,6 @@ public:
     Currency TanshoRitsuGensanKeisu;
     uint8_t SokuhoTorikeshi = 0;
 
-    // The correction-file writer WriteModifiedHosei calls for each marked kind.
-    static THoseiFileWriter HoseiFileWriter;
 
 private:
     void SetTanshoNinkiOrder();

@@ -2,11 +2,14 @@
 // A race object over a catalogue of a chosen kind count, with the settings
 // and log of a test program folder.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
 #include "app/DataModuleQV.h"
 #include "index/ClassSisu.h"
+#include "platform/Files.h"
 #include "race/ClassRace.h"
 
 class TRaceFixture : public TAppFixture {
@@ -16,7 +19,6 @@ protected:
         gSisu = &Sisu;
     }
     ~TRaceFixture() override {
-        TRace::HoseiFileWriter = nullptr;
         gSisu = nullptr;
         dmdQV = nullptr;
         Dm.reset();
@@ -34,6 +36,16 @@ protected:
         return *Dm;
     }
     std::unique_ptr<TRace> NewRace(uint8_t mode = 0) { return std::make_unique<TRace>(mode); }
+    // The catalogue from an item list written into the program folder: its
+    // products at 0.., then the two data-mining kinds and the ten correction
+    // slots (HOSEIO01 at products + 2).
+    void LoadCatalogue(const std::string& items = "Valmor「中央」,VMRJRA,101,200101,1,VMR101,Valmor\r\n"
+                                                  "Tarn「中央」,QTPJRA,101,200801,1,QTP101,Tarn\r\n"
+                                                  "QLL「中央」,QLLJRA,101,200701,1,QLL101,QLL\r\n") {
+        ForceDirectories(Config->AppDir + "/Data");
+        WriteFileAtomic(Config->AppDir + "/Data/item.dat", items);
+        Sisu.LoadItemList();
+    }
     // Runners 1..brackets.size() in the given brackets, all starting.
     static void SetRunners(TRace& race, const std::vector<uint8_t>& brackets) {
         race.TorokuTosu = static_cast<uint8_t>(brackets.size());
@@ -41,6 +53,12 @@ protected:
             race.Members[static_cast<int>(i + 1)].Wakuban = brackets[i];
             race.Members[static_cast<int>(i + 1)].ScratchFlag = 0;
         }
+    }
+    // Whether some line of the log holds the text.
+    bool LogContains(const std::string& text) const {
+        for (const std::string& l : Log->Lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
     }
     TSisu Sisu;
     std::unique_ptr<TdmdQV> Dm;

@@ -15,15 +15,6 @@ protected:
     RaceWideCatalogueTest() : TRaceFixture(MaxSisuKinds + 1) {}
 };
 
-std::vector<int32_t> gWritten;
-std::vector<std::string> gWrittenKeys;
-
-int32_t RecordWrite(TRace& race, int32_t kind) {
-    gWritten.push_back(kind);
-    gWrittenKeys.push_back(race.KeibajoCode + "/" + std::to_string(race.RaceNo));
-    return 0;
-}
-
 }  // namespace
 
 TEST_F(RaceTest, PerKindArraysFollowTheCatalogue) {
@@ -140,25 +131,32 @@ TEST_F(RaceTest, SetRaceClearsThePerRaceStateAndKeepsTheRest) {
 }
 
 TEST_F(RaceTest, SetRaceWritesChangedCorrectionsOnlyWhenFlushing) {
-    gWritten.clear();
-    gWrittenKeys.clear();
-    TRace::HoseiFileWriter = &RecordWrite;
+    LoadCatalogue();
     auto race = NewRace();
-    race->SetRace("05", 11, EncodeDate(2026, 5, 31), 1);
-    EXPECT_TRUE(gWritten.empty());
+    const TDateTime day = EncodeDate(2026, 5, 31);
+    auto file = [&](int kind) { return Sisu.GetHoseiFilePath(kind, "2026", "0531"); };
+    race->SetRace("05", 11, day, 1);
+    race->TorokuTosu = 2;
+    race->Members[2].HoseiValue[0] = 1.5;
+    race->Members[1].HoseiValue[1] = -3;
+    race->HoseiModified[0] = true;
     race->HoseiModified[1] = true;
-    race->HoseiModified[4] = true;
-    race->SetRace("05", 12, EncodeDate(2026, 5, 31), 1);
+    race->SetRace("05", 12, day, 1);
     // Written for the race being left, before anything was cleared.
-    EXPECT_EQ(gWritten, (std::vector<int32_t>{1, 4}));
-    EXPECT_EQ(gWrittenKeys, (std::vector<std::string>{"05/11", "05/11"}));
-    EXPECT_FALSE(race->HoseiModified[1]);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file(0), bytes));
+    EXPECT_EQ(bytes.substr(0, 22), "202605310511       1.5");
+    ASSERT_TRUE(ReadFileBytes(file(1), bytes));
+    EXPECT_EQ(bytes.substr(0, 17), "202605310511   -3");
+    EXPECT_FALSE(race->HoseiModified[0]);
+    EXPECT_FALSE(FileExists(file(2)));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
-    gWritten.clear();
+    race->TorokuTosu = 1;
+    race->Members[1].HoseiValue[2] = 4;
     race->HoseiModified[2] = true;
     race->SetRace("05", 1, EncodeDate(2026, 6, 1), 0);
-    EXPECT_TRUE(gWritten.empty());
+    EXPECT_FALSE(FileExists(file(2)));
     EXPECT_FALSE(race->HoseiModified[2]);  // dropped
 }
 
