@@ -525,6 +525,52 @@ public:
     // ticket holds them: ascending, or in finishing order for 馬単 and ３連単).
     bool IsValidKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3) const;
 
+    // ---- Bets from check marks and substitute bets ------------------------
+    // (ClassRaceCheckKaime.cpp, ClassRaceDaiyo.cpp; SumSelectedKaime in
+    // ClassRaceKaime.cpp)
+
+    // Synthetic odds (real odds) and the sums of TekichuRitsu and
+    // DenmaTekichuRitsu of the selected entries; a list of one selected entry
+    // gives that entry's own values.
+    void SumSelectedKaime(double& goseiOdds, double& tekichuRitsu, double& denmaTekichuRitsu) const;
+
+    // Builds the check-mark list of the bet type and method, then its set
+    // results. 0; -902 no entry; -900 after a reported failure (count and
+    // expected value then 0).
+    int32_t CalcCheckKitaichi(uint8_t kakeshiki, uint8_t method, int32_t& count, double& kitaichi);
+    // The bet list of the bet type (1..8) and method code from the runners'
+    // check marks; the number of entries, which becomes KaimeCount. 0 with the
+    // list untouched when the bet type is not on sale; 0 for an unknown bet
+    // type or method. 単勝 and 複勝 ignore the method. ERangeError when a
+    // method would write beyond the list or a ３連複 method 0 triple holds a
+    // number above 18.
+    int32_t MakeCheckKaime(uint8_t kakeshiki, uint8_t method);
+    // 枠連 list from the bracket check states (WakuCheck); zorome 1 with one
+    // bracket taking part asks for its same-bracket pair only.
+    int32_t MakeWakuCheckKaime(uint8_t zorome);
+    // Steps a bracket's check state: mode 1 cycles 0, 1, 2 (2 only for a
+    // bracket of more than one active runner), any other mode toggles 0 and 1.
+    void ToggleWakuCheck(uint8_t waku, uint8_t mode);
+    void ClearCheckMarks();
+
+    // The substitute sets of a planned bet (bet type 1..7; horses, brackets
+    // for 枠連) bought with at most kingaku / 100 tickets, into DaiyoResult[1..2];
+    // the better second set with higher synthetic odds comes first. Leaves
+    // the last set built in the bet list. ERangeError for a planned number
+    // outside its table.
+    void SelectDaiyoBaken(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3, int64_t kingaku,
+                          uint8_t umatanOnly);
+    // The same, valuing the sets of a planned 単勝 or 複勝 with the runner's
+    // own hit rate (the hit-rate subtraction option).
+    void SelectDaiyoBakenGensan(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3, int64_t kingaku,
+                                uint8_t umatanOnly);
+    // Fills the bet list with the substitute set of bet type daiyoKakeshiki
+    // for the planned bet; an empty list for a planned type without sets.
+    void MakeDaiyoKaime(uint8_t kakeshiki, uint8_t daiyoKakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3);
+    // The set results of the bet list with its expected and evaluation values
+    // from the given hit rate (%); KaimeDenmaTekichuRitsu is not written.
+    void CalcDaiyoKitaichi(double tekichuRitsu);
+
     // ---- Fields ------------------------------------------------------------
 
     // Race key, mode and race information.
