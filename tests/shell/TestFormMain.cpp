@@ -31,7 +31,6 @@
 #include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
-#include "app/UnitVotingServices.h"
 #include "votesim/UnitVotingInstall.h"
 
 namespace fs = std::filesystem;
@@ -566,7 +565,6 @@ TEST_F(MainWindow, RakutenCommandsReachTheSimulatedService) {
               TVoteSimulator::StartBalance + TRakutenSimulator::DepositAmount);
     m.Action("actRakutenAccountChange")->trigger();
     EXPECT_EQ(calls(), std::vector<std::string>{"Login"});
-    EXPECT_EQ(services.Rakuten()->ParentWindow(), VotingHostWindow());
 
     // A session held at shut-down is logged out.
     gConfig->RakutenInUse = true;

@@ -62,8 +62,12 @@ protected:
         SetRakutenService(Rakuten.get());
         Config->SelectedRakuten = {"rakuid01", "rakupass", "1234"};
         Log->SetShowDialog(true);
+        SetVotingHostWindow(this);
     }
-    ~TohyoKaime() override { SetRakutenService(nullptr); }
+    ~TohyoKaime() override {
+        SetVotingHostWindow(nullptr);
+        SetRakutenService(nullptr);
+    }
     // An error entry of the code and operation.
     bool LoggedError(int code, const std::string& operation) const {
         const std::vector<std::string>& l = Log->Lines;
@@ -258,7 +262,7 @@ TEST_F(TohyoKaime, RakutenSessionRule) {
         }
     }
     EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 2u);
-    EXPECT_EQ(Rakuten->ParentWindow(), VotingHostWindow());
+    EXPECT_EQ(Rakuten->ParentWindow(), static_cast<THostWindow>(this));
 }
 
 TEST_F(TohyoKaime, RakutenAccountChangeAndFailedLogin) {
