@@ -119,8 +119,11 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.NvLinkProperties = [] {
         if (TLinkControl* control = EnsureNVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
     };
-    // The Rakuten logout before it comes with the voting side's Rakuten calls.
-    w.FreeNVLink = [](bool /*rakutenLogout*/) {
+    w.RakutenNyukin = [] { EnsureNVLink()->RakutenNyukin(); };
+    // The account window is the service's own; it opens on these two texts.
+    w.RakutenAccountChange = [] { EnsureNVLink()->RakutenLoginWith("show", "form"); };
+    w.FreeNVLink = [](bool rakutenLogout) {
+        if (frmNVLink && rakutenLogout) frmNVLink->RakutenLogout();
         delete frmNVLink;
         frmNVLink = nullptr;
     };

@@ -10,8 +10,11 @@ TVotingServiceSet::TVotingServiceSet(bool simulator, const std::string& appDir) 
     try {
         sim_ = std::make_unique<TVoteSimulator>(TVoteSimulator::FileNameIn(appDir));
         ipat_ = std::make_unique<TIpatSimulator>(*sim_, appDir + "/TohyoLog");
+        rakuten_ = std::make_unique<TRakutenSimulator>(*sim_);
         SetIpatLibrary(ipat_.get());
+        SetRakutenService(rakuten_.get());
     } catch (const std::exception& e) {
+        rakuten_.reset();
         ipat_.reset();
         sim_.reset();
         if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "模擬投票 - 開始", TVoteSimulator::FileNameIn(appDir), e.what());
@@ -20,4 +23,5 @@ TVotingServiceSet::TVotingServiceSet(bool simulator, const std::string& appDir) 
 
 TVotingServiceSet::~TVotingServiceSet() {
     if (ipat_) SetIpatLibrary(nullptr);
+    if (rakuten_) SetRakutenService(nullptr);
 }

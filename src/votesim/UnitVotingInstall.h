@@ -1,14 +1,15 @@
 #pragma once
 // The betting services of the program, chosen by the setting
 // VotingSimulator and installed for the life of this object. On, the IPAT
-// library is the simulator over Data/VoteSimulator.ini; off, there is no
-// IPAT service on this platform. UMACA and Rakuten are installed by their
-// own libraries when they are built; until then they are absent.
+// library and Rakuten's service are simulators over Data/VoteSimulator.ini;
+// off, there is neither on this platform. UMACA is installed by its own
+// library when it is built; until then it is absent.
 #include <memory>
 #include <string>
 
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitIpatSimulator.h"
+#include "votesim/UnitRakutenSimulator.h"
 
 class TVotingServiceSet {
 public:
@@ -21,8 +22,10 @@ public:
 
     // The simulated accounts; null while the simulator is off.
     TVoteSimulator* Simulator() { return sim_.get(); }
+    TRakutenSimulator* Rakuten() { return rakuten_.get(); }
 
 private:
     std::unique_ptr<TVoteSimulator> sim_;
     std::unique_ptr<TIpatSimulator> ipat_;
+    std::unique_ptr<TRakutenSimulator> rakuten_;
 };
