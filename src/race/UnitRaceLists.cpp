@@ -97,7 +97,9 @@ void TRace::SetJomeiCombo(const TRaceList& areaCombo, TRaceList& courseCombo, st
             const std::string code = t.GetString("競馬場コード");
             if (code > "84") break;
             if (IsSkippedJomei(code) || !IsInArea(area, code)) continue;
-            SetCode(codes, courseCombo.Add(t.GetString("場略名(3文字)")), code);
+            // The code is stored first, so that every item listed has its code.
+            SetCode(codes, static_cast<int>(courseCombo.Items.size()), code);
+            courseCombo.Add(t.GetString("場略名(3文字)"));
         }
     } catch (const std::exception& e) {
         if (gErrorLog != nullptr) gErrorLog->Error(RaceException, "レース検索 - 競馬場コンボ構成", e.what(), "");
