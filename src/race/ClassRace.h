@@ -32,6 +32,8 @@
 
 class TTable;
 class TRace;
+class TRaceHeaderView;
+struct TRaceList;
 
 // Result codes of the race model.
 inline constexpr int32_t RaceOk = 0;
@@ -570,6 +572,49 @@ public:
     // The set results of the bet list with its expected and evaluation values
     // from the given hit rate (%); KaimeDenmaTekichuRitsu is not written.
     void CalcDaiyoKitaichi(double tekichuRitsu);
+
+    // ---- Past performances, titles and header texts, selection lists -------
+    // (ClassRaceKako.cpp, ClassRaceHeader.cpp, UnitRaceLists.cpp)
+
+    // Cells, horse-column texts and suitable body weight of every runner for
+    // the index kind; SeisekiCellCount becomes the larger of the cells shown
+    // and the races examined for the weight. Missing-data messages go to the
+    // day's missing-data log. 0; -900 failure, reported (cells filled so far stay).
+    int32_t ReadKakoSeiseki(int32_t kind);
+    // The race's block of the kind's horse-column file into BachuLines and
+    // BachuRaceValue. 0; -902 the race is not in the file; -2 no file; -900
+    // failure, reported (slots read so far stay filled).
+    int32_t ReadBachuFile(int32_t kind);
+    // Every cell of runners 1..TorokuTosu cleared (KankakuPrev -1), their
+    // NextOlderDate 0.
+    void ClearKakoSeiseki();
+    // One missing-data message (dates as yyyymmdd) into BachuErrorLines.
+    void AddBachuErrorLine(const std::string& bachuDate, const std::string& seisekiDate, uint8_t horse);
+    // The day's missing-data log: Log/BachuErrorLog{yyyymmdd}.txt under the program folder.
+    static std::string BachuErrorLogPath();
+
+    // Fills the race header's labels; mode 0 normal, 1 experience rate.
+    void ShowRaceHeader(TRaceHeaderView& frame, uint8_t mode) const;
+    void GetRaceTitle(std::string& text) const;
+    void GetRaceTitleKoteicho(std::string& text) const;
+    // TrackTypeName + Kyori + "ｍ ", then CourseKubun + "ｺｰｽ " when there is one.
+    void GetKyoriCourseText(std::string& text) const;
+    // One prize (units of 100 yen) with its label; empty for 0.
+    static void GetShokinText(const std::string& label, int32_t prize, std::string& text);
+
+    // Selection lists, the same items and codes for every window. Code arrays
+    // receive the code of item i at index i; an array shorter than the items
+    // is a range error (SetJomeiCombo reports it and keeps what it added).
+    static void SetTohyoAreaCombo(TRaceList& combo);
+    static void SetTohyoAreaComboSim(TRaceList& combo);
+    static void SetJomeiCombo(const TRaceList& areaCombo, TRaceList& courseCombo, std::vector<std::string>& codes);
+    static void SetTrackCombo(TRaceList& combo);
+    static void GetTrackName(uint8_t trackKind, std::string& name);
+    static void SetShubetsuCombo(TRaceList& combo, std::vector<uint8_t>& codes);
+    static void SetJokenCombo(TRaceList& combo, std::vector<int32_t>& codes);
+    static void SetJuryoCombo(TRaceList& combo, std::vector<uint8_t>& codes);
+    static void SetKakeshikiCombo(TRaceList& combo);
+    static void SetTanshoRitsuKeisanCombo(TRaceList& combo);
 
     // ---- Fields ------------------------------------------------------------
 
