@@ -11,13 +11,22 @@ TVotingServiceSet::TVotingServiceSet(bool simulator, const std::string& appDir) 
         sim_ = std::make_unique<TVoteSimulator>(TVoteSimulator::FileNameIn(appDir));
         ipat_ = std::make_unique<TIpatSimulator>(*sim_, appDir + "/TohyoLog");
         SetIpatLibrary(ipat_.get());
+        umacaSite_ = std::make_unique<TSimVotingSite>();
     } catch (const std::exception& e) {
         ipat_.reset();
         sim_.reset();
+        umacaSite_.reset();
         if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "模擬投票 - 開始", TVoteSimulator::FileNameIn(appDir), e.what());
     }
 }
 
 TVotingServiceSet::~TVotingServiceSet() {
     if (ipat_) SetIpatLibrary(nullptr);
+}
+
+std::unique_ptr<TWebTransport> TVotingServiceSet::MakeUmacaTransport() {
+    if (!umacaSite_) return nullptr;
+    auto transport = std::make_unique<TInProcessWebTransport>();
+    umacaSite_->Attach(*transport);
+    return transport;
 }

@@ -106,12 +106,13 @@ int TfrmIpatAccess::NavigateWait(const std::string& address, int flags, const st
 }
 
 void TfrmIpatAccess::ShowAtWorkAreaCorner() {
+    // Shown first: the frame's size is known only then.
+    show();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const QSize size = frameSize();
         move(area.width() - size.width(), area.height() - size.height());
     }
-    show();
 }
 
 void InstallIpatAccessWindow() {

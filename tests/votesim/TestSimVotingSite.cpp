@@ -19,6 +19,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextQt.h"
 #include "votesim/ClassSimVotingSite.h"
+#include "votesim/UnitVotingInstall.h"
 #include "voting/UnitKaimeLine.h"
 #include "webvote/FormIpatAccess.h"
 #include "webvote/UnitIPAT.h"
@@ -430,4 +431,21 @@ TEST_F(SimSite, LogsOfTwoEnginesOnOneDayAndNoCredentialAnywhere) {
     for (const std::string& secret : {kCard, kBirth, kPin, std::string("60481233751")})
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
     for (const auto& r : Site->Journal()) EXPECT_NE(r.Value("uu"), kCard + kBirth + kPin);
+}
+
+TEST_F(SimSite, TheProgramsSimulatedSiteTakesAnyWellFormedCard) {
+    TVotingServiceSet off(false, Dir.Path().string());
+    EXPECT_EQ(off.MakeUmacaTransport(), nullptr);
+
+    TVotingServiceSet services(true, Dir.Path().string());
+    struct {
+        std::string Card, Birth;
+        int32_t Code;
+    } cases[] = {{"111122223333", "19900101", 0}, {"111122223333", "19901301", -14000}, {"11112222333x", kBirth, -14000}};
+    for (const auto& c : cases) {
+        TIPAT ipat(Dir.Path().string(), services.MakeUmacaTransport());
+        ipat.UmacaBaseUrl = "http://127.0.0.1:9/sp/umaca/";
+        EXPECT_EQ(ipat.ExecBet(Host, c.Card, c.Birth, kPin, {Tansho("05", 3)}, Bought, Count, Balance, Flags), c.Code)
+            << c.Card << " " << c.Birth;
+    }
 }
