@@ -426,6 +426,25 @@ TEST_F(SimSite, LogsOfTwoEnginesOnOneDayAndNoCredentialAnywhere) {
         }
     std::sort(runLogs.begin(), runLogs.end());
     EXPECT_EQ(runLogs, (std::vector<std::string>{"2023/06/01/Ipat20230601_100000.txt", "2023/06/01/Ipat20230601_100100.txt"}));
+    // The first engine's whole run log, without the time stamps.
+    std::vector<std::string> firstRun;
+    {
+        const std::string text = ReadFileBytes(logDir / runLogs[0]);
+        for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            const std::string line = text.substr(at, end - at);
+            firstRun.push_back(line.size() >= 20 && line[4] == '/' ? line.substr(20) : line);
+        }
+    }
+    EXPECT_EQ(firstRun, (std::vector<std::string>{
+                            "パラメタ変換成功 件数:1", "「メニュー」画面へアクセスします。",
+                            "「重要なお知らせ」画面を通過しました。", "「メニュー画面」へアクセスしました。",
+                            "「買い目選択」画面へ遷移成功", "投票命令実行前  1/1", "フォームのステータスを取得：0",
+                            "今回金額計算：300", "フォーム解放", "全ページの投票を完了",
+                            "処理終了：リターンコード = 0", "", "／以上"}));
+    ASSERT_GE(Memo.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(Memo.begin(), Memo.begin() + 4),
+              (std::vector<std::string>{"◆◆◆ＵＭＡＣＡ　通常投票処理◆◆◆", "", "投票サイトにアクセス中．．．",
+                                        "しばらくお待ちください"}));
     for (const std::string& m : Memo) everything += m + "\n";
     EXPECT_NE(everything.find("「メニュー」画面へアクセスします。"), std::string::npos);
     for (const std::string& secret : {kCard, kBirth, kPin, std::string("60481233751")})
