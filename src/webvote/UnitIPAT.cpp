@@ -1,6 +1,5 @@
 #include "webvote/UnitIPAT.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
