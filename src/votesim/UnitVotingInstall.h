@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/WebView.h"
+#include "votesim/ClassSimVotingSite.h"
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitIpatSimulator.h"
 #include "votesim/UnitRakutenSimulator.h"
@@ -23,8 +25,13 @@ public:
     // The simulated accounts; null while the simulator is off.
     TVoteSimulator* Simulator() { return sim_.get(); }
     TRakutenSimulator* Rakuten() { return rakuten_.get(); }
+    // Where the web-voting engine's pages come from: while the simulator is
+    // on, the simulated voting site inside the process (any well-formed card
+    // logs in); else null, the real site.
+    std::unique_ptr<TWebTransport> MakeUmacaTransport();
 
 private:
+    std::unique_ptr<TSimVotingSite> umacaSite_;
     std::unique_ptr<TVoteSimulator> sim_;
     std::unique_ptr<TIpatSimulator> ipat_;
     std::unique_ptr<TRakutenSimulator> rakuten_;
