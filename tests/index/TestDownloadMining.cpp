@@ -150,6 +150,7 @@ TEST_F(DownloadMining, OldControlVersionNoticeOnlyOutsideAutomaticMode) {
         Logic.Engine->AutoMode = c.Auto;
         Start(DemoJV(), c.Version);
         const int waits = FixedClock.Waits;
+        Mining->Files.LatestMode = 1;  // as a day's run of the dialog leaves it
         EXPECT_EQ(Mining->PastData("20230601000000"), 0);
         ASSERT_EQ(Ui.Boxes.size(), c.Boxes);
         if (c.Boxes) {
@@ -210,6 +211,8 @@ TEST_F(DownloadMining, StoredRequestResultsByTheControlsAnswer) {
         {"open raises", [](TLinkReplayFaults& f, TDownload&) { f.ThrowOp = TLinkOp::Open; }, -999, {"処理を中止します"}},
         {"cancel in the wait", [](TLinkReplayFaults&, TDownload& e) { e.Cancelled = true; }, -900,
          {"> ダウンロード キャンセル", "ダウンロード・エラーコード = -900"}},
+        {"read raises", [](TLinkReplayFaults& f, TDownload&) { f.ThrowOp = TLinkOp::Read; f.ThrowAt = 2; }, -900,
+         {"ファイルに反映されなかったデータがあります"}},
         {"read error -3", [](TLinkReplayFaults& f, TDownload&) { f.ReadCode = -3; f.ReadCodeAt = 2; }, -900,
          {"> MING1.jvd エラー0", "読込処理エラーコード = -3"}},
     };
