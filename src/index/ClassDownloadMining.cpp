@@ -160,8 +160,8 @@ int32_t TDownloadMining::ImportMiningRecentDays() {
     const TDateTime today = Date();
     for (int offset : {-5, -4, -3, -2, -1, 1}) {
         const std::string key = FormatDateTime("yyyymmdd", IncDay(today, offset));
-        for (const char* spec : {kSpecTime, kSpecMatch})
-            if (int32_t r = ImportJVRTData(spec, key)) return r;
+        for (const char* dataSpec : {kSpecTime, kSpecMatch})
+            if (int32_t r = ImportJVRTData(dataSpec, key)) return r;
     }
     return 0;
 }

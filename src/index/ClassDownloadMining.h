@@ -3,7 +3,7 @@
 // control, read record by record into the data-mining day files (TFilesJV).
 // The day's data come from the realtime specs "0B13" (times) and "0B17"
 // (match scores) for the last days or for today only; past data from the
-// stored spec "MING" from a start time. Everything runs on the window thread:
+// stored data "MING" from a start time. Everything runs on the window thread:
 // the download wait and the read loop pump events, so the dialog's cancel
 // button (the engine's Cancelled) works.
 #include <cstdint>
