@@ -329,15 +329,15 @@ void TYosoOdds::ReconnectDatabases() {
     for (TDatabase* db : connections) {
         if (db->Connected()) wasOpen.push_back(db);
         db->Close();
-        Pump();
     }
+    Pump();
     for (TDatabase* db : wasOpen) {
         try {
             db->Open();
         } catch (const std::exception& e) {
             ReportError("FormQVData - UpdateDB", e.what(), db->FileName());
         }
-        Pump();
     }
     if (busy_) busy_->SetConnectionsClosed(false);
+    Pump();
 }

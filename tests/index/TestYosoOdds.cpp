@@ -5,10 +5,13 @@
 #include <QPushButton>
 
 #include "GaibuSisuTestSupport.h"
+#include "app/DataModuleQV.h"
 #include "app/UnitBusyGuard.h"
 #include "app/UnitGeneralFiles.h"
 #include "index/ClassYosoOdds.h"
 #include "index/FormYosoOddsNV.h"
+#include "platform/Cp932.h"
+#include "platform/DatabaseFiles.h"
 #include "platform/RecordBuilder.h"
 #include "platform/TextQt.h"
 
@@ -236,4 +239,34 @@ TEST_F(YosoOdds, TheWindowsRunThroughTheirButtons) {
     TfrmYosoOddsNV nv;
     EXPECT_EQ(nv.objectName(), QStringLiteral("frmYosoOddsNV"));
     EXPECT_EQ(QStringToCp932(nv.windowTitle()), "QV☆Valmor!南関東競馬予想オッズデータのインポート");
+}
+
+// The pumps between closing and reopening see the connections marked
+// closed, so commands hold off; afterwards the four are open again and the
+// others were never touched.
+TEST_F(YosoOdds, TheDataModuleConnectionsAreClosedAndReopenedAfterEachFile) {
+    const char* src = std::getenv("QV_SOURCE_DIR");
+    CreateMissingDatabases(Config->DbDir, Utf8ToCp932(src ? src : ".") + "/data/schema/");
+    TConfig* config = gConfig;
+    gConfig = nullptr;  // the data module exists before the settings
+    TdmdQV dm;
+    gConfig = config;
+    ASSERT_EQ(dm.SetupDatabase(Config->DbDir), 0);
+    dmdQV = &dm;
+    struct TWatchUi : TScriptedUi {
+        std::vector<bool> Closed;
+        void ProcessMessages() override { Closed.push_back(DatabaseClosed()); }
+    } ui;
+    SetUiServices(&ui);
+    Serve(1, {Odds("O1", "20240531", "20240601", "05", 11)});
+    auto logic = Make();
+    logic->Reconnect = nullptr;
+    logic->btnStartClick();
+    SetUiServices(&Ui);
+    dmdQV = nullptr;
+    EXPECT_EQ(std::count(ui.Closed.begin(), ui.Closed.end(), true), 2);  // one pump of each of the two reconnects
+    EXPECT_FALSE(DatabaseClosed());
+    for (TDatabase* db : {&dm.conHorse, &dm.conRace, &dm.conCustom, &dm.conRacese, &dm.conMaster})
+        EXPECT_TRUE(db->Connected()) << db->FileName();
+    EXPECT_EQ(DayLines(DayFile("JRA", "O1", "20240601")), 1u);
 }
