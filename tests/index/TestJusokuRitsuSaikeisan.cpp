@@ -189,3 +189,27 @@ TEST_F(JusokuRitsu, TheWindowRunsAndClosesItself) {
     EXPECT_TRUE(form.btnExecute->isEnabled());
     EXPECT_TRUE(Boxed("充足率の設定が完了しました"));
 }
+
+// A cancel also stops the transfer under way; a stopped transfer is no
+// failure of the server and leaves no error entry.
+TEST_F(JusokuRitsu, ACancelStopsTheDownloadUnderWay) {
+    gDataServerUrl = Server.Url("/");
+    TLoopbackRoute stall;
+    stall.Stall = true;
+    Server.Route("/jyuusoku/1986/101.TXT", stall);
+    struct TCancelUi : TScriptedUi {
+        TLoopbackHttpServer* Server = nullptr;
+        TJusokuRitsuSaikeisan* Logic = nullptr;
+        void ProcessMessages() override {
+            if (!Server->Requests().empty()) Logic->btnCancelClick();
+        }
+    } ui;
+    ui.Server = &Server;
+    ui.Logic = &Logic;
+    SetUiServices(&ui);
+    const int32_t r = Logic.DownloadAllJusokuFiles();
+    SetUiServices(&Ui);
+    EXPECT_EQ(r, -901);
+    EXPECT_EQ(Server.Requests().size(), 1u);
+    EXPECT_TRUE(Log->Lines.empty() || !ErrorLogged("FormQVData - データダウンロード（QV☆Valmor!）"));
+}
