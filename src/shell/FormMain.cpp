@@ -34,6 +34,8 @@
 #include "import/LinkWindowHooks.h"
 #include "index/FormDownloadJV.h"
 #include "index/FormImportSisu.h"
+#include "index/FormJusokuRitsuSaikeisan.h"
+#include "index/FormYosoOddsNV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -162,6 +164,18 @@ TShellWiring TfrmMain::DefaultWiring() {
         TfrmOptionSetting dialog;
         frmOptionSetting = &dialog;
         return dialog.ShowModal() == TMsgResult::OK;
+    };
+    w.YosoOdds = [] {
+        TfrmYosoOdds dialog;
+        dialog.ShowModal();
+    };
+    w.YosoOddsNV = [] {
+        TfrmYosoOddsNV dialog;
+        dialog.ShowModal();
+    };
+    w.JusokuRitsuSaikeisan = [] {
+        TfrmJusokuRitsuSaikeisan dialog;
+        dialog.ShowModal();
     };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;

@@ -163,7 +163,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
         for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
-                              "actOptionSettingShow", "actQvImport", "actGaibuSisuImport"})
+                              "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
