@@ -91,6 +91,9 @@ int32_t THaito::FindRace(const std::string& keibajoCode, uint8_t raceNo, TDateTi
     KaisaiDate = date;
     KeibajoCode = keibajoCode;
     RaceNo = raceNo;
+    // The cursor closes with its connection; once the connection is back
+    // (the data module reconnects after live data), it opens again.
+    if (!tblHaraimodoshi_->Active()) tblHaraimodoshi_->Open();
     if (!tblHaraimodoshi_->Seek({TDbValue(date), TDbValue(keibajoCode), TDbValue(raceNo)})) {
         Found = 0;
         return RaceNoData;

@@ -143,6 +143,10 @@ TEST_F(HaitoTest, ReadFailuresAreNeverNotPaid) {
     ASSERT_EQ(screenLog.size(), 1u);
     EXPECT_TRUE(screenLog[0].starts_with("本文構成（払戻情報）処理時エラー（")) << screenLog[0];
     EXPECT_ANY_THROW(h.FindRace("05", 11, EncodeDate(2024, 6, 2)));
+    // Reconnected, the lookup works again.
+    Dm->ConnectRace();
+    ASSERT_EQ(h.FindRace("05", 11, EncodeDate(2024, 6, 2)), 0);
+    EXPECT_EQ(h.GetHaraimodoshi(1, 12, 0, 0), 380);
 }
 
 TEST_F(HaitoTest, Win5LookupCountsLegsAndCapsUnsoldWins) {

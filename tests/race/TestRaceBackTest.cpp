@@ -58,6 +58,28 @@ TEST_F(RaceBackTestTest, ImportedPayoutsSettle) {
     }
 }
 
+// The day's WIN5 record as the import stored it in the WIN5 file pays its
+// first winning combination; a miss in leg 5 counts four legs.
+TEST_F(RaceBackTestTest, StoredWin5RecordPays) {
+    ASSERT_NO_FATAL_FAILURE(SetUpDemoDay());
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(Config->Win5FilePath, bytes));
+    std::string record;
+    for (const std::string& line : SplitLines(bytes))
+        if (line.size() > 19 && line.substr(11, 8) == "20240602") record = line;
+    ASSERT_EQ(record.size(), THaito::ItemStart + THaito::ItemCount * THaito::ItemLength);
+    const std::string first = record.substr(THaito::ItemStart, 10);
+    uint8_t legs[5];
+    for (int i = 0; i < 5; ++i) legs[i] = static_cast<uint8_t>(std::stoi(first.substr(static_cast<size_t>(i) * 2, 2)));
+    THaito haito;
+    haito.ClearWin5Tekichu();
+    const uint8_t miss = legs[4] == 1 ? 2 : 1;
+    EXPECT_EQ(haito.GetWin5Haraimodoshi(legs[0], legs[1], legs[2], legs[3], miss, record), 0);
+    EXPECT_EQ(haito.Win5Tekichu, 4);
+    EXPECT_GT(haito.GetWin5Haraimodoshi(legs[0], legs[1], legs[2], legs[3], legs[4], record), 0);
+    EXPECT_EQ(haito.Win5Tekichu, 5);
+}
+
 TEST_F(RaceBackTestTest, DayPassWithTheCacheGivesTheSameResults) {
     ASSERT_NO_FATAL_FAILURE(SetUpDemoDay());
     TBackTestCondition condition;
