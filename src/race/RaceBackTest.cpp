@@ -18,7 +18,8 @@ int32_t TRaceBackTest::Load(const std::string& keibajoCode, uint8_t raceNo, TDat
     if (int32_t rc = r.ReadSisuFile(condition_.Kind, condition_.Formula); rc != RaceOk) return rc;
     r.CalcTekichuRitsuDenma(condition_.Kind);
     const uint8_t predicted = gConfig != nullptr ? static_cast<uint8_t>(gConfig->DisplayOddsKubun) : 0;
-    if (int32_t rc = r.ReadOddsJRA(predicted); rc != RaceOk) return rc;
+    if (int32_t rc = condition_.Jra == 1 ? r.ReadOddsJRA(predicted) : r.ReadOddsNAR(predicted); rc != RaceOk)
+        return rc;
     r.CalcKitaichi(99);
     r.CalcHyoukachi(99);
     return RaceOk;

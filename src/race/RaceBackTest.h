@@ -19,6 +19,7 @@
 struct TBackTestCondition {
     int32_t Kind = 0;                  // index kind
     uint8_t Formula = 0;               // win-rate formula of the index file
+    uint8_t Jra = 1;                   // 1 the JRA odds files, 0 the NAR ones
     std::array<bool, 9> Kakeshiki{};   // bet types 1-8 that take part
     double MinKitaichi = 100;          // expected value in percent, at least
     int32_t Kingaku = 100;             // stake of each bet in yen
