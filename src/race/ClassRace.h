@@ -36,6 +36,8 @@ class TRaceHeaderView;
 struct TRaceList;
 
 // Result codes of the race model.
+class TRaceDayFiles;
+
 inline constexpr int32_t RaceOk = 0;
 inline constexpr int32_t RaceFailed = -900;
 inline constexpr int32_t RaceNoData = -902;
@@ -693,6 +695,9 @@ public:
     double BachuRaceValue = 0;
     std::vector<std::string> JusokuLines;
     std::vector<std::string> SisuLines;
+    // When set (by a run over many races), the odds and index day files are
+    // read through it instead of anew for every race. Not owned.
+    TRaceDayFiles* DayFiles = nullptr;
     std::set<std::string> BachuErrorLines;  // sorted, duplicates ignored
     TRangeArray<TRangeArray<TRangeArray<uint8_t, 0, 18>, 0, 18>, 1, 18> SanrenpukuDone;
     TRangeArray<double, 0, 8> HaraimodoshiRitsu;  // 単勝, 複勝, 枠連, 枠単, 馬連, ワイド, 馬単, ３連複, ３連単

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "race/ClassRace.h"
 #include "race/RaceCellWalk.h"
+#include "race/RaceDayFiles.h"
 #include "race/RaceFields.h"
 
 namespace {
@@ -78,17 +79,29 @@ std::string OddsDayFile(const TRace& race, const char* id, uint8_t jra) {
 // kind's length. False when the file or the record is missing.
 bool FindOddsRecord(const TRace& race, const TOddsKind& kind, uint8_t jra, std::string& record) {
     const std::string path = OddsDayFile(race, kind.Id, jra);
+    const int32_t course = IntOf(race.KeibajoCode);
+    auto matches = [&](std::string_view line) {
+        return !line.empty() && IntOrZero(Field(line, 20, 2)) == course && IntOrZero(Field(line, 26, 2)) == race.RaceNo;
+    };
+    if (race.DayFiles != nullptr) {
+        const std::vector<std::string>* lines = race.DayFiles->Lines(path);
+        if (lines == nullptr) return false;
+        for (const std::string& line : *lines) {
+            if (!matches(line)) continue;
+            record = Field(line, 1, kind.LineLength);
+            return true;
+        }
+        return false;
+    }
     if (!FileExists(path)) return false;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("Cannot open file " + path);
-    const int32_t course = IntOf(race.KeibajoCode);
     std::string_view rest(bytes);
     while (!rest.empty()) {
         const size_t end = rest.find_first_of("\r\n");
         const std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.empty()) continue;
-        if (IntOrZero(Field(line, 20, 2)) != course || IntOrZero(Field(line, 26, 2)) != race.RaceNo) continue;
+        if (!matches(line)) continue;
         record = Field(line, 1, kind.LineLength);
         return true;
     }

@@ -20,6 +20,7 @@
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "race/RaceDayFiles.h"
 
 namespace {
 
@@ -114,8 +115,14 @@ int32_t TRace::ReadSisuFile(int32_t kind, uint8_t formula) {
     try {
         const std::string path =
             Sisu().GetSisuFilePath(kind, FormatDateTime("yyyy", KaisaiDate), FormatDateTime("mmdd", KaisaiDate));
-        if (!FileExists(path)) return RaceNoData;
-        SisuLines = LoadLines(path);
+        if (DayFiles != nullptr) {
+            const std::vector<std::string>* lines = DayFiles->Lines(path);
+            if (lines == nullptr) return RaceNoData;
+            SisuLines = *lines;
+        } else {
+            if (!FileExists(path)) return RaceNoData;
+            SisuLines = LoadLines(path);
+        }
         const int32_t course = IntOr0(KeibajoCode);
         std::string line;
         bool found = false;

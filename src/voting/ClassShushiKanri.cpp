@@ -10,6 +10,7 @@
 #include "platform/DatabaseTable.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
+#include "race/HaraimodoshiColumns.h"
 #include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
 
@@ -44,25 +45,6 @@ std::array<std::string, 3> MasksOf(const std::string& field) {
     }
     return masks;
 }
-
-// Slot counts, combination and payout column stems by bet type 1-8.
-struct THaitoColumns {
-    int Slots;
-    const char* Kumiban;
-    const char* Haraimodoshi;
-    const char* HenkanFlag;
-};
-const THaitoColumns HaitoColumns[9] = {
-    {0, "", "", ""},
-    {3, "単勝払戻馬番", "単勝払戻払戻金", "返還フラグ　単勝"},
-    {5, "複勝払戻馬番", "複勝払戻払戻金", "返還フラグ　複勝"},
-    {3, "枠連払戻組番", "枠連払戻払戻金", "返還フラグ　枠連"},
-    {3, "馬連払戻組番", "馬連払戻払戻金", "返還フラグ　馬連"},
-    {7, "ワイド払戻組番", "ワイド払戻払戻金", "返還フラグ　ワイド"},
-    {6, "馬単払戻組番", "馬単払戻払戻金", "返還フラグ　馬単"},
-    {3, "3連複払戻組番", "3連複払戻払戻金", "返還フラグ　3連複"},
-    {6, "3連単払戻組番", "3連単払戻払戻金", "返還フラグ　3連単"},
-};
 
 // The numbers of a slot's combination text; empty when the text is empty.
 std::vector<int> SlotNumbers(int kakeshiki, const std::string& text) {
@@ -344,7 +326,7 @@ const TShushiKanri::THaito& TShushiKanri::Haito(const std::string& ymd, const st
     if (h.Found) {
         h.Tosu = q.GetInteger("登録頭数");
         for (int t = 1; t <= 8; ++t) {
-            const THaitoColumns& col = HaitoColumns[t];
+            const THaraimodoshiColumns& col = HaraimodoshiColumns[t];
             for (int n = 1; n <= col.Slots; ++n) {
                 const std::string no = std::to_string(n);
                 h.Slots[t].push_back({q.GetString(col.Kumiban + no), q.GetInteger(col.Haraimodoshi + no)});

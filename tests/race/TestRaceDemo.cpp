@@ -3,45 +3,17 @@
 // fetched by the download engine from the shipped data server.
 #include <gtest/gtest.h>
 
-#include "../import/TablesTestSupport.h"
-#include "RaceTestSupport.h"
-#include "index/ClassDownload.h"
-#include "index/UnitInetUtility.h"
-#include "platform/Http.h"
+#include "RaceDemoDaySupport.h"
 
 namespace {
 
-class RaceDemoTest : public TRaceFixture {
-protected:
-    RaceDemoTest() {
-        SetupDatabase();
-        Log->SetShowDialog(false);
-        std::string items;
-        EXPECT_TRUE(ReadFileBytes(SourceDir() + "data/demo/item.dat", items));
-        LoadCatalogue(items);
-    }
-    ~RaceDemoTest() override { gDataServerUrl.clear(); }
-};
+class RaceDemoTest : public TRaceDemoDayFixture {};
 
 }  // namespace
 
 TEST_F(RaceDemoTest, HeldRaceLoadsWithIndexValuesAndFillRate) {
-    TJVTables jv({&Dm->conHorse, &Dm->conRace, &Dm->conRacese, &Dm->conMaster, &Dm->conTrain});
-    for (const auto& [name, records] : DemoFiles("JV")) {
-        if (!IsStoredRaceDataFile(name)) continue;
-        for (int r : ImportFile(jv, records)) ASSERT_EQ(r, 0) << name;
-    }
-    gDataServerUrl = FileUrl(SourceDir() + "data/demo/dataserver/");
-    {
-        TDownload download;
-        download.SisuCode = "VMRJRA";
-        download.Provider = "2";
-        ASSERT_EQ(download.DownloadSisuFile(false), 0);
-        ASSERT_EQ(download.SplitSisuFile(), 0);
-    }
-    const int32_t kind = Sisu.IndexOfSisuCode("VMRJRA");
-    ASSERT_GE(kind, 0);
-    Config->TanshoRitsuSisuFile = true;
+    ASSERT_NO_FATAL_FAILURE(SetUpDemoDay());
+    const int32_t kind = Kind;
 
     // The race card's order of loading, 東京 1R.
     auto race = NewRace();

@@ -1,97 +1,33 @@
-// The race card's computation on the recorded demo day, from the odds and
-// live-data files the imports write: live data, win and hit rates, all odds
-// with the per-runner values and predicted support rates, expected and
-// evaluation values, then the predicted odds.
+// The race card's loading and computation on every race of the recorded demo
+// day: race row, live data, runners, index with its win rates, all odds with
+// the per-runner values and predicted support rates, expected and evaluation
+// values, then the predicted odds.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-#include <vector>
-
-#include "RaceDemoSupport.h"
+#include "RaceDemoDaySupport.h"
 #include "RaceLogSupport.h"
-#include "RaceTestSupport.h"
-#include "platform/Files.h"
 
 namespace {
 
-class RaceDemoDayTest : public TRaceFixture {
-protected:
-    // The day's live records in their files, named as the realtime import
-    // names them (WE per course, the others per course and race).
-    void WriteLiveFiles() {
-        std::map<std::string, std::vector<std::string>> files;
-        for (const char* id : {"WE", "AV", "WH", "JC"})
-            for (const std::string& r : DemoRecords(id)) {
-                const std::string name = id + r.substr(19, 2) + (std::string(id) == "WE" ? "" : r.substr(25, 2));
-                files[name + ".dat"].push_back(r.substr(0, r.find("\r\n")));
-            }
-        const std::string folder = Config->AppDir + "/Sokuho/20240602/";
-        ASSERT_TRUE(ForceDirectories(folder));
-        for (const auto& [name, lines] : files) WriteFileAtomic(folder + name, JoinLinesCrLf(lines));
-    }
-};
+class RaceDemoDayTest : public TRaceDemoDayFixture {};
 
-// What the race card reads of a race before its odds: the race row's start
-// time and track, the runners with their brackets.
-struct TDemoRace {
-    std::string Course;
-    int RaceNo = 0;
-    std::string HassoJikoku;
-    int TrackCode = 0;
-    std::map<int, int> Wakuban;  // horse number -> bracket
-};
-
-std::vector<TDemoRace> DemoRaces() {
-    std::map<std::string, TDemoRace> races;
-    for (const std::string& ra : DemoRecords("RA")) {
-        TDemoRace& r = races[ra.substr(19, 8)];
-        r.Course = ra.substr(19, 2);
-        r.RaceNo = std::stoi(ra.substr(25, 2));
-        r.HassoJikoku = ra.substr(873, 4);
-        r.TrackCode = std::stoi(ra.substr(705, 2));
-    }
-    for (const std::string& se : DemoRecords("SE"))
-        races.at(se.substr(19, 8)).Wakuban[std::stoi(se.substr(28, 2))] = se[27] - '0';
-    std::vector<TDemoRace> out;
-    for (const auto& [key, r] : races) out.push_back(r);
-    return out;
-}
+}  // namespace
 
 TEST_F(RaceDemoDayTest, RaceCardSequence) {
-    ASSERT_NO_FATAL_FAILURE(ImportDemoOdds());
-    ASSERT_NO_FATAL_FAILURE(WriteLiveFiles());
-    const std::vector<TDemoRace> races = DemoRaces();
+    ASSERT_NO_FATAL_FAILURE(SetUpDemoDay());
+    const auto races = DemoRaces();
     ASSERT_EQ(races.size(), 24u);
     auto race = NewRace();
     int scratched = 0, jockeyChanges = 0;
-    for (const TDemoRace& d : races) {
-        SCOPED_TRACE(d.Course + " " + std::to_string(d.RaceNo));
-        race->SetRace(d.Course, static_cast<uint8_t>(d.RaceNo), EncodeDate(2024, 6, 2), 0);
-        race->DataKubun = "2";
-        race->HassoJikoku = d.HassoJikoku;
-        race->TrackCode = static_cast<uint8_t>(d.TrackCode);
-        race->TorokuTosu = static_cast<uint8_t>(d.Wakuban.size());
-        for (const auto& [uma, waku] : d.Wakuban) race->Members[uma].Wakuban = static_cast<uint8_t>(waku);
-        race->CalcWakuAndHeikinTekichuRitsu();
-
-        ASSERT_EQ(race->ReadSokuhoTenkoBaba(), 0);
-        ASSERT_EQ(race->ReadSokuhoUmagoto(), 0);
+    for (const auto& [course, raceNo] : races) {
+        SCOPED_TRACE(course + " " + std::to_string(raceNo));
+        ASSERT_NO_FATAL_FAILURE(LoadRace(*race, course, raceNo));
         EXPECT_FALSE(race->TenkoText.empty());
         EXPECT_NE(race->Members[1].Bataiju, 0);
-
-        std::vector<std::string> texts;
-        for (int i = 1; i <= race->TorokuTosu; ++i) texts.push_back(std::to_string(40 + (i * 7) % 30));
-        ASSERT_EQ(race->CalcTanshoRitsuJido(texts, 3), 0);
-        race->ChoseiTanshoRitsu(0);
-        race->CalcTekichuRitsuDenma(0);
-
-        ASSERT_EQ(race->ReadOddsJRA(0), 0);
-        race->CalcKitaichi(99);
-        race->CalcHyoukachi(99);
         double support = 0;
         for (int i = 1; i <= race->TorokuTosu; ++i) {
             const TMemberInfo& m = race->Members[i];
+            EXPECT_FALSE(m.Bamei.empty());
             jockeyChanges += m.KishuHenko;
             if (m.ScratchFlag != 0) {
                 ++scratched;
@@ -100,6 +36,7 @@ TEST_F(RaceDemoDayTest, RaceCardSequence) {
                 continue;
             }
             support += m.YosoShijiRitsu;
+            EXPECT_GT(m.SisuValue[Kind], 0);
             EXPECT_GT(m.DspOdds[1], 0);
             EXPECT_NE(race->KumibanTable.Tansho[i].Kitaichi.Raw, 0);
         }
@@ -120,5 +57,3 @@ TEST_F(RaceDemoDayTest, RaceCardSequence) {
     EXPECT_GT(jockeyChanges, 0);
     EXPECT_TRUE(ErrorEntries(*Log).empty());
 }
-
-}  // namespace
