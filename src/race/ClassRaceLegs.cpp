@@ -155,9 +155,8 @@ bool TRaceLegs::BeforeRateChange() const { return FormatDateTime("yyyymmdd", Leg
 
 int32_t TRaceLegs::SuiteiOddsCap() const { return BeforeRateChange() ? 20000000 : 60000000; }
 
-int32_t TRaceLegs::SuiteiOddsOf(double share, double num, double den) const {
+int32_t TRaceLegs::SuiteiOddsOf(double share, double num, double den, int32_t cap) const {
     if (!(share > 0)) return 0;
-    const int32_t cap = SuiteiOddsCap();
     if (share < 1e-8) return cap;
     const double v = std::floor(HaraimodoshiRitsu * num / (share * den) + 0.5);
     if (v > cap) return cap;

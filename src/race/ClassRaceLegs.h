@@ -86,9 +86,9 @@ protected:
     // The estimated-odds cap (odds x10) of the day.
     int32_t SuiteiOddsCap() const;
     // Odds x10 = payout rate x num / (share x den), rounded half up; 0 when
-    // there is no share, the cap when the share is below 1e-8 or the odds
-    // exceed it, at least 10.
-    int32_t SuiteiOddsOf(double share, double num, double den) const;
+    // there is no share, the cap (SuiteiOddsCap) when the share is below 1e-8
+    // or the odds exceed it, at least 10.
+    int32_t SuiteiOddsOf(double share, double num, double den, int32_t cap) const;
 
     // A cell's hit rate adjusted: option 1 less HeikinTekichuRitsu x
     // gensanKeisu, option 2 times choseiKeisu (both x10000); never below 0.

@@ -154,6 +154,7 @@ int32_t TRaceTripleUmatan::CalcKumibanTable(int32_t kind) {
         return RaceFailed;
     }
     SetHaraimodoshiRitsu();
+    const int32_t cap = SuiteiOddsCap();
     std::vector<TPair> pairs[Legs];
     for (int i = 0; i < Legs; ++i) {
         const TRace& race = Leg(i);
@@ -179,7 +180,7 @@ int32_t TRaceTripleUmatan::CalcKumibanTable(int32_t kind) {
                 const double p = p12 * (c.Share / 100.0);
                 KakuritsuGokei += p;
                 cell.Valid = 1;
-                cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen);
+                cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen, cap);
                 cell.TekichuRitsu = r12 * c.Ritsu * 100.0;
             }
         }
@@ -194,7 +195,7 @@ void TRaceTripleUmatan::CalcSuiteiOdds(int f1, int s1, int f2, int s2, int f3, i
     };
     const double p = (share(1, f2, s2) / 100.0) * share(0, f1, s1) * (share(2, f3, s3) / 100.0);
     KakuritsuGokei += p;
-    cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen);
+    cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen, SuiteiOddsCap());
 }
 
 void TRaceTripleUmatan::CalcTekichuRitsu(int f1, int s1, int f2, int s2, int f3, int s3) {

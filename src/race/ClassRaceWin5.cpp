@@ -142,6 +142,7 @@ int32_t TRaceWin5::CalcKumibanTable(int32_t kind) {
         return RaceFailed;
     }
     SetHaraimodoshiRitsu();
+    const int32_t cap = SuiteiOddsCap();
     std::vector<TStarter> s[Legs];
     for (int i = 0; i < Legs; ++i) s[i] = Starters(Leg(i), kind);
     const size_t d2 = static_cast<size_t>(dims_[1]), d3 = static_cast<size_t>(dims_[2]),
@@ -162,7 +163,7 @@ int32_t TRaceWin5::CalcKumibanTable(int32_t kind) {
                         const double p = p4 * e.Shiji;
                         KakuritsuGokei += p;
                         cell.Valid = 1;
-                        cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen);
+                        cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen, cap);
                         cell.TekichuRitsu = r4 * e.Ritsu * 100.0;
                         cell.SortTekichuRitsu = q4 * e.SortRitsu * 100.0;
                     }
@@ -179,7 +180,7 @@ void TRaceWin5::CalcSuiteiOdds(int h1, int h2, int h3, int h4, int h5) {
     for (int i = 0; i < Legs; ++i) p = i == 0 ? Leg(i).Members[h[i]].YosoShijiRitsu / 100.0
                                               : p * (Leg(i).Members[h[i]].YosoShijiRitsu / 100.0);
     KakuritsuGokei += p;
-    cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen);
+    cell.SuiteiOdds = SuiteiOddsOf(p, OddsNum, OddsDen, SuiteiOddsCap());
 }
 
 void TRaceWin5::CalcTekichuRitsu(int h1, int h2, int h3, int h4, int h5, int32_t kind) {
