@@ -112,7 +112,7 @@ void TRaceLegs::GetCheckGridTexts(int leg, int horse, int32_t kind, std::string&
         return;
     }
     sisuText = FormatFloatTrunc(1, m.GassanSisu[kind]);
-    if (maxHorse_ > 16) {
+    if (!truncRitsuText_) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.1f", m.TanshoRitsu[kind].ToDouble());
         ritsuText = buf;

@@ -126,4 +126,7 @@ protected:
     int32_t LoadLeg(int leg, const std::string& record, const TLegLoad& load);
 
     uint8_t maxHorse_;
+    // The check grid's win rate cut to one decimal like the other numbers
+    // (triple umatan) instead of rounded by "%.1f" (WIN5).
+    bool truncRitsuText_ = false;
 };

@@ -25,7 +25,7 @@ constexpr double OddsNum = 10000.0, OddsDen = 1000.0;
 
 }  // namespace
 
-TRaceTripleUmatan::TRaceTripleUmatan() : TRaceLegs(Legs, MaxHorse) {}
+TRaceTripleUmatan::TRaceTripleUmatan() : TRaceLegs(Legs, MaxHorse) { truncRitsuText_ = true; }
 
 double TRaceTripleUmatan::UmatanShare(double first, double second) {
     const double rest = 100.0 - first;

@@ -158,6 +158,9 @@ TEST_F(RaceTripleUmatanTest, AverageRateAndScreenTexts) {
     t.GetCheckGridTexts(0, 1, 0, sisu, ritsu, rensho, fukusho);
     EXPECT_EQ(sisu, "55.5");
     EXPECT_EQ(ritsu, "50.0");
+    t.Leg(0).Members[1].TanshoRitsu[0] = Currency::FromDouble(12.36);
+    t.GetCheckGridTexts(0, 1, 0, sisu, ritsu, rensho, fukusho);
+    EXPECT_EQ(ritsu, "12.3");
 }
 
 }  // namespace

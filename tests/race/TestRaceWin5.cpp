@@ -237,6 +237,9 @@ TEST_F(RaceWin5Test, QuestionsOfTheWin5Screens) {
     w.GetCheckGridTexts(3, 1, 0, sisu, ritsu, rensho, fukusho);
     EXPECT_EQ(sisu, "61.2");
     EXPECT_EQ(ritsu, "40.0");
+    leg.Members[1].TanshoRitsu[0] = Currency::FromDouble(12.36);  // rounded here, cut in the triple umatan's grid
+    w.GetCheckGridTexts(3, 1, 0, sisu, ritsu, rensho, fukusho);
+    EXPECT_EQ(ritsu, "12.4");
 
     EXPECT_FALSE(w.IsSisuAllZero());
     leg.Members[1].GassanSisu[0] = 0;
