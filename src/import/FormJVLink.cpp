@@ -1,10 +1,15 @@
 #include "import/FormJVLink.h"
 
+#include "import/LinkRequestHooks.h"
+
 TfrmJVLink* frmJVLink = nullptr;
 
-TfrmJVLink::TfrmJVLink(QWidget* owner) : TfrmLinkImport(owner, JVLinkPolicy()) {}
+TfrmJVLink::TfrmJVLink(QWidget* owner) : TfrmLinkImport(owner, JVLinkPolicy()) {
+    ServeSokuhoOdds(JVSokuhoOddsRequest(), this);
+}
 
 TfrmJVLink::~TfrmJVLink() {
+    ReleaseSokuhoOdds(JVSokuhoOddsRequest(), this);
     if (frmJVLink == this) frmJVLink = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "import/FormNVLink.h"
 
 #include "app/FormAlarmDialog.h"
+#include "import/LinkRequestHooks.h"
 #include "import/UnitRakutenVote.h"
 
 TfrmNVLink* frmNVLink = nullptr;
@@ -8,9 +9,11 @@ TfrmNVLink* frmNVLink = nullptr;
 TfrmNVLink::TfrmNVLink(QWidget* owner) : TfrmLinkImport(owner, NVLinkPolicy()) {
     alarm_ = new TfrmAlarmDialog(this);
     frmAlarmDialog = alarm_;
+    ServeSokuhoOdds(NVSokuhoOddsRequest(), this);
 }
 
 TfrmNVLink::~TfrmNVLink() {
+    ReleaseSokuhoOdds(NVSokuhoOddsRequest(), this);
     if (frmNVLink == this) frmNVLink = nullptr;
     if (frmAlarmDialog == alarm_) frmAlarmDialog = nullptr;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// What the WIN5 and the triple-umatan models share: their legs (race
+// objects they own), the day file of one record per day that names the
+// legs, the per-leg loading steps and the per-leg and per-runner questions
+// of their screens. Legs are numbered from 0; runners by horse number from 1
+// up to the model's highest; anything outside is a range error.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "race/ClassRace.h"
+#include "race/UnitRaceLists.h"
+
+// Length of one record of the WIN5 and triple-umatan files.
+inline constexpr size_t DayRecordLength = 7215;
+
+// A record file with the texts of its reader's messages.
+struct TDayRecordFile {
+    std::string Path;
+    std::string NoFileText;      // the file is missing
+    std::string NoDataText;      // the file holds no line
+    std::string NotFoundPrefix;  // before "(yyyy/mm/dd)" when the day is not found
+    std::string Operation;       // of the logged failure
+};
+
+class TRaceLegs {
+public:
+    TRaceLegs(int legs, uint8_t maxHorse);
+    virtual ~TRaceLegs();
+    TRaceLegs(const TRaceLegs&) = delete;
+    TRaceLegs& operator=(const TRaceLegs&) = delete;
+
+    int LegCount() const { return static_cast<int>(Races.size()); }
+    // ERangeError for a leg outside 0..LegCount() - 1.
+    TRace& Leg(int leg);
+    const TRace& Leg(int leg) const;
+
+    // Per leg.
+    void GetKeibajoName(int leg, std::string& name) const;
+    uint8_t GetRaceNo(int leg) const;
+    void GetRaceRyakusho(int leg, std::string& text) const;
+    // "hh:mm" from the four digits of the start time.
+    void GetHassoJikoku(int leg, std::string& text) const;
+    uint8_t GetTosu(int leg) const;
+
+    // Per runner (horse number 1..the model's highest).
+    uint8_t GetWakuBan(int leg, int horse) const;
+    uint8_t GetIjoKubun(int leg, int horse) const;
+    double GetSisuValue(int leg, int horse, int32_t kind) const;
+    double GetTanshoRitsu(int leg, int horse, int32_t kind) const;  // percent
+    double GetRenshoRitsu(int leg, int horse) const;
+    double GetFukushoTekichuRitsu(int leg, int horse) const;
+    double GetFukushoRitsu(int leg, int horse) const;
+    int32_t GetTanshoOdds(int leg, int horse) const;  // x10
+    // Index, win-rate, top-2 and 複勝 texts of a check-grid row; the leg's
+    // finishing-order probabilities are recomputed for the kind. "取消" or
+    // "除外" in place of the index for a scratched runner, the rest empty.
+    void GetCheckGridTexts(int leg, int horse, int32_t kind, std::string& sisuText, std::string& ritsuText,
+                           std::string& renshoText, std::string& fukushoText);
+    // Whether the runner's 単勝 expected value lies in [lower, upper); an
+    // empty or non-numeric lower text is 0, upper 999999.
+    bool IsTanshoKitaichiInRange(int horse, int32_t kind, const std::string& lower, const std::string& upper,
+                                 int leg) const;
+
+    // Win-rate formula choices of the interactive and the back-test windows.
+    static void SetTanshoRitsuKeisanCombo(TRaceList& combo) { TRace::SetTanshoRitsuKeisanCombo(combo); }
+    static void SetTanshoRitsuKeisanComboSim(TRaceList& combo);
+
+    std::vector<std::unique_ptr<TRace>> Races;
+    double HeikinTekichuRitsu = 0;
+    int32_t SisuKind = 0;
+    double KakuritsuGokei = 0;
+    double HaraimodoshiRitsu = 0;
+
+protected:
+    // ERangeError outside 1..the model's highest horse number.
+    int CheckHorse(int horse) const;
+    const TMemberInfo& Runner(int leg, int horse) const;
+    // "ritsu >= coefficient x average", the product rounded to 2 decimals;
+    // a coefficient text that is not a number counts as 0.
+    static bool IsOverAverage(const std::string& keisuText, double ritsu, double average);
+    // Whether the day of leg 1 is before 2014-06-07, where the payout rate and
+    // the estimated-odds cap of the pools change.
+    bool BeforeRateChange() const;
+    // The estimated-odds cap (odds x10) of the day.
+    int32_t SuiteiOddsCap() const;
+    // Odds x10 = payout rate x num / (share x den), rounded half up; 0 when
+    // there is no share, the cap (SuiteiOddsCap) when the share is below 1e-8
+    // or the odds exceed it, at least 10.
+    int32_t SuiteiOddsOf(double share, double num, double den, int32_t cap) const;
+
+    // A cell's hit rate adjusted: option 1 less HeikinTekichuRitsu x
+    // gensanKeisu, option 2 times choseiKeisu (both x10000); never below 0.
+    double AdjustTekichuRitsu(double ritsu, uint8_t option, int64_t gensanKeisu, int64_t choseiKeisu) const;
+
+    // The latest usable line's date (and course); today-bounded when
+    // notAfter is set. 0; -902 (warned); -900.
+    static int32_t LatestRecordDate(const TDayRecordFile& file, bool notAfterToday, TDateTime& date,
+                                    std::string* courseCode);
+    // The day's record (of the course when given). 0; -902 (warned); -900
+    // (logged).
+    static int32_t ReadDayRecord(const TDayRecordFile& file, TDateTime date, const std::string* courseCode,
+                                 std::string& record);
+    // Course code and race number of leg i in a record.
+    static std::string RecordCourse(const std::string& record, int leg);
+    static uint8_t RecordRaceNo(const std::string& record, int leg);
+    // The realtime odds of every leg named in the record, in order; the first
+    // failure is warned with its text and returned.
+    int32_t RequestLegOdds(const std::string& record, TDateTime date, bool jra);
+
+    // The steps of one leg's load. jra selects the odds tree; sim the silent
+    // back-test form (no live data, no ordering win rates). finishing asks
+    // for the finishing-order probabilities after the win rates.
+    struct TLegLoad {
+        std::string SisuCode;
+        int32_t Kind = 0;
+        TDateTime Date;
+        uint8_t UseHosei = 0;
+        uint8_t Loaded = 0;
+        uint8_t Formula = 0;
+        bool Jra = true;
+        bool Sim = false;
+        bool Finishing = false;
+    };
+    int32_t LoadLeg(int leg, const std::string& record, const TLegLoad& load);
+
+    uint8_t maxHorse_;
+    // The check grid's win rate cut to one decimal like the other numbers
+    // (triple umatan) instead of rounded by "%.1f" (WIN5).
+    bool truncRitsuText_ = false;
+};
