@@ -36,6 +36,7 @@
 #include "index/FormImportSisu.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
+#include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
 
 TfrmMain* frmMain = nullptr;
@@ -163,6 +164,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         frmOptionSetting = &dialog;
         return dialog.ShowModal() == TMsgResult::OK;
     };
+    w.IpatNinshoCode = [] { ShowIpatNinshoCode(); };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();
@@ -219,6 +221,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
         if (auto* r = sub ? dynamic_cast<TScreenLogReceiver*>(sub->widget()) : nullptr) r->AddScreenLog(text, 0, true, false);
     };
     InstallIndexDialogs();
+    InstallVotingDialogs();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -230,6 +233,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
     RemoveIndexDialogs();
+    RemoveVotingDialogs();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;
