@@ -283,7 +283,8 @@ int32_t TPackTohyo::Vote() {
     const int most = nar ? NarLineMax : JraLineMax;
     std::vector<std::string> lines(static_cast<size_t>(most));
     int used = 0;
-    if (Total() == 0) {
+    // With no line ticked nothing would reach the service but an empty batch.
+    if (std::none_of(Lines.begin(), Lines.end(), [](const TPackLine& l) { return l.Selected; })) {
         Stop("投票する買い目がありません", -1, -1);
         return Stopped;
     }
@@ -309,6 +310,10 @@ int32_t TPackTohyo::Vote() {
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "", e.what());
         return -999;
+    }
+    if (Total() == 0) {
+        Stop("投票する買い目がありません", -1, -1);
+        return Stopped;
     }
     TDateTime raceDate;
     if (!TryParseYmd(RaceDate, raceDate)) {
