@@ -2,7 +2,10 @@
 // bet lines it builds, the checks before a vote and its window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -256,6 +259,23 @@ TEST_F(PackTohyo, WindowGridEditsAndTheVoteFormCommandTwice) {
     g.item(0, PackColSelect)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(Q2S(f.lblTotal->text()), "0");
     EXPECT_EQ(Q2S(f.grpZandaka->title()), "投票口座情報");
+
+    // Enter in the unit price editor moves down, except on the last line.
+    ASSERT_EQ(f.AddKaime(true, "20240602", "05", masks, 11, 4, 2, 6, 0, false), 0);
+    for (int row : {0, 1}) {
+        g.setCurrentCell(row, PackColTanka);
+        g.editItem(g.item(row, PackColTanka));
+        const QList<QLineEdit*> editors = g.viewport()->findChildren<QLineEdit*>();
+        ASSERT_EQ(editors.size(), 1);
+        QLineEdit* editor = editors[0];
+        editor->setText(QStringLiteral("200"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::sendPostedEvents();  // the delegate commits by a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(g.currentRow(), 1) << row;
+        EXPECT_EQ(Q2S(g.item(row, PackColTanka)->text()), "200");
+    }
 
     // A vote check selects the cell at fault.
     g.item(0, PackColSelect)->setCheckState(Qt::Checked);
