@@ -79,7 +79,7 @@ public:
     static std::string RakutenLine(const TPackLine& l);
 
     // Votes the ticked lines. 0 when sent, the send's failure, or
-    // PackTohyoStopped when a check or the account dialog stopped it (the
+    // Stopped when a check or the account dialog stopped it (the
     // cell to select, if any, in SelectLine and SelectCol).
     static constexpr int32_t Stopped = -1;
     int32_t Vote();
