@@ -38,6 +38,7 @@
 #include "index/FormYosoOddsNV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
+#include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
 
 TfrmMain* frmMain = nullptr;
@@ -177,6 +178,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         TfrmJusokuRitsuSaikeisan dialog;
         dialog.ShowModal();
     };
+    w.IpatNinshoCode = [] { ShowIpatNinshoCode(); };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();
@@ -233,6 +235,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
         if (auto* r = sub ? dynamic_cast<TScreenLogReceiver*>(sub->widget()) : nullptr) r->AddScreenLog(text, 0, true, false);
     };
     InstallIndexDialogs();
+    InstallVotingDialogs();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -244,6 +247,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
     RemoveIndexDialogs();
+    RemoveVotingDialogs();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;

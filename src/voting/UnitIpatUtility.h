@@ -14,6 +14,9 @@
 // empty the dialog counts as cancelled.
 struct TIpatUtilityHooks {
     std::function<bool()> ShowIpatNinshoCode;
+    // After the accounts were saved: the automatic-operation window, when it
+    // is open, shows the account it now votes with.
+    std::function<void()> RefreshAutoHandleAccount;
 };
 TIpatUtilityHooks& IpatUtilityHooks();
 

@@ -1,0 +1,61 @@
+#pragma once
+// The box, formation and wheel vote list window: a view over TPackTohyo.
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "voting/ClassPackTohyo.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+class TfrmPackTohyo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmPackTohyo(QWidget* parent = nullptr);
+    ~TfrmPackTohyo() override;
+
+    void ClearList();
+    int32_t AddKaime(bool selected, const std::string& raceDate, const std::string& course,
+                     const std::array<std::string, 3>& masks, int raceNo, int kakeshiki, int hoshiki, int32_t tensu,
+                     int32_t tanka, bool multi);
+
+    void btnZandakaClick();
+    void btnTohyoClick();
+    void btnCloseClick();
+    void ShowBalances();
+    void ShowTotal();
+
+    TPackTohyo Pack;
+
+    QTableWidget* grdList;
+    QGroupBox* grpZandaka;
+    QLabel* lblKaishi;
+    QLabel* lblKonyu;
+    QLabel* lblHaraimodoshi;
+    QLabel* lblGendogaku;
+    QPushButton* btnZandaka;
+    QLabel* lblTotal;
+    QPushButton* btnTohyo;
+    QPushButton* btnClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void AddRow(int line);
+    void grdListItemChanged(QTableWidgetItem* item);
+    bool filling_ = false;
+};
+
+extern TfrmPackTohyo* frmPackTohyo;
+
+// The race card's vote-form command: the open window emptied or a new one
+// made (a child of the main window's MDI area when there is one), the line
+// added and the window shown. The AddKaime result.
+int32_t OpenPackTohyo(bool selected, const std::string& raceDate, const std::string& course,
+                      const std::array<std::string, 3>& masks, int raceNo, int kakeshiki, int hoshiki,
+                      int32_t tensu, int32_t tanka, bool multi);
