@@ -37,6 +37,7 @@
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "voting/FormShushiKanri.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -163,6 +164,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         frmOptionSetting = &dialog;
         return dialog.ShowModal() == TMsgResult::OK;
     };
+    w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();
