@@ -223,7 +223,7 @@ void TShushiKanriSearch::Clear() {
     Details.clear();
     Races.clear();
     Totals = {};
-    raceRows_.clear();
+    RaceKeys.clear();
     Focus = TShushiField::None;
 }
 
@@ -404,8 +404,8 @@ int TShushiKanriSearch::OpenRaceQuery(const TShushiJoken& j) {
                                              static_cast<uint8_t>(dirt));
                 if (baba != *j.BabaCode) continue;
             }
-            raceRows_.push_back({FormatDateTime("yyyymmdd", q.GetDateTime("開催年月日")) +
-                                 q.GetString("競馬場コード") + Two(q.GetInteger("レース番号"))});
+            RaceKeys.push_back(FormatDateTime("yyyymmdd", q.GetDateTime("開催年月日")) +
+                                 q.GetString("競馬場コード") + Two(q.GetInteger("レース番号")));
         }
         q.Close();
         return 0;
@@ -436,8 +436,8 @@ int TShushiKanriSearch::ExpandMeisai(int kakeshiki) {
         std::sort(Work.begin(), Work.end());
         Details.clear();
         size_t row = 0, line = 0;
-        while (row < raceRows_.size() && line < Work.size()) {
-            const std::string& key = raceRows_[row].Key;
+        while (row < RaceKeys.size() && line < Work.size()) {
+            const std::string& key = RaceKeys[row];
             const std::string lineKey = Work[line].substr(0, 12);
             if (key < lineKey) {
                 ++row;
@@ -475,8 +475,8 @@ int TShushiKanriSearch::Search(const TShushiJoken& j) {
         const int r = OpenRaceQuery(j);
         if (r != 0) return r;
         std::string last;
-        for (const TRaceRow& row : raceRows_) {
-            const std::string ymd = row.Key.substr(0, 8);
+        for (const std::string& key : RaceKeys) {
+            const std::string ymd = key.substr(0, 8);
             if (ymd == last) continue;
             last = ymd;
             ReadRirekiFile(ymd, 0);

@@ -92,13 +92,11 @@ public:
     std::vector<_DetailBetInfo> Details;
     std::vector<_RaceBetInfo> Races;
     TShushiTotals Totals;
+    // Races of the detail query not left out: yyyymmdd + course + two-digit race number.
+    std::vector<std::string> RaceKeys;
 
 private:
-    struct TRaceRow {
-        std::string Key;  // yyyymmdd + course + two-digit race number
-    };
     TShushiKanri& kanri_;
     TDatabase& conRace_;
     std::string dir_;
-    std::vector<TRaceRow> raceRows_;  // rows of the detail query not left out
 };
