@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -270,10 +271,9 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
             grdDetail->setColumnWidth(static_cast<int>(i) + 2, gConfig->*DetailWidthKeys[i]);
         splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
         if (gConfig->FormShushiKanriHeight != 0 && gConfig->FormShushiKanriWidth != 0)
-            resize(gConfig->FormShushiKanriWidth, gConfig->FormShushiKanriHeight);
-        else
-            resize(900, 640);
+            openSize_ = QSize(gConfig->FormShushiKanriWidth, gConfig->FormShushiKanriHeight);
     }
+    resize(openSize_);
     int y = 0, m = 0, d = 0;
     DecodeDate(Clock().Now(), y, m, d);
     edtYY1->setText(QString::number(y));
@@ -320,6 +320,9 @@ void TfrmShushiKanri::showEvent(QShowEvent* event) {
     placed_ = true;
     // Opens at the area's top left with its current size; maximised as the last child was.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // The frame's own size is what the window falls short of after the first resize.
+        sub->resize(openSize_);
+        sub->resize(openSize_ + (openSize_ - size()));
         sub->move(0, 0);
         if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
     }

@@ -75,5 +75,6 @@ private:
     TShushiKanriLists lists_;
     std::vector<TGridRow> detailRows_;
     std::vector<QWidget*> endDateWidgets_, kyori2Widgets_, tosu2Widgets_;
+    QSize openSize_{900, 640};  // the design size, or the size saved at the last closing
     bool closed_ = false, placed_ = false;
 };
