@@ -40,6 +40,7 @@
 #include "platform/TextQt.h"
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
+#include "voting/FormShushiKanri.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -179,6 +180,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         dialog.ShowModal();
     };
     w.IpatNinshoCode = [] { ShowIpatNinshoCode(); };
+    w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();
