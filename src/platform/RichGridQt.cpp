@@ -110,11 +110,11 @@ public:
         Q_EMIT dataChanged(index(row1, col1), index(row2, col2));
     }
     void ColWidthChanged(int col) override {
-        grid_->ApplyLayout();
+        grid_->ApplySection(Qt::Horizontal, col);
         if (grid_->OnColumnResized) grid_->OnColumnResized(col);
     }
     void RowHeightChanged(int row) override {
-        grid_->ApplyLayout();
+        grid_->ApplySection(Qt::Vertical, row);
         if (grid_->OnRowResized) grid_->OnRowResized(row);
     }
 
@@ -404,6 +404,21 @@ void TRichGrid::ApplyLayout() {
     ApplyLayoutTo(frozenRows_, cells_.ColCount(), fr);
     ApplyLayoutTo(corner_, fc, fr);
     applying_ = false;
+    PlaceOverlays();
+}
+
+void TRichGrid::ApplySection(Qt::Orientation o, int section) {
+    const bool cols = o == Qt::Horizontal;
+    const int size = cols ? cells_.ColWidth(section) : cells_.RowHeight(section);
+    for (QTableView* view : {static_cast<QTableView*>(this), frozenCols_, frozenRows_, corner_}) {
+        if (cols) {
+            view->setColumnHidden(section, size == 0);
+            if (size > 0) view->horizontalHeader()->resizeSection(section, size);
+        } else {
+            view->setRowHidden(section, size == 0);
+            if (size > 0) view->verticalHeader()->resizeSection(section, size);
+        }
+    }
     PlaceOverlays();
 }
 

@@ -81,6 +81,8 @@ public:
 
     // The model's reset: sizes, spans and hidden sections from the cells.
     void ApplyLayout();
+    // One column's width or row's height from the cells.
+    void ApplySection(Qt::Orientation o, int section);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
