@@ -20,8 +20,8 @@
 QColor BgrToQColor(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QString MapFontFace(const std::string& face) {
-    if (face == "ＭＳ ゴシック" || face == "Courier New" || face == "ＭＳ 明朝") return QStringLiteral("Noto Sans Mono CJK JP");
-    if (face == "ＭＳ Ｐゴシック" || face == "ＭＳ Ｐ明朝" || face == "ＭＳ ＵＩ Gothic") return QStringLiteral("Noto Sans CJK JP");
+    if (face == "ＭＳ ゴシック" || face == "Courier New") return QStringLiteral("Noto Sans Mono CJK JP");
+    if (face == "ＭＳ Ｐゴシック") return QStringLiteral("Noto Sans CJK JP");
     if (face == "Verdana") return QStringLiteral("DejaVu Sans");
     return Cp932ToQString(face);
 }
