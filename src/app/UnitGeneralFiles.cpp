@@ -189,6 +189,37 @@ int CountSubFolders(const std::string& folder) {
     }));
 }
 
+std::vector<std::string> SubFolderNames(const std::string& folder) {
+    std::vector<fs::path> entries;
+    std::vector<std::string> names;
+    if (!ListFolder(ToPath(folder), entries)) return names;
+    for (const fs::path& p : entries)
+        if (IsRealFolder(p) && !IsHiddenName(p)) names.push_back(PathToString(p.filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FolderFileNames(const std::string& folder, const std::string& ext) {
+    auto lower = [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    auto hasExt = [&](const std::string& name) {
+        if (name.size() <= ext.size()) return false;
+        for (size_t i = 0; i < ext.size(); ++i)
+            if (lower(name[name.size() - ext.size() + i]) != lower(ext[i])) return false;
+        return true;
+    };
+    std::vector<fs::path> entries;
+    std::vector<std::string> names;
+    if (!ListFolder(ToPath(folder), entries)) return names;
+    for (const fs::path& p : entries) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(p, ec)) || ec || IsHiddenName(p)) continue;
+        std::string name = PathToString(p.filename());
+        if (hasExt(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool EnsureFile(const std::string& path) {
     if (FileExists(path)) return true;
     std::string dir = ExtractFilePath(path);

@@ -12,6 +12,7 @@
 //
 // Short waits that keep windows alive are WaitMs in platform/Clock.h.
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/GridCells.h"
@@ -34,6 +35,12 @@ bool RecycleFolder(const std::string& folder);
 // Number of visible subfolders directly in the folder (links not counted);
 // 0 when it cannot be listed.
 int CountSubFolders(const std::string& folder);
+// Names of those subfolders, sorted; empty when the folder cannot be listed.
+std::vector<std::string> SubFolderNames(const std::string& folder);
+// Names of the visible files directly in the folder whose extension is ext
+// in any case (".DAT" also finds "0530.dat", as a Windows listing does),
+// sorted; empty when the folder cannot be listed.
+std::vector<std::string> FolderFileNames(const std::string& folder, const std::string& ext);
 
 // Creates the file's folders and the file (empty) when missing; an existing
 // file is left as it is. Throws EInOutError when either cannot be created.

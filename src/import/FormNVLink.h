@@ -26,6 +26,17 @@ public:
     int GetSokuhoShussoba(TDateTime date);
     int GetSokuhoTripleUmatan(TDateTime date);
 
+    // Rakuten voting through the regional link (UnitRakutenVote.h).
+    int32_t RakutenLogin();
+    int32_t RakutenLoginWith(const std::string& id, const std::string& password);
+    int32_t RakutenLogout();
+    int32_t RakutenBet(const std::string& lines, int32_t& bought, int32_t& count, int32_t& limit,
+                       std::string& flags);
+    int32_t RakutenBetAuto(const std::string& anshoNo, const std::string& lines, int32_t& bought, int32_t& count,
+                           int32_t& limit, std::string& flags);
+    int32_t RakutenGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count);
+    int32_t RakutenNyukin();
+
     // The notice dialog, destroyed with this window.
     TfrmAlarmDialog* AlarmDialog() const { return alarm_; }
 

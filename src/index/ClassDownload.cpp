@@ -128,13 +128,15 @@ void TDownload::SetPostCount(const std::string& text) {
 
 // ---- Creation ----------------------------------------------------------------
 
-TDownload::TDownload() : htpHTTP(THttpProfile::Download) {
+std::string CreateRunFolder() {
     const std::string temp = Config().AppDir + "/Temp";
     if (!ForceDirectories(temp)) throw EInOutError("cannot create the folder " + temp);
     std::string pattern = (ToPath(temp) / "run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw EInOutError("cannot create a work folder in " + temp);
-    TempFolder = PathToString(std::filesystem::path(pattern));
+    return PathToString(std::filesystem::path(pattern));
 }
+
+TDownload::TDownload() : htpHTTP(THttpProfile::Download) { TempFolder = CreateRunFolder(); }
 
 TDownload::~TDownload() {
     std::error_code ec;
@@ -268,6 +270,8 @@ int32_t TDownload::HttpGetToFile(const std::string& title, const std::string& ur
     std::string failure;
     try {
         THttpResult r = htpHTTP.Get(url);
+        // A transfer stopped by the run's cancel is no failure of the server.
+        if (r.Cancelled) return -901;
         if (!r.Ok) {
             failure = r.Error.empty() ? "HTTP transfer failed" : r.Error;
         } else if (r.Status == 401) {

@@ -47,6 +47,10 @@ struct TSplitProgress {
     std::function<void(const std::string& count)> SetCount;
 };
 
+// A new, empty work folder of one run below <program folder>/Temp (needs
+// gConfig); its path without a trailing "/". Its owner removes it.
+std::string CreateRunFolder();
+
 class TDownload {
 public:
     // Creates the run's work folder below <program folder>/Temp (needs gConfig).

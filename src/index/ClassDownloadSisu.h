@@ -34,6 +34,9 @@ public:
     }
     virtual int32_t SplitSisuFile(TDownload& e, const TSplitProgress& p) { return e.SplitSisuFile(p); }
     virtual int32_t SplitBachuFile(TDownload& e, const TSplitProgress& p) { return e.SplitBachuFile(p); }
+    virtual int32_t DownloadJusokuFile(TDownload& e, const std::string& folder, const std::string& fileName) {
+        return e.DownloadJusokuFile(folder, fileName);
+    }
     // The external-index import of a kind into a correction slot.
     virtual int32_t ImportTargetGaibuSisu(TDownload& e, const std::string& gaibuCode, const std::string& hoseiCode);
 };
@@ -122,16 +125,20 @@ public:
     int32_t DownloadTodaySisu();
     int32_t DownloadKakoSisu();
 
+    // The engine steps of this dialog, and its progress bar and count.
+    TDownloadSteps& Steps() { return *steps_; }
+    TSplitProgress Progress();
+    // The race windows reload their data.
+    void Refresh();
+
 private:
     TSisu& Sisu();
     void SetShoriKubun();
     void UpdateBachuCheck();
     void SetCurrentSisu(const std::string& text);
-    void Refresh();  // the race windows
     void Aborted();
     bool BachuProduct() const;
     int32_t NoDataMining();
-    TSplitProgress Progress();
     void NotifyState();
     void NotifyProgress();
     void AddOwnLine(const std::string& line);

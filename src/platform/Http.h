@@ -139,6 +139,9 @@ private:
 // Percent-encodes every byte except A-Z a-z 0-9 - . _ ~ (so CP932 text goes
 // byte by byte), for query values and path segments.
 std::string UrlEncode(std::string_view value);
+// The bytes of a percent-encoded form value ("+" a blank); a "%" not
+// followed by two hexadecimal digits stays as it is.
+std::string UrlDecode(std::string_view value);
 // The URL without user info, query and fragment: the only form fit for a log.
 std::string UrlForLog(std::string_view url);
 // Redirect policy: only to http or https, and never from https to http.

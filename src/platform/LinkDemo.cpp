@@ -1,6 +1,7 @@
 #include "platform/LinkDemo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -841,6 +842,37 @@ private:
         return b.Str();
     }
 
+    // Data-mining values of a race as published on the morning of the day:
+    // predicted times (DM) and match scores (TM) of every registered runner,
+    // led by its strength with noise of the own stream.
+    std::string DmRecord(const TRace& r, TRng& rng) {
+        TRecordBuilder b = Head("DM", '2', r.Date, r);
+        b.Set(28, "0900");
+        const double lap = r.Turf() ? 1200.0 : 1260.0;  // hundredths of a second per 200 m
+        for (const TRunner& run : r.Runners) {
+            const int at = 32 + 15 * (run.Umaban - 1);
+            const double base = r.Distance / 200.0 * lap - 60.0 * std::log(run.Strength);
+            const int t = static_cast<int>(base) + rng.Range(-40, 40);
+            b.SetInt(at, 2, run.Umaban);
+            b.Set(at + 2, Num(t / 6000, 1) + Num(t % 6000 / 100, 2) + Num(t % 100, 2));
+            b.SetInt(at + 7, 4, rng.Range(20, 90));
+            b.SetInt(at + 11, 4, rng.Range(20, 90));
+        }
+        return b.Str();
+    }
+
+    std::string TmRecord(const TRace& r, TRng& rng) {
+        TRecordBuilder b = Head("TM", '2', r.Date, r);
+        b.Set(28, "0900");
+        for (const TRunner& run : r.Runners) {
+            const int at = 32 + 6 * (run.Umaban - 1);
+            const int score = std::clamp(static_cast<int>(200.0 + 120.0 * std::log(run.Strength)) + rng.Range(-60, 60), 1, 999);
+            b.SetInt(at, 2, run.Umaban);
+            b.SetInt(at + 2, 4, score);
+        }
+        return b.Str();
+    }
+
     std::string WeRecord(const TMeeting& m, const std::string& created) {
         TRecordBuilder b("WE");
         b.Head('1', created).Set(12, m.Date).Set(20, m.Course).SetInt(22, 2, m.Kai).SetInt(24, 2, m.Nichi);
@@ -1016,6 +1048,18 @@ private:
         WriteRecords(dir, "JC" + date + ext, jc);
         WriteRecords(dir, "TC" + date + ext, tc);
         WriteRecords(dir, "CC" + date + ext, cc);
+        // Data mining draws from a stream of its own, so the records above
+        // stay as they were generated before it.
+        TRng miningRng(0x4D494E47);
+        std::vector<std::string> dm, tm;
+        for (const TMeeting* m : meetings)
+            for (const TRace& r : m->Races) {
+                dm.push_back(DmRecord(r, miningRng));
+                tm.push_back(TmRecord(r, miningRng));
+            }
+        // Set-up data only, so the weekly refresh (normal data) passes them by.
+        stored("MING", "20240602090000", "34", "DM", date, dm);
+        stored("MING", "20240602090100", "34", "TM", date, tm);
         WriteText(dir, "index.txt", index);
         std::vector<std::string> realtime = {"# dataspec,file: the records of the requested key"};
         for (const char* id : {"RA", "SE", "HR"}) realtime.push_back(std::string("0B12,") + id + date + ext + ".z");
@@ -1023,6 +1067,8 @@ private:
         for (const char* id : {"WE", "AV", "JC", "TC", "CC"}) realtime.push_back(std::string("0B14,") + id + date + ext + ".z");
         for (int k = 1; k <= 6; ++k) realtime.push_back("0B30,O" + std::to_string(k) + date + ext + ".z");
         realtime.push_back("0B51,WF" + date + ext + ".z");
+        realtime.push_back("0B13,DM" + date + ext + ".z");
+        realtime.push_back("0B17,TM" + date + ext + ".z");
         WriteText(dir, "realtime.txt", realtime);
         WriteText(dir, "video.txt", video);
     }

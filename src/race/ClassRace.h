@@ -32,6 +32,8 @@
 
 class TTable;
 class TRace;
+class TRaceHeaderView;
+struct TRaceList;
 
 // Result codes of the race model.
 inline constexpr int32_t RaceOk = 0;
@@ -524,6 +526,95 @@ public:
     // Whether the combination may be bought in this race (numbers as a
     // ticket holds them: ascending, or in finishing order for 馬単 and ３連単).
     bool IsValidKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3) const;
+
+    // ---- Bets from check marks and substitute bets ------------------------
+    // (ClassRaceCheckKaime.cpp, ClassRaceDaiyo.cpp; SumSelectedKaime in
+    // ClassRaceKaime.cpp)
+
+    // Synthetic odds (real odds) and the sums of TekichuRitsu and
+    // DenmaTekichuRitsu of the selected entries; a list of one selected entry
+    // gives that entry's own values.
+    void SumSelectedKaime(double& goseiOdds, double& tekichuRitsu, double& denmaTekichuRitsu) const;
+
+    // Builds the check-mark list of the bet type and method, then its set
+    // results. 0; -902 no entry; -900 after a reported failure (count and
+    // expected value then 0).
+    int32_t CalcCheckKitaichi(uint8_t kakeshiki, uint8_t method, int32_t& count, double& kitaichi);
+    // The bet list of the bet type (1..8) and method code from the runners'
+    // check marks; the number of entries, which becomes KaimeCount. 0 with the
+    // list untouched when the bet type is not on sale; 0 for an unknown bet
+    // type or method. 単勝 and 複勝 ignore the method. ERangeError when a
+    // method would write beyond the list or a ３連複 method 0 triple holds a
+    // number above 18.
+    int32_t MakeCheckKaime(uint8_t kakeshiki, uint8_t method);
+    // 枠連 list from the bracket check states (WakuCheck); zorome 1 with one
+    // bracket taking part asks for its same-bracket pair only.
+    int32_t MakeWakuCheckKaime(uint8_t zorome);
+    // Steps a bracket's check state: mode 1 cycles 0, 1, 2 (2 only for a
+    // bracket of more than one active runner), any other mode toggles 0 and 1.
+    void ToggleWakuCheck(uint8_t waku, uint8_t mode);
+    void ClearCheckMarks();
+
+    // The substitute sets of a planned bet (bet type 1..7; horses, brackets
+    // for 枠連) bought with at most kingaku / 100 tickets, into DaiyoResult[1..2];
+    // the better second set with higher synthetic odds comes first. Leaves
+    // the last set built in the bet list. ERangeError for a planned number
+    // outside its table.
+    void SelectDaiyoBaken(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3, int64_t kingaku,
+                          uint8_t umatanOnly);
+    // The same, valuing the sets of a planned 単勝 or 複勝 with the runner's
+    // own hit rate (the hit-rate subtraction option).
+    void SelectDaiyoBakenGensan(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3, int64_t kingaku,
+                                uint8_t umatanOnly);
+    // Fills the bet list with the substitute set of bet type daiyoKakeshiki
+    // for the planned bet; an empty list for a planned type without sets.
+    void MakeDaiyoKaime(uint8_t kakeshiki, uint8_t daiyoKakeshiki, uint8_t uma1, uint8_t uma2, uint8_t uma3);
+    // The set results of the bet list with its expected and evaluation values
+    // from the given hit rate (%); KaimeDenmaTekichuRitsu is not written.
+    void CalcDaiyoKitaichi(double tekichuRitsu);
+
+    // ---- Past performances, titles and header texts, selection lists -------
+    // (ClassRaceKako.cpp, ClassRaceHeader.cpp, UnitRaceLists.cpp)
+
+    // Cells, horse-column texts and suitable body weight of every runner for
+    // the index kind; SeisekiCellCount becomes the larger of the cells shown
+    // and the races examined for the weight. Missing-data messages go to the
+    // day's missing-data log. 0; -900 failure, reported (cells filled so far stay).
+    int32_t ReadKakoSeiseki(int32_t kind);
+    // The race's block of the kind's horse-column file into BachuLines and
+    // BachuRaceValue. 0; -902 the race is not in the file; -2 no file; -900
+    // failure, reported (slots read so far stay filled).
+    int32_t ReadBachuFile(int32_t kind);
+    // Every cell of runners 1..TorokuTosu cleared (KankakuPrev -1), their
+    // NextOlderDate 0.
+    void ClearKakoSeiseki();
+    // One missing-data message (dates as yyyymmdd) into BachuErrorLines.
+    void AddBachuErrorLine(const std::string& bachuDate, const std::string& seisekiDate, uint8_t horse);
+    // The day's missing-data log: Log/BachuErrorLog{yyyymmdd}.txt under the program folder.
+    static std::string BachuErrorLogPath();
+
+    // Fills the race header's labels; mode 0 normal, 1 experience rate.
+    void ShowRaceHeader(TRaceHeaderView& frame, uint8_t mode) const;
+    void GetRaceTitle(std::string& text) const;
+    void GetRaceTitleKoteicho(std::string& text) const;
+    // TrackTypeName + Kyori + "ｍ ", then CourseKubun + "ｺｰｽ " when there is one.
+    void GetKyoriCourseText(std::string& text) const;
+    // One prize (units of 100 yen) with its label; empty for 0.
+    static void GetShokinText(const std::string& label, int32_t prize, std::string& text);
+
+    // Selection lists, the same items and codes for every window. Code arrays
+    // receive the code of item i at index i; an array shorter than the items
+    // is a range error (SetJomeiCombo reports it and keeps what it added).
+    static void SetTohyoAreaCombo(TRaceList& combo);
+    static void SetTohyoAreaComboSim(TRaceList& combo);
+    static void SetJomeiCombo(const TRaceList& areaCombo, TRaceList& courseCombo, std::vector<std::string>& codes);
+    static void SetTrackCombo(TRaceList& combo);
+    static void GetTrackName(uint8_t trackKind, std::string& name);
+    static void SetShubetsuCombo(TRaceList& combo, std::vector<uint8_t>& codes);
+    static void SetJokenCombo(TRaceList& combo, std::vector<int32_t>& codes);
+    static void SetJuryoCombo(TRaceList& combo, std::vector<uint8_t>& codes);
+    static void SetKakeshikiCombo(TRaceList& combo);
+    static void SetTanshoRitsuKeisanCombo(TRaceList& combo);
 
     // ---- Fields ------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "app/UnitGeneralCodes.h"
 #include "race/ClassHaibun.h"
 #include "race/ClassRace.h"
+#include "race/RaceCellWalk.h"
 
 void TRace::ClearKaime(int32_t lastIndex) {
     for (int32_t i = 0; i <= lastIndex; ++i) {
@@ -36,29 +37,8 @@ int32_t TRace::AddKaime(uint8_t kakeshiki, uint8_t uma1, uint8_t uma2, uint8_t u
         uint8_t a = uma1, b = uma2, c = uma3;
         if (kakeshiki == 3 || kakeshiki == 4 || kakeshiki == 5) OrderPair(uma1, uma2, a, b);
         if (kakeshiki == 7) OrderTriple(uma1, uma2, uma3, a, b, c);
-        // The combination's cell in a cell set.
-        auto cell = [&](TKumibanSet& set) -> TKumibanCell& {
-            switch (kakeshiki) {
-                case 1:
-                    return set.Tansho[a];
-                case 2:
-                    return set.Fukusho[a];
-                case 3:
-                    return set.Wakuren[a][b];
-                case 4:
-                    return set.Umaren[a][b];
-                case 5:
-                    return set.Wide[a][b];
-                case 6:
-                    return set.Umatan[a][b];
-                case 7:
-                    return set.Sanrenpuku[a][b][c];
-                default:
-                    return set.Sanrentan[a][b][c];
-            }
-        };
-        const TKumibanCell& market = cell(KumibanTable);
-        const TKumibanCell& denma = cell(DenmaTable);
+        const TKumibanCell& market = KumibanCellOf(KumibanTable, kakeshiki, a, b, c);
+        const TKumibanCell& denma = KumibanCellOf(DenmaTable, kakeshiki, a, b, c);
         // Slots the bet type does not use keep what ClearKaime left.
         e.Selected = 1;
         e.Uma[1] = a;
@@ -84,21 +64,7 @@ void TRace::CalcKaimeKitaichi() {
     try {
         if (KaimeCount == 0) return;
         double g = 0, h = 0, h2 = 0;
-        if (KaimeCount == 1 && Kaime[0].Selected == 1) {
-            g = static_cast<double>(Kaime[0].Odds) / 10;
-            h = Kaime[0].TekichuRitsu;
-            h2 = Kaime[0].DenmaTekichuRitsu;
-        } else {
-            double r = 0;
-            for (int32_t i = 0; i < KaimeCount; ++i) {
-                const TRaceKaimeEntry& e = Kaime[i];
-                if (e.Selected == 0) continue;
-                h += e.TekichuRitsu;
-                h2 += e.DenmaTekichuRitsu;
-                if (e.Odds > 0) r += 10 / static_cast<double>(e.Odds);
-            }
-            g = r == 0 ? 0 : 1 / r;
-        }
+        SumSelectedKaime(g, h, h2);
         const double ev = ExpectedValue(g, h);
         KaimeGoseiOdds = g;
         KaimeKitaichi = ev;
@@ -112,6 +78,28 @@ void TRace::CalcKaimeKitaichi() {
             gErrorLog->Error(RaceException, "RaceClass - 買い目期待値算出", ex.what(),
                              RaceDetailText() + "\r\n買い目カウント = " + std::to_string(KaimeCount));
     }
+}
+
+void TRace::SumSelectedKaime(double& goseiOdds, double& tekichuRitsu, double& denmaTekichuRitsu) const {
+    double g = 0, h = 0, h2 = 0;
+    if (KaimeCount == 1 && Kaime[0].Selected == 1) {
+        g = static_cast<double>(Kaime[0].Odds) / 10;
+        h = Kaime[0].TekichuRitsu;
+        h2 = Kaime[0].DenmaTekichuRitsu;
+    } else {
+        double r = 0;
+        for (int32_t i = 0; i < KaimeCount; ++i) {
+            const TRaceKaimeEntry& e = Kaime[i];
+            if (e.Selected == 0) continue;
+            h += e.TekichuRitsu;
+            h2 += e.DenmaTekichuRitsu;
+            if (e.Odds > 0) r += 10 / static_cast<double>(e.Odds);
+        }
+        g = r == 0 ? 0 : 1 / r;
+    }
+    goseiOdds = g;
+    tekichuRitsu = h;
+    denmaTekichuRitsu = h2;
 }
 
 void TRace::KaimeKingakuHaibun(uint8_t method, int32_t kingaku, int32_t& count, int64_t& total) {

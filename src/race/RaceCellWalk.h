@@ -8,6 +8,30 @@
 
 #include "race/ClassRace.h"
 
+// The cell of one combination, numbers as the table stores them (ascending
+// for 枠連, 馬連, ワイド and ３連複; finishing order for 馬単 and ３連単). Bet
+// types above 7 are ３連単. ERangeError for a number outside the table.
+inline TKumibanCell& KumibanCellOf(TKumibanSet& set, uint8_t kakeshiki, int a, int b, int c) {
+    switch (kakeshiki) {
+        case 1:
+            return set.Tansho[a];
+        case 2:
+            return set.Fukusho[a];
+        case 3:
+            return set.Wakuren[a][b];
+        case 4:
+            return set.Umaren[a][b];
+        case 5:
+            return set.Wide[a][b];
+        case 6:
+            return set.Umatan[a][b];
+        case 7:
+            return set.Sanrenpuku[a][b][c];
+        default:
+            return set.Sanrentan[a][b][c];
+    }
+}
+
 template <typename F>
 void ForEachKumibanCell(TKumibanSet& set, uint8_t kakeshiki, int tosu, F&& visit) {
     switch (kakeshiki) {

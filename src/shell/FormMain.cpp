@@ -34,6 +34,8 @@
 #include "import/LinkWindowHooks.h"
 #include "index/FormDownloadJV.h"
 #include "index/FormImportSisu.h"
+#include "index/FormJusokuRitsuSaikeisan.h"
+#include "index/FormYosoOddsNV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -119,8 +121,11 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.NvLinkProperties = [] {
         if (TLinkControl* control = EnsureNVLink()->Engine().JVLinkModule()) control->ShowSettingsDialog();
     };
-    // The Rakuten logout before it comes with the voting side's Rakuten calls.
-    w.FreeNVLink = [](bool /*rakutenLogout*/) {
+    w.RakutenNyukin = [] { EnsureNVLink()->RakutenNyukin(); };
+    // The account window is the service's own; it opens on these two texts.
+    w.RakutenAccountChange = [] { EnsureNVLink()->RakutenLoginWith("show", "form"); };
+    w.FreeNVLink = [](bool rakutenLogout) {
+        if (frmNVLink && rakutenLogout) frmNVLink->RakutenLogout();
         delete frmNVLink;
         frmNVLink = nullptr;
     };
@@ -159,6 +164,18 @@ TShellWiring TfrmMain::DefaultWiring() {
         TfrmOptionSetting dialog;
         frmOptionSetting = &dialog;
         return dialog.ShowModal() == TMsgResult::OK;
+    };
+    w.YosoOdds = [] {
+        TfrmYosoOdds dialog;
+        dialog.ShowModal();
+    };
+    w.YosoOddsNV = [] {
+        TfrmYosoOddsNV dialog;
+        dialog.ShowModal();
+    };
+    w.JusokuRitsuSaikeisan = [] {
+        TfrmJusokuRitsuSaikeisan dialog;
+        dialog.ShowModal();
     };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;

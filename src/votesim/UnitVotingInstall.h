@@ -1,14 +1,17 @@
 #pragma once
 // The betting services of the program, chosen by the setting
 // VotingSimulator and installed for the life of this object. On, the IPAT
-// library is the simulator over Data/VoteSimulator.ini; off, there is no
-// IPAT service on this platform. UMACA and Rakuten are installed by their
-// own libraries when they are built; until then they are absent.
+// library and Rakuten's service are simulators over Data/VoteSimulator.ini;
+// off, there is neither on this platform. UMACA is installed by its own
+// library when it is built; until then it is absent.
 #include <memory>
 #include <string>
 
+#include "platform/WebView.h"
+#include "votesim/ClassSimVotingSite.h"
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitIpatSimulator.h"
+#include "votesim/UnitRakutenSimulator.h"
 
 class TVotingServiceSet {
 public:
@@ -21,8 +24,15 @@ public:
 
     // The simulated accounts; null while the simulator is off.
     TVoteSimulator* Simulator() { return sim_.get(); }
+    TRakutenSimulator* Rakuten() { return rakuten_.get(); }
+    // Where the web-voting engine's pages come from: while the simulator is
+    // on, the simulated voting site inside the process (any well-formed card
+    // logs in); else null, the real site.
+    std::unique_ptr<TWebTransport> MakeUmacaTransport();
 
 private:
+    std::unique_ptr<TSimVotingSite> umacaSite_;
     std::unique_ptr<TVoteSimulator> sim_;
     std::unique_ptr<TIpatSimulator> ipat_;
+    std::unique_ptr<TRakutenSimulator> rakuten_;
 };

@@ -1,6 +1,8 @@
 #include "webvote/FormIpatAccess.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -101,4 +103,20 @@ int TfrmIpatAccess::NavigateWait(const std::string& address, int flags, const st
         RunLog(std::string("レスポンス待ち時に例外発生 …… ") + e.what());
         return ipatUnexpected;
     }
+}
+
+void TfrmIpatAccess::ShowAtWorkAreaCorner() {
+    // Shown first: the frame's size is known only then.
+    show();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = frameSize();
+        move(area.width() - size.width(), area.height() - size.height());
+    }
+}
+
+void InstallIpatAccessWindow() {
+    IpatWindowFactories().CreateNavigator = [](TWebEngine& engine, std::function<void(const std::string&)> runLog) {
+        return std::unique_ptr<TIpatNavigator>(std::make_unique<TfrmIpatAccess>(engine, std::move(runLog)));
+    };
 }

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/WebView.h"
+#include "webvote/UnitIPAT.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-class TfrmIpatAccess : public QWidget {
+class TfrmIpatAccess : public QWidget, public TIpatNavigator {
     Q_OBJECT
 public:
     // A page that has not loaded after this long ends the wait.
@@ -25,9 +26,12 @@ public:
     // Loads a page and waits for it: 0 when it loaded (after a 2000 ms
     // settle), -2 after the time-out, -901 after the cancel button, -999 on an exception.
     int NavigateWait(const std::string& address, int flags, const std::string& headers, const std::string& postData,
-                     const std::string& targetFrame);
+                     const std::string& targetFrame) override;
     // Adds "hh:nn:ss" + "　" + text to the memo.
-    void AddMessage(const std::string& text);
+    void AddMessage(const std::string& text) override;
+    void ShowAtWorkAreaCorner() override;
+    const TWebView& View() const override { return webAccess; }
+    void CloseWindow() override { close(); }
 
     void FormCreate();
     void CreateParams();
@@ -46,3 +50,6 @@ private:
     std::function<void(const std::string&)> runLog_;
     void RunLog(const std::string& text);
 };
+
+// Makes the engine's navigation windows TfrmIpatAccess windows.
+void InstallIpatAccessWindow();

@@ -102,6 +102,14 @@ inline std::vector<std::string> SplitRecordsCrLf(const std::string& data) {
     return out;
 }
 
+// Live notices and data-mining values are no stored race data: the race
+// import answers their files with -903.
+inline bool IsStoredRaceDataFile(const std::string& name) {
+    for (const char* kind : {"WH", "WE", "AV", "DM", "TM"})
+        if (name.starts_with(kind)) return false;
+    return true;
+}
+
 // The record files of a demo folder (data/demo/JV or NV), stored data in the
 // order of its index, then the live notices; each as (file name, records).
 inline std::vector<std::pair<std::string, std::vector<std::string>>> DemoFiles(const std::string& sub) {

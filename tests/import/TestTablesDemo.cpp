@@ -18,8 +18,7 @@ protected:
             ASSERT_FALSE(records.empty());
             Counts[records.front().substr(0, 2)] += records.size();
             std::vector<int> results = ImportFile(tables, records);
-            if (name.starts_with("WH") || name.starts_with("WE") || name.starts_with("AV")) {
-                // Live notices are no stored batch: the import skips their files.
+            if (!IsStoredRaceDataFile(name)) {
                 EXPECT_EQ(results, std::vector<int>{-903});
                 continue;
             }

@@ -53,6 +53,9 @@ public:
     }
     int32_t SplitSisuFile(TDownload&, const TSplitProgress&) override { return 0; }
     int32_t SplitBachuFile(TDownload&, const TSplitProgress&) override { return 0; }
+    int32_t DownloadJusokuFile(TDownload&, const std::string& folder, const std::string& file) override {
+        return Record("jusoku:" + folder + "/" + file);
+    }
 
 private:
     int32_t Record(const std::string& call) {

@@ -18,7 +18,9 @@
 #include "index/IndexDemo.h"
 #include "index/SisuRecords.h"
 #include "index/UnitInetUtility.h"
+#include "platform/DateTime.h"
 #include "platform/Http.h"
+#include "platform/LinkReplay.h"
 #include "platform/TextQt.h"
 
 namespace {
@@ -148,4 +150,26 @@ TEST_F(DownloadWindows, TheStartMonthWindowChecksItsInput) {
     dlg.btnOKClick();
     EXPECT_EQ(dlg.FromTime, "20010901000000");
     EXPECT_EQ(dlg.result(), static_cast<int>(TMsgResult::OK));
+}
+
+// The data-mining entry of frmDownloadJV reads the demo day through the
+// dialog's own JV-Link control.
+TEST_F(DownloadWindows, TheDataMiningEntryFetchesThroughTheJVLinkControl) {
+    const char* src = std::getenv("QV_SOURCE_DIR");
+    const std::string folder = Utf8ToCp932(src ? src : "") + "/data/demo/JV";
+    SetLinkControlFactory([folder](TLinkKind kind) -> std::unique_ptr<TLinkControl> {
+        return std::make_unique<TLinkReplay>(kind, TLinkReplaySettings{folder, "", "0490"});
+    });
+    FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0);
+    {
+        TfrmDownloadJV dlg(nullptr, &Steps);
+        dlg.SetupDownload("MINTIM", 0, 1);
+        EXPECT_EQ(Text(dlg.cboSisuCode), DataMiningComboName);
+        dlg.btnStart->click();
+        EXPECT_EQ(dlg.GetDownloadResult(), 0);
+        EXPECT_NE(Text(dlg.memLog).find("> TM2024/06/02 京都12R更新"), std::string::npos);
+    }
+    SetLinkControlFactory({});
+    EXPECT_EQ(FileLines("Data/MINTIM/2024/0602.DAT").size(), 24u);
+    EXPECT_EQ(FileLines("Data/MINOPP/2024/0602.DAT").size(), 24u);
 }

@@ -295,7 +295,13 @@ TEST(HttpPolicy, PercentEncodingAndLogForms) {
         {Bytes("835c"), "%83%5C"},          // 0x5C trail byte is encoded, never left as "\"
         {Bytes("8e77 9094"), "%8Ew%90%94"},  // byte by byte: an ASCII trail byte stays
     };
-    for (const TRow& row : enc) EXPECT_EQ(UrlEncode(row.In), row.Out) << row.In;
+    for (const TRow& row : enc) {
+        EXPECT_EQ(UrlEncode(row.In), row.Out) << row.In;
+        EXPECT_EQ(UrlDecode(row.Out), row.In) << row.Out;
+    }
+    // A form's blank, lower-case digits, and a "%" that starts no pair.
+    TRow dec[] = {{"a+b%2f", "a b/"}, {"100%", "100%"}, {"%4", "%4"}, {"%zz%41", "%zzA"}};
+    for (const TRow& row : dec) EXPECT_EQ(UrlDecode(row.In), row.Out) << row.In;
 
     TRow logs[] = {
         {"https://user:pw@host.example:8443/a/b?m=x&p=y#f", "https://host.example:8443/a/b"},

@@ -28,7 +28,7 @@ protected:
 TEST_F(RaceDemoTest, HeldRaceLoadsWithIndexValuesAndFillRate) {
     TJVTables jv({&Dm->conHorse, &Dm->conRace, &Dm->conRacese, &Dm->conMaster, &Dm->conTrain});
     for (const auto& [name, records] : DemoFiles("JV")) {
-        if (name.starts_with("WH") || name.starts_with("WE") || name.starts_with("AV")) continue;
+        if (!IsStoredRaceDataFile(name)) continue;
         for (int r : ImportFile(jv, records)) ASSERT_EQ(r, 0) << name;
     }
     gDataServerUrl = FileUrl(SourceDir() + "data/demo/dataserver/");

@@ -31,6 +31,7 @@
 #include "import/FormNVLink.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
+#include "votesim/UnitVotingInstall.h"
 
 namespace fs = std::filesystem;
 
@@ -162,7 +163,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actBakenNaviWin5Show"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
         for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
-                              "actOptionSettingShow", "actQvImport", "actGaibuSisuImport"})
+                              "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
         m.close();
@@ -538,4 +539,35 @@ TEST_F(MainWindow, TheIndexDownloadCommandOpensTheDialogOfTheLink) {
         EXPECT_EQ(opened, jv ? QStringLiteral("frmDownloadJV") : QStringLiteral("frmDownload"));
     }
     EXPECT_TRUE(MainLogged("[メインフォーム] 「指数データのインポート」起動"));
+}
+
+TEST_F(MainWindow, RakutenCommandsReachTheSimulatedService) {
+    TVotingServiceSet services(true, Config->AppDir);
+    ASSERT_NE(services.Simulator(), nullptr);
+    std::vector<TSimJournalEntry>& journal = services.Simulator()->Journal;
+    auto calls = [&] {
+        std::vector<std::string> out;
+        for (const TSimJournalEntry& e : journal) out.push_back(e.Call);
+        journal.clear();
+        return out;
+    };
+    TfrmMain& m = Start();
+    m.show();
+    ASSERT_FALSE(m.Terminated());
+    gConfig->SelectedRakuten = {"rakuid01", "rakupass", "1234"};
+    ASSERT_TRUE(m.Action("actRakutenNyukin")->isEnabled());
+    ASSERT_TRUE(m.Action("actRakutenAccountChange")->isEnabled());
+
+    m.Action("actRakutenNyukin")->trigger();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Login", "Deposit", "Logout"}));
+    EXPECT_TRUE(MainLogged("[メインフォーム] 「楽天入金」起動"));
+    EXPECT_EQ(services.Simulator()->Account(TSimService::Rakuten).Gendogaku,
+              TVoteSimulator::StartBalance + TRakutenSimulator::DepositAmount);
+    m.Action("actRakutenAccountChange")->trigger();
+    EXPECT_EQ(calls(), std::vector<std::string>{"Login"});
+
+    // A session held at shut-down is logged out.
+    gConfig->RakutenInUse = true;
+    m.close();
+    EXPECT_EQ(calls(), std::vector<std::string>{"Logout"});
 }

@@ -6,7 +6,7 @@
 
 class VotingInstall : public TAppFixture {};
 
-TEST_F(VotingInstall, OnTheIpatAccountIsSimulatedOffThereIsNone) {
+TEST_F(VotingInstall, OnIpatAndRakutenAreSimulatedOffThereAreNone) {
     int32_t limit = 0, purchases = 0, payouts = 0, fourth = 0, count = 0;
     {
         TVotingServiceSet services(true, Config->AppDir);
@@ -15,7 +15,9 @@ TEST_F(VotingInstall, OnTheIpatAccountIsSimulatedOffThereIsNone) {
                                                   purchases, payouts, fourth, count),
                   0);
         EXPECT_EQ(limit, TVoteSimulator::StartBalance);
-        ASSERT_EQ(services.Simulator()->Journal.size(), 1u);
+        EXPECT_EQ(RakutenService().Login("id", "pw"), 0);
+        ASSERT_EQ(services.Simulator()->Journal.size(), 2u);
+        EXPECT_EQ(services.Simulator()->Journal[1].Service, TSimService::Rakuten);
     }
     TVotingServiceSet off(false, Config->AppDir);
     EXPECT_EQ(off.Simulator(), nullptr);

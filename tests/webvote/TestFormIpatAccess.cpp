@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -125,4 +127,18 @@ TEST_F(IpatAccess, TheWindowAndItsMemo) {
     Form->AddMessage("ログイン画面にアクセス中");
     Form->AddMessage("");
     EXPECT_EQ(QStringToCp932(Form->memMain->toPlainText()), "09:05:07　ログイン画面にアクセス中\n09:05:07　");
+}
+
+TEST_F(IpatAccess, TheEngineShowsTheWindowAtTheBottomRightOfTheWorkArea) {
+    InstallIpatAccessWindow();
+    auto nav = IpatWindowFactories().CreateNavigator(*Engine, nullptr);
+    IpatWindowFactories() = {};
+    nav->ShowAtWorkAreaCorner();
+    auto* window = dynamic_cast<TfrmIpatAccess*>(nav.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->pos(), QPoint(area.width() - window->frameSize().width(), area.height() - window->frameSize().height()));
+    nav->CloseWindow();
+    EXPECT_FALSE(window->isVisible());
 }

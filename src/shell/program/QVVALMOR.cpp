@@ -12,6 +12,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 #include "votesim/UnitVotingInstall.h"
+#include "webvote/FormIpatAccess.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     app.setFont(font);
     TUiServicesQt ui;
     SetUiServices(&ui);
+    InstallIpatAccessWindow();
 
     auto dataModule = std::make_unique<TdmdQV>();
     dmdQV = dataModule.get();

@@ -1,0 +1,3 @@
+#include "index/FormYosoOddsNV.h"
+
+TfrmYosoOddsNV::TfrmYosoOddsNV(QWidget* owner) : TfrmYosoOdds(owner, TOddsSource::NAR) {}

@@ -1,0 +1,78 @@
+#include "votesim/UnitRakutenSimulator.h"
+
+#include <vector>
+
+#include "voting/UnitKaimeLine.h"
+#include "webvote/UnitIpatFunction.h"
+
+namespace {
+constexpr size_t kBatch = 50;
+}
+
+TRakutenSimulator::TRakutenSimulator(TVoteSimulator& simulator) : sim_(simulator) {}
+
+int32_t TRakutenSimulator::Done(const char* call, int lines, int32_t code) {
+    sim_.Note(TSimService::Rakuten, call, lines, code);
+    return code;
+}
+
+int32_t TRakutenSimulator::Login(const std::string& id, const std::string& password) {
+    if (id == "show" && password == "form") return Done("Login", 0, 0);  // the account command
+    if (!logins_.empty()) {
+        const int32_t code = logins_.front();
+        logins_.pop_front();
+        if (code == 0) loggedIn_ = true;
+        return Done("Login", 0, code);
+    }
+    if (id.empty() || password.empty()) return Done("Login", 0, LoginFailed);
+    loggedIn_ = true;
+    return Done("Login", 0, 0);
+}
+
+int32_t TRakutenSimulator::Logout() {
+    loggedIn_ = false;
+    return Done("Logout", 0, 0);
+}
+
+int32_t TRakutenSimulator::Vote(const std::string& anshoNo, const std::string& lines, int32_t, int32_t& bought,
+                                int32_t& count, int32_t& limit, std::string& flags) {
+    bought = count = limit = 0;
+    flags.clear();
+    const size_t n = lines.size() / RakutenKaimeLineLength;
+    if (n == 0 || n > kBatch || lines.size() % RakutenKaimeLineLength != 0)
+        return Done("Vote", static_cast<int>(n), ipatBadParam);
+    TSimScript script = sim_.NextScript(TSimService::Rakuten);
+    if (!loggedIn_ || anshoNo.empty()) return Done("Vote", static_cast<int>(n), NotLoggedIn);
+    std::vector<std::string> batch;
+    for (size_t i = 0; i < n; ++i) batch.push_back(lines.substr(i * RakutenKaimeLineLength, RakutenKaimeLineLength));
+    TSimBetResult r = sim_.Bet(TSimService::Rakuten, TKaimeLayout::Rakuten, batch, script, 0);
+    if (script.Kind == TSimScript::TKind::Fail) return Done("Vote", static_cast<int>(n), r.Code);
+    const TSimAccount& a = sim_.Account(TSimService::Rakuten);
+    bought = r.Bought;
+    count = a.KonyuKanouKensu;
+    limit = a.Gendogaku;
+    flags = r.Flags;
+    return Done("Vote", static_cast<int>(n), r.Code);
+}
+
+int32_t TRakutenSimulator::Balance(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count,
+                                   const std::string& anshoNo) {
+    limit = purchases = payouts = count = 0;
+    TSimScript script = sim_.NextScript(TSimService::Rakuten);
+    if (script.Kind == TSimScript::TKind::Fail) return Done("Balance", 0, script.Code);
+    if (!loggedIn_ || anshoNo.empty()) return Done("Balance", 0, NotLoggedIn);
+    const TSimAccount& a = sim_.Account(TSimService::Rakuten);
+    limit = a.Gendogaku;
+    purchases = a.Konyu;
+    payouts = a.Haraimodoshi;
+    count = a.KonyuKanouKensu;
+    return Done("Balance", 0, 0);
+}
+
+int32_t TRakutenSimulator::Deposit() {
+    TSimScript script = sim_.NextScript(TSimService::Rakuten);
+    if (script.Kind == TSimScript::TKind::Fail) return Done("Deposit", 0, script.Code);
+    if (!loggedIn_) return Done("Deposit", 0, NotLoggedIn);
+    sim_.Deposit(TSimService::Rakuten, DepositAmount);
+    return Done("Deposit", 0, 0);
+}

@@ -1,0 +1,332 @@
+// The ticket list: its three lists and sums, the merge list, and the sends
+// through the simulated IPAT library and Rakuten service, down to the vote
+// logs and the settled bet history of the demo day.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "VoteSimTestSupport.h"
+#include "app/ClassConfig.h"
+#include "app/UnitGeneral.h"
+#include "import/UnitRakutenVote.h"
+#include "platform/Clock.h"
+#include "votesim/UnitRakutenSimulator.h"
+#include "voting/ClassTohyoKaime.h"
+#include "voting/UnitTohyoLog.h"
+
+namespace {
+
+std::string Umaren(int a, int b, int units, int race = 11) {
+    return MakeIpatKaimeLine({6, 2, "05", race, 4, 0, {Mask({a}), Mask({b}), Mask({})}, units, false});
+}
+std::string M(int horse) { return horse ? Mask({horse}) : Mask({}); }
+// A regional line of 06/01 course 42 race 9 in program codes.
+std::string Nar(int kakeshiki, int a, int b, int c, int units) {
+    return MakeRakutenKaimeLine({6, 1, "42", 9, kakeshiki, 0, {M(a), M(b), M(c)}, units, false});
+}
+std::string NarTansho(int horse) { return Nar(1, horse, 0, 0, 1); }
+
+// Journal lines of one service as "Call:lines:result".
+std::vector<std::string> Calls(const TVoteSimulator& sim, TSimService service) {
+    std::vector<std::string> out;
+    for (const TSimJournalEntry& e : sim.Journal)
+        if (e.Service == service) out.push_back(e.Call + ":" + std::to_string(e.Lines) + ":" + std::to_string(e.Result));
+    return out;
+}
+
+std::vector<std::string> Tanshos(int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(Tansho(1 + i % 16, 1));
+    return lines;
+}
+
+// Every record of the vote logs in folder.
+std::vector<std::string> VoteLogRecords(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!std::filesystem::exists(folder)) return out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".log") continue;
+        std::string text = ReadFileBytes(entry.path());
+        for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            out.push_back(text.substr(at, end - at));
+    }
+    return out;
+}
+
+}  // namespace
+
+class TohyoKaime : public TVoteSimFixture {
+protected:
+    TohyoKaime() {
+        Rakuten = std::make_unique<TRakutenSimulator>(*Sim);
+        SetRakutenService(Rakuten.get());
+        Config->SelectedRakuten = {"rakuid01", "rakupass", "1234"};
+        Log->SetShowDialog(true);
+        SetVotingHostWindow(this);
+    }
+    ~TohyoKaime() override {
+        SetVotingHostWindow(nullptr);
+        SetRakutenService(nullptr);
+    }
+    // An error entry of the code and operation.
+    bool LoggedError(int code, const std::string& operation) const {
+        const std::vector<std::string>& l = Log->Lines;
+        for (size_t i = 0; i + 1 < l.size(); ++i)
+            if (l[i].ends_with("エラー : " + std::to_string(code)) && l[i + 1] == "処理 : " + operation) return true;
+        return false;
+    }
+    std::unique_ptr<TRakutenSimulator> Rakuten;
+    TTohyoKaime K;
+};
+
+TEST_F(TohyoKaime, ListsKeepTheirLimitsCountsAndSums) {
+    K.Clear();
+    for (int i = 0; i < TTohyoKaime::MaxKaime; ++i) ASSERT_EQ(K.Add(4, 1, 2, 0, 250, 0.5), 0);
+    EXPECT_EQ(K.Add(4, 1, 2, 0, 250, 0.5), TTohyoKaime::ListFull);
+    EXPECT_EQ(K.KaimeCount, 5000);
+    EXPECT_EQ(K.KingakuSum, 1250000);
+    EXPECT_DOUBLE_EQ(K.TekichuRitsuSum, 2500);
+    EXPECT_EQ(K.Kaime[4999].Units, 2);
+    EXPECT_EQ(K.Kaime[4999].Kingaku, 250);
+
+    K.ClearWin5();
+    EXPECT_EQ(K.AddWin5({1, 2, 3, 4, 5}, 300, 1.5), 0);
+    EXPECT_EQ(K.AddWin5({1, 2, 3, 4, 6}, 200, 1.0), 0);
+    EXPECT_EQ(K.KaimeCount, 2);
+    EXPECT_EQ(K.KingakuSum, 500);
+    EXPECT_EQ(K.KaimeWin5[0].Units, 3);
+    K.ClearTripleUmatan();
+    EXPECT_EQ(K.AddTripleUmatan({1, 2, 3, 4, 5, 6}, 150, 2.0), 0);
+    EXPECT_EQ(K.KaimeTripleUmatan[0].Units, 15);
+    EXPECT_EQ(K.KaimeCount, 1);
+    EXPECT_TRUE(K.KaimeWin5.size() == 2);  // another list's clear leaves it alone
+
+    // Stake x expected value in percent; a hit rate of 0 adds nothing.
+    K.AddKitaichiSum(1000, 0, 12.5);
+    EXPECT_EQ(K.KitaichiSum, 0);
+    K.AddKitaichiSum(1000, 25, 4.0);
+    EXPECT_DOUBLE_EQ(K.KitaichiSum, 1000 * ExpectedValue(4.0, 25));
+    K.Clear();
+    EXPECT_EQ(K.KaimeCount, 0);
+    EXPECT_EQ(K.Kaime[0].Kakeshiki, 0);
+    EXPECT_EQ(K.KitaichiSum, 0);
+}
+
+TEST_F(TohyoKaime, MergeListPacksSingleLines) {
+    auto jra = [](int kakeshiki, int hoshiki, std::array<std::string, 3> m, int units) {
+        return MakeIpatKaimeLine({6, 2, "05", 11, kakeshiki, hoshiki, m, units, false});
+    };
+    auto nar = [](int kakeshiki, int hoshiki, std::array<std::string, 3> m) {
+        return MakeRakutenKaimeLine({6, 1, "42", 9, kakeshiki, hoshiki, m, 1, false});
+    };
+    auto win5 = [](int leg5) {
+        return MakeWin5KaimeLine({6, 2, {Mask({1}), Mask({2}), Mask({3}), Mask({4}), Mask({leg5})}, 1});
+    };
+    struct Case {
+        const char* what;
+        TKaimeLayout layout;
+        std::vector<std::string> in;
+        std::vector<std::string> out;
+    };
+    const std::string E = Mask({});
+    const Case cases[] = {
+        {"馬連 1-2, 1-3, 1-2", TKaimeLayout::Ipat, {Umaren(1, 2, 1), Umaren(1, 3, 1), Umaren(1, 2, 1)},
+         {jra(4, 3, {Mask({1}), E, Mask({2, 3})}, 1), jra(4, 3, {Mask({1}), E, Mask({2})}, 1)}},
+        {"different stakes", TKaimeLayout::Ipat, {Umaren(1, 2, 1), Umaren(1, 3, 2)},
+         {jra(4, 3, {Mask({1}), E, Mask({2})}, 1), jra(4, 3, {Mask({1}), E, Mask({3})}, 2)}},
+        {"単勝 stored twice", TKaimeLayout::Ipat, {Tansho(5, 1), Tansho(5, 1)}, {Tansho(5, 1), Tansho(5, 1)}},
+        {"３連単 collects the third leg", TKaimeLayout::Ipat,
+         {jra(8, 0, {Mask({1}), Mask({2}), Mask({3})}, 1), jra(8, 0, {Mask({1}), Mask({2}), Mask({4})}, 1),
+          jra(8, 0, {Mask({2}), Mask({1}), Mask({3})}, 1)},
+         {jra(8, 6, {Mask({1}), Mask({2}), Mask({3, 4})}, 1), jra(8, 6, {Mask({2}), Mask({1}), Mask({3})}, 1)}},
+        {"regional 馬連", TKaimeLayout::Rakuten, {Nar(4, 1, 2, 0, 1), Nar(4, 1, 7, 0, 1)},
+         {nar(4, 3, {Mask({1}), E, Mask({2, 7})})}},
+        {"regional ３連複", TKaimeLayout::Rakuten, {Nar(7, 1, 2, 3, 1), Nar(7, 1, 2, 9, 1)},
+         {nar(7, 6, {Mask({1}), Mask({2}), Mask({3, 9})})}},
+        {"WIN5 leg 5", TKaimeLayout::Win5, {win5(5), win5(9), win5(5)},
+         {MakeWin5KaimeLine({6, 2, {Mask({1}), Mask({2}), Mask({3}), Mask({4}), Mask({5, 9})}, 1}), win5(5)}},
+    };
+    for (const Case& c : cases) {
+        K.InitMatomeList(5);
+        for (const std::string& line : c.in) {
+            const int32_t r = c.layout == TKaimeLayout::Ipat      ? K.AddMatomeLineJRA(line)
+                              : c.layout == TKaimeLayout::Rakuten ? K.AddMatomeLineNAR(line)
+                                                                  : K.AddMatomeLineWin5(line);
+            EXPECT_EQ(r, 0) << c.what;
+        }
+        std::vector<std::string> expected = c.out;
+        expected.resize(5);
+        EXPECT_EQ(K.MatomeList, expected) << c.what;
+    }
+
+    // A partner mask with two horses is refused and logged; a full list refuses.
+    K.InitMatomeList(1);
+    EXPECT_EQ(K.AddMatomeLineJRA(jra(4, 0, {Mask({1}), Mask({2, 3}), E}, 1)), TTohyoKaime::BadMatomeLine);
+    EXPECT_TRUE(LoggedError(-900, "TTohyoKaime - 買い目まとめ"));
+    EXPECT_EQ(K.AddMatomeLineJRA(jra(4, 0, {Mask({1}), E, E}, 1)), TTohyoKaime::BadMatomeLine);
+    EXPECT_EQ(K.AddMatomeLineJRA(Umaren(1, 2, 1)), 0);
+    EXPECT_EQ(K.AddMatomeLineJRA(Umaren(1, 3, 1)), 0);
+    EXPECT_EQ(K.AddMatomeLineJRA(Umaren(1, 3, 1)), TTohyoKaime::ListFull);
+    EXPECT_EQ(K.AddMatomeLineJRA(Tansho(1, 1)), TTohyoKaime::ListFull);
+    EXPECT_EQ(K.MatomeList, std::vector<std::string>{jra(4, 3, {Mask({1}), E, Mask({2, 3})}, 1)});
+}
+
+TEST_F(TohyoKaime, IpatSendGoesOutInBatchesOfFifty) {
+    struct Case {
+        int lines;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {120, {"IPATBet:50:0", "IPATBet:50:0", "IPATBet:20:0"}},
+        {0, {"IPATBet:0:-4"}},  // batch 0 always goes out
+    };
+    for (const Case& c : cases) {
+        Sim->Journal.clear();
+        K.ExecIpatBet(Tanshos(c.lines), EncodeDate(2024, 6, 2));
+        EXPECT_EQ(Calls(*Sim, TSimService::Ipat), c.calls) << c.lines;
+        EXPECT_EQ(K.Kekka.size(), 54u);
+    }
+    EXPECT_EQ(Config->LastIpat, Config->SelectedIpat);  // the account check ran
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+TEST_F(TohyoKaime, IpatSendStopsAtTheFirstBatchThatBuysNothing) {
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept});
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept});
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Fail, {}, -15899});
+    EXPECT_EQ(K.ExecIpatBet(Tanshos(200), EncodeDate(2024, 6, 2)), -15899);
+    EXPECT_EQ(Calls(*Sim, TSimService::Ipat).size(), 3u);
+    EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 100u);
+    EXPECT_EQ(K.Kekka[1].Konyu, 5000);
+    EXPECT_EQ(K.Kekka[2].Code, -15899);
+    for (size_t i = 3; i < 54; ++i) EXPECT_EQ(K.Kekka[i], _TohyoKekkaWork{}) << i;
+    EXPECT_TRUE(LoggedError(-15899, "voreゲーション - IPAT投票"));
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_TRUE(Log->ShowDialog);
+}
+
+TEST_F(TohyoKaime, ASendTooLargeSendsNothing) {
+    EXPECT_EQ(K.ExecIpatBet(Tanshos(2701), EncodeDate(2024, 6, 2)), TTohyoKaime::ListFull);
+    std::vector<std::string> nar(3001, NarTansho(1));
+    EXPECT_EQ(K.ExecRakutenBet(nar, EncodeDate(2024, 6, 1)), TTohyoKaime::ListFull);
+    EXPECT_TRUE(Sim->Journal.empty());
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("投票数が多過ぎます"), std::string::npos);
+    EXPECT_NE(Ui.Boxes[0].Text.find("2700"), std::string::npos);
+    EXPECT_NE(Ui.Boxes[1].Text.find("3000"), std::string::npos);
+}
+
+TEST_F(TohyoKaime, UmacaSendChecksTheCard) {
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    Config->IpatSelectedSlot = 6;
+    // No UMACA library is installed on this platform.
+    EXPECT_EQ(K.ExecUmacaBet(Tanshos(3), EncodeDate(2024, 6, 2)), VotingServiceMissing);
+    EXPECT_EQ(Config->LastUmaca, Config->SelectedUmaca);
+    EXPECT_TRUE(LoggedError(VotingServiceMissing, "voreゲーション - UMACA投票"));
+}
+
+TEST_F(TohyoKaime, ALogThatCannotBeWrittenIsShownAfterTheSend) {
+    WriteFileBytes(Home.Path() / "TohyoLog", "not a folder");
+    Log->SetShowDialog(false);
+    EXPECT_EQ(K.ExecIpatBet(Tanshos(60), EncodeDate(2024, 6, 2)), 0);
+    EXPECT_EQ(Calls(*Sim, TSimService::Ipat).size(), 2u);  // the purchase went on
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[1].Icon, TMsgIcon::Error);
+    EXPECT_NE(Ui.Boxes[1].Text.find("06/02 東京 11R 第2回送信"), std::string::npos);
+    EXPECT_FALSE(Log->ShowDialog);  // as it was before the send
+}
+
+TEST_F(TohyoKaime, AnExceptionLeavesTheSendWithDialogsBackOn) {
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Raise});
+    EXPECT_ANY_THROW(K.ExecIpatBet(Tanshos(1), EncodeDate(2024, 6, 2)));
+    EXPECT_TRUE(Log->ShowDialog);
+}
+
+TEST_F(TohyoKaime, RakutenSessionRule) {
+    struct Case {
+        int32_t code;
+        bool inUse;
+    };
+    for (const Case& c : {Case{-805, true}, Case{-105, false}, Case{0, true}}) {
+        Config->RakutenInUse = false;
+        Sim->Journal.clear();
+        if (c.code) Sim->Script(TSimService::Rakuten, {TSimScript::TKind::Fail, {}, c.code});
+        EXPECT_EQ(K.ExecRakutenBet({NarTansho(1), NarTansho(2)}, EncodeDate(2024, 6, 1)), c.code);
+        EXPECT_EQ(Config->RakutenInUse, c.inUse) << c.code;
+        EXPECT_EQ(Rakuten->LoggedIn(), c.inUse) << c.code;
+        if (c.inUse) {
+            EXPECT_EQ(Config->LastRakuten, Config->SelectedRakuten);
+        }
+        if (c.code) {
+            EXPECT_TRUE(LoggedError(c.code, "voreゲーション - 楽天投票"));
+        }
+    }
+    EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 2u);
+    EXPECT_EQ(Rakuten->ParentWindow(), static_cast<THostWindow>(this));
+}
+
+TEST_F(TohyoKaime, RakutenAccountChangeAndFailedLogin) {
+    Config->RakutenInUse = true;
+    Config->LastRakuten = {"another", "pass", "9999"};
+    Rakuten->ScriptLogin(0);
+    Rakuten->Login("another", "pass");
+    Sim->Journal.clear();
+    // A changed account logs out before the first login.
+    EXPECT_EQ(K.ExecRakutenBet({NarTansho(1)}, EncodeDate(2024, 6, 1)), 0);
+    std::vector<std::string> calls = Calls(*Sim, TSimService::Rakuten);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "Logout:0:0");
+    EXPECT_EQ(calls[1], "Login:0:0");
+    EXPECT_EQ(calls[2], "Vote:1:0");
+
+    Sim->Journal.clear();
+    Rakuten->ScriptLogin(-111);
+    EXPECT_EQ(K.ExecRakutenBet({NarTansho(1)}, EncodeDate(2024, 6, 1)), -111);
+    EXPECT_EQ(Calls(*Sim, TSimService::Rakuten), std::vector<std::string>{"Login:0:-111"});
+    EXPECT_TRUE(LoggedError(-111, "voreゲーション - 楽天ログイン"));
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+TEST_F(TohyoKaime, RakutenCalls) {
+    // -202: exactly one logout and one more login; the second answer stands.
+    Rakuten->ScriptLogin(RakutenLoginAgain);
+    Rakuten->ScriptLogin(-111);
+    EXPECT_EQ(RakutenLogin(), -111);
+    EXPECT_EQ(Calls(*Sim, TSimService::Rakuten),
+              (std::vector<std::string>{"Login:0:-202", "Logout:0:0", "Login:0:-111"}));
+
+    // A balance whose login fails still asks and logs out.
+    Sim->Journal.clear();
+    Rakuten->ScriptLogin(-111);
+    int32_t limit = 1, purchases = 1, payouts = 1, count = 1;
+    EXPECT_EQ(RakutenGetZandaka(limit, purchases, payouts, count), TRakutenSimulator::NotLoggedIn);
+    EXPECT_EQ(Calls(*Sim, TSimService::Rakuten),
+              (std::vector<std::string>{"Login:0:-111", "Balance:0:-105", "Logout:0:0"}));
+    EXPECT_TRUE(Logged("楽天残高取得エラー エラーコード=-105"));
+    EXPECT_EQ(RakutenGetZandaka(limit, purchases, payouts, count), 0);
+    EXPECT_EQ(limit, TVoteSimulator::StartBalance);
+
+    // A manual vote adds to the regional figures only on their day; an
+    // automatic one never does.
+    ASSERT_EQ(RakutenLogin(), 0);
+    int32_t bought = 0;
+    std::string flags;
+    Config->NARLatestKanriDate = EncodeDate(2024, 5, 31);
+    EXPECT_EQ(RakutenBet(NarTansho(1), bought, count, limit, flags), 0);
+    EXPECT_EQ(Config->NARLatestKonyuKingaku, 0);
+    Config->NARLatestKanriDate = Date();
+    EXPECT_EQ(RakutenBetAuto("1234", NarTansho(1), bought, count, limit, flags), 0);
+    EXPECT_EQ(Config->NARLatestKonyuKingaku, 0);
+    EXPECT_EQ(RakutenBet(NarTansho(1) + NarTansho(2), bought, count, limit, flags), 0);
+    EXPECT_EQ(bought, 200);
+    EXPECT_EQ(Config->NARLatestKonyuKingaku, 200);
+    Sim->Script(TSimService::Rakuten, {TSimScript::TKind::Fail, {}, -805});
+    EXPECT_EQ(RakutenBet(NarTansho(1), bought, count, limit, flags), -805);
+    EXPECT_TRUE(Logged("楽天投票エラー エラーコード=-805"));
+
+    // Deposit: login, deposit, logout.
+    Sim->Journal.clear();
+    EXPECT_EQ(RakutenNyukin(), 0);
+    EXPECT_EQ(Calls(*Sim, TSimService::Rakuten),
+              (std::vector<std::string>{"Login:0:0", "Deposit:0:0", "Logout:0:0"}));
+}
