@@ -2,24 +2,25 @@
 // The race header frame of the race card and the results window: date,
 // course, race number, name and condition, the caption cells with their
 // values (distance, runners, weather, going, start), the prizes and the
-// fill-rate labels. The race object fills it through SetLabelText and
-// SetLabelVisible by the labels' names; the window colours it with the race's
-// mark rank.
+// fill-rate labels. The race object fills it (TRace::ShowRaceHeader) by the
+// labels' names; the window colours it with the race's mark rank.
 #include <QFrame>
 #include <map>
 #include <string>
 
+#include "race/RaceHeaderView.h"
+
 class QLabel;
 
-class TfraRaceHeader : public QFrame {
+class TfraRaceHeader : public QFrame, public TRaceHeaderView {
     Q_OBJECT
 public:
     explicit TfraRaceHeader(QWidget* parent = nullptr);
 
     // label: an object name below (lblKaisaiYMD, txtRaceNo, StaticText2, ...);
     // an unknown name throws std::invalid_argument.
-    void SetLabelText(const std::string& label, const std::string& text);
-    void SetLabelVisible(const std::string& label, bool visible);
+    void SetLabelText(const std::string& label, const std::string& text) override;
+    void SetLabelVisible(const std::string& label, bool visible) override;
     std::string LabelText(const std::string& label) const;
 
     // The rank's colour (MarkRankColorA-E; black for anything else) on the

@@ -111,12 +111,12 @@ private:
                                              &Dm->conTrain};
         TJVTables jv(connections);
         for (const auto& [name, records] : DemoFiles("JV")) {
-            if (name.starts_with("WH") || name.starts_with("WE") || name.starts_with("AV")) continue;
+            if (!IsStoredRaceDataFile(name)) continue;
             for (int r : ImportFile(jv, records)) ASSERT_EQ(r, 0) << name;
         }
         TNVTables nv(connections);
         for (const auto& [name, records] : DemoFiles("NV")) {
-            if (name.starts_with("WH") || name.starts_with("WE") || name.starts_with("AV")) continue;
+            if (!IsStoredRaceDataFile(name)) continue;
             for (int r : ImportFile(nv, records)) ASSERT_EQ(r, 0) << name;
         }
         for (const char* code : {kJraProducts[0], kNarProducts[0]}) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "AppFixture.h"
+#include "ScreensTestSupport.h"
 #include "screens/FrameRaceHeader.h"
 
 namespace {
@@ -43,6 +44,25 @@ TEST_F(RaceHeaderFrame, LabelsByName) {
     EXPECT_EQ(frame.LabelText("StaticText2"), "水分");
     EXPECT_FALSE(frame.lblJusokuRitsu->isHidden());
     EXPECT_THROW(frame.SetLabelText("lblNothing", "x"), std::invalid_argument);
+}
+
+class RaceHeaderOfDemoRace : public TScreensFixture {};
+
+// The race object fills the frame: the Tokyo open race of the demo day.
+TEST_F(RaceHeaderOfDemoRace, FilledByTheRace) {
+    auto race = NewRace();
+    race->SetRace("05", 11, EncodeDate(2024, 6, 2), 1);
+    ASSERT_EQ(race->ReadRaceInfo(), 0);
+    TfraRaceHeader frame;
+    race->ShowRaceHeader(frame, 0);
+    EXPECT_EQ(frame.LabelText("lblKaisaiYMD"), "24/06/02");
+    EXPECT_EQ(frame.LabelText("lblJomei"), "東京");
+    EXPECT_EQ(frame.LabelText("txtRaceNo"), "11");
+    EXPECT_EQ(frame.LabelText("lblRaceName"), race->RaceName);
+    EXPECT_EQ(frame.LabelText("txtHassoTime"), "15:45");
+    EXPECT_EQ(frame.LabelText("txtTosu"), std::to_string(race->TorokuTosu) + "頭");
+    EXPECT_EQ(frame.LabelText("lblSyokin").substr(0, 4), "賞金");
+    EXPECT_TRUE(frame.lblJusokuRitsu->isHidden());  // no fill rate read
 }
 
 }  // namespace
