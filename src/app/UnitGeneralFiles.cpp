@@ -329,24 +329,6 @@ bool IsDriveReady(const std::string& folder) {
     return st.f_blocks > 0;
 }
 
-TGridDeletePlan PlanGridDeleteCols(int colCount, int fixedCols, int first, int last) {
-    TGridDeletePlan plan;
-    if (last < first) std::swap(first, last);
-    fixedCols = std::max(fixedCols, 0);
-    if (first > colCount - 1) return plan;
-    last = std::min(last, colCount - 1);
-    first = std::max(first, fixedCols);
-    if (last < first) return plan;
-    int k = last - first + 1;
-    plan.Apply = true;
-    if (colCount - fixedCols - k >= 1) {
-        plan.RemoveFirst = first;
-        plan.RemoveCount = k;
-    } else {
-        // A grid keeps one column more than its fixed ones: that one is emptied.
-        plan.RemoveFirst = first + 1;
-        plan.RemoveCount = k - 1;
-        plan.ClearCol = first;
-    }
-    return plan;
-}
+void GridInsertCols(TGridCells& grid, int index, int count) { grid.InsertCols(index, count); }
+
+void GridDeleteCols(TGridCells& grid, int first, int last) { grid.DeleteCols(first, last); }

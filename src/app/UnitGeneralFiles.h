@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/GridCells.h"
 
 // Deletes every non-hidden file directly in the folder; subfolders are not
 // entered; a file that cannot be deleted stays, silently.
@@ -72,12 +73,10 @@ std::string LatestCourseImage(const std::string& keibajoCode, int kyori, int tra
 // "<folder>は無効なドライブです" and false.
 bool IsDriveReady(const std::string& folder);
 
-// Column arithmetic of a string grid whose first fixedCols columns are
-// fixed. The grid windows apply the plan (UnitGeneralFormsQt.h).
-struct TGridDeletePlan {
-    bool Apply = false;    // false: leave the grid as it is
-    int RemoveFirst = 0;   // first column to remove
-    int RemoveCount = 0;   // columns to remove from RemoveFirst on
-    int ClearCol = -1;     // column to empty afterwards, -1 for none
-};
-TGridDeletePlan PlanGridDeleteCols(int colCount, int fixedCols, int first, int last);
+// The column operations of the grids (TGridCells, whose fixed columns are
+// never removed): GridInsertCols grows the grid by count empty columns at
+// index (at the end when past it), nothing when count <= 0 or index < 0;
+// GridDeleteCols removes first..last (either order), emptying instead the
+// last non-fixed column.
+void GridInsertCols(TGridCells& grid, int index, int count);
+void GridDeleteCols(TGridCells& grid, int first, int last);

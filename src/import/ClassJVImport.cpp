@@ -736,6 +736,8 @@ int TJVImport::GetCourseImage(const std::string& jyoCd, uint16_t kyori, TDateTim
     if (err != 0) return err;
     picturePath = controlPath;
     const std::string target = CourseImagePath(controlPath, gConfig ? gConfig->AppDir : std::string("."));
+    // A fresh program folder has no picture folder yet.
+    ForceDirectories(ExtractFilePath(target));
     int a = Control().CourseFileSave(key, target);
     if (a == 0) picturePath = target;
     return a;

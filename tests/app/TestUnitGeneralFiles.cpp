@@ -230,3 +230,61 @@ TEST_F(DriveReady, AbsoluteFoldersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// One row of cells "c0", "c1", ... of a grid with fixedCols fixed columns.
+TGridCells ColumnGrid(int cols, int fixedCols) {
+    TGridCells grid(cols, 2);
+    grid.SetFixedCols(fixedCols);
+    for (int c = 0; c < cols; ++c) grid.SetText(c, 0, "c" + std::to_string(c));
+    return grid;
+}
+
+std::vector<std::string> Row0(const TGridCells& grid) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < grid.ColCount(); ++c) cells.push_back(grid.Text(c, 0));
+    return cells;
+}
+
+using Cells = std::vector<std::string>;
+
+TEST(GridColumns, DeleteCols) {
+    struct Row {
+        int First, Last;
+        Cells Expected;
+    };
+    const std::vector<Row> rows = {
+        {1, 4, {"c0", ""}},                 // every non-fixed column: one stays, emptied
+        {1, 1, {"c0", "c2", "c3", "c4"}},
+        {3, 1, {"c0", "c4"}},               // either order
+        {2, 99, {"c0", "c1"}},              // cut at the last column
+        {-3, 2, {"c0", "c3", "c4"}},        // raised to the first non-fixed column
+        {0, 0, {"c0", "c1", "c2", "c3", "c4"}},  // fixed only
+        {5, 9, {"c0", "c1", "c2", "c3", "c4"}},  // beyond the end
+        {0, 4, {"c0", ""}},
+    };
+    for (const Row& r : rows) {
+        TGridCells grid = ColumnGrid(5, 1);
+        GridDeleteCols(grid, r.First, r.Last);
+        EXPECT_EQ(Row0(grid), r.Expected) << r.First << ".." << r.Last;
+    }
+    TGridCells grid = ColumnGrid(4, 2);
+    GridDeleteCols(grid, 0, 3);
+    EXPECT_EQ(Row0(grid), (Cells{"c0", "c1", ""}));
+}
+
+TEST(GridColumns, InsertCols) {
+    TGridCells grid = ColumnGrid(4, 1);
+    grid.SetColWidth(2, 40);
+    GridInsertCols(grid, 2, 3);
+    EXPECT_EQ(Row0(grid), (Cells{"c0", "c1", "", "", "", "c2", "c3"}));
+    EXPECT_EQ(grid.ColWidth(5), 40);  // the width moves with its column
+    GridInsertCols(grid, 20, 1);
+    EXPECT_EQ(Row0(grid), (Cells{"c0", "c1", "", "", "", "c2", "c3", ""}));
+    GridInsertCols(grid, 1, 0);
+    GridInsertCols(grid, -1, 2);
+    EXPECT_EQ(grid.ColCount(), 8);
+}
+
+}  // namespace

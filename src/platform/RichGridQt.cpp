@@ -1,0 +1,593 @@
+#include "platform/RichGridQt.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/TextQt.h"
+
+QColor BgrToQColor(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QString MapFontFace(const std::string& face) {
+    if (face == "ＭＳ ゴシック" || face == "Courier New") return QStringLiteral("Noto Sans Mono CJK JP");
+    if (face == "ＭＳ Ｐゴシック") return QStringLiteral("Noto Sans CJK JP");
+    if (face == "Verdana") return QStringLiteral("DejaVu Sans");
+    return Cp932ToQString(face);
+}
+
+namespace {
+
+constexpr int kPad = 2;       // text inset from the cell's edges
+constexpr int kCheckSize = 13;
+constexpr int kPictureInset = 3;
+
+QFont CellFont(const QFont& base, const TRichCell& cell, const TRichRun* run) {
+    QFont f = base;
+    const std::string& face = run && !run->Face.empty() ? run->Face : cell.Face;
+    if (!face.empty()) {
+        f.setFamily(MapFontFace(face));
+        f.setStyleHint(face == "ＭＳ ゴシック" || face == "Courier New" ? QFont::Monospace : QFont::SansSerif);
+    }
+    const int size = run && run->Size > 0 ? run->Size : cell.Size;
+    if (size > 0) f.setPointSize(size);
+    f.setBold((run && run->Bold) || cell.Bold);
+    return f;
+}
+
+struct TLineBox {
+    int Width = 0, Height = 0, Ascent = 0;
+};
+
+TLineBox MeasureLine(const QFont& base, const TRichCell& cell, const TRichLine& line) {
+    TLineBox box;
+    if (line.Runs.empty()) {
+        const QFontMetrics fm(CellFont(base, cell, nullptr));
+        box.Height = fm.height();
+        box.Ascent = fm.ascent();
+        return box;
+    }
+    int x = 0;
+    for (const TRichRun& run : line.Runs) {
+        const QFontMetrics fm(CellFont(base, cell, &run));
+        if (run.X >= 0) x = std::max(x, run.X);
+        x += fm.horizontalAdvance(Cp932ToQString(run.Text));
+        box.Height = std::max(box.Height, fm.height());
+        box.Ascent = std::max(box.Ascent, fm.ascent());
+    }
+    box.Width = x;
+    return box;
+}
+
+QRect CheckRectIn(const QRect& cellRect) {
+    return QRect(cellRect.left() + kPad, cellRect.top() + (cellRect.height() - kCheckSize) / 2, kCheckSize, kCheckSize);
+}
+
+}  // namespace
+
+// ---- the model ----
+
+class TRichGridModel : public QAbstractTableModel, public TGridCellsObserver {
+public:
+    explicit TRichGridModel(TRichGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_->cells_.RowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : grid_->cells_.ColCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return Cp932ToQString(grid_->cells_.Text(index.column(), index.row()));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const TGridCells& g = grid_->cells_;
+        if (index.isValid() && index.column() >= g.FixedCols() && index.row() >= g.FixedRows() &&
+            grid_->OnCanEditCell && grid_->OnCanEditCell(index.column(), index.row()))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    void GridReset() override {
+        beginResetModel();
+        endResetModel();
+        grid_->filePictures_.clear();
+        grid_->ApplyLayout();
+    }
+    void CellsChanged(int col1, int row1, int col2, int row2) override {
+        Q_EMIT dataChanged(index(row1, col1), index(row2, col2));
+    }
+    void ColWidthChanged(int col) override {
+        grid_->ApplySection(Qt::Horizontal, col);
+        if (grid_->OnColumnResized) grid_->OnColumnResized(col);
+    }
+    void RowHeightChanged(int row) override {
+        grid_->ApplySection(Qt::Vertical, row);
+        if (grid_->OnRowResized) grid_->OnRowResized(row);
+    }
+
+private:
+    TRichGrid* grid_;
+};
+
+// ---- the painting delegate ----
+
+class TRichCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TRichCellDelegate(TRichGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        const TGridCells& g = grid_->cells_;
+        const int col = index.column(), row = index.row();
+        const TRichCell& cell = g.Cell(col, row);
+        const bool fixed = col < g.FixedCols() || row < g.FixedRows();
+        const QRect rc = opt.rect;
+        p->save();
+        p->setClipRect(rc);
+        QColor bg = cell.Background != clDefault ? BgrToQColor(cell.Background)
+                    : fixed                      ? opt.palette.button().color()
+                                                 : opt.palette.base().color();
+        p->fillRect(rc, bg);
+        if (!fixed && (opt.state & QStyle::State_Selected)) {
+            QColor sel = opt.palette.highlight().color();
+            sel.setAlpha(90);
+            p->fillRect(rc, sel);
+        }
+        QRect content = rc.adjusted(kPad, 1, -kPad, -1);
+        if (cell.HasCheck) {
+            QStyleOptionButton box;
+            box.rect = CheckRectIn(rc);
+            box.state = QStyle::State_Enabled | (cell.Checked ? QStyle::State_On : QStyle::State_Off);
+            grid_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, grid_);
+            content.setLeft(box.rect.right() + 3);
+        }
+        const QPixmap* pic = cell.PictureState >= 0 ? grid_->StatePicture(cell.PictureState) : nullptr;
+        if (!pic && !cell.PictureFile.empty()) pic = &grid_->FilePicture(cell.PictureFile);
+        if (pic && !pic->isNull()) {
+            const QRect room = rc.adjusted(kPictureInset, kPictureInset, -kPictureInset, -kPictureInset);
+            QSize size = pic->size();
+            if (size.width() > room.width() || size.height() > room.height())
+                size.scale(room.size(), Qt::KeepAspectRatio);
+            p->drawPixmap(QRect(room.topLeft(), size), *pic);
+        }
+        PaintLines(p, opt, cell, content);
+        if (row == g.FixedRows() - 1 && col == grid_->sortCol_) {
+            // The sort indicator: a small triangle at the right.
+            const int x = rc.right() - 10, y = rc.center().y();
+            QPolygon tri;
+            if (grid_->sortAscending_)
+                tri << QPoint(x, y + 3) << QPoint(x + 7, y + 3) << QPoint(x + 3, y - 3);
+            else
+                tri << QPoint(x, y - 3) << QPoint(x + 7, y - 3) << QPoint(x + 3, y + 3);
+            p->setBrush(opt.palette.text());
+            p->setPen(Qt::NoPen);
+            p->drawPolygon(tri);
+        }
+        if (cell.RightBorder != clDefault) p->fillRect(QRect(rc.right() - 1, rc.top(), 2, rc.height()), BgrToQColor(cell.RightBorder));
+        p->restore();
+    }
+
+    void PaintLines(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& content) const {
+        if (cell.Lines.empty()) return;
+        const QFont& base = grid_->font();
+        std::vector<TLineBox> boxes;
+        boxes.reserve(cell.Lines.size());
+        int total = 0;
+        for (const TRichLine& line : cell.Lines) {
+            boxes.push_back(MeasureLine(base, cell, line));
+            total += boxes.back().Height;
+        }
+        int y = content.top();
+        if (cell.VAlign == TCellVAlign::Center) y += std::max(0, (content.height() - total) / 2);
+        if (cell.VAlign == TCellVAlign::Bottom) y += std::max(0, content.height() - total);
+        const QColor defaultColor =
+            cell.FontColor != clDefault ? BgrToQColor(cell.FontColor) : opt.palette.text().color();
+        for (size_t i = 0; i < cell.Lines.size(); ++i) {
+            const TRichLine& line = cell.Lines[i];
+            const TLineBox& box = boxes[i];
+            int x0 = content.left();
+            if (line.RightAlign || cell.Align == TCellAlign::Right)
+                x0 = content.right() + 1 - box.Width;
+            else if (cell.Align == TCellAlign::Center)
+                x0 = content.left() + (content.width() - box.Width) / 2;
+            int x = 0;
+            for (const TRichRun& run : line.Runs) {
+                const QFont f = CellFont(base, cell, &run);
+                const QFontMetrics fm(f);
+                if (run.X >= 0) x = std::max(x, run.X);
+                const QString text = Cp932ToQString(run.Text);
+                p->setFont(f);
+                p->setPen(run.Color != clDefault ? BgrToQColor(run.Color) : defaultColor);
+                p->drawText(QPoint(x0 + x, y + box.Ascent), text);
+                x += fm.horizontalAdvance(text);
+            }
+            y += box.Height;
+        }
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const TCellEditor kind =
+            grid_->OnGetEditorType ? grid_->OnGetEditorType(index.column(), index.row()) : TCellEditor::Text;
+        if (kind == TCellEditor::None) return nullptr;
+        if (kind == TCellEditor::List) {
+            auto* box = new QComboBox(parent);
+            if (grid_->OnGetEditorList)
+                for (const std::string& item : grid_->OnGetEditorList(index.column(), index.row()))
+                    box->addItem(Cp932ToQString(item));
+            return box;
+        }
+        auto* edit = new QLineEdit(parent);
+        if (kind == TCellEditor::Float) {
+            auto* v = new QDoubleValidator(edit);
+            v->setLocale(QLocale::c());
+            v->setNotation(QDoubleValidator::StandardNotation);
+            edit->setValidator(v);
+        }
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QString text = Cp932ToQString(grid_->cells_.Text(index.column(), index.row()));
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentIndex(box->findText(text));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            edit->setText(text);
+            edit->selectAll();
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        std::string value;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            value = QStringToCp932(box->currentText());
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            value = QStringToCp932(edit->text());
+        const int col = index.column(), row = index.row();
+        if (value == grid_->cells_.Text(col, row)) return;
+        if (grid_->OnValidateCell && !grid_->OnValidateCell(col, row, value)) return;  // refused: old value stays
+        TRichCell& cell = grid_->cells_.Cell(col, row);
+        const TCellKind kind = cell.Kind;
+        cell.SetText(value);
+        cell.Kind = kind;
+        grid_->cells_.Changed(col, row, col, row);
+        if (grid_->OnCellsChanged) grid_->OnCellsChanged(col, row);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return {grid_->ContentWidth(index.column(), index.row()), grid_->ContentHeight(index.column(), index.row())};
+    }
+
+private:
+    TRichGrid* grid_;
+};
+
+// ---- the views over the fixed cells ----
+
+namespace {
+
+// Shows part of the grid above it; mouse work goes to the grid's handlers.
+class TFrozenView : public QTableView {
+public:
+    TFrozenView(TRichGrid* grid, std::function<void(QTableView*, QMouseEvent*)> mouse)
+        : QTableView(grid), mouse_(std::move(mouse)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { mouse_(this, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse_(this, e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mouse_(this, e); }
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+    // The grid scrolls; this view only follows it along its free direction.
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+private:
+    std::function<void(QTableView*, QMouseEvent*)> mouse_;
+};
+
+}  // namespace
+
+// ---- the grid ----
+
+TRichGrid::TRichGrid(QWidget* parent) : QTableView(parent) {
+    model_ = new TRichGridModel(this);
+    delegate_ = new TRichCellDelegate(this);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setWordWrap(false);
+
+    auto forward = [this](QTableView* view, QMouseEvent* e) {
+        const QModelIndex index = view->indexAt(e->position().toPoint());
+        if (!index.isValid()) return;
+        setCurrentIndex(index);
+        const int col = index.column(), row = index.row();
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+                if (e->button() == Qt::RightButton) {
+                    if (OnRightClickCell) OnRightClickCell(col, row);
+                    if (PopupMenu) PopupMenu->popup(e->globalPosition().toPoint());
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (e->button() != Qt::LeftButton) break;
+                if (cells_.Cell(col, row).HasCheck && CheckRectIn(view->visualRect(index)).contains(e->position().toPoint())) {
+                    const bool state = !cells_.Cell(col, row).Checked;
+                    cells_.SetChecked(col, row, state);
+                    if (OnCheckBoxClick) OnCheckBoxClick(col, row, state);
+                } else if (SortOnHeaderClick && row == cells_.FixedRows() - 1) {
+                    Sort(col, sortCol_ == col ? !sortAscending_ : true);
+                }
+                if (OnClickCell) OnClickCell(col, row);
+                break;
+            case QEvent::MouseButtonDblClick:
+                if (OnDblClickCell) OnDblClickCell(col, row);
+                if (view == this && (model_->flags(index) & Qt::ItemIsEditable)) edit(index);
+                break;
+            default:
+                break;
+        }
+    };
+    mouse_ = forward;
+    frozenCols_ = NewOverlay();
+    frozenRows_ = NewOverlay();
+    corner_ = NewOverlay();
+    cells_.SetObserver(model_);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozenCols_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, frozenRows_->horizontalScrollBar(), &QAbstractSlider::setValue);
+    ApplyLayout();
+}
+
+TRichGrid::~TRichGrid() { cells_.SetObserver(nullptr); }
+
+QTableView* TRichGrid::NewOverlay() {
+    auto* view = new TFrozenView(this, [this](QTableView* v, QMouseEvent* e) { mouse_(v, e); });
+    view->setModel(model_);
+    view->setItemDelegate(delegate_);
+    view->setSelectionModel(selectionModel());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setMinimumSectionSize(0);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollMode(ScrollPerPixel);
+    view->setVerticalScrollMode(ScrollPerPixel);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setEditTriggers(NoEditTriggers);
+    view->setWordWrap(false);
+    return view;
+}
+
+void TRichGrid::ApplyLayoutTo(QTableView* view, int maxCol, int maxRow) {
+    QHeaderView* h = view->horizontalHeader();
+    QHeaderView* v = view->verticalHeader();
+    h->setDefaultSectionSize(cells_.DefaultColWidth());
+    v->setDefaultSectionSize(cells_.DefaultRowHeight());
+    const int cols = std::min(maxCol, cells_.ColCount()), rows = std::min(maxRow, cells_.RowCount());
+    for (int c = 0; c < cols; ++c) {
+        const int w = cells_.ColWidth(c);
+        view->setColumnHidden(c, w == 0);
+        if (w > 0 && h->sectionSize(c) != w) h->resizeSection(c, w);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const int ht = cells_.RowHeight(r);
+        if (ht == 0 || view->isRowHidden(r)) view->setRowHidden(r, ht == 0);
+        if (ht > 0 && v->sectionSize(r) != ht) v->resizeSection(r, ht);
+    }
+    view->clearSpans();
+    for (const TCellSpan& s : cells_.Spans()) view->setSpan(s.Row, s.Col, s.Rows, s.Cols);
+}
+
+void TRichGrid::ApplyLayout() {
+    if (applying_) return;
+    applying_ = true;
+    const int fc = cells_.FixedCols(), fr = cells_.FixedRows();
+    ApplyLayoutTo(this, cells_.ColCount(), cells_.RowCount());
+    // The overlays only need the sections they show.
+    ApplyLayoutTo(frozenCols_, fc, cells_.RowCount());
+    ApplyLayoutTo(frozenRows_, cells_.ColCount(), fr);
+    ApplyLayoutTo(corner_, fc, fr);
+    applying_ = false;
+    PlaceOverlays();
+}
+
+void TRichGrid::ApplySection(Qt::Orientation o, int section) {
+    const bool cols = o == Qt::Horizontal;
+    const int size = cols ? cells_.ColWidth(section) : cells_.RowHeight(section);
+    for (QTableView* view : {static_cast<QTableView*>(this), frozenCols_, frozenRows_, corner_}) {
+        if (cols) {
+            view->setColumnHidden(section, size == 0);
+            if (size > 0) view->horizontalHeader()->resizeSection(section, size);
+        } else {
+            view->setRowHidden(section, size == 0);
+            if (size > 0) view->verticalHeader()->resizeSection(section, size);
+        }
+    }
+    PlaceOverlays();
+}
+
+int TRichGrid::FixedWidth() const {
+    int w = 0;
+    for (int c = 0; c < std::min(cells_.FixedCols(), cells_.ColCount()); ++c) w += cells_.ColWidth(c);
+    return w;
+}
+
+int TRichGrid::FixedHeight() const {
+    int h = 0;
+    for (int r = 0; r < std::min(cells_.FixedRows(), cells_.RowCount()); ++r) h += cells_.RowHeight(r);
+    return h;
+}
+
+void TRichGrid::PlaceOverlays() {
+    if (!frozenCols_) return;
+    const QRect vp = viewport()->geometry();
+    const int fw = std::min(FixedWidth(), vp.width()), fh = std::min(FixedHeight(), vp.height());
+    frozenCols_->setVisible(fw > 0);
+    frozenRows_->setVisible(fh > 0);
+    corner_->setVisible(fw > 0 && fh > 0);
+    frozenCols_->setGeometry(vp.left(), vp.top(), fw, vp.height());
+    frozenRows_->setGeometry(vp.left(), vp.top(), vp.width(), fh);
+    corner_->setGeometry(vp.left(), vp.top(), fw, fh);
+    frozenCols_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozenRows_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    frozenCols_->raise();
+    frozenRows_->raise();
+    corner_->raise();
+}
+
+void TRichGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    PlaceOverlays();
+}
+
+void TRichGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    PlaceOverlays();
+}
+
+QModelIndex TRichGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex current = QTableView::moveCursor(action, modifiers);
+    // Keep the cell that became current out from under the fixed cells.
+    if (current.isValid() && current.column() >= cells_.FixedCols()) {
+        const int x = visualRect(current).left();
+        if (action == MoveLeft && x < FixedWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - FixedWidth());
+    }
+    if (current.isValid() && current.row() >= cells_.FixedRows()) {
+        const int y = visualRect(current).top();
+        if (action == MoveUp && y < FixedHeight())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + y - FixedHeight());
+    }
+    return current;
+}
+
+void TRichGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    if (index.column() >= cells_.FixedCols() && index.row() >= cells_.FixedRows()) {
+        QTableView::scrollTo(index, hint);
+        const QRect r = visualRect(index);
+        if (r.left() < FixedWidth()) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - FixedWidth());
+        if (r.top() < FixedHeight()) verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top() - FixedHeight());
+    }
+}
+
+void TRichGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    mouse_(this, event);
+}
+
+void TRichGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    mouse_(this, event);
+}
+
+void TRichGrid::mouseDoubleClickEvent(QMouseEvent* event) { mouse_(this, event); }
+
+void TRichGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && cur.row() + 1 < cells_.RowCount()) setCurrentIndex(model_->index(cur.row() + 1, cur.column()));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TRichGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+    // Enter stores the value and goes on to the next row (not past the last).
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && cur.row() + 1 < cells_.RowCount()) setCurrentIndex(model_->index(cur.row() + 1, cur.column()));
+    }
+}
+
+void TRichGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && OnSelectCell) OnSelectCell(current.column(), current.row());
+}
+
+void TRichGrid::SetStatePictures(std::vector<QPixmap> pictures) {
+    statePictures_ = std::move(pictures);
+    viewport()->update();
+}
+
+const QPixmap* TRichGrid::StatePicture(int state) const {
+    if (state < 0 || static_cast<size_t>(state) >= statePictures_.size()) return nullptr;
+    return &statePictures_[static_cast<size_t>(state)];
+}
+
+const QPixmap& TRichGrid::FilePicture(const std::string& path) {
+    auto it = filePictures_.find(path);
+    if (it == filePictures_.end()) {
+        QPixmap pic;
+        pic.load(Cp932ToQString(path));  // by the file's type
+        it = filePictures_.emplace(path, std::move(pic)).first;
+    }
+    return it->second;
+}
+
+void TRichGrid::Sort(int col, bool ascending) {
+    sortCol_ = col;
+    sortAscending_ = ascending;
+    cells_.SortRows(col, ascending);
+}
+
+int TRichGrid::ContentWidth(int col, int row) const {
+    const TRichCell& cell = cells_.Cell(col, row);
+    int w = 0;
+    for (const TRichLine& line : cell.Lines) w = std::max(w, MeasureLine(font(), cell, line).Width);
+    if (cell.HasCheck) w += kCheckSize + 3;
+    return w + 2 * kPad + 1;
+}
+
+int TRichGrid::ContentHeight(int col, int row) const {
+    const TRichCell& cell = cells_.Cell(col, row);
+    int h = 0;
+    for (const TRichLine& line : cell.Lines) h += MeasureLine(font(), cell, line).Height;
+    if (cell.HasCheck) h = std::max(h, kCheckSize);
+    return h + 2;
+}
+
+void TRichGrid::AutoSizeColumn(int col) {
+    int w = 0;
+    for (int r = 0; r < cells_.RowCount(); ++r)
+        if (cells_.SpanOf(col, r).Cols == 1) w = std::max(w, ContentWidth(col, r));
+    cells_.SetColWidth(col, w);
+}
+
+void TRichGrid::AutoSizeRow(int row) {
+    int h = 0;
+    for (int c = 0; c < cells_.ColCount(); ++c)
+        if (cells_.ColWidth(c) > 0 && cells_.SpanOf(c, row).Rows == 1) h = std::max(h, ContentHeight(c, row));
+    cells_.SetRowHeight(row, h);
+}
+
+void TRichGrid::AutoSizeColumns() {
+    cells_.BeginUpdate();
+    for (int c = 0; c < cells_.ColCount(); ++c) AutoSizeColumn(c);
+    cells_.EndUpdate();
+}
+
+void TRichGrid::AutoSizeRows() {
+    cells_.BeginUpdate();
+    for (int r = 0; r < cells_.RowCount(); ++r) AutoSizeRow(r);
+    cells_.EndUpdate();
+}
+
+QRect TRichGrid::CheckBoxRect(int col, int row) const { return CheckRectIn(visualRect(model_->index(row, col))); }
