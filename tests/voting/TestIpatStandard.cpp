@@ -246,8 +246,7 @@ TEST_F(IpatStandard, EntriesRowsTotalsAndTheLine) {
     // The list holds 2,700 entries.
     p.Entries.resize(TIpatStandard::MaxEntries, p.Entries[0]);
     EXPECT_EQ(p.Set(), -999);
-    EXPECT_TRUE(Logged("処理 : 標準IPAT - 買い目セット") ||
-                std::any_of(Log->Lines.begin(), Log->Lines.end(),
+    EXPECT_TRUE(std::any_of(Log->Lines.begin(), Log->Lines.end(),
                             [](const std::string& l) { return l.find("標準IPAT - 買い目セット") != std::string::npos; }));
     EXPECT_EQ(p.Entries.size(), static_cast<size_t>(TIpatStandard::MaxEntries));
 }
