@@ -194,6 +194,10 @@ TEST_F(IpatStandard, KeypadAndSet) {
     p.KeyClear();
     p.KeyDigit(0);
     EXPECT_EQ(p.Kingaku, "");
+    // The line carries five digits: a sixth key is not taken.
+    for (int d : {1, 2, 3, 4, 5, 6}) p.KeyDigit(d);
+    EXPECT_EQ(p.Kingaku, "12345");
+    p.KeyClear();
 
     EXPECT_EQ(p.Set(), TIpatStandard::Stopped);
     EXPECT_EQ(Ui.Boxes.back().Text, "有効なベットがありません");
