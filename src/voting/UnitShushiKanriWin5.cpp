@@ -248,7 +248,8 @@ int TShushiKanriWin5::LoadWork() {
         Details.reserve(Work.size());
         for (const std::string& line : Work) {
             const std::vector<std::string> f = SplitTohyoRecord(line);
-            if (f.size() < LineFields) throw EConvertError("投票履歴の項目が足りません : " + line);
+            // A line that could not be judged was reported there; the others are listed.
+            if (f.size() < LineFields) continue;
             _DetailBetInfoWin5 d;
             d.RaceDate = f[5];
             d.UkeNo = f[2];

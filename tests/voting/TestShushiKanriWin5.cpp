@@ -152,11 +152,15 @@ TEST_F(Win5History, MonthSearchWithAnUnpaidDay) {
     AddLegs(EncodeDate(2014, 6, 15));
     WriteDay("20140601", {Line("20140601", "0001", {A, A, A, A, A}, 1)});  // refunded in full
     const std::string unpaid = WriteDay("20140608", {Line("20140608", "0002", {AB, A, A, A, A}, 2)});
+    // A line that does not read is reported and left out; its day's other lines are listed.
     const std::string paid = WriteDay("20140615", {Line("20140615", "0003", {B, B, B, B, AB}, 1),
-                                                   Line("20140615", "0004", {A, A, A, A, A}, 5)});
+                                                   Line("20140615", "0004", {A, A, A, A, A}, 5),
+                                                   JoinTohyoRecord({"KOBELWIN5LOG001", "20140615", "0009", "09:41",
+                                                                    "00", "20140615", "short", "1"})});
     WriteDay("20140706", {Line("20140706", "0005", {A, A, A, A, A}, 1)});
 
     ASSERT_EQ(S->Search(June2014()), 0);
+    EXPECT_TRUE(LogContains("投票履歴WIN5 - 的中判定"));
     const std::vector<TGridRow> days = S->RaceRows();
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ(days[0], (TGridRow{"", "2014/06/01", "1", "1", "100", "", "", "0", "100", "0"}));
