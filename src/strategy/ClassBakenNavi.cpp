@@ -57,6 +57,55 @@ bool IsKakutei(const std::string& kubun) { return kubun == "4" || kubun == "5"; 
 
 }  // namespace
 
+TChushutsuJokenValues NaviJokenFromConfig() {
+    TChushutsuJokenValues v;
+    if (gConfig == nullptr) return v;
+    const TConfig& c = *gConfig;
+    v.TekichuRitsu = {c.NaviJokenTekichuRitsu, c.NaviJokenTekichuRitsu2, c.NaviJokenTekichuRitsuRange};
+    v.Kitaichi = {c.NaviJokenKitaichi, c.NaviJokenKitaichi2, c.NaviJokenKitaichiRange};
+    v.Hyoukachi = {c.NaviJokenHyoukachi, c.NaviJokenHyoukachi2, c.NaviJokenHyoukachiRange};
+    v.Odds = {c.NaviJokenOdds, c.NaviJokenOdds2, c.NaviJokenOddsRange};
+    v.HeikinTekichuRitsu.Lower = c.NaviJokenHeikinTekichuRitsuKeisu;
+    v.HeikinTekichuRitsuEnabled = c.NaviJokenHeikinTekichuRitsuEnabled;
+    v.HyoukachiVisible = c.KitaichiTohyoHyoukachiVisible;
+    return v;
+}
+
+void NaviJokenToConfig(const TChushutsuJokenValues& v) {
+    if (gConfig == nullptr) return;
+    TConfig& c = *gConfig;
+    c.NaviJokenTekichuRitsu = v.TekichuRitsu.Lower;
+    c.NaviJokenTekichuRitsu2 = v.TekichuRitsu.Upper;
+    c.NaviJokenTekichuRitsuRange = v.TekichuRitsu.Range;
+    c.NaviJokenKitaichi = v.Kitaichi.Lower;
+    c.NaviJokenKitaichi2 = v.Kitaichi.Upper;
+    c.NaviJokenKitaichiRange = v.Kitaichi.Range;
+    c.NaviJokenHyoukachi = v.Hyoukachi.Lower;
+    c.NaviJokenHyoukachi2 = v.Hyoukachi.Upper;
+    c.NaviJokenHyoukachiRange = v.Hyoukachi.Range;
+    c.NaviJokenOdds = v.Odds.Lower;
+    c.NaviJokenOdds2 = v.Odds.Upper;
+    c.NaviJokenOddsRange = v.Odds.Range;
+    c.NaviJokenHeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
+    c.NaviJokenHeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+}
+
+void TBakenNavi::ReorderRows(const std::vector<int32_t>& order) {
+    if (order.size() != Rows.size()) throw ERangeError("row order");
+    // The No. column keeps naming each row's fill position.
+    std::vector<size_t> at(Rows.size() + 1, Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i) at.at(static_cast<size_t>(std::stoi(Rows[i][NcNo]))) = i;
+    std::vector<TNaviRow> rows;
+    std::vector<double> odds;
+    for (int32_t no : order) {
+        const size_t i = at.at(static_cast<size_t>(no));
+        rows.push_back(Rows.at(i));
+        odds.push_back(RowOdds.at(i));
+    }
+    Rows = std::move(rows);
+    RowOdds = std::move(odds);
+}
+
 TNaviRaceCard*& NaviRaceCard() {
     static TNaviRaceCard* card = nullptr;
     return card;

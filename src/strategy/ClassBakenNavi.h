@@ -78,6 +78,11 @@ struct TNaviTotals {
     TNaviPaint KitaichiPaint = TNaviPaint::Window;
 };
 
+// The panel's conditions kept in the Navi settings, and back (the upper
+// factor of the hit-rate row is not kept).
+TChushutsuJokenValues NaviJokenFromConfig();
+void NaviJokenToConfig(const TChushutsuJokenValues& values);
+
 class TBakenNavi {
 public:
     static constexpr const char* Caption = "voreゲーション";
@@ -136,6 +141,9 @@ public:
     int32_t SwitchOddsKind();
     int32_t RefetchOdds();
     bool Busy() const { return busy_; }
+    // The rows in a new order (the user sorted the grid): order[i] is the
+    // No. (column 1) of the row now at position i.
+    void ReorderRows(const std::vector<int32_t>& order);
 
     // Paint of a column 8 or 9 cell; text without its last character as the value.
     static TNaviPaint CellPaint(int col, const std::string& text);
