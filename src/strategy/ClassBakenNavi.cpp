@@ -53,6 +53,12 @@ bool ReadYen(const std::string& text, int32_t& yen) {
     return TryStrToInt32(text, yen);
 }
 
+// Course codes above 10 are NAR courses.
+bool IsNar(const std::string& keibajoCode) {
+    int32_t code = 0;
+    return TryStrToInt32(keibajoCode, code) && code > 10;
+}
+
 bool IsKakutei(const std::string& kubun) { return kubun == "4" || kubun == "5"; }
 
 }  // namespace
@@ -119,26 +125,39 @@ bool TBakenNavi::IsNaviRace(const TRace& race) const {
 }
 
 template <typename F>
-int32_t TBakenNavi::WithRace(F&& step) {
+int32_t TBakenNavi::WithRace(const char* operation, F&& step) {
     TNaviRaceCard* card = NaviRaceCard();
     if (card == nullptr) {
         Warn("出馬表が開かれていません");
         return NaviFailed;
     }
-    if (IsNaviRace(card->CurrentRace())) return step(card->CurrentRace());
-    const int32_t back = card->CurrentPosition();
-    card->ShowRace(RaceInfo.ListPosition);
-    struct TBack {
-        TNaviRaceCard* Card;
-        int32_t Position;
-        ~TBack() { Card->ShowRace(Position); }
-    } restore{card, back};
-    TRace& race = card->CurrentRace();
-    if (!IsNaviRace(race)) {
-        Warn("出馬表が開かれていません");
-        return NaviFailed;
+    bool moved = false;
+    int32_t back = 0;
+    int32_t rc = NaviFailed;
+    try {
+        if (!IsNaviRace(card->CurrentRace())) {
+            back = card->CurrentPosition();
+            moved = true;
+            card->ShowRace(RaceInfo.ListPosition);
+        }
+        if (IsNaviRace(card->CurrentRace()))
+            rc = step(card->CurrentRace());
+        else
+            Warn("出馬表が開かれていません");
+    } catch (const std::exception& e) {
+        Report(operation, e);
+        rc = NaviException;
     }
-    return step(race);
+    // The card goes back to its own race whatever the step did.
+    if (moved) {
+        try {
+            card->ShowRace(back);
+        } catch (const std::exception& e) {
+            Report(operation, e);
+            rc = NaviException;
+        }
+    }
+    return rc;
 }
 
 // ---- Kaime sets ------------------------------------------------------------
@@ -309,7 +328,7 @@ void TBakenNavi::ShowKaimeGrid(TRace& race) {
 int32_t TBakenNavi::SelectKitaichiSet(int32_t n) {
     if (busy_) return NaviFailed;
     if (n < 1 || n > SetCount || n == ShownSet) return 0;
-    return WithRace([&](TRace& race) {
+    return WithRace("期待値グリッド表示", [&](TRace& race) {
         try {
             HaibunDone = false;
             const TKitaichiSet s = Sets[n];
@@ -334,7 +353,7 @@ bool TBakenNavi::CanToggleKeshi(uint8_t umaban) const {
 
 int32_t TBakenNavi::SetKeshi(uint8_t umaban, bool on) {
     if (busy_ || !CanToggleKeshi(umaban)) return NaviFailed;
-    return WithRace([&](TRace& race) {
+    return WithRace("消しチェック反映", [&](TRace& race) {
         KeshiFlag[umaban] = on ? 1 : 0;
         CountWakuUma();
         if (SetCount > 0) RecalcKitaichiSets(race);
@@ -346,7 +365,7 @@ int32_t TBakenNavi::SetKeshi(uint8_t umaban, bool on) {
 
 int32_t TBakenNavi::ToggleAllKeshi() {
     if (busy_) return NaviFailed;
-    return WithRace([&](TRace& race) {
+    return WithRace("消しチェック反映", [&](TRace& race) {
         bool anyOff = false;
         for (const TCheckColumn& c : CheckColumns)
             if (!c.Scratched && KeshiFlag[c.Umaban] == 0) anyOff = true;
@@ -451,7 +470,7 @@ int32_t TBakenNavi::Extract(const TChushutsuJoken& joken, std::string& number1, 
         Report("条件チェック", e);
         return NaviException;
     }
-    return WithRace([&](TRace& race) {
+    return WithRace("買い目抽出", [&](TRace& race) {
         try {
             const bool heikin = joken.Values().HeikinTekichuRitsuEnabled;
             for (size_t i = 0; i < Rows.size(); ++i) {
@@ -483,11 +502,13 @@ int32_t TBakenNavi::Extract(const TChushutsuJoken& joken, std::string& number1, 
 // ---- Stakes, totals ------------------------------------------------------------
 
 void TBakenNavi::SetSelected(int32_t row, bool on) {
+    if (busy_) return;
     Rows.at(static_cast<size_t>(row))[NcSelect] = on ? "1" : "0";
     CalcTotal();
 }
 
 int32_t TBakenNavi::SetStake(int32_t row, const std::string& text) {
+    if (busy_) return NaviFailed;
     TNaviRow& r = Rows.at(static_cast<size_t>(row));
     int32_t stake = 0;
     // An emptied cell is no stake; anything but a whole number of hundreds is refused.
@@ -503,7 +524,7 @@ int32_t TBakenNavi::SetStake(int32_t row, const std::string& text) {
 }
 
 int32_t TBakenNavi::CalcTotal() {
-    return WithRace([&](TRace& race) {
+    return WithRace("合計計算", [&](TRace& race) {
         CalcTotal(race);
         return 0;
     });
@@ -592,7 +613,7 @@ void TBakenNavi::ReflectOdds(TRace& race) {
 
 int32_t TBakenNavi::ReadOddsAndReflect(TRace& race) {
     const auto predicted = static_cast<uint8_t>(gConfig != nullptr ? gConfig->DisplayOddsKubun : 0);
-    const int32_t rc = std::stoi(race.KeibajoCode) > 10 ? race.ReadOddsNAR(predicted) : race.ReadOddsJRA(predicted);
+    const int32_t rc = IsNar(race.KeibajoCode) ? race.ReadOddsNAR(predicted) : race.ReadOddsJRA(predicted);
     if (rc != 0) return NaviFailed;
     race.CalcKitaichi(99);
     race.CalcHyoukachi(99);
@@ -605,7 +626,7 @@ int32_t TBakenNavi::SwitchOddsKind() {
     if (busy_ || gConfig == nullptr) return NaviFailed;
     gConfig->DisplayOddsKubun = gConfig->DisplayOddsKubun == 1 ? 0 : 1;
     busy_ = true;
-    const int32_t rc = WithRace([&](TRace& race) { return ReadOddsAndReflect(race); });
+    const int32_t rc = WithRace("オッズの反映", [&](TRace& race) { return ReadOddsAndReflect(race); });
     busy_ = false;
     return rc;
 }
@@ -621,8 +642,8 @@ int32_t TBakenNavi::RefetchOdds() {
     int32_t rc = NaviFailed;
     {
         TBusyCursor cursor;
-        rc = WithRace([&](TRace& race) {
-            const bool nar = std::stoi(RaceInfo.KeibajoCode) > 10;
+        rc = WithRace("オッズの反映", [&](TRace& race) {
+            const bool nar = IsNar(RaceInfo.KeibajoCode);
             TSokuhoOddsRequest& request = nar ? NVSokuhoOddsRequest() : JVSokuhoOddsRequest();
             if (!request.RequestSokuhoOdds) {
                 Warn(nar ? "UmaConnがインストールされていません" : "JV-Linkがインストールされていません");

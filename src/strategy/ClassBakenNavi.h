@@ -154,8 +154,10 @@ public:
     bool IsNaviRace(const TRace& race) const;
 
 private:
+    // Runs step on the navigation's race (see the top of this file); a
+    // failure is reported under the operation text.
     template <typename F>
-    int32_t WithRace(F&& step);
+    int32_t WithRace(const char* operation, F&& step);
     void ShowCheckGrid(TRace& race, int32_t sisuPos);
     void CountWakuUma();
     void ShowKaimeGrid(TRace& race);

@@ -314,7 +314,7 @@ void TfrmBakenNavi::ClearKitaichiGridRows() {
 
 void TfrmBakenNavi::ReflectConfigChange() {
     ShowKaimeGrid();
-    if (navi_.KaimeCount > 0) navi_.CalcTotal();
+    if (navi_.KaimeCount > 0 && NaviRaceCard() != nullptr) navi_.CalcTotal();
     ShowTotals();
     SetHyoukachiDisplay();
 }
@@ -501,6 +501,8 @@ void TfrmBakenNavi::grdCheckClickCell(int col, int row) {
 
 void TfrmBakenNavi::grdNaviCheckBoxClick(int row, bool checked) {
     navi_.SetSelected(row - 1, checked);
+    PaintNaviRow(row);  // a refused change shows the kept state
+    grdNavi->Cells().Changed(0, row, NaviColCount - 1, row);
     ShowTotals();
 }
 

@@ -235,6 +235,9 @@ TEST_F(BakenNavi, RefetchShowsTheNavigationsRaceMeanwhile) {
         std::vector<uint8_t> fetched;
         JVSokuhoOddsRequest().RequestSokuhoOdds = [&](const std::string&, uint8_t no, TDateTime) {
             fetched.push_back(no);
+            // Meanwhile the other steps refuse.
+            EXPECT_TRUE(navi.Busy());
+            EXPECT_EQ(navi.SetStake(0, "100"), -900);
             EXPECT_EQ(Card->Race->RaceNo, 11);
             return result;
         };
