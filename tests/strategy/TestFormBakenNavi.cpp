@@ -90,4 +90,30 @@ TEST_F(FormBakenNavi, WindowTitleFromTheRace) {
     EXPECT_TRUE(form->pnlRaceHeader->isHidden());
 }
 
+TEST_F(FormBakenNavi, HeaderSortReordersTheRowsTheNumberRangeCounts) {
+    MarkUmaren();
+    ASSERT_EQ(R().MakeCheckKaime(4, 0), 5);
+    TfrmBakenNavi* form = Open();
+    ASSERT_EQ(form->ExecNavi(1, 1, 1, Kind("VMRJRA")), 0);
+    form->grdNavi->OnClickCell(NcNo, 0);  // ascending
+    form->grdNavi->OnClickCell(NcNo, 0);  // descending
+    EXPECT_EQ(form->grdNavi->Cells().Text(NcKaime, 1), "02-04");
+    EXPECT_EQ(form->Navi().Rows[0][NcKaime], "02-04");
+    form->edtNumber1->setText("4");
+    form->btnKaimeChushutsuClick();
+    EXPECT_EQ(Selected(form->Navi()), (std::vector<std::string>{"01-03", "01-02"}));
+}
+
+TEST_F(FormBakenNavi, ConfigChangeShowsTheEvaluationColumn) {
+    MarkUmaren();
+    ASSERT_EQ(R().MakeCheckKaime(4, 0), 5);
+    TfrmBakenNavi* form = Open();
+    ASSERT_EQ(form->ExecNavi(1, 1, 1, Kind("VMRJRA")), 0);
+    EXPECT_EQ(form->grdNavi->Cells().ColWidth(NcHyoukachi), 0);
+    Config->KitaichiTohyoHyoukachiVisible = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "ReflectConfigChange"));
+    EXPECT_EQ(form->grdNavi->Cells().ColWidth(NcHyoukachi), 70);
+    EXPECT_FALSE(form->fraNaviJoken->edtHyoukachi1->isHidden());
+}
+
 }  // namespace
