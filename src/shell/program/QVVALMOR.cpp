@@ -9,6 +9,7 @@
 #include "app/UnitVotingServices.h"
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
+#include "platform/Clock.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 #include "votesim/UnitVotingInstall.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     app.setFont(font);
     TUiServicesQt ui;
     SetUiServices(&ui);
+    std::unique_ptr<TShiftedClock> shifted;
+    if (TDateTime today; ClockDayFromEnvironment(today)) {
+        shifted = std::make_unique<TShiftedClock>(today);
+        SetClock(shifted.get());
+    }
     InstallIpatAccessWindow();
 
     auto dataModule = std::make_unique<TdmdQV>();
@@ -63,5 +69,6 @@ int main(int argc, char** argv) {
     dmdQV = nullptr;
     dataModule.reset();
     SetUiServices(nullptr);
+    SetClock(nullptr);
     return rc;
 }
