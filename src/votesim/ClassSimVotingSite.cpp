@@ -98,8 +98,8 @@ int32_t CodePrice(const std::string& code, bool win5) {
         k.Day = 2;
         k.Course = "05";
         k.RaceNo = 11;
-        k.Kakeshiki = code[7] - '0';
-        k.Hoshiki = code[8] - '0';
+        k.Hoshiki = code[7] - '0';
+        k.Kakeshiki = code[8] - '0';
         for (size_t i = 0; i < 3; ++i) k.Masks[i] = bits.substr(i * 18, 18);
         k.Multi = bits[55] == '1';
         k.Units = HexValue(code.substr(23, 4));

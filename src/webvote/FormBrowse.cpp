@@ -295,13 +295,15 @@ void TfrmBrowse::HandleCompletion(const std::function<void()>& handler) {
     do {
         reentered_ = false;
         handler();
-    } while (reentered_ && Active && !Sent && !Closed);
+        // Once the total has gone, only a page that came after the send is read again.
+    } while (reentered_ && Active && !Closed && (!Sent || completions_ > sentAt_));
     handling_ = false;
 }
 
 void TfrmBrowse::webMainDocumentComplete(TWebView&) {
     if (!Active) return;
     awaitingPage_ = false;
+    ++completions_;
     HandleCompletion([this] { HandlePage(); });
 }
 
@@ -497,6 +499,7 @@ void TfrmBrowse::btnSendTohyoClick() {
         std::string body = MakeGokeiSendBody(Codes, site, QStringToCp932(edtKakuninKingaku->text()));
         RunLog("「投票結果」画面に買い目を送信します。");
         Sent = true;
+        sentAt_ = completions_;
         Navigate(SendBaseUrl + "pw_742_i.cgi", TIPAT::NavFlags, "", TextToPostData(body), TIPAT::FormHeader);
         std::fill(body.begin(), body.end(), '\0');
         std::fill(site["uu"].begin(), site["uu"].end(), '\0');

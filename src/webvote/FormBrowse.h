@@ -93,6 +93,7 @@ protected:
     enum class TPending { None, Send, Close };
     TPending pending_ = TPending::None;
     bool handling_ = false, reentered_ = false;
+    uint64_t completions_ = 0, sentAt_ = 0;  // page completions, in all and before the send
     bool awaitingPage_ = false;
     uint32_t navigatedAt_ = 0;
     int pendingWaitMs_ = 1600;

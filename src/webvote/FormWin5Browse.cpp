@@ -56,6 +56,7 @@ void TfrmWin5Browse::webMainDocumentComplete(TWebView& sender) {
     // The view loads no frames: every completion is the top-level document's.
     if (!Active || &sender != &webMain) return;
     awaitingPage_ = false;
+    ++completions_;
     ElapsedSeconds = 0;
     timHTMLEnabled = true;
     timerStart_ = static_cast<uint32_t>(Clock().TickCount());
@@ -261,6 +262,7 @@ void TfrmWin5Browse::btnSendTohyoClick() {
             site[key] = webMain.FormValue("s", key).value_or("");
         std::string body = MakeWin5SendBody(Codes, site, Ybcd, QStringToCp932(edtKakuninKingaku->text()));
         Sent = true;
+        sentAt_ = completions_;
         Navigate(engine_.UmacaBaseUrl + "pw_763_i.cgi", TIPAT::NavFlags, "", TextToPostData(body),
                  TIPAT::FormHeader);
         std::fill(body.begin(), body.end(), '\0');

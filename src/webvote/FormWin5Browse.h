@@ -15,6 +15,8 @@ public:
 
     explicit TfrmWin5Browse(TIPAT& engine);
 
+    // The caption stays "WIN5投票" in both modes.
+    void SetAutoMode(bool automatic) override { AutoFlag = automatic; }
     void SetYbcd(const std::string& ybcd) { Ybcd = ybcd; }
     void SetKaimeInfoCount(int n);
     void SetKaimeInfo(int i, const std::string& number, const std::string& legs, const std::string& combinations,
