@@ -13,6 +13,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 #include "votesim/UnitVotingInstall.h"
+#include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         SetClock(shifted.get());
     }
     InstallIpatAccessWindow();
+    InstallBrowseWindow();
 
     auto dataModule = std::make_unique<TdmdQV>();
     dmdQV = dataModule.get();
