@@ -265,8 +265,8 @@ void TDenmaGrids::AddReferenceColumns() {
     std::string step;
     try {
         refCount_ = 0;
-        for (int32_t kind : sisuItems_) {
-            const std::string code = gSisu->GetSisuCodeForKeibajo(gSisu->GetSisuCode(kind), race_.KeibajoCode);
+        for (const std::string& item : sisuItems_) {
+            const std::string code = gSisu->GetSisuCodeForKeibajo(item, race_.KeibajoCode);
             if (code == sisuCode_ || !IsReferenceSisu(code)) continue;
             const int32_t k = gSisu->IndexOfSisuCode(code);
             if (k < 0) continue;
@@ -537,7 +537,15 @@ void TDenmaGrids::ShowRentaiRitsu() {
         race_.CalcTekichuRitsuDenma(sisuKind_);
         race_.CalcChakujunKakuritsu(sisuKind_);
         race_.CalcRentaiRitsuChakujun();
-        for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
+        ShowRentaiRitsuCells();
+        view_.MarkKitaichiUnfilled();
+    } catch (const std::exception& e) {
+        Report("出馬表 - 出馬表グリッド単勝率変更", e);
+    }
+}
+
+void TDenmaGrids::ShowRentaiRitsuCells() {
+    for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
             TRichCell& cell = main_.Cell(pos_[P5], r);
             cell.SetText("");
             if (IsScratched(r)) continue;
@@ -546,10 +554,6 @@ void TDenmaGrids::ShowRentaiRitsu() {
                                        FormatFloatTrunc(1, m.FukushoRitsu) + "%");
         }
         ApplyMainAttributes();
-        view_.MarkKitaichiUnfilled();
-    } catch (const std::exception& e) {
-        Report("出馬表 - 出馬表グリッド単勝率変更", e);
-    }
 }
 
 void TDenmaGrids::ShowSisuDataKubun() {

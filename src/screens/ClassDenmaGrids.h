@@ -61,8 +61,8 @@ public:
     // Chosen index product: its position in the catalogue, its code for the
     // race's course, its name and caption.
     void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& name, const std::string& caption);
-    // Items of the product choice in order (catalogue positions).
-    void SetSisuItems(const std::vector<int32_t>& kinds) { sisuItems_ = kinds; }
+    // The texts of the product choice's items in order.
+    void SetSisuItems(const std::vector<std::string>& texts) { sisuItems_ = texts; }
     // The win-rate formula item of the window's choice box.
     void SetTanshoRitsuKeisan(uint8_t formula) { tanshoRitsuKeisan_ = formula; }
     // The voting bar's bet type and method, used when headers are written;
@@ -97,6 +97,8 @@ public:
     void ShowSisuRank();
     void ShowTanshoRitsu();
     void ShowRentaiRitsu();
+    // P5 from the runners' 連勝率 and 複勝率 as they stand.
+    void ShowRentaiRitsuCells();
     void ShowSisuDataKubun();
     void ShowOddsInfo();
     void ShowHyosu();
@@ -143,7 +145,7 @@ private:
     int8_t displayOdds_ = 0;
     int32_t sisuKind_ = 0;
     std::string sisuCode_, sisuName_, sisuCaption_;
-    std::vector<int32_t> sisuItems_;
+    std::vector<std::string> sisuItems_;
     uint8_t tanshoRitsuKeisan_ = 4;
     uint8_t packKakeshiki_ = 4, packMethod_ = 0;
     TFukuImageLinks links_;
