@@ -77,10 +77,34 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 std::string PastHeader(int i) { return i == 1 ? std::string("前走") : std::to_string(i) + "前走"; }
 
+// Text whose lines are joined by CR, as one line per part.
+void SetCrText(TRichCell& cell, const std::string& text) {
+    cell.SetText("");
+    size_t from = 0;
+    for (;;) {
+        const size_t cr = text.find('\r', from);
+        TRichLine line;
+        line.Runs.emplace_back();
+        line.Runs.back().Text = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
+        cell.Lines.push_back(std::move(line));
+        if (cr == std::string::npos) break;
+        from = cr + 1;
+    }
+}
+
+void SetCrText(TGridCells& grid, int col, int row, const std::string& text) {
+    SetCrText(grid.Cell(col, row), text);
+    grid.Changed(col, row, col, row);
+}
+
 }  // namespace
 
 TDenmaGrids::TDenmaGrids(TRace& race, TDenmaGridsView& view)
-    : race_(race), view_(view), main_(21, 2), hojo_(14, 2), comment_(4, 2), chokyo_(5, 2) {}
+    : TDenmaGrids(race, view, ownMain_, ownHojo_, ownComment_, ownChokyo_) {}
+
+TDenmaGrids::TDenmaGrids(TRace& race, TDenmaGridsView& view, TGridCells& main, TGridCells& hojo, TGridCells& comment,
+                         TGridCells& chokyo)
+    : race_(race), view_(view), main_(main), hojo_(hojo), comment_(comment), chokyo_(chokyo) {}
 
 void TDenmaGrids::SetSelectedSisu(int32_t kind, const std::string& code, const std::string& name,
                                   const std::string& caption) {
@@ -149,22 +173,22 @@ void TDenmaGrids::SetMainHeaders(uint8_t kakeshiki, uint8_t method) {
         int col;
         const char* text;
     } fixed[] = {{0, "枠"}, {2, "馬"}, {6, "消"}, {7, "馬　　　名"}, {8, "服色"}, {9, "騎手\r斤量"}, {10, "調教\r師"}};
-    for (const auto& h : fixed) main_.SetText(h.col, 0, h.text);
+    for (const auto& h : fixed) SetCrText(main_, h.col, 0, h.text);
     if (!SetPackColumns) {
         main_.SetText(3, 0, "1着");
         main_.SetText(4, 0, "2着");
         main_.SetText(5, 0, "3着");
     }
     main_.MergeCells(0, 0, 2, 1);
-    main_.SetText(pos_[P0], 0, sisuCaption_);
-    main_.SetText(pos_[P1], 0, "補正\r入力");
+    SetCrText(main_, pos_[P0], 0, sisuCaption_);
+    SetCrText(main_, pos_[P1], 0, "補正\r入力");
     main_.SetText(pos_[P2], 0, "順位");
     main_.SetText(pos_[P3], 0, "単勝率");
-    main_.SetText(pos_[P4], 0, "今回\r調教");
-    main_.SetText(pos_[P5], 0, "連勝率\r複勝率");
-    main_.SetText(pos_[P6], 0, "単勝オッズ\r連勝オッズ\r複勝オッズ");
-    main_.SetText(pos_[P7], 0, "単勝人気\r2着付け\r3着付け");
-    main_.SetText(pos_[P8], 0, "馬体重\r増減\r適正");
+    SetCrText(main_, pos_[P4], 0, "今回\r調教");
+    SetCrText(main_, pos_[P5], 0, "連勝率\r複勝率");
+    SetCrText(main_, pos_[P6], 0, "単勝オッズ\r連勝オッズ\r複勝オッズ");
+    SetCrText(main_, pos_[P7], 0, "単勝人気\r2着付け\r3着付け");
+    SetCrText(main_, pos_[P8], 0, "馬体重\r増減\r適正");
     main_.SetText(pos_[P9], 0, "前走");
     ApplyMainAttributes();
     main_.EndUpdate();
@@ -180,12 +204,22 @@ void TDenmaGrids::SetupHojoGrid() {
     const struct {
         const char* text;
         int width;
-    } cols[14] = {{"枠", 18},         {"馬番", 30},           {"馬名", nameWidth_},   {"調教師\r馬主\r生産者", 200},
-                  {"芝着回数", 200},  {"ダート着回数", 200},  {"障害着回数", 200},    {"芝馬場状態別", 200},
-                  {"ダート馬場状態別", 200}, {"障害馬場状態別", 200}, {"芝距離別", 212}, {"ダート距離別", 212},
-                  {"平地賞金", 120},  {"障害賞金", 120}};
+    } cols[14] = {{"枠", 18},
+                  {"馬番", 30},
+                  {"馬名", nameWidth_},
+                  {"調教師\r馬主\r生産者", 200},
+                  {"芝着回数", 200},
+                  {"ダート着回数", 200},
+                  {"障害着回数", 200},
+                  {"芝馬場状態別", 200},
+                  {"ダート馬場状態別", 200},
+                  {"障害馬場状態別", 200},
+                  {"芝距離別", 212},
+                  {"ダート距離別", 212},
+                  {"平地賞金", 120},
+                  {"障害賞金", 120}};
     for (int i = 0; i < 14; ++i) {
-        hojo_.SetText(i, 0, cols[i].text);
+        SetCrText(hojo_, i, 0, cols[i].text);
         hojo_.SetColWidth(i, cols[i].width);
     }
     ApplyHojoAttributes();
@@ -280,7 +314,7 @@ void TDenmaGrids::AddReferenceColumns() {
             step = "列追加後";
             main_.SetColWidth(at, 52);
             step = "幅設定後";
-            main_.SetText(at, 0, gSisu->GetSisuCaption(k));
+            SetCrText(main_, at, 0, gSisu->GetSisuCaption(k));
             step = "ヘッダ設定後";
             for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
                 TRichCell& cell = main_.Cell(at, r);
@@ -449,13 +483,13 @@ void TDenmaGrids::ShowBasicInfo() {
             const std::string kc = Html(kishuColor);
             std::string weight;
             if (m.Futanjuryo != 0) weight = Fmt(banei ? "%.0f" : "%.1f", m.Futanjuryo);
-            main_.Cell(9, r).Lines = ParseRichText("<font color=\"" + kc + "\">" + JCopy(m.KishuName, 1, 2) +
-                                                   "<br>" + JCopy(m.KishuName, 3, 2) + "</font><br>" + weight);
+            main_.Cell(9, r).Lines = ParseRichText("<font color=\"" + kc + "\">" + JCopy(m.KishuName, 1, 2) + "<br>" +
+                                                   JCopy(m.KishuName, 3, 2) + "</font><br>" + weight);
             const int32_t chColor =
                 IntOf(m.BachuText2) >= c.DenmaSeisekiKyochoBorderCH ? c.DenmaSeisekiKyochoColorCH : clBlack;
-            main_.Cell(10, r).Lines = ParseRichText("<font color=\"" + Html(chColor) + "\">" +
-                                                    JCopy(m.ChokyoshiName, 1, 2) + "<br>" +
-                                                    JCopy(m.ChokyoshiName, 3, 2) + "</font>");
+            main_.Cell(10, r).Lines =
+                ParseRichText("<font color=\"" + Html(chColor) + "\">" + JCopy(m.ChokyoshiName, 1, 2) + "<br>" +
+                              JCopy(m.ChokyoshiName, 3, 2) + "</font>");
         }
         if (!fukuNoImage_.empty() && fukuNoImage_.size() != loaded) {
             ForceDirectories(ProgramFolder() + "/Log");
@@ -474,7 +508,7 @@ void TDenmaGrids::ShowBasicInfo() {
 void TDenmaGrids::ShowHoseiNyuryoku() {
     const TConfig& c = *gConfig;
     try {
-        main_.SetText(pos_[P0], 0, sisuCaption_);
+        SetCrText(main_, pos_[P0], 0, sisuCaption_);
         const bool hoseiShown = UseHosei();
         for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
             const TMemberInfo& m = race_.Members[r];
@@ -546,14 +580,14 @@ void TDenmaGrids::ShowRentaiRitsu() {
 
 void TDenmaGrids::ShowRentaiRitsuCells() {
     for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
-            TRichCell& cell = main_.Cell(pos_[P5], r);
-            cell.SetText("");
-            if (IsScratched(r)) continue;
-            const TMemberInfo& m = race_.Members[r];
-            cell.Lines = ParseRichText(FormatFloatTrunc(1, m.RenshoRitsu) + "%<br>" +
-                                       FormatFloatTrunc(1, m.FukushoRitsu) + "%");
-        }
-        ApplyMainAttributes();
+        TRichCell& cell = main_.Cell(pos_[P5], r);
+        cell.SetText("");
+        if (IsScratched(r)) continue;
+        const TMemberInfo& m = race_.Members[r];
+        cell.Lines =
+            ParseRichText(FormatFloatTrunc(1, m.RenshoRitsu) + "%<br>" + FormatFloatTrunc(1, m.FukushoRitsu) + "%");
+    }
+    ApplyMainAttributes();
 }
 
 void TDenmaGrids::ShowSisuDataKubun() {
@@ -631,8 +665,7 @@ void TDenmaGrids::ShowHyosu() {
     }
     std::string text = "票数";
     for (int k = 1; k <= 8; ++k)
-        if (race_.HatsubaiFlag[k] != 0)
-            text += "  " + BetTypeShortName(k) + ":" + std::to_string(race_.Hyosu[k]);
+        if (race_.HatsubaiFlag[k] != 0) text += "  " + BetTypeShortName(k) + ":" + std::to_string(race_.Hyosu[k]);
     view_.SetStatusPanel(3, text);
 }
 
@@ -654,13 +687,7 @@ void TDenmaGrids::ShowBataiju() {
             if (m.TekiseiBataiju != 0 && m.Bataiju != 0 && !unknown)
                 rate = std::fabs(m.Bataiju / m.TekiseiBataiju * 100 - 100);
             TRichCell& cell = main_.Cell(pos_[P8], r);
-            cell.SetText("");
-            for (const std::string& s : {l1, l2, l3}) {
-                TRichLine line;
-                line.Runs.push_back(TRichRun());
-                line.Runs.back().Text = s;
-                cell.Lines.push_back(line);
-            }
+            SetCrText(cell, l1 + "\r" + l2 + "\r" + l3);
             cell.Background = rate >= c.DenmaBataijuAlarmBorder1   ? c.DenmaBataijuAlarmColor1
                               : rate >= c.DenmaBataijuAlarmBorder2 ? c.DenmaBataijuAlarmColor2
                                                                    : clWhite;
@@ -679,8 +706,8 @@ TCellAlign TDenmaGrids::grdDenmaMainGetAlignment(int col, int row) const {
         return TCellAlign::Center;
     }
     if (col <= 6 || col == pos_[P2] || col == pos_[P4]) return TCellAlign::Center;
-    if ((col >= kFirstPast && col < kFirstPast + refCount_) || col == pos_[P0] || col == pos_[P1] ||
-        col == pos_[P3] || col == pos_[P5] || col == pos_[P8])
+    if ((col >= kFirstPast && col < kFirstPast + refCount_) || col == pos_[P0] || col == pos_[P1] || col == pos_[P3] ||
+        col == pos_[P5] || col == pos_[P8])
         return TCellAlign::Right;
     return TCellAlign::Left;
 }
@@ -694,8 +721,7 @@ int32_t TDenmaGrids::grdDenmaMainGetCellColor(int col, int row) const {
 }
 
 std::string TDenmaGrids::grdDenmaMainGetFloatFormat(int col, int row) const {
-    if (row >= 1 && row <= race_.TorokuTosu && !IsScratched(row) && (col == pos_[P0] || col == pos_[P3]))
-        return "%.1f";
+    if (row >= 1 && row <= race_.TorokuTosu && !IsScratched(row) && (col == pos_[P0] || col == pos_[P3])) return "%.1f";
     return {};
 }
 
@@ -786,9 +812,7 @@ void TDenmaGrids::ShowHojoPage() {
             for (int i = 0; i < blanks; ++i) out += "\r";
             return out;
         };
-        auto prize = [&t](const char* field) {
-            return Fmt("%7.0f", t.GetCurrency(field).ToDouble() / 100) + "万円";
-        };
+        auto prize = [&t](const char* field) { return Fmt("%7.0f", t.GetCurrency(field).ToDouble() / 100) + "万円"; };
         for (int r = 1; r <= race_.TorokuTosu; ++r) {
             const TMemberInfo& m = race_.Members[r];
             hojo_.ClearRow(r);
@@ -803,23 +827,33 @@ void TDenmaGrids::ShowHojoPage() {
                 ParseRichText(dmdQV->CalcChokyoshiShozoku(t) + "<font color=\"" + Html(trainerColor) + "\">" +
                               JTrim(t.GetString("調教師名略称")) + "</font><br>" +
                               JTrim(t.GetString("馬主名(法人格無)")) + "<br>" + breeder);
-            hojo_.Cell(4, r).SetText(lines({{"芝直", "芝直・着回数"}, {"芝右", "芝右・着回数"}, {"芝左", "芝左・着回数"}}));
-            hojo_.Cell(5, r).SetText(lines({{"ダ直", "ダ直・着回数"}, {"ダ右", "ダ右・着回数"}, {"ダ左", "ダ左・着回数"}}));
-            hojo_.Cell(6, r).SetText(lines({{"障害", "障害・着回数"}}, 3));
-            hojo_.Cell(7, r).SetText(lines(
-                {{"芝良", "芝良・着回数"}, {"芝稍", "芝稍・着回数"}, {"芝重", "芝重・着回数"}, {"芝不", "芝不・着回数"}}));
-            hojo_.Cell(8, r).SetText(lines(
-                {{"ダ良", "ダ良・着回数"}, {"ダ稍", "ダ稍・着回数"}, {"ダ重", "ダ重・着回数"}, {"ダ不", "ダ不・着回数"}}));
-            hojo_.Cell(9, r).SetText(lines(
-                {{"障良", "障良・着回数"}, {"障稍", "障稍・着回数"}, {"障重", "障重・着回数"}, {"障不", "障不・着回数"}}));
-            hojo_.Cell(10, r).SetText(
+            SetCrText(hojo_.Cell(4, r),
+                      lines({{"芝直", "芝直・着回数"}, {"芝右", "芝右・着回数"}, {"芝左", "芝左・着回数"}}));
+            SetCrText(hojo_.Cell(5, r),
+                      lines({{"ダ直", "ダ直・着回数"}, {"ダ右", "ダ右・着回数"}, {"ダ左", "ダ左・着回数"}}));
+            SetCrText(hojo_.Cell(6, r), lines({{"障害", "障害・着回数"}}, 3));
+            SetCrText(hojo_.Cell(7, r), lines({{"芝良", "芝良・着回数"},
+                                               {"芝稍", "芝稍・着回数"},
+                                               {"芝重", "芝重・着回数"},
+                                               {"芝不", "芝不・着回数"}}));
+            SetCrText(hojo_.Cell(8, r), lines({{"ダ良", "ダ良・着回数"},
+                                               {"ダ稍", "ダ稍・着回数"},
+                                               {"ダ重", "ダ重・着回数"},
+                                               {"ダ不", "ダ不・着回数"}}));
+            SetCrText(hojo_.Cell(9, r), lines({{"障良", "障良・着回数"},
+                                               {"障稍", "障稍・着回数"},
+                                               {"障重", "障重・着回数"},
+                                               {"障不", "障不・着回数"}}));
+            SetCrText(
+                hojo_.Cell(10, r),
                 lines({{"芝16下", "芝16下・着回数"}, {"芝22下", "芝22下・着回数"}, {"芝22超", "芝22超・着回数"}}));
-            hojo_.Cell(11, r).SetText(
+            SetCrText(
+                hojo_.Cell(11, r),
                 lines({{"ダ16下", "ダ16下・着回数"}, {"ダ22下", "ダ22下・着回数"}, {"ダ22超", "ダ22超・着回数"}}));
-            hojo_.Cell(12, r).SetText("本賞金　" + prize("平地本賞金累計") + "\r付加賞金" + prize("平地付加賞金累計") +
-                                      "\r収得賞金" + prize("平地収得賞金累計"));
-            hojo_.Cell(13, r).SetText("本賞金　" + prize("障害本賞金累計") + "\r付加賞金" + prize("障害付加賞金累計") +
-                                      "\r収得賞金" + prize("障害収得賞金累計"));
+            SetCrText(hojo_.Cell(12, r), "本賞金　" + prize("平地本賞金累計") + "\r付加賞金" +
+                                             prize("平地付加賞金累計") + "\r収得賞金" + prize("平地収得賞金累計"));
+            SetCrText(hojo_.Cell(13, r), "本賞金　" + prize("障害本賞金累計") + "\r付加賞金" +
+                                             prize("障害付加賞金累計") + "\r収得賞金" + prize("障害収得賞金累計"));
         }
         const int jyo = IntOf(race_.KeibajoCode);
         const bool jra = jyo >= 1 && jyo <= 10;

@@ -51,7 +51,14 @@ enum TDenmaCol : int { P0 = 0, P1, P2, P3, P4, P5, P6, P7, P8, P9 };
 
 class TDenmaGrids {
 public:
+    // Grids of its own.
     TDenmaGrids(TRace& race, TDenmaGridsView& view);
+    // The widgets' cells (TRichGrid::Cells()) of the main, sub, comment and
+    // training grids; they must outlive this object.
+    TDenmaGrids(TRace& race, TDenmaGridsView& view, TGridCells& main, TGridCells& hojo, TGridCells& comment,
+                TGridCells& chokyo);
+    TDenmaGrids(const TDenmaGrids&) = delete;
+    TDenmaGrids& operator=(const TDenmaGrids&) = delete;
 
     TGridCells& Main() { return main_; }
     TGridCells& Hojo() { return hojo_; }
@@ -108,7 +115,8 @@ public:
     void ShowHojoPage();
     void ShowChokyoPage();
     // One training line (dates as yyyymmdd numbers of TDateTime values).
-    std::string MakeHanroLine(int centre, const int32_t laps[4], const int32_t times[4], double prevDate, double date) const;
+    std::string MakeHanroLine(int centre, const int32_t laps[4], const int32_t times[4], double prevDate,
+                              double date) const;
     std::string FormatHanroLap(int centre, int furlongs, int32_t lap, int32_t time) const;
 
     // ---- Silks placeholder checks ----
@@ -136,7 +144,8 @@ private:
 
     TRace& race_;
     TDenmaGridsView& view_;
-    TGridCells main_, hojo_, comment_, chokyo_;
+    TGridCells ownMain_{21, 2}, ownHojo_{14, 2}, ownComment_{4, 2}, ownChokyo_{5, 2};
+    TGridCells &main_, &hojo_, &comment_, &chokyo_;
     int pos_[10] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     int refCount_ = 0;
     int nameWidth_ = 0;

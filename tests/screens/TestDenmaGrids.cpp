@@ -1,12 +1,15 @@
 // The race card's grid cells on small hand-made races and on the demo days.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ScreensTestSupport.h"
 #include "app/UnitGeneralFiles.h"
 #include "platform/Files.h"
+#include "platform/DatabaseTable.h"
 #include "platform/GridCells.h"
+#include "platform/RichGridQt.h"
 #include "screens/ClassDenmaGrids.h"
 
 namespace {
@@ -72,9 +75,10 @@ TEST_F(DenmaGrids, ReferenceProductsByCode) {
 }
 
 TEST_F(DenmaGrids, ReferenceColumnsMoveTheIndexColumns) {
-    LoadCatalogue("Valmor「中央」,VMRJRA,101,200101,1,VMR101,Valmor\r\n"
-                  "QLL「中央」,QLLJRA,101,200701,1,QLL101,QLL指数\r\n"
-                  "Veltro「中央」,VM2JRA,101,200701,1,VM2101,Veltro\r\n");
+    LoadCatalogue(
+        "Valmor「中央」,VMRJRA,101,200101,1,VMR101,Valmor\r\n"
+        "QLL「中央」,QLLJRA,101,200701,1,QLL101,QLL指数\r\n"
+        "Veltro「中央」,VM2JRA,101,200701,1,VM2101,Veltro\r\n");
     race = NewRace();
     race->KeibajoCode = "05";
     SetRunners(*race, {1, 2});
@@ -85,7 +89,8 @@ TEST_F(DenmaGrids, ReferenceColumnsMoveTheIndexColumns) {
     race->Members[2].ScratchFlag = 1;
     grids = std::make_unique<TDenmaGrids>(*race, view);
     grids->SetSelectedSisu(0, "VMRJRA", "Valmor「中央」", "Valmor");
-    grids->SetSisuItems({"Valmor「中央」", "QLL「中央」", "Veltro「中央」", Sisu.GetSisuName(tim), Sisu.GetSisuName(opp)});
+    grids->SetSisuItems(
+        {"Valmor「中央」", "QLL「中央」", "Veltro「中央」", Sisu.GetSisuName(tim), Sisu.GetSisuName(opp)});
     grids->SetupColumns();
     Config->DenmaReferenceVMR = Config->DenmaReferenceQLL = Config->DenmaReferenceTIM = Config->DenmaReferenceOPP =
         false;
@@ -100,7 +105,9 @@ TEST_F(DenmaGrids, ReferenceColumnsMoveTheIndexColumns) {
     EXPECT_EQ(grids->ReferenceCount(), 2);
     EXPECT_EQ(grids->Col(P0), 13);
     EXPECT_EQ(grids->Main().Text(11, 0), "QLL指数");
-    EXPECT_EQ(grids->Main().Text(12, 0), Sisu.GetSisuCaption(tim));
+    std::string caption = Sisu.GetSisuCaption(tim);  // its CR breaks lines
+    std::replace(caption.begin(), caption.end(), '\r', '\n');
+    EXPECT_EQ(grids->Main().Text(12, 0), caption);
     EXPECT_EQ(grids->Main().Text(11, 1), "61.4");
     EXPECT_EQ(grids->Main().Text(11, 2), "");
     EXPECT_EQ(grids->Main().ColWidth(11), 52);
@@ -224,10 +231,9 @@ TEST_F(DenmaGrids, BodyWeight) {
         const char* Text;
         int32_t Background;
     } cases[] = {
-        {"05", 999, 450, "計量\n不能\n450", 0xFFFFFF},
-        {"83", 4095, 0, "計量\n不能\n", 0xFFFFFF},
-        {"05", 470, 450, "470\n+4\n450", 0},       // 4.4 %
-        {"05", 460, 450, "460\n+4\n450", 1},       // 2.2 %
+        {"05", 999, 450, "計量\n不能\n450", 0xFFFFFF}, {"83", 4095, 0, "計量\n不能\n", 0xFFFFFF},
+        {"05", 470, 450, "470\n+4\n450", 0},         // 4.4 %
+        {"05", 460, 450, "460\n+4\n450", 1},         // 2.2 %
         {"05", 455, 450, "455\n+4\n450", 0xFFFFFF},  // 1.1 %
         {"05", 0, 450, "\n+4\n450", 0xFFFFFF},
     };
@@ -342,8 +348,8 @@ TEST_F(DenmaGrids, NarSilksFetchFailureIsLoggedOnce) {
     EXPECT_EQ(links.JVCalls, 2);
     const std::string line = "2024年06月03日大井 1R的場騎手　服色標示：赤，白星散";
     std::string file;
-    ASSERT_TRUE(ReadFileBytes(ProgramFolder() + "/Log/FukuNoImageLog" + FormatDateTime("yyyymmdd", Now()) + ".txt",
-                              file));
+    ASSERT_TRUE(
+        ReadFileBytes(ProgramFolder() + "/Log/FukuNoImageLog" + FormatDateTime("yyyymmdd", Now()) + ".txt", file));
     EXPECT_EQ(file, line + "\r\n");
     EXPECT_EQ(grids->Main().Cell(8, 1).PictureFile, TLinks::Folder() + GetFukuImageFileName(""));
 }
@@ -394,6 +400,76 @@ TEST_F(DenmaGrids, TrainingLaps) {
     EXPECT_EQ(grids->MakeHanroLine(2, laps, times, d, d), std::string(10, ' ') + std::string(24, ' '));
 }
 
+TEST_F(DenmaGrids, TrainingRecordsGoUnderThePastRaceBeforeThem) {
+    SetupDatabase();
+    TMemberInfo& m = race->Members[1];
+    m.KettoTorokuBango = 2020100001;
+    race->SeisekiCellCount = 5;
+    m.Seiseki.resize(6);
+    m.Seiseki[0].KaisaiDate = EncodeDate(2024, 5, 26);
+    m.Seiseki[1].KaisaiDate = EncodeDate(2024, 5, 5);
+    {
+        TTable t(Dm->conTrain, "坂路調教", "PrimaryKey");
+        t.Open();
+        const struct {
+            TDateTime Date;
+            const char* Time;
+            int Lap1;
+        } rows[] = {{EncodeDate(2024, 5, 10), "0600", 128},
+                    {EncodeDate(2024, 5, 10), "0700", 131},
+                    {EncodeDate(2024, 5, 29), "0600", 125},
+                    {EncodeDate(2024, 6, 2), "0600", 120}};
+        for (const auto& r : rows) {
+            t.Append();
+            t.SetInteger("トレセン区分", 0);
+            t.SetDateTime("調教年月日", r.Date);
+            t.SetString("調教時刻", r.Time);
+            t.SetInt64("血統登録番号", m.KettoTorokuBango);
+            t.SetInteger("ラップタイム1", r.Lap1);
+            t.Post();
+        }
+    }
+    Config->HanroMihoKyochoHoho = 1;
+    grids->SetupChokyoGrid();
+    grids->ShowChokyoPage();
+    const TGridCells& g = grids->Chokyo();
+    EXPECT_EQ(g.Text(0, 0), "枠");
+    EXPECT_EQ(g.Text(3, 0), "今回");
+    EXPECT_EQ(g.Text(4, 0), "前走");
+    const std::string blank = "    ";
+    EXPECT_EQ(g.Text(4, 1), "05/10 美浦  " + blank + "  " + blank + "  " + blank + "  12.8\n" + std::string(10, ' ') +
+                                "  " + blank + "  " + blank + "  " + blank + "  13.1");
+    EXPECT_EQ(RunColor(g.Cell(4, 1), "12.8"), Config->HanroMihoLapColor);
+    EXPECT_EQ(g.Text(3, 1).find("05/29 美浦"), 0u);
+    EXPECT_EQ(g.Text(3, 1).find("06/02"), std::string::npos);
+    EXPECT_EQ(g.Text(5, 1), "");
+}
+
+TEST_F(DenmaGrids, SubPagePrizesAndMissingHorse) {
+    SetupDatabase();
+    race->Members[1].KettoTorokuBango = 2020100001;
+    race->Members[2].KettoTorokuBango = 2020100002;  // not in the master
+    {
+        TTable t(Dm->conHorse, "競走馬マスタ", "PrimaryKey");
+        t.Open();
+        t.Append();
+        t.SetInt64("血統登録番号", 2020100001);
+        t.SetCurrency("平地本賞金累計", Currency::FromDouble(12000));
+        t.SetString("芝直・着回数", "001002003004005006");
+        t.SetString("産地名", "浦河町");
+        t.SetString("生産者名(法人格無)", "山田牧場");
+        t.Post();
+    }
+    grids->SetupHojoGrid();
+    grids->ShowHojoPage();
+    const TGridCells& g = grids->Hojo();
+    EXPECT_EQ(g.Text(12, 1).substr(0, g.Text(12, 1).find('\n')), "本賞金　    120万円");
+    EXPECT_EQ(g.Text(4, 1).substr(0, g.Text(4, 1).find('\n')), "芝直  1 -  2 -  3 -  4 -  5 -  6");
+    EXPECT_NE(g.Text(3, 1).find("山田牧場（浦河町）"), std::string::npos);
+    for (int col = 3; col <= 13; ++col) EXPECT_EQ(g.Text(col, 2), "") << col;
+    EXPECT_EQ(g.ColWidth(6), 200);  // a JRA race
+}
+
 class DenmaGridsDemo : public TScreensFixture {
 protected:
     DenmaGridsDemo() { Log->SetShowDialog(false); }
@@ -425,7 +501,8 @@ TEST_F(DenmaGridsDemo, MainGridOfAJraRaceHasEveryColumnFilled) {
     ASSERT_EQ(race->ReadSisuFile(kind, 0), 0);
     race->ReadOddsJRA(0);
     TFakeView view;
-    TDenmaGrids grids(*race, view);
+    TRichGrid main, hojo, comment, chokyo;
+    TDenmaGrids grids(*race, view, main.Cells(), hojo.Cells(), comment.Cells(), chokyo.Cells());
     grids.SetSelectedSisu(kind, "VMRJRA", Sisu.GetSisuName(kind), Sisu.GetSisuCaption(kind));
     grids.SetupColumns();
     grids.SetMainHeaders(4, 0);
@@ -437,8 +514,11 @@ TEST_F(DenmaGridsDemo, MainGridOfAJraRaceHasEveryColumnFilled) {
     grids.ShowOddsInfo();
     grids.ShowBataiju();
     for (int col : {7, 9, grids.Col(P0), grids.Col(P2), grids.Col(P3), grids.Col(P5), grids.Col(P6), grids.Col(P8)})
-        EXPECT_NE(grids.Main().Text(col, 1), "") << col;
+        EXPECT_NE(main.Cells().Text(col, 1), "") << col;
     EXPECT_NE(view.Panels[1], "");
+    main.resize(1200, 600);
+    main.show();
+    EXPECT_FALSE(main.grab().isNull());
 }
 
 }  // namespace
