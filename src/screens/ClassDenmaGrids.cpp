@@ -462,6 +462,20 @@ void TDenmaGrids::ShowBasicInfo() {
         main_.SetColWidth(7, nameWidth_);
         for (TGridCells* g : {&hojo_, &comment_, &chokyo_}) g->SetColWidth(2, nameWidth_);
 
+        // Bracket number and horse number; a bracket's rows share columns 0 and 1.
+        for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {
+            main_.Cell(1, r).SetInt(race_.Members[r].Wakuban);
+            main_.Cell(2, r).SetInt(r);
+        }
+        for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount();) {
+            int last = r;
+            while (last + 1 <= race_.TorokuTosu && last + 1 < main_.RowCount() &&
+                   race_.Members[last + 1].Wakuban == race_.Members[r].Wakuban)
+                ++last;
+            main_.MergeCells(0, r, 1, last - r + 1);
+            main_.MergeCells(1, r, 1, last - r + 1);
+            r = last + 1;
+        }
         bool jvStopped = false;
         const bool banei = race_.Kyori == 200;
         for (int r = 1; r <= race_.TorokuTosu && r < main_.RowCount(); ++r) {

@@ -299,6 +299,21 @@ TEST_F(DenmaGrids, NameJockeyAndTrainerCells) {
     EXPECT_EQ(grids->Main().Cell(7, 1).Lines[1].Text().find("0102"), std::string::npos);
 }
 
+TEST_F(DenmaGrids, ABracketsRowsShareItsColumns) {
+    Config->DenmaFukuImageVisible = false;
+    SetRunners(*race, {1, 2, 2});
+    grids->ShowBasicInfo();
+    for (int col : {0, 1}) {
+        const TCellSpan span = grids->Main().SpanOf(col, 3);
+        EXPECT_EQ(span.Row, 2);
+        EXPECT_EQ(span.Rows, 2);
+    }
+    EXPECT_EQ(grids->Main().Text(1, 2), "2");
+    EXPECT_EQ(grids->Main().Text(2, 3), "3");
+    EXPECT_EQ(grids->Main().Cell(0, 2).Background, Config->WakuColor2);
+    EXPECT_EQ(grids->Main().Cell(1, 2).FontColor, 0xFFFFFF);
+}
+
 // Link controls that count their calls and write the picture when told to.
 struct TLinks {
     int JVCalls = 0, NVCalls = 0;
