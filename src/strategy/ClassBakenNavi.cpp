@@ -8,9 +8,11 @@
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
 #include "import/LinkRequestHooks.h"
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
+#include "race/ClassHaibun.h"
 #include "race/ClassRace.h"
 
 namespace {
@@ -660,4 +662,85 @@ int32_t TBakenNavi::RefetchOdds() {
     }
     busy_ = false;
     return rc;
+}
+
+// ---- Allocation ------------------------------------------------------------------
+
+namespace {
+
+// An amount field: empty is 0; a text that does not read is -1 (refused below).
+int32_t AmountField(const std::string& text) {
+    if (text.empty()) return 0;
+    int32_t v = 0;
+    return ReadYen(text, v) ? v : -1;
+}
+
+}  // namespace
+
+int32_t TBakenNavi::Haibun(uint8_t type, const std::string& tanka, const std::string& total, THaibunFocus& focus) {
+    Log("自動配分");
+    focus = THaibunFocus::None;
+    if (SelectedCount == 0) {
+        Warn("配分すべき買い目がありません");
+        return NaviFailed;
+    }
+    return WithRace("自動配分", [&](TRace& race) {
+        return HaibunOnRace(race, type, AmountField(tanka), AmountField(total), focus);
+    });
+}
+
+int32_t TBakenNavi::HaibunOnRace(TRace& race, uint8_t type, int32_t tanka, int32_t total, THaibunFocus& focus) {
+    if (type == HaibunHaraimodoshi && race.HasOddsData() == 0) {
+        Warn("オッズデータがない時に均等払い戻し配分は指定できません");
+        return NaviFailed;
+    }
+    if (type != HaibunHaraimodoshi && tanka < 10) {
+        Warn("投票単価は10円以上を入力して下さい");
+        focus = THaibunFocus::Tanka;
+        return NaviFailed;
+    }
+    if (type == HaibunHaraimodoshi) {
+        const char* refusal = total < 100           ? "トータル金額は100円以上を入力して下さい"
+                              : total % 10 != 0     ? "トータル金額は10円単位で入力して下さい"
+                              : CheckedMul<int64_t>(SelectedCount, 100) > total ? "配分金額不足です"
+                                                                                : nullptr;
+        if (refusal != nullptr) {
+            Warn(refusal);
+            focus = THaibunFocus::Total;
+            return NaviFailed;
+        }
+    }
+    // Every stake and payout is computed before any cell changes, so a
+    // failure leaves the previous allocation in place.
+    const size_t n = Rows.size();
+    std::vector<int32_t> stakes(n, 0);
+    if (type == HaibunHaraimodoshi) {
+        THaibun haibun;
+        haibun.Prepare(static_cast<int32_t>(n));
+        for (size_t i = 0; i < n; ++i)
+            haibun.SetKaime(static_cast<int32_t>(i), Rows[i][NcSelect] == "1" ? 1 : 0, CellNumber(Rows[i][NcOdds]));
+        if (haibun.KintoHaraimodoshiHaibun(total) != 0) {
+            focus = THaibunFocus::Total;
+            return NaviFailed;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (Rows[i][NcSelect] == "1") stakes[i] = haibun.GetKingaku(static_cast<int32_t>(i));
+    } else {
+        const int rounding = gConfig != nullptr ? gConfig->NaviHaibunTekichuRitsuKubun : 2;
+        for (size_t i = 0; i < n; ++i) {
+            if (Rows[i][NcSelect] != "1") continue;
+            stakes[i] = type == HaibunKinto
+                            ? RoundStake100(0, tanka, rounding, 0)
+                            : RoundStake100(1, tanka, rounding, CellNumber(Rows[i][NcTekichuRitsuValue]) / 100);
+        }
+    }
+    std::vector<int64_t> payouts(n, 0);
+    for (size_t i = 0; i < n; ++i) payouts[i] = PayoutFromOdds(RowOdds.at(i), stakes[i]);
+    for (size_t i = 0; i < n; ++i) {
+        Rows[i][NcKingaku] = std::to_string(stakes[i]);
+        Rows[i][NcHaraimodoshi] = std::to_string(payouts[i]);
+    }
+    CalcTotal(race);
+    HaibunDone = true;
+    return 0;
 }
