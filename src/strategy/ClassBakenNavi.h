@@ -128,6 +128,9 @@ void NaviJokenToConfig(const TChushutsuJokenValues& values);
 class TBakenNavi {
 public:
     static constexpr const char* Caption = "voreゲーション";
+    // Most selected rows one vote builds into lines.
+    static constexpr size_t JraLineSlots = 9000;
+    static constexpr size_t NarLineSlots = 3000;
 
     TBakenNavi();
 
