@@ -6,6 +6,7 @@
 #include "app/UnitGeneral.h"
 #include "platform/DateTime.h"
 #include "strategy/ClassBakenNavi.h"
+#include "votesim/UnitRakutenSimulator.h"
 #include "voting/UnitNaviTohyo.h"
 
 namespace {
@@ -182,6 +183,40 @@ TEST_F(NaviTohyo, UmarenPairsAreMergedIntoOneWheel) {
     EXPECT_EQ(k.Masks[2], At(18, {2, 3}));
     EXPECT_EQ(k.Units, 2);
     EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
+}
+
+TEST_F(NaviTohyo, TheCardAndRakutenTakeTheirVotes) {
+    TUmacaFake umaca;
+    TRakutenSimulator rakuten(*Sim);
+    SetUmacaLibrary(&umaca);
+    SetRakutenService(&rakuten);
+    SetVotingHostWindow(this);
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    Config->SelectedRakuten = {"rakuid01", "rakupass", "1234"};
+    Config->IpatSelectedSlot = 6;
+    AddRow(1, 4, 0, 0, "300");
+    EXPECT_EQ(Vote(), 0);
+    ASSERT_EQ(umaca.Bets.size(), 1u);
+    EXPECT_EQ(umaca.Bets[0].substr(umaca.Bets[0].size() - IpatKaimeLineLength, 11), "00602051101");
+
+    // A regional race: 馬連 1-2 and 1-3 merged into one line for Rakuten.
+    Navi.Rows.clear();
+    Navi.SelectedCount = 0;
+    Navi.RaceInfo.KeibajoCode = "42";
+    AddRow(4, 1, 2, 0, "100");
+    AddRow(4, 1, 3, 0, "100");
+    EXPECT_EQ(Vote(), 0);
+    int votes = 0;
+    for (const TSimJournalEntry& e : Sim->Journal)
+        if (e.Service == TSimService::Rakuten && e.Call == "Vote") {
+            ++votes;
+            EXPECT_EQ(e.Lines, 1);
+        }
+    EXPECT_EQ(votes, 1);
+    EXPECT_TRUE(Rec->Sent.empty());
+    SetVotingHostWindow(nullptr);
+    SetUmacaLibrary(nullptr);
+    SetRakutenService(nullptr);
 }
 
 TEST_F(NaviTohyo, CancelledAccountDialogSendsNothing) {
