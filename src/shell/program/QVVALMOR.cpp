@@ -12,7 +12,6 @@
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 #include "votesim/UnitVotingInstall.h"
-#include "voting/UnitNaviTohyo.h"
 #include "webvote/FormIpatAccess.h"
 
 namespace {
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
     TUiServicesQt ui;
     SetUiServices(&ui);
     InstallIpatAccessWindow();
-    InstallNaviTohyo();
 
     auto dataModule = std::make_unique<TdmdQV>();
     dmdQV = dataModule.get();
