@@ -2,7 +2,8 @@
 // The navigation's way into voting: its selected rows become bet lines,
 // merged by the ticket list and sent to IPAT, UMACA or Rakuten; the balance
 // inquiry of the selected account. InstallNaviTohyo fills the navigation's
-// hooks (the program block calls it at start-up; tests call it themselves).
+// hooks (the main window calls it with the voting dialogs; tests call it
+// themselves).
 #include <string>
 #include <vector>
 
