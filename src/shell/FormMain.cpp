@@ -42,6 +42,7 @@
 #include "platform/UiServices.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
+#include "voting/UnitNaviTohyo.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -240,6 +241,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     };
     InstallIndexDialogs();
     InstallVotingDialogs();
+    InstallNaviTohyo();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -252,6 +254,7 @@ TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
     RemoveIndexDialogs();
     RemoveVotingDialogs();
+    RemoveNaviTohyo();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;

@@ -8,9 +8,11 @@
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
 #include "import/LinkRequestHooks.h"
+#include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
+#include "race/ClassHaibun.h"
 #include "race/ClassRace.h"
 
 namespace {
@@ -659,5 +661,215 @@ int32_t TBakenNavi::RefetchOdds() {
         });
     }
     busy_ = false;
+    return rc;
+}
+
+// ---- Allocation ------------------------------------------------------------------
+
+namespace {
+
+// An amount field: empty is 0; a text that does not read is -1 (refused below).
+int32_t AmountField(const std::string& text) {
+    if (text.empty()) return 0;
+    int32_t v = 0;
+    return ReadYen(text, v) ? v : -1;
+}
+
+}  // namespace
+
+int32_t TBakenNavi::Haibun(uint8_t type, const std::string& tanka, const std::string& total, THaibunFocus& focus) {
+    Log("自動配分");
+    focus = THaibunFocus::None;
+    if (SelectedCount == 0) {
+        Warn("配分すべき買い目がありません");
+        return NaviFailed;
+    }
+    return WithRace("自動配分", [&](TRace& race) {
+        return HaibunOnRace(race, type, AmountField(tanka), AmountField(total), focus);
+    });
+}
+
+int32_t TBakenNavi::HaibunOnRace(TRace& race, uint8_t type, int32_t tanka, int32_t total, THaibunFocus& focus) {
+    if (type == HaibunHaraimodoshi && race.HasOddsData() == 0) {
+        Warn("オッズデータがない時に均等払い戻し配分は指定できません");
+        return NaviFailed;
+    }
+    if (type != HaibunHaraimodoshi && tanka < 10) {
+        Warn("投票単価は10円以上を入力して下さい");
+        focus = THaibunFocus::Tanka;
+        return NaviFailed;
+    }
+    if (type == HaibunHaraimodoshi) {
+        const char* refusal = total < 100           ? "トータル金額は100円以上を入力して下さい"
+                              : total % 10 != 0     ? "トータル金額は10円単位で入力して下さい"
+                              : CheckedMul<int64_t>(SelectedCount, 100) > total ? "配分金額不足です"
+                                                                                : nullptr;
+        if (refusal != nullptr) {
+            Warn(refusal);
+            focus = THaibunFocus::Total;
+            return NaviFailed;
+        }
+    }
+    // Every stake and payout is computed before any cell changes, so a
+    // failure leaves the previous allocation in place.
+    const size_t n = Rows.size();
+    std::vector<int32_t> stakes(n, 0);
+    if (type == HaibunHaraimodoshi) {
+        THaibun haibun;
+        haibun.Prepare(static_cast<int32_t>(n));
+        for (size_t i = 0; i < n; ++i)
+            haibun.SetKaime(static_cast<int32_t>(i), Rows[i][NcSelect] == "1" ? 1 : 0, CellNumber(Rows[i][NcOdds]));
+        if (haibun.KintoHaraimodoshiHaibun(total) != 0) {
+            focus = THaibunFocus::Total;
+            return NaviFailed;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (Rows[i][NcSelect] == "1") stakes[i] = haibun.GetKingaku(static_cast<int32_t>(i));
+    } else {
+        const int rounding = gConfig != nullptr ? gConfig->NaviHaibunTekichuRitsuKubun : 2;
+        for (size_t i = 0; i < n; ++i) {
+            if (Rows[i][NcSelect] != "1") continue;
+            stakes[i] = type == HaibunKinto
+                            ? RoundStake100(0, tanka, rounding, 0)
+                            : RoundStake100(1, tanka, rounding, CellNumber(Rows[i][NcTekichuRitsuValue]) / 100);
+        }
+    }
+    std::vector<int64_t> payouts(n, 0);
+    for (size_t i = 0; i < n; ++i) payouts[i] = PayoutFromOdds(RowOdds.at(i), stakes[i]);
+    for (size_t i = 0; i < n; ++i) {
+        Rows[i][NcKingaku] = std::to_string(stakes[i]);
+        Rows[i][NcHaraimodoshi] = std::to_string(payouts[i]);
+    }
+    CalcTotal(race);
+    HaibunDone = true;
+    return 0;
+}
+
+// ---- Vote ------------------------------------------------------------------------
+
+TNaviTohyoHooks& NaviTohyoHooks() {
+    static TNaviTohyoHooks hooks;
+    return hooks;
+}
+
+bool TBakenNavi::IsNarRace() const { return IsNar(RaceInfo.KeibajoCode); }
+
+int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFocus, int32_t& stakeRow) {
+    Log("「投票」ボタン");
+    gridFocus = false;
+    stakeRow = -1;
+    if (busy_) return NaviFailed;
+    const auto refuse = [&](const std::string& text) {
+        Warn(text);
+        gridFocus = true;
+        return NaviFailed;
+    };
+    try {
+        const TBakenNaviRaceInfo& ri = RaceInfo;
+        const std::string date = FormatDateTime("yyyy/mm/dd", ri.KaisaiDate);
+        if (Date() > DateOf(ri.KaisaiDate)) return refuse("過去日付（" + date + "）のレースは投票できません");
+        if (Totals.KonyuKingaku.empty() || Totals.KonyuKingaku == "0") return refuse("購入金額の合計が0円です");
+        if (SelectedCount == 0) return refuse("有効な買い目がありません");
+        if (ri.KaisaiDate == TDateTime{} || ri.KeibajoCode.empty() || ri.RaceNo == 0) {
+            Warn("レース情報が不正です。この画面を閉じてやり直してください。\r\n開催年月日：" + date + "\r\n" +
+                 "競馬場コード：" + ri.KeibajoCode + "\r\n" + "レース番号：" + std::to_string(ri.RaceNo));
+            return NaviFailed;
+        }
+        TNaviVoteRequest request;
+        request.RaceDate = ri.KaisaiDate;
+        request.KeibajoCode = ri.KeibajoCode;
+        request.RaceNo = ri.RaceNo;
+        request.Nar = IsNarRace();
+        request.Matome = gConfig == nullptr || gConfig->NagashiMatome;
+        for (size_t i = 0; i < Rows.size(); ++i) {
+            const TNaviRow& r = Rows[i];
+            if (r[NcKaime].empty()) break;
+            if (r[NcSelect] != "1") continue;
+            // A stake that makes no whole ticket stops the vote instead of
+            // leaving the row out without a word.
+            int32_t stake = 0;
+            if (!ReadYen(r[NcKingaku], stake) || stake <= 0 || stake % 100 != 0) {
+                stakeRow = static_cast<int32_t>(i);
+                return refuse("投票対象の買い目に購入金額が入力されていません\r\n\r\n"
+                              "金額を入力するか、選択チェックを外して下さい");
+            }
+            request.Bets.push_back({static_cast<uint8_t>(std::stoi(r[NcKakeshikiNo])),
+                                    static_cast<uint8_t>(std::stoi(r[NcUma1])),
+                                    static_cast<uint8_t>(std::stoi(r[NcUma2])),
+                                    static_cast<uint8_t>(std::stoi(r[NcUma3])), stake});
+        }
+        const size_t limit = request.Nar ? NarLineSlots : JraLineSlots;
+        if (request.Bets.size() > limit) return refuse(std::to_string(limit) + "点を超える投票はできません");
+        const TNaviTohyoHooks& hooks = NaviTohyoHooks();
+        if (!hooks.Vote || (!request.Nar && !hooks.EnsureAccount)) throw Exception("voting is not installed");
+        if (!request.Nar && !hooks.EnsureAccount()) return NaviFailed;
+
+        UiServices().ProcessMessages();
+        busy_ = true;
+        // Controls, cursor and the busy flag come back whatever the send does.
+        struct TRestore {
+            const std::function<void(bool)>& SetBusy;
+            bool& Busy;
+            ~TRestore() {
+                Busy = false;
+                if (SetBusy) SetBusy(false);
+            }
+        } restore{setBusy, busy_};
+        if (setBusy) setBusy(true);
+        TBusyCursor cursor;
+        return hooks.Vote(request);
+    } catch (const std::exception& e) {
+        Report("「投票」ボタン", e, RaceInfo.KeibajoCode + " " + std::to_string(RaceInfo.RaceNo));
+        return NaviException;
+    }
+}
+
+// ---- Account panel ------------------------------------------------------------
+
+TNaviPatInfo TBakenNavi::PatInfo() const {
+    TNaviPatInfo p;
+    if (gConfig == nullptr) return p;
+    const TConfig& c = *gConfig;
+    const bool nar = IsNarRace();
+    p.Kaishi = FormatThousands(nar ? c.NARLatestKaishiKingaku : c.IpatLatestKaishiKingaku);
+    p.Konyu = FormatThousands(nar ? c.NARLatestKonyuKingaku : c.IpatLatestKonyuKingaku);
+    p.Haraimodoshi = FormatThousands(nar ? c.NARLatestHaraimodoshiKingaku : c.IpatLatestHaraimodoshiKingaku);
+    p.Gendogaku = FormatThousands(nar ? c.NARLatestGendogaku : c.IpatLatestGendogaku);
+    p.KanouKensu = FormatThousands(nar ? c.NARLatestKonyuKanouKensu : c.IpatLatestKonyuKanouKensu);
+    const std::string& updated = nar ? c.NARLatestUpdateTime : c.IpatLatestUpdateTime;
+    p.Caption = updated.empty() ? "投票口座情報" : "投票口座情報 (" + updated + ")";
+    return p;
+}
+
+int32_t TBakenNavi::GetPatZandaka() {
+    Log("「残高照会」ボタン");
+    if (busy_) return NaviFailed;
+    int32_t rc = NaviException;
+    {
+        busy_ = true;
+        TBusyCursor cursor;
+        try {
+            const TNaviTohyoHooks& hooks = NaviTohyoHooks();
+            if (!hooks.GetZandaka) throw Exception("voting is not installed");
+            const bool nar = IsNarRace();
+            int32_t limit = 0, purchases = 0, payouts = 0, count = 0;
+            rc = hooks.GetZandaka(nar, limit, purchases, payouts, count);
+            if (rc == 0 && gConfig != nullptr) {
+                if (nar)
+                    gConfig->SetNarZandaka(purchases, payouts, limit, count);
+                else
+                    gConfig->SetIpatZandaka(purchases, payouts, limit, count);
+            }
+        } catch (const std::exception& e) {
+            Report("残高照会", e);
+            rc = NaviException;
+        }
+        busy_ = false;
+    }
+    if (rc != 0) {
+        const bool pin = NaviTohyoHooks().IsAnshoNoRefused && NaviTohyoHooks().IsAnshoNoRefused(rc);
+        UiServices().MessageBox(pin ? "暗証番号をご確認ください" : "投票口座残高を照会できませんでした", "QVVALMOR",
+                                TMsgIcon::Error, TMsgButtons::OK);
+    }
     return rc;
 }

@@ -78,6 +78,48 @@ struct TNaviTotals {
     TNaviPaint KitaichiPaint = TNaviPaint::Window;
 };
 
+// Allocation methods of the stake panel.
+enum THaibunType : uint8_t { HaibunKinto = 0, HaibunTekichuRitsu = 1, HaibunHaraimodoshi = 2 };
+// The amount field that takes the focus after a refused allocation.
+enum class THaibunFocus { None, Tanka, Total };
+
+// One selected row as a ticket to vote.
+struct TNaviBet {
+    uint8_t Kakeshiki = 0;
+    uint8_t Uma1 = 0, Uma2 = 0, Uma3 = 0;
+    int32_t Kingaku = 0;  // yen, a positive multiple of 100
+};
+struct TNaviVoteRequest {
+    TDateTime RaceDate;
+    std::string KeibajoCode;
+    uint8_t RaceNo = 0;
+    bool Nar = false;
+    bool Matome = false;
+    std::vector<TNaviBet> Bets;  // in grid order
+};
+
+// What the navigation needs of the voting subsystem, installed by it at
+// start-up (InstallNaviTohyo); an empty member refuses the step.
+struct TNaviTohyoHooks {
+    // JRA: the account dialog when the selected account lacks its id; false
+    // when the vote must not go on.
+    std::function<bool()> EnsureAccount;
+    // Builds, merges and sends the lines. 0 or the ticket list's code.
+    std::function<int32_t(const TNaviVoteRequest&)> Vote;
+    // Balance of the selected account (NAR: Rakuten).
+    std::function<int32_t(bool nar, int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count)>
+        GetZandaka;
+    // A failed inquiry's code names a refused PIN.
+    std::function<bool(int32_t code)> IsAnshoNoRefused;
+};
+TNaviTohyoHooks& NaviTohyoHooks();
+
+// The five figures and the caption of the account panel.
+struct TNaviPatInfo {
+    std::string Kaishi, Konyu, Haraimodoshi, Gendogaku, KanouKensu;
+    std::string Caption;
+};
+
 // The panel's conditions kept in the Navi settings, and back (the upper
 // factor of the hit-rate row is not kept).
 TChushutsuJokenValues NaviJokenFromConfig();
@@ -86,6 +128,9 @@ void NaviJokenToConfig(const TChushutsuJokenValues& values);
 class TBakenNavi {
 public:
     static constexpr const char* Caption = "voreゲーション";
+    // Most selected rows one vote builds into lines.
+    static constexpr size_t JraLineSlots = 9000;
+    static constexpr size_t NarLineSlots = 3000;
 
     TBakenNavi();
 
@@ -145,6 +190,21 @@ public:
     // No. (column 1) of the row now at position i.
     void ReorderRows(const std::vector<int32_t>& order);
 
+    // ---- Allocation and vote ---------------------------------------------------
+    // Allocation over the selected rows by one of the three methods. 0; -900
+    // refused (box shown, focus tells the field); -999 (reported).
+    int32_t Haibun(uint8_t type, const std::string& tanka, const std::string& total, THaibunFocus& focus);
+    // Vote of the selected rows. setBusy(true) disables the window's controls
+    // before sending and setBusy(false) restores them on every path. 0 sent
+    // (or the ticket list's code); -900 refused (gridFocus true: the grid
+    // takes the focus; stakeRow >= 0: that row's stake cell is selected).
+    int32_t Tohyo(const std::function<void(bool)>& setBusy, bool& gridFocus, int32_t& stakeRow);
+    // Account panel figures of the navigation's race.
+    TNaviPatInfo PatInfo() const;
+    // Balance inquiry; 0 updated the settings, else the code (box shown).
+    int32_t GetPatZandaka();
+    bool IsNarRace() const;
+
     // Paint of a column 8 or 9 cell; text without its last character as the value.
     static TNaviPaint CellPaint(int col, const std::string& text);
     static const char* OddsButtonCaption();
@@ -168,5 +228,6 @@ private:
     void ReflectOdds(TRace& race);
     int32_t ReadOddsAndReflect(TRace& race);
     bool UmaErased(uint8_t uma) const;
+    int32_t HaibunOnRace(TRace& race, uint8_t type, int32_t tanka, int32_t total, THaibunFocus& focus);
     bool busy_ = false;
 };

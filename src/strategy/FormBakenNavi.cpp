@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -16,6 +19,7 @@
 #include "app/RightEditQt.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
+#include "app/jString.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "race/ClassRace.h"
@@ -62,6 +66,18 @@ QLineEdit* TotalField(QWidget* parent, const char* name) {
     e->setFixedWidth(70);
     return e;
 }
+
+// An amount field of the stake panel: digits only.
+QLineEdit* AmountField(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), e));
+    e->setAlignment(Qt::AlignRight);
+    e->setFixedWidth(80);
+    return e;
+}
+
+std::string AmountText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
 
 }  // namespace
 
@@ -157,6 +173,64 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     btnClose->setObjectName("btnClose");
     right->addWidget(btnOddsSaiShutoku);
     right->addWidget(btnDisplayOdds);
+
+    grpHaibun = new QGroupBox(Q("購入資金自動配分"), this);
+    grpHaibun->setObjectName("grpHaibun");
+    auto* hg = new QGridLayout(grpHaibun);
+    lblHaibunTotalKingaku = new QLabel(Q("トータル金額："), grpHaibun);
+    lblHaibunTotalKingaku->setObjectName("lblHaibunTotalKingaku");
+    edtHaibunTotalKingaku = AmountField(grpHaibun, "edtHaibunTotalKingaku");
+    lblHaibunTotalKingakuYen = new QLabel(Q("円"), grpHaibun);
+    Label15 = new QLabel(Q("配分方法："), grpHaibun);
+    Label15->setObjectName("Label15");
+    radHaibunKinto = new QRadioButton(Q("均等買い"), grpHaibun);
+    radHaibunKinto->setObjectName("radHaibunKinto");
+    radHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpHaibun);
+    radHaibunTekichuRitsu->setObjectName("radHaibunTekichuRitsu");
+    radHaibunHaraimodoshi = new QRadioButton(Q("均等払い戻し"), grpHaibun);
+    radHaibunHaraimodoshi->setObjectName("radHaibunHaraimodoshi");
+    lblHaibunTanka = new QLabel(Q("投票単価："), grpHaibun);
+    lblHaibunTanka->setObjectName("lblHaibunTanka");
+    edtHaibunTanka = AmountField(grpHaibun, "edtHaibunTanka");
+    lblHaibunTankaYen = new QLabel(Q("円"), grpHaibun);
+    btnHaibun = new QPushButton(Q("自動配分"), grpHaibun);
+    btnHaibun->setObjectName("btnHaibun");
+    hg->addWidget(lblHaibunTotalKingaku, 0, 0);
+    hg->addWidget(edtHaibunTotalKingaku, 0, 1);
+    hg->addWidget(lblHaibunTotalKingakuYen, 0, 2);
+    hg->addWidget(Label15, 1, 0);
+    hg->addWidget(radHaibunKinto, 1, 1, 1, 2);
+    hg->addWidget(radHaibunTekichuRitsu, 2, 1, 1, 2);
+    hg->addWidget(radHaibunHaraimodoshi, 3, 1, 1, 2);
+    hg->addWidget(lblHaibunTanka, 4, 0);
+    hg->addWidget(edtHaibunTanka, 4, 1);
+    hg->addWidget(lblHaibunTankaYen, 4, 2);
+    hg->addWidget(btnHaibun, 5, 0, 1, 3);
+    right->addWidget(grpHaibun);
+
+    grpPatInfo = new QGroupBox(Q("投票口座情報"), this);
+    grpPatInfo->setObjectName("grpPatInfo");
+    auto* pf = new QFormLayout(grpPatInfo);
+    const std::pair<QLineEdit**, std::pair<const char*, const char*>> pat[5] = {
+        {&txtPatKaishiKingaku, {"txtPatKaishiKingaku", "開始残高："}},
+        {&txtPatKonyuKingaku, {"txtPatKonyuKingaku", "本日投資額："}},
+        {&txtPatHaraimodoshiKingaku, {"txtPatHaraimodoshiKingaku", "本日払戻額："}},
+        {&txtPatKonyuGendogaku, {"txtPatKonyuGendogaku", "購入限度額："}},
+        {&txtPatKonyuKanouKensu, {"txtPatKonyuKanouKensu", "購入可能件数："}},
+    };
+    for (const auto& [field, text] : pat) {
+        *field = TotalField(grpPatInfo, text.first);
+        (*field)->setFixedWidth(90);
+        pf->addRow(Q(text.second), *field);
+    }
+    btnGetPatZandaka = new QPushButton(Q("投票口座残高取得"), grpPatInfo);
+    btnGetPatZandaka->setObjectName("btnGetPatZandaka");
+    pf->addRow(btnGetPatZandaka);
+    right->addWidget(grpPatInfo);
+
+    btnTohyo = new QPushButton(Q("投　票"), this);
+    btnTohyo->setObjectName("btnTohyo");
+    right->addWidget(btnTohyo);
     right->addStretch();
     right->addWidget(btnClose);
 
@@ -223,6 +297,35 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     connect(btnDisplayOdds, &QPushButton::clicked, this, &TfrmBakenNavi::btnDisplayOddsClick);
     connect(btnOddsSaiShutoku, &QPushButton::clicked, this, &TfrmBakenNavi::btnOddsSaiShutokuClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmBakenNavi::btnCloseClick);
+    connect(btnHaibun, &QPushButton::clicked, this, &TfrmBakenNavi::btnHaibunClick);
+    connect(radHaibunKinto, &QRadioButton::clicked, this, &TfrmBakenNavi::radHaibunKintoClick);
+    connect(radHaibunTekichuRitsu, &QRadioButton::clicked, this, &TfrmBakenNavi::radHaibunTekichuRitsuClick);
+    connect(radHaibunHaraimodoshi, &QRadioButton::clicked, this, &TfrmBakenNavi::radHaibunHaraimodoshiClick);
+    connect(btnTohyo, &QPushButton::clicked, this, &TfrmBakenNavi::btnTohyoClick);
+    connect(btnGetPatZandaka, &QPushButton::clicked, this, &TfrmBakenNavi::btnGetPatZandakaClick);
+    // New odds re-run the allocation that was made (the window redraws after).
+    navi_.Reallocate = [this] { RunHaibun(); };
+
+    // Stake panel from the default or the last settings.
+    uint8_t haibunType = HaibunKinto;
+    if (gConfig != nullptr) {
+        const bool def = gConfig->NaviDefaultHaibunTekiyo;
+        haibunType = def ? gConfig->NaviDefaultHaibunType : gConfig->NaviHaibunType;
+        edtHaibunTanka->setText(Q(AmountText(def ? gConfig->NaviDefaultHaibunTanka : gConfig->NaviHaibunTanka)));
+        edtHaibunTotalKingaku->setText(
+            Q(AmountText(def ? gConfig->NaviDefaultHaibunTotalKingaku : gConfig->NaviHaibunTotalKingaku)));
+    }
+    if (haibunType == HaibunTekichuRitsu) {
+        radHaibunTekichuRitsu->setChecked(true);
+        radHaibunTekichuRitsuClick();
+    } else if (haibunType == HaibunHaraimodoshi) {
+        radHaibunHaraimodoshi->setChecked(true);
+        radHaibunHaraimodoshiClick();
+    } else {
+        radHaibunKinto->setChecked(true);
+        radHaibunKintoClick();
+    }
+    ShowPatInfo();
 
     // Conditions and No. range from the settings.
     if (gConfig != nullptr) {
@@ -260,7 +363,7 @@ void TfrmBakenNavi::showEvent(QShowEvent* event) {
 }
 
 void TfrmBakenNavi::closeEvent(QCloseEvent* event) {
-    // Closing waits for a fetch or odds switch that pumps events.
+    // Closing waits for a fetch, odds switch, vote or inquiry that pumps events.
     if (navi_.Busy()) {
         event->ignore();
         return;
@@ -273,6 +376,11 @@ void TfrmBakenNavi::closeEvent(QCloseEvent* event) {
             gConfig->NaviNumber1 = QStringToCp932(edtNumber1->text());
             gConfig->NaviNumber2 = QStringToCp932(edtNumber2->text());
             gConfig->NaviJokenNumberRange = chkNumberRange->isChecked();
+            int32_t v = 0;
+            gConfig->NaviHaibunType = HaibunType();
+            gConfig->NaviHaibunTanka = TryStrToInt32(QStringToCp932(edtHaibunTanka->text()), v) ? v : 0;
+            gConfig->NaviHaibunTotalKingaku =
+                TryStrToInt32(QStringToCp932(edtHaibunTotalKingaku->text()), v) ? v : 0;
             QWidget* frame = parentWidget() ? parentWidget() : this;
             const bool maximized = frame->isMaximized();
             if (!maximized && !frame->isMinimized()) {
@@ -300,6 +408,8 @@ int32_t TfrmBakenNavi::ExecNavi(uint8_t naviKubun, uint8_t tekichuRitsuFlag, uin
     ShowOddsCaptions();
     ShowKitaichiGrid();
     ShowTotals();
+    SetHaibunButton();
+    ShowPatInfo();
     return 0;
 }
 
@@ -532,3 +642,86 @@ void TfrmBakenNavi::btnOddsSaiShutokuClick() {
 }
 
 void TfrmBakenNavi::btnCloseClick() { close(); }
+
+// ---- Stake panel, vote, account panel ---------------------------------------------
+
+uint8_t TfrmBakenNavi::HaibunType() const {
+    return radHaibunTekichuRitsu->isChecked()   ? HaibunTekichuRitsu
+           : radHaibunHaraimodoshi->isChecked() ? HaibunHaraimodoshi
+                                                : HaibunKinto;
+}
+
+void TfrmBakenNavi::SetHaibunFields(bool tanka) {
+    // The unused amount field is emptied and greyed.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblHaibunTanka, edtHaibunTanka, lblHaibunTankaYen})
+        w->setEnabled(tanka);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblHaibunTotalKingaku, edtHaibunTotalKingaku,
+                                                      lblHaibunTotalKingakuYen})
+        w->setEnabled(!tanka);
+    (tanka ? edtHaibunTotalKingaku : edtHaibunTanka)->clear();
+    SetHaibunButton();
+}
+
+void TfrmBakenNavi::radHaibunKintoClick() { SetHaibunFields(true); }
+void TfrmBakenNavi::radHaibunTekichuRitsuClick() { SetHaibunFields(true); }
+void TfrmBakenNavi::radHaibunHaraimodoshiClick() { SetHaibunFields(false); }
+
+void TfrmBakenNavi::SetHaibunButton() {
+    const uint8_t type = HaibunType();
+    if (type == HaibunKinto) {
+        btnHaibun->setEnabled(true);
+    } else if (type == HaibunTekichuRitsu) {
+        btnHaibun->setEnabled(navi_.TekichuRitsuFlag == 1);
+    } else {
+        const bool odds = navi_.OddsFlag == 1;
+        btnHaibun->setEnabled(odds);
+        edtHaibunTotalKingaku->setEnabled(odds);
+    }
+}
+
+int32_t TfrmBakenNavi::RunHaibun() {
+    THaibunFocus focus = THaibunFocus::None;
+    const int32_t rc = navi_.Haibun(HaibunType(), QStringToCp932(edtHaibunTanka->text()),
+                                    QStringToCp932(edtHaibunTotalKingaku->text()), focus);
+    if (focus == THaibunFocus::Tanka) edtHaibunTanka->setFocus();
+    if (focus == THaibunFocus::Total) edtHaibunTotalKingaku->setFocus();
+    return rc;
+}
+
+void TfrmBakenNavi::btnHaibunClick() {
+    if (navi_.Busy()) return;
+    RunHaibun();
+    ShowKaimeGrid();
+    ShowTotals();
+}
+
+void TfrmBakenNavi::btnTohyoClick() {
+    bool gridFocus = false;
+    int32_t stakeRow = -1;
+    const auto setBusy = [this](bool busy) {
+        for (QWidget* w : std::initializer_list<QWidget*>{grdNavi, btnTohyo, btnClose}) w->setEnabled(!busy);
+    };
+    const int32_t rc = navi_.Tohyo(setBusy, gridFocus, stakeRow);
+    if (gridFocus) {
+        grdNavi->setFocus();
+        if (stakeRow >= 0) grdNavi->setCurrentIndex(grdNavi->model()->index(stakeRow + 1, NcKingaku));
+    }
+    if (rc != -900 && gConfig != nullptr && gConfig->AutoZandakaKanri) ShowPatInfo();
+}
+
+void TfrmBakenNavi::btnGetPatZandakaClick() {
+    btnGetPatZandaka->setEnabled(false);
+    const int32_t rc = navi_.GetPatZandaka();
+    btnGetPatZandaka->setEnabled(true);
+    if (rc == 0) ShowPatInfo();
+}
+
+void TfrmBakenNavi::ShowPatInfo() {
+    const TNaviPatInfo p = navi_.PatInfo();
+    txtPatKaishiKingaku->setText(Q(p.Kaishi));
+    txtPatKonyuKingaku->setText(Q(p.Konyu));
+    txtPatHaraimodoshiKingaku->setText(Q(p.Haraimodoshi));
+    txtPatKonyuGendogaku->setText(Q(p.Gendogaku));
+    txtPatKonyuKanouKensu->setText(Q(p.KanouKensu));
+    grpPatInfo->setTitle(Q(p.Caption));
+}

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class TRichGrid;
 class TfraChushutsuJoken;
 class TfraRaceHeader;
@@ -42,6 +43,14 @@ public:
     void btnDisplayOddsClick();
     void btnOddsSaiShutokuClick();
     void btnCloseClick();
+    void btnHaibunClick();
+    void radHaibunKintoClick();
+    void radHaibunTekichuRitsuClick();
+    void radHaibunHaraimodoshiClick();
+    void btnTohyoClick();
+    void btnGetPatZandakaClick();
+    void SetHaibunButton();
+    void ShowPatInfo();
 
     QWidget* pnlRaceHeader;
     TfraRaceHeader* fraRaceHeader1;
@@ -65,6 +74,26 @@ public:
     QPushButton* btnOddsSaiShutoku;
     QPushButton* btnDisplayOdds;
     QPushButton* btnClose;
+    QGroupBox* grpHaibun;
+    QLabel* lblHaibunTotalKingaku;
+    QLineEdit* edtHaibunTotalKingaku;
+    QLabel* lblHaibunTotalKingakuYen;
+    QLabel* Label15;
+    QRadioButton* radHaibunKinto;
+    QRadioButton* radHaibunTekichuRitsu;
+    QRadioButton* radHaibunHaraimodoshi;
+    QLabel* lblHaibunTanka;
+    QLineEdit* edtHaibunTanka;
+    QLabel* lblHaibunTankaYen;
+    QPushButton* btnHaibun;
+    QGroupBox* grpPatInfo;
+    QLineEdit* txtPatKaishiKingaku;
+    QLineEdit* txtPatKonyuKingaku;
+    QLineEdit* txtPatHaraimodoshiKingaku;
+    QLineEdit* txtPatKonyuGendogaku;
+    QLineEdit* txtPatKonyuKanouKensu;
+    QPushButton* btnGetPatZandaka;
+    QPushButton* btnTohyo;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,6 +108,9 @@ private:
     void SetHyoukachiDisplay();
     void PlaceTotals();
     void PaintNaviRow(int row);
+    uint8_t HaibunType() const;
+    void SetHaibunFields(bool tanka);
+    int32_t RunHaibun();
 
     TBakenNavi navi_;
     bool placed_ = false;

@@ -161,6 +161,7 @@ bool IsRakutenSessionKept(int32_t code) {
 }
 
 bool IsAnshoNoRefused(int32_t code) {
-    std::string s = Digits(code, 5);
-    return s.size() >= 5 && s.compare(2, 3, "807") == 0;
+    // The reason is the last three digits, also of codes longer than five.
+    const std::string s = Digits(code, 5);
+    return s.compare(s.size() - 3, 3, "807") == 0;
 }

@@ -61,5 +61,6 @@ bool BookIpatKonyu(int32_t bought, int32_t autoFlag, int32_t limit, int32_t coun
 bool IsIpatCodeFinal(int32_t code);
 // Rakuten: the third character of "%.5d" is "8": the session is kept.
 bool IsRakutenSessionKept(int32_t code);
-// Balance inquiry: characters 3-5 of "%.5d" are "807": the PIN was refused.
+// Balance inquiry: the reason (the last three digits of the absolute value)
+// is 807: the PIN was refused.
 bool IsAnshoNoRefused(int32_t code);

@@ -14,6 +14,7 @@
 #include "import/LinkWindowHooks.h"
 #include "platform/Registry.h"
 #include "shell/FormMain.h"
+#include "strategy/ClassBakenNavi.h"
 #include "voting/FormIpatNinshoCode.h"
 #include "voting/FormPackTohyo.h"
 #include "voting/UnitIpatUtility.h"
@@ -53,9 +54,14 @@ TEST_F(VotingWindows, TheAccountCommandAndTheVotingCallsOpenTheAccountDialog) {
     ASSERT_TRUE(IpatUtilityHooks().ShowIpatNinshoCode);
     cancelWhenShown();
     EXPECT_FALSE(IpatUtilityHooks().ShowIpatNinshoCode());
-    EXPECT_EQ(seen, 2);
+    // The navigation's vote asks for the account the same way.
+    ASSERT_TRUE(NaviTohyoHooks().EnsureAccount);
+    cancelWhenShown();
+    EXPECT_FALSE(NaviTohyoHooks().EnsureAccount());
+    EXPECT_EQ(seen, 3);
     Main.reset();
     EXPECT_FALSE(IpatUtilityHooks().ShowIpatNinshoCode);
+    EXPECT_FALSE(NaviTohyoHooks().Vote);
 }
 
 TEST_F(VotingWindows, TheVoteListIsAChildOfTheMainWindow) {

@@ -18,6 +18,7 @@ TEST(IpatCodeDigits, FinalSessionKeptAndPinRefused) {
         {-105, false, false, false},
         {-22807, true, true, true},       // balance "22807": PIN refused
         {-807, true, true, true},
+        {-1012807, true, false, true},   // seven digits: reason 807 all the same
         {-22808, true, true, false},
     };
     for (const auto& c : cases) {
