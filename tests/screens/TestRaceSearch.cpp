@@ -1,10 +1,18 @@
-// The race search by race day on a race table built in the test.
+// The race search by race day: the logic on a race table built in the test,
+// the window on the two imported demo days.
+#include <QCheckBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "../race/RaceTestSupport.h"
+#include "ScreensTestSupport.h"
+#include "app/ClassConfig.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "screens/FormRaceSearch.h"
 #include "platform/Database.h"
 #include "platform/DatabaseTable.h"
 #include "screens/UnitRaceSearch.h"
@@ -229,6 +237,58 @@ TEST_F(TRaceSearchTest, RaceCardReceivesEveryResultInQueryOrder) {
     for (int n = 1; n <= 13; ++n) P.Jomei[n].Checked = false;
     EXPECT_EQ(P.ShowRaceCard(0), -900);
     EXPECT_EQ(provided, 1);
+}
+
+}  // namespace
+
+
+namespace {
+
+class RaceSearchWindow : public TScreensFixture {
+protected:
+    RaceSearchWindow() { FixedClock.Current = EncodeDateTime(2024, 6, 3, 9, 0, 0); }
+    ~RaceSearchWindow() override { RaceCardProvider = nullptr; }
+};
+
+TEST_F(RaceSearchWindow, ListsTheDemoDaysAndHandsTheDayToTheRaceCard) {
+    TFakeCard card;
+    RaceCardProvider = [&] { return &card; };
+    TfrmRaceSearch w;
+    ASSERT_TRUE(w.Opened());
+    const TGridCells& c = w.grdKaisaibiInfo->Cells();
+    ASSERT_EQ(c.RowCount(), 3);
+    EXPECT_EQ(c.Text(0, 1), "24年 06月 03日（月）");
+    EXPECT_EQ(c.Text(1, 1), "大井");
+    EXPECT_EQ(c.Text(0, 2), "24年 06月 02日（日）");
+    EXPECT_EQ(c.Text(1, 2), "東京 / 京都");
+    EXPECT_EQ(w.SelectedRow(), 0);
+    EXPECT_TRUE(w.chkJomei[1]->isChecked());
+    EXPECT_FALSE(w.btnRaceBrowseShow->isEnabled());
+
+    w.grdKaisaibiInfo->selectRow(2);
+    EXPECT_EQ(QStringToCp932(w.chkJomei[1]->text()), "東京");
+    EXPECT_FALSE(w.chkJomei[3]->isVisibleTo(&w));
+    w.chkJomei[2]->setChecked(false);  // 京都 left out
+    ASSERT_TRUE(w.btnDenmaShow->isEnabled());
+    w.btnDenmaShow->click();
+    ASSERT_GE(card.Calls.size(), 4u);
+    const TKensakuRec& first = w.Presenter().KensakuRec.at(0);
+    EXPECT_EQ(card.Calls[1], "key 0 05 " + first.HassoJikoku + " 1 2024/06/02");
+    EXPECT_EQ(first.HassoJikoku.size(), 4u);
+    EXPECT_EQ(card.Calls.back(), "front");
+    for (const TKensakuRec& k : w.Presenter().KensakuRec) EXPECT_EQ(k.KeibajoCode, "05");
+
+    w.chkChuoOnlyByDate->click();
+    EXPECT_FALSE(w.chkJomei[1]->isChecked());
+    w.btnClose->click();
+    EXPECT_FALSE(Config->DateChuoOnly);
+}
+
+TEST_F(TRaceSearchTest, WindowWithoutRaceDataDoesNotOpen) {
+    TfrmRaceSearch w;
+    EXPECT_FALSE(w.Opened());
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.substr(0, 24), "レース情報がありません。");
 }
 
 }  // namespace
