@@ -40,6 +40,7 @@
 #include "platform/TextQt.h"
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
+#include "screens/FormRaceSearch.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
@@ -182,6 +183,13 @@ TShellWiring TfrmMain::DefaultWiring() {
         dialog.ShowModal();
     };
     w.IpatNinshoCode = [] { ShowIpatNinshoCode(); };
+    w.RaceSearch = []() -> QWidget* {
+        if (!dmdQV) return nullptr;
+        auto* form = new TfrmRaceSearch;
+        if (form->Opened()) return form;
+        delete form;  // no race days: the box has told the user
+        return nullptr;
+    };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.ImportSisu = [] {
