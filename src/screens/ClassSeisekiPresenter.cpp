@@ -331,7 +331,7 @@ int32_t TSeisekiPresenter::ReadSeiseki() {
             return kNoData;
         }
         int count = 0;
-        for (; runners.HasRow() && runners.GetDateTime("開催年月日") == key.RaceDate &&
+        for (; !runners.Eof() && runners.HasRow() && runners.GetDateTime("開催年月日") == key.RaceDate &&
                runners.GetString("競馬場コード") == key.KeibajoCode && runners.GetInteger("レース番号") == key.RaceNo;
              runners.Next()) {
             const int n = runners.GetInteger("馬番");

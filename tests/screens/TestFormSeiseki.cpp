@@ -57,12 +57,13 @@ TEST_F(SeisekiWindow, DemoDayPagesThroughTokyo) {
     EXPECT_TRUE(Logged("[競走成績] 再表示メソッド"));
     EXPECT_EQ(form->fraRaceHeader2->LabelText("txtRaceNo"), "1");
 
-    form->resize(700, 520);
+    form->resize(form->width() + 40, form->height() + 30);
+    const int width = form->width(), height = form->height();
     QTest::mouseClick(form->btnClose, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmSeiseki, nullptr);
-    EXPECT_EQ(Config->FormSeisekiWidth, 700);
-    EXPECT_EQ(Config->FormSeisekiHeight, 520);
+    EXPECT_EQ(Config->FormSeisekiWidth, width);
+    EXPECT_EQ(Config->FormSeisekiHeight, height);
     EXPECT_TRUE(Logged("[競走成績] 終了"));
 }
 

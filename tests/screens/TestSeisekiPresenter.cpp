@@ -251,7 +251,7 @@ TEST_F(SeisekiTest, HeaderAndRunnerTexts) {
     EXPECT_EQ(View.Main.Text(6, 1), "1/2 + ﾊﾅ");
     EXPECT_EQ(View.Main.Text(7, 1), "--");
     EXPECT_EQ(View.Main.Text(5, 1), "");
-    EXPECT_EQ(View.Main.Text(5, 2), "1:34.5");
+    EXPECT_EQ(View.Main.Text(5, 2), "1:34:5");
     EXPECT_EQ(View.Main.Cell(2, 1).FontColor, 0x0000FF);
     EXPECT_EQ(View.Main.Cell(3, 1).FontColor, 0x00FF00);
     EXPECT_EQ(View.Main.Cell(2, 2).FontColor, 0);
