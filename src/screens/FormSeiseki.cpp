@@ -1,0 +1,270 @@
+#include "screens/FormSeiseki.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/FormModal.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "screens/FrameRaceHeader.h"
+
+TfrmSeiseki* frmSeiseki = nullptr;
+
+namespace {
+
+QString Q(const std::string& cp932) { return Cp932ToQString(cp932); }
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(Q(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+}  // namespace
+
+TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
+    setObjectName(QStringLiteral("frmSeiseki"));
+    setWindowTitle(Q("競走成績"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 600);
+
+    auto* pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setFixedHeight(49);
+    fraRaceHeader2 = new TfraRaceHeader(pnlTop);
+    fraRaceHeader2->setObjectName(QStringLiteral("fraRaceHeader2"));
+    auto* pnlNaviButtons = new QWidget(pnlTop);
+    pnlNaviButtons->setObjectName(QStringLiteral("pnlNaviButtons"));
+    btnPrior = NewButton("btnPrior", "前", pnlNaviButtons);
+    btnNext = NewButton("btnNext", "次", pnlNaviButtons);
+    auto* navi = new QHBoxLayout(pnlNaviButtons);
+    navi->setContentsMargins(0, 0, 0, 0);
+    navi->addWidget(btnPrior);
+    navi->addWidget(btnNext);
+    auto* top = new QHBoxLayout(pnlTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(fraRaceHeader2, 1);
+    top->addWidget(pnlNaviButtons);
+
+    pagSeiseki = new QTabWidget(this);
+    pagSeiseki->setObjectName(QStringLiteral("pagSeiseki"));
+    pagSeiseki->setStyleSheet(QStringLiteral("QTabBar::tab { height: 24px; width: 80px; }"));
+
+    auto* tabMain = new QWidget;
+    tabMain->setObjectName(QStringLiteral("tabMain"));
+    grdSeisekiMain = new TRichGrid(tabMain);
+    grdSeisekiMain->setObjectName(QStringLiteral("grdSeisekiMain"));
+    grdSeisekiMain->OnCanEditCell = [](int, int) { return false; };
+    pnlSubInfo = new QWidget(tabMain);
+    pnlSubInfo->setObjectName(QStringLiteral("pnlSubInfo"));
+    pnlSubInfo->setFixedHeight(100);
+    grdHaito = new TRichGrid(pnlSubInfo);
+    grdHaito->setObjectName(QStringLiteral("grdHaito"));
+    grdHaito->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHaito->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdHaito->setFocusPolicy(Qt::NoFocus);
+    auto* pnlLapTimeInfo = new QWidget(pnlSubInfo);
+    pnlLapTimeInfo->setObjectName(QStringLiteral("pnlLapTimeInfo"));
+    auto* lap = new QGridLayout(pnlLapTimeInfo);
+    lap->setContentsMargins(4, 0, 0, 0);
+    lap->setVerticalSpacing(0);
+    lap->addWidget(new QLabel(Q("ハロンタイム")), 0, 0);
+    lap->addWidget(new QLabel(Q("：")), 0, 1);
+    lblLapTime = new QLabel;
+    lblLapTime->setObjectName(QStringLiteral("lblLapTime"));
+    lblLapTime->setMinimumWidth(529);
+    lap->addWidget(lblLapTime, 0, 2, 1, 2);
+    lap->addWidget(new QLabel(Q("通過位置")), 1, 0);
+    lap->addWidget(new QLabel(Q("：")), 1, 1);
+    for (int i = 0; i < 4; ++i) {
+        lblCorner[i] = new QLabel;
+        lblCorner[i]->setObjectName(QStringLiteral("lblCorner%1").arg(i + 1));
+        lblTsukaIchi[i] = new QLabel;
+        lblTsukaIchi[i]->setObjectName(QStringLiteral("lblTsukaIchi%1").arg(i + 1));
+        lap->addWidget(lblCorner[i], i + 1, 2);
+        lap->addWidget(lblTsukaIchi[i], i + 1, 3);
+    }
+    lap->setColumnStretch(3, 1);
+    auto* sub = new QHBoxLayout(pnlSubInfo);
+    sub->setContentsMargins(0, 0, 0, 0);
+    sub->addWidget(grdHaito, 0, Qt::AlignTop);
+    sub->addWidget(pnlLapTimeInfo, 1);
+    auto* mainLayout = new QVBoxLayout(tabMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(grdSeisekiMain, 1);
+    mainLayout->addWidget(pnlSubInfo);
+    pagSeiseki->addTab(tabMain, Q("メイン"));
+
+    // The comment tab shows the runners' and the race's comments read-only.
+    auto* tabComment = new QWidget;
+    tabComment->setObjectName(QStringLiteral("tabComment"));
+    pnlCommentUma = new QWidget(tabComment);
+    pnlCommentUma->setObjectName(QStringLiteral("pnlCommentUma"));
+    grdSeisekiComment = new TRichGrid(pnlCommentUma);
+    grdSeisekiComment->setObjectName(QStringLiteral("grdSeisekiComment"));
+    auto* uma = new QVBoxLayout(pnlCommentUma);
+    uma->setContentsMargins(0, 0, 0, 0);
+    uma->addWidget(new QLabel(Q("出走馬コメント")));
+    uma->addWidget(grdSeisekiComment, 1);
+    auto* pnlCommentRace = new QWidget(tabComment);
+    pnlCommentRace->setObjectName(QStringLiteral("pnlCommentRace"));
+    pnlCommentRace->setFixedHeight(83);
+    memRaceComment = new QPlainTextEdit;
+    memRaceComment->setObjectName(QStringLiteral("memRaceComment"));
+    memRaceComment->setReadOnly(true);
+    memRaceComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* race = new QVBoxLayout(pnlCommentRace);
+    race->setContentsMargins(0, 0, 0, 0);
+    race->addWidget(new QLabel(Q("レースコメント")));
+    race->addWidget(memRaceComment, 1);
+    auto* commentLayout = new QVBoxLayout(tabComment);
+    commentLayout->setContentsMargins(0, 0, 0, 0);
+    commentLayout->addWidget(pnlCommentUma);
+    commentLayout->addStretch(1);
+    commentLayout->addWidget(pnlCommentRace);
+    pagSeiseki->addTab(tabComment, Q("コメント"));
+
+    auto* pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    btnClose = NewButton("btnClose", "閉じる", pnlBottom);
+    auto* bottom = new QHBoxLayout(pnlBottom);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlTop);
+    layout->addWidget(pagSeiseki, 1);
+    layout->addWidget(pnlBottom);
+
+    connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+
+    frmSeiseki = this;
+    FormCreate();
+}
+
+TfrmSeiseki::~TfrmSeiseki() {
+    if (frmSeiseki == this) frmSeiseki = nullptr;
+}
+
+TfrmSeiseki* TfrmSeiseki::FindOrCreate() {
+    if (frmSeiseki) return frmSeiseki;
+    auto* form = new TfrmSeiseki();
+    QWidget* main = FindMainForm();
+    if (auto* area = main ? main->findChild<QMdiArea*>() : nullptr) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setObjectName(form->objectName());
+        // Opened at the top left of the client area in its own size.
+        sub->move(0, 0);
+        if (gConfig && gConfig->FormSeisekiHeight != 0 && gConfig->FormSeisekiWidth != 0)
+            sub->resize(gConfig->FormSeisekiWidth, gConfig->FormSeisekiHeight);
+        if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
+    }
+    return form;
+}
+
+QWidget* TfrmSeiseki::Frame() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return const_cast<TfrmSeiseki*>(this);
+}
+
+void TfrmSeiseki::FormCreate() {
+    if (gErrorLog) gErrorLog->AddTagged("競走成績", "生成");
+    grdSeisekiMain->hide();
+    Presenter.SetupGrids();
+    if (gConfig) {
+        pnlCommentUma->setFixedHeight(gConfig->SeisekiCommentHeight);
+        // As a plain window; inside the MDI area FindOrCreate sizes the frame.
+        if (gConfig->FormSeisekiHeight != 0 && gConfig->FormSeisekiWidth != 0)
+            resize(gConfig->FormSeisekiWidth, gConfig->FormSeisekiHeight);
+    }
+    pagSeiseki->setCurrentIndex(0);
+}
+
+void TfrmSeiseki::FormClose() {
+    btnClose->setFocus();
+    if (gErrorLog) gErrorLog->AddTagged("競走成績", "終了");
+    if (!gConfig) return;
+    const QWidget* frame = Frame();
+    if (!frame->isMaximized() && !frame->isMinimized()) {
+        gConfig->FormSeisekiHeight = frame->height();
+        gConfig->FormSeisekiWidth = frame->width();
+    }
+    gConfig->ChildFormMaximize = frame->isMaximized();
+    gConfig->SeisekiCommentHeight = static_cast<uint16_t>(pnlCommentUma->height());
+    gConfig->Save();
+}
+
+void TfrmSeiseki::closeEvent(QCloseEvent* event) {
+    FormClose();
+    if (frmSeiseki == this) frmSeiseki = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void TfrmSeiseki::btnCloseClick() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+TRaceHeaderView& TfrmSeiseki::RaceHeader() { return *fraRaceHeader2; }
+TGridCells& TfrmSeiseki::MainCells() { return grdSeisekiMain->Cells(); }
+TGridCells& TfrmSeiseki::CommentCells() { return grdSeisekiComment->Cells(); }
+TGridCells& TfrmSeiseki::HaitoCells() { return grdHaito->Cells(); }
+
+void TfrmSeiseki::SetRankColor(const std::string& rank) { fraRaceHeader2->SetRankColor(rank); }
+
+void TfrmSeiseki::SetNaviButtons(bool priorVisible, bool nextVisible) {
+    btnPrior->setVisible(priorVisible);
+    btnNext->setVisible(nextVisible);
+}
+
+void TfrmSeiseki::SetWindowsEnabled(bool enabled) {
+    setEnabled(enabled);
+    if (QWidget* main = FindMainForm()) main->setEnabled(enabled);
+}
+
+void TfrmSeiseki::SetMainGridVisible(bool visible) {
+    if (visible) {
+        grdSeisekiMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grdSeisekiMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    grdSeisekiMain->setVisible(visible);
+}
+
+void TfrmSeiseki::SetRaceComment(const std::string& text) { memRaceComment->setPlainText(Q(text)); }
+
+void TfrmSeiseki::SetLapTime(const std::string& text) { lblLapTime->setText(Q(text)); }
+
+void TfrmSeiseki::SetCorner(int n, const std::string& corner, const std::string& order) {
+    lblCorner.at(static_cast<size_t>(n - 1))->setText(Q(corner));
+    lblTsukaIchi.at(static_cast<size_t>(n - 1))->setText(Q(order));
+}
+
+void TfrmSeiseki::HaitoFilled() {
+    grdHaito->AutoSizeRows();
+    int height = 2;
+    const TGridCells& cells = grdHaito->Cells();
+    for (int r = 0; r < cells.RowCount(); ++r) height += cells.RowHeight(r);
+    grdHaito->setFixedHeight(height);
+    int width = 2;
+    for (int c = 0; c < cells.ColCount(); ++c) width += cells.ColWidth(c);
+    grdHaito->setFixedWidth(width);
+    // pnlSubInfo keeps its fixed height of 100 whatever the grid asks.
+}
