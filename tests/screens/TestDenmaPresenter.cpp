@@ -223,6 +223,14 @@ TEST_F(DenmaPresenter, LiveReloadKeepsOtherCursorsOpen) {
     P.ReloadSokuho();
     EXPECT_EQ(other.ReadRaceInfo(), 0);
     EXPECT_EQ(other.ReadDenma(), 0);
+    // The live reload sets 成績 by the data kind it reads: results, then cancelled.
+    for (const auto& [kind, on] : std::vector<std::pair<std::string, bool>>{{"7", true}, {"9", false}}) {
+        Dm->conRace.ExecSQL("UPDATE \"レース詳細\" SET \"データ区分\" = '" + kind +
+                            "' WHERE \"競馬場コード\" = '05' AND \"レース番号\" = 11");
+        P.ReloadSokuho();
+        EXPECT_EQ(P.Race().DataKubun, kind);
+        EXPECT_EQ(View.Buttons[TDenmaButton::CallFormSeiseki], on) << kind;
+    }
 }
 
 TEST_F(DenmaPresenter, IndexDownloadOnAnotherDayShowsTheMessage) {
