@@ -84,6 +84,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     setObjectName(QStringLiteral("frmDenma"));
     setWindowTitle(Q(TDenmaPresenter::Caption));
     setAttribute(Qt::WA_DeleteOnClose);
+    frmDenma = this;  // one instance; the pointer clears itself when the card goes
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

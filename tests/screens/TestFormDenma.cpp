@@ -33,6 +33,7 @@ TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
 
     QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
     ChildWindowHooks().AddMdiChild(card);
+    EXPECT_EQ(frmDenma, card);
     ASSERT_NE(card->findChild<QTimer*>(QStringLiteral("timAuto")), nullptr);
     card->SetRaceKeyCount(3);
     for (int i = 0; i < 3; ++i) card->SetRaceKey(i, "05", "1540", static_cast<uint8_t>(10 + i), EncodeDate(2024, 6, 2));
@@ -56,6 +57,7 @@ TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
     sub->showMaximized();
     card->btnClose->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frmDenma.isNull());
     TConfig saved;
     saved.Load();
     EXPECT_TRUE(saved.ChildFormMaximize);
