@@ -166,6 +166,21 @@ TEST_F(DenmaPresenter, ButtonWidthFollowsTheClientWidth) {
     EXPECT_EQ(TDenmaPresenter::UmabanCheckWidth(1016), 60);
 }
 
+TEST_F(DenmaPresenter, TitleOrHeaderBySetting) {
+    JraList(1);
+    Config->DenmaWindowTitle = false;
+    P.ShowRace(0);
+    EXPECT_EQ(View.Caption, "出馬表");
+    EXPECT_TRUE(View.HeaderVisible);
+    for (const TDenmaRateLabel& l : View.Labels) EXPECT_FALSE(l.Visible);
+    Config->DenmaWindowTitle = true;
+    P.ShowRaceTitle();
+    std::string title;
+    P.Race().GetRaceTitle(title);
+    EXPECT_EQ(View.Caption, title + " " + P.Race().RaceName);
+    EXPECT_FALSE(View.HeaderVisible);
+}
+
 TEST_F(DenmaPresenter, FillRateLabels) {
     TRace& race = P.Race();
     race.JusokuRitsuText = " 85";

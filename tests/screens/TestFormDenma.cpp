@@ -83,4 +83,20 @@ TEST_F(FormDenma, NormalStateSavesTheSize) {
     EXPECT_EQ(saved.FormDenmaHeight, 480);
 }
 
+TEST_F(FormDenma, CloseWhileBusyWaitsForTheStep) {
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    {
+        TDenmaPresenter::TBusyScope fetch(card->Presenter());
+        EXPECT_FALSE(card->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(card.isNull());
+    }
+    // The next step of the card ends with the close that was asked for.
+    card->ReloadRace();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.isNull());
+}
+
 }  // namespace
