@@ -52,6 +52,19 @@ const TPayout& Find(const std::vector<TPayout>& payouts, const std::string& cour
 
 std::string Mask(int horse) { return MakeUmabanFlag(static_cast<uint8_t>(horse)); }
 
+// The paid combination of the day's WIN5 record (first item), leg by leg.
+std::vector<int> Win5Winners(const std::string& path) {
+    std::string data;
+    if (ReadLinkReplayFile(path, data) != 0) throw EInOutError("読み込めません : " + path);
+    for (const std::string& r : SplitLines(data)) {
+        if (r.size() < 176 || r.compare(0, 2, "WF") != 0) continue;
+        std::vector<int> legs;
+        for (size_t leg = 0; leg < 5; ++leg) legs.push_back(std::stoi(r.substr(166 + 2 * leg, 2)));
+        return legs;
+    }
+    throw Exception("WIN5がありません");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +99,18 @@ int main(int argc, char** argv) {
                          EncodeDate(2024, 6, 2), {1, "ABCDEFGH"}) != 0)
             throw Exception("中央の投票ログを書けません");
 
+        const std::vector<int> win5 = Win5Winners(root + "/JV/WF20240602.jvd.z");
+        clock.Current = EncodeDateTime(2024, 6, 2, 9, 52, 18);
+        auto win5Masks = [&](int firstLeg) {
+            std::string masks = Mask(firstLeg);
+            for (size_t leg = 1; leg < 5; ++leg) masks += Mask(win5[leg]);
+            return masks;
+        };
+        const int missed = win5[0] == 1 ? 2 : 1;
+        AppendVoteLog(VoteLogFileName(folder, "ipatWin5", clock.Now()),
+                      {MakeWin5LogRecord({"20240602", "0101", "09:52", "00", "20240602", win5Masks(win5[0]), 2}),
+                       MakeWin5LogRecord({"20240602", "0102", "09:52", "01", "20240602", win5Masks(missed), 1})});
+
         const std::vector<TPayout> nar = ReadPayouts(root + "/NV/HR20240603.nvd.z");
         const TPayout& first = Find(nar, "", 0);
         clock.Current = EncodeDateTime(2024, 6, 3, 14, 5, 31);
@@ -94,8 +119,9 @@ int main(int argc, char** argv) {
             throw Exception("地方の投票ログを書けません");
         SetClock(nullptr);
         gErrorLog = nullptr;
-        std::printf("vote logs written to %s (JRA winner %d, scratched %d; NAR %s R%d winner %d)\n", argv[1],
-                    main.Winner, scratched, first.Course.c_str(), first.RaceNo, first.Winner);
+        std::printf("vote logs written to %s (JRA winner %d, scratched %d; NAR %s R%d winner %d; WIN5 %d-%d-%d-%d-%d)\n",
+                    argv[1], main.Winner, scratched, first.Course.c_str(), first.RaceNo, first.Winner, win5[0], win5[1],
+                    win5[2], win5[3], win5[4]);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qv_tohyodemogen: %s\n", Cp932ToUtf8(e.what()).c_str());

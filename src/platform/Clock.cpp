@@ -2,6 +2,9 @@
 
 // <chrono> cannot be used: it holds a literal that CP932 cannot encode.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/UiServices.h"
@@ -37,6 +40,18 @@ void TSystemClock::Wait(int ms) {
         timespec ts{0, static_cast<long>(step * 1000000)};
         nanosleep(&ts, nullptr);
     } while (true);
+}
+
+TShiftedClock::TShiftedClock(TDateTime today) {
+    Days = static_cast<int>(std::llround(DateOf(today).Value - DateOf(TSystemClock::Now()).Value));
+}
+
+TDateTime TShiftedClock::Now() { return IncDay(TSystemClock::Now(), Days); }
+
+bool ClockDayFromEnvironment(TDateTime& day) {
+    const char* text = std::getenv("QVVALMOR_TODAY");
+    if (!text || std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
+    return TryStrToDate(text, day);
 }
 
 void TFixedClock::Wait(int ms) {

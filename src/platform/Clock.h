@@ -22,6 +22,22 @@ public:
     void Wait(int ms) override;
 };
 
+// The system clock moved to another calendar day, the time of day running
+// as it does: under the run command the embedded demo race day is today, so
+// its races can be fetched, downloaded and voted as a race day's are.
+class TShiftedClock : public TSystemClock {
+public:
+    explicit TShiftedClock(TDateTime today);
+    TDateTime Now() override;
+
+private:
+    int Days = 0;
+};
+
+// The day named by QVVALMOR_TODAY ("yyyy-mm-dd"); false when it is unset or
+// not a date.
+bool ClockDayFromEnvironment(TDateTime& day);
+
 class TFixedClock : public TClock {
 public:
     explicit TFixedClock(TDateTime start = TDateTime(0.0)) : Current(start) {}

@@ -41,7 +41,7 @@ public:
 // Declared column types, read from the schema's type names:
 //   TEXT(n) text of at most n characters (a double-byte character counts one)
 //   LONGTEXT text without a limit
-//   BYTE (the Parts' "word") 0..255, SMALLINT 16-bit, LONG 32-bit integer
+//   BYTE 0..255, SMALLINT 16-bit, LONG 32-bit integer
 //   DATETIME ISO text, DECIMAL(19) Currency Raw, DOUBLE floating point
 // Columns of computed results have no declared type (Unknown) and convert by
 // what they hold.

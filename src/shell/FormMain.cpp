@@ -42,6 +42,7 @@
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
 #include "voting/FormShushiKanri.h"
+#include "voting/FormShushiKanriWin5.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -182,6 +183,7 @@ TShellWiring TfrmMain::DefaultWiring() {
     };
     w.IpatNinshoCode = [] { ShowIpatNinshoCode(); };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
+    w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();

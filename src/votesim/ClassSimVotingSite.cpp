@@ -3,11 +3,16 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <stdexcept>
 
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Http.h"
+#include "votesim/ClassVoteSimulator.h"
+#include "voting/UnitKaimeLine.h"
 
 namespace {
 
@@ -54,6 +59,63 @@ std::string CookieValue(const TWebRequest& request, const std::string& name) {
 void Wipe(std::string& s) {
     std::fill(s.begin(), s.end(), '\0');
     s.clear();
+}
+
+int HexValue(const std::string& hex) {
+    int v = 0;
+    for (char c : hex) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u >= '0' && u <= '9') v = v * 16 + (u - '0');
+        else if (u >= 'A' && u <= 'F') v = v * 16 + (u - 'A' + 10);
+        else throw std::invalid_argument("hex");
+    }
+    return v;
+}
+
+std::string HexBits(const std::string& hex) {
+    std::string bits;
+    for (char c : hex) {
+        const int v = HexValue(std::string(1, c));
+        for (int b = 3; b >= 0; --b) bits += (v >> b) & 1 ? '1' : '0';
+    }
+    return bits;
+}
+
+// Price in yen of one bet code as the vote page sends it; 0 when it does not read.
+int32_t CodePrice(const std::string& code, bool win5) {
+    try {
+        if (win5) {
+            if (code.size() != 35) return 0;
+            const std::string bits = HexBits(code.substr(6, 25));
+            TWin5KaimeLine k{6, 2, {}, HexValue(code.substr(31, 4))};
+            for (size_t i = 0; i < 5; ++i) k.Masks[i] = bits.substr(i * 18, 18);
+            return SimLinePrice(TKaimeLayout::Win5, MakeWin5KaimeLine(k));
+        }
+        if (code.size() != 27 && code.size() != 29) return 0;
+        const std::string bits = HexBits(code.substr(9, 14));
+        TKaimeLine k;
+        k.Month = 6;
+        k.Day = 2;
+        k.Course = "05";
+        k.RaceNo = 11;
+        k.Hoshiki = code[7] - '0';
+        k.Kakeshiki = code[8] - '0';
+        for (size_t i = 0; i < 3; ++i) k.Masks[i] = bits.substr(i * 18, 18);
+        k.Multi = bits[55] == '1';
+        k.Units = HexValue(code.substr(23, 4));
+        return SimLinePrice(TKaimeLayout::Ipat, MakeIpatKaimeLine(k));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string Comma(int32_t n) {
+    std::string d = std::to_string(n), out;
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+        out += d[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -165,6 +227,10 @@ TSimSiteAnswer TSimVotingSite::Answer(const TWebRequest& request) {
     } else if (seen.Script == "pw_732_i.cgi" && g == "733" && inSession && seen.Value("fino") == "F01") {
         const std::string marker = MenuMarker ? "<p>購入限度額 100,000円</p>" : "<p>メニュー</p>";
         answer.Response = Page("メニュー", marker + Fields("FORM0", SessionFields(true, false)));
+    } else if (inSession && ((seen.Script == "pw_741_i.cgi" && g == "740") || (seen.Script == "pw_742_i.cgi" && g == "741"))) {
+        answer.Response = VotePage(seen, false, seen.Script == "pw_742_i.cgi");
+    } else if (inSession && ((seen.Script == "pw_762_i.cgi") || (seen.Script == "pw_763_i.cgi" && g == "762"))) {
+        answer.Response = VotePage(seen, true, seen.Script == "pw_763_i.cgi");
     } else if (seen.Script == "pw_740_i.cgi" && g == "732" && inSession) {
         const std::string marker = ListMarker ? "<h2>投票一覧</h2>" : "<h2>投票</h2>";
         answer.Response = Page("投票一覧", marker + Fields("s", SessionFields(false, false)));
@@ -181,4 +247,73 @@ void TSimVotingSite::Attach(TInProcessWebTransport& transport) {
         if (a.Stall) return std::nullopt;
         return a.Response;
     };
+}
+
+TSimAccount& TSimVotingSite::Account() {
+    if (Accounts) return Accounts->Account(TSimService::Umaca);
+    if (!ownAccount_) {
+        ownAccount_ = std::make_unique<TSimAccount>();
+        ownAccount_->Kaishi = ownAccount_->Gendogaku = TVoteSimulator::StartBalance;
+        ownAccount_->KonyuKanouKensu = TVoteSimulator::DailyBetCount;
+    }
+    return *ownAccount_;
+}
+
+TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bool send) {
+    // The codes as sent: 001..255 (normal) or j01..j50 (WIN5), "0" for none.
+    std::vector<std::string> codes;
+    for (int i = 1; i <= (win5 ? 50 : 255); ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, win5 ? "j%.2d" : "%.3d", i);
+        const std::string v = seen.Value(key);
+        if (!v.empty() && v != "0") codes.push_back(v);
+    }
+    int32_t total = 0;
+    std::string list, lines;
+    int n = 0;
+    for (const std::string& c : codes) {
+        const int32_t price = CodePrice(c, win5);
+        if (price <= 0) continue;
+        total += price;
+        ++n;
+        list += "<li><a data-value=\"" + std::to_string(n) + "\"><span class=\"ordernum\">" + std::to_string(n) +
+                "</span><span class=\"courserace\">" + (win5 ? std::string("WIN5") : "東京11R") +
+                "</span><span class=\"horsecombi\">" + c.substr(9, 4) + "</span><span class=\"style\">" +
+                (win5 ? "WIN5" : "単勝") + "</span><span class=\"amount\">" + Comma(price) + "円</span></a></li>";
+        lines += std::string(win5 ? "GNB[" : "NB[") + std::to_string(n) + "]=\"" + c + "\";\r\n";
+    }
+    const std::string title = win5 ? "WIN5" : "";
+    const std::string vl = "<ul class=\"votelist\">" + list + "</ul>\r\n";
+    TSimAccount& a = Account();
+    if (!send) {
+        if (n == 0) return Page("投票", "<p>投票できる内容がありません。</p>");
+        std::string body = "<h1>" + title + "合計金額入力</h1>\r\n" + vl + "<li class=\"gray\">合計金額</li>\r\n<li>" +
+                           Comma(total) + "円</li>\r\n";
+        if (GokeiCodes) body += "<script>\r\n" + lines + "</script>\r\n";
+        auto fields = SessionFields(false, false);
+        fields.emplace_back("t", "T01");
+        body += Fields(win5 ? "s" : "FORM0", fields);
+        return Page(title + "合計金額入力", body);
+    }
+    if (!Refusal.empty()) return Page("投票", "<p>" + Refusal + "</p>");
+    if (seen.Value("l") != std::to_string(total) || seen.Value("s") != seen.Value("l") || n == 0)
+        return Page("投票", "<p>入力内容に誤りがあります。</p>");
+    if (total > a.Gendogaku) return Page("投票", "<p>購入限度額を超えました。</p>");
+    if (n > a.KonyuKanouKensu) return Page("投票", "<p>お申し込み件数が上限になりましたので、受け付けはできません。</p>");
+    a.Konyu += total;
+    a.Gendogaku -= total;
+    a.KonyuKanouKensu -= n;
+    ++a.ReceiptNo;
+    if (Accounts) Accounts->Save();
+    char receipt[16];
+    std::snprintf(receipt, sizeof receipt, "%.4d", a.ReceiptNo);
+    std::string body = "<h1>" + title + "投票結果</h1>\r\n";
+    if (KekkaReceipt)
+        body += "<dl><dt>受付番号</dt>\r\n<dd>" + std::string(receipt) + "</dd>\r\n<dt>受付時刻</dt>\r\n<dd>" +
+                FormatDateTime("hh:nn", Now()) + "</dd></dl>\r\n";
+    body += vl + "<li class=\"gray\">購入金額</li>\r\n<li>" + Comma(total) + "円</li>\r\n";
+    body += "<dl><dt>投票用残高（Ａ＋Ｂ）</dt><dd>" + Comma(a.Gendogaku) + "円</dd></dl>\r\n";
+    body += "<dl><dt>購入可能件数</dt>\r\n<dd>" + std::to_string(a.KonyuKanouKensu) + "件</dd></dl>\r\n";
+    if (KekkaCodes) body += "<script>\r\n" + lines + "</script>\r\n";
+    return Page(title + "投票結果", body);
 }

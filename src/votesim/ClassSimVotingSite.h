@@ -8,12 +8,18 @@
 //
 // Scenario switches drop each page's marker, show or skip the notice page,
 // stall or delay a page, or serve the pages as UTF-8 instead of Shift_JIS.
+//
+// The vote pages (pw_741/pw_742 normal, pw_762/pw_763 WIN5) price the codes
+// sent against the UMACA account of a vote simulator: the total-amount page
+// lists the bets and the total, the send books them and answers the result
+// page, or the refusal page of a limit the account would exceed.
 // The request journal keeps every request's keys and values in order; the
 // value of `uu` (the card credentials at the login) is never kept.
 //
 // The site is served in the program through the in-process transport; its
 // answers are thread-safe, so a test may also serve it from a loopback server.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +27,9 @@
 #include <vector>
 
 #include "platform/WebView.h"
+
+class TVoteSimulator;
+struct TSimAccount;
 
 struct TSimSiteRequest {
     std::string Method;  // "GET" or "POST"
@@ -57,6 +66,12 @@ public:
     bool ListMarker = true;    // ">投票一覧<" on the vote list
     bool Utf8 = false;         // pages as UTF-8 instead of Shift_JIS
     std::map<std::string, TTiming> Timing;  // by script ("" the top page)
+    bool GokeiCodes = true;    // the code lines ("NB[", "GNB[") on the total-amount pages
+    bool KekkaCodes = true;    // the accepted codes on the result pages
+    bool KekkaReceipt = true;  // "受付番号" on the result pages
+    std::string Refusal;       // when set, the send answers a page with this text instead
+    // The account that prices and books the votes; null: a fresh account of the site's own.
+    TVoteSimulator* Accounts = nullptr;
 
     TSimSiteAnswer Answer(const TWebRequest& request);
     // Serves the site to a transport; a stalled page is held.
@@ -80,4 +95,7 @@ private:
     std::string Fields(const std::string& form, const std::vector<std::pair<std::string, std::string>>& fields);
     std::vector<std::pair<std::string, std::string>> SessionFields(bool withG, bool withFino);
     bool CardAccepted(const std::string& uu) const;
+    TSimAccount& Account();
+    TWebResponse VotePage(const TSimSiteRequest& seen, bool win5, bool send);
+    std::unique_ptr<TSimAccount> ownAccount_;
 };

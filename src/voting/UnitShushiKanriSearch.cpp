@@ -227,14 +227,14 @@ void TShushiKanriSearch::Clear() {
     Focus = TShushiField::None;
 }
 
-int TShushiKanriSearch::CheckKensakuJoken(const TShushiJoken& j) {
+int CheckShushiDates(const TShushiJoken& j, TDateTime& startDate, TDateTime& endDate, TShushiField& focus) {
     struct TGroup {
         const std::string *Y, *M, *D;
         TShushiField FY, FM, FD;
     };
-    auto fail = [this](const char* text, TShushiField field) {
+    auto fail = [&focus](const char* text, TShushiField field) {
         Box(text, TMsgIcon::Warning);
-        Focus = field;
+        focus = field;
         return -900;
     };
     int values[2][3] = {};
@@ -256,12 +256,14 @@ int TShushiKanriSearch::CheckKensakuJoken(const TShushiJoken& j) {
         if (d > 0 && m == 0) return fail("日を指定する場合は月の指定も必要です", gr.FM);
     }
     const int e = j.DateRange ? 1 : 0;
-    if (!StartDateOf(values[0][0], values[0][1], values[0][2], StartDate))
+    if (!StartDateOf(values[0][0], values[0][1], values[0][2], startDate))
         return fail("日付の値が不正です", TShushiField::YY1);
-    if (!EndDateOf(values[e][0], values[e][1], values[e][2], EndDate))
+    if (!EndDateOf(values[e][0], values[e][1], values[e][2], endDate))
         return fail("日付の値が不正です", e == 1 ? TShushiField::YY2 : TShushiField::YY1);
     return 0;
 }
+
+int TShushiKanriSearch::CheckKensakuJoken(const TShushiJoken& j) { return CheckShushiDates(j, StartDate, EndDate, Focus); }
 
 void TShushiKanriSearch::ReadRirekiFile(const std::string& ymd, int kind) {
     try {

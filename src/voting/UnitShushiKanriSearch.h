@@ -42,6 +42,10 @@ struct TShushiKanriLists {
     std::vector<int> JuryoCodes, ShubetsuCodes, JokenCodes, TrackCodes, BabaCodes, WeatherCodes;
 };
 
+// The date check of the bet-history windows: the start and end dates of the
+// search, or -900 after the warning box with the field at fault in focus.
+int CheckShushiDates(const TShushiJoken& joken, TDateTime& startDate, TDateTime& endDate, TShushiField& focus);
+
 // Fills every list from the code tables; an empty master stops with its box.
 void SetComboItems(TShushiKanriLists& lists, bool trackDetail);
 // The track list, coarse or from the track master (at most 30 rows);

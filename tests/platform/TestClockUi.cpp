@@ -38,6 +38,33 @@ TEST(ClockUiDefaults, SystemClockAndSilentUi) {
     EXPECT_EQ(UiServices().MessageBox("x", "y", TMsgIcon::None, TMsgButtons::YesNoCancel, 2), TMsgResult::Cancel);
 }
 
+TEST(ClockUiDefaults, ShiftedClockRunsOnTheNamedDayAtTheTimeOfDay) {
+    TDateTime day;
+    const struct {
+        const char* Text;
+        bool Ok;
+    } cases[] = {{"2024-06-02", true}, {"2024/06/02", false}, {"", false}, {"2024-02-30", false}, {"2024-6-2", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        setenv("QVVALMOR_TODAY", c.Text, 1);
+        EXPECT_EQ(ClockDayFromEnvironment(day), c.Ok);
+    }
+    unsetenv("QVVALMOR_TODAY");
+    EXPECT_FALSE(ClockDayFromEnvironment(day));
+
+    TSystemClock system;
+    TShiftedClock shifted(EncodeDate(2024, 6, 2));
+    const TDateTime before = system.Now();
+    const TDateTime now = shifted.Now();
+    const TDateTime after = system.Now();
+    EXPECT_EQ(DateOf(now), EncodeDate(2024, 6, 2));
+    // The time of day is the system's (unless midnight passed in between).
+    if (DateOf(before) == DateOf(after)) {
+        EXPECT_GE(TimeOf(now).Value, TimeOf(before).Value - 1e-9);
+        EXPECT_LE(TimeOf(now).Value, TimeOf(after).Value + 1e-9);
+    }
+}
+
 TEST(ClockUiDefaults, QtServicesPumpWithoutAWindow) {
     TUiServicesQt ui;
     ui.ProcessMessages();

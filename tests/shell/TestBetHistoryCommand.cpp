@@ -1,4 +1,4 @@
-// The main window's bet-history command opens its one window.
+// The main window's bet-history commands each open their one window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -37,16 +37,24 @@ TEST_F(BetHistoryCommand, OpensOneWindowAtTheTopLeft) {
     TfrmMain& m = *Main;
     m.resize(1200, 900);
     m.show();
-    ASSERT_TRUE(m.Action("actShushiKanriShow")->isEnabled());
-    m.Action("actShushiKanriShow")->trigger();
-    m.Action("actShushiKanriShow")->trigger();
-    const auto subs = m.mdiArea->subWindowList();
-    ASSERT_EQ(subs.size(), 1);
-    EXPECT_EQ(subs[0]->widget()->objectName(), "frmShushiKanri");
-    EXPECT_EQ(QStringToCp932(subs[0]->widget()->windowTitle()), "投票履歴");
-    EXPECT_EQ(subs[0]->pos(), QPoint(0, 0));
-    subs[0]->close();
-    EXPECT_TRUE(m.mdiArea->subWindowList().isEmpty());
+    struct Command {
+        const char* Action;
+        const char* Form;
+        const char* Caption;
+    };
+    for (const Command& c : {Command{"actShushiKanriShow", "frmShushiKanri", "投票履歴"},
+                             Command{"actShushiKanriWin5Show", "frmShushiKanriWin5", "投票履歴WIN5"}}) {
+        ASSERT_TRUE(m.Action(c.Action)->isEnabled()) << c.Action;
+        m.Action(c.Action)->trigger();
+        m.Action(c.Action)->trigger();
+        const auto subs = m.mdiArea->subWindowList();
+        ASSERT_EQ(subs.size(), 1);
+        EXPECT_EQ(subs[0]->widget()->objectName(), c.Form);
+        EXPECT_EQ(QStringToCp932(subs[0]->widget()->windowTitle()), c.Caption);
+        EXPECT_EQ(subs[0]->pos(), QPoint(0, 0));
+        subs[0]->close();
+        EXPECT_TRUE(m.mdiArea->subWindowList().isEmpty());
+    }
 }
 
 }  // namespace

@@ -41,6 +41,35 @@ inline constexpr const char* kCardNo = "604812337519";
 inline constexpr const char* kBirthday = "19800314";
 inline constexpr const char* kCardPin = "2751";
 
+// The UMACA library as far as a manual vote needs it: every line bought.
+class TUmacaFake : public TUmacaLibrary {
+public:
+    std::vector<std::string> Bets;  // the card number and lines of each call
+    int32_t UMACABet(THostWindow, const std::string& cardNo, const std::string&, const std::string&,
+                     const std::string& bets, int32_t, int32_t& bought, int32_t& count, int32_t& balance,
+                     std::string& flags) override {
+        Bets.push_back(cardNo + ":" + bets);
+        flags.assign(bets.size() / IpatKaimeLineLength, '0');
+        bought = 1200;
+        count = 100;
+        balance = 50000;
+        return 0;
+    }
+    int32_t UMACABetWin5(THostWindow, const std::string&, const std::string&, const std::string&,
+                         const std::vector<std::string>&, int32_t, int32_t, int32_t&, int32_t&, int32_t&) override {
+        return -1;
+    }
+    int32_t UmacaGetZandaka(THostWindow, const std::string&, const std::string&, const std::string&, int32_t& limit,
+                            int32_t& purchases, int32_t& refunds, int32_t& count) override {
+        limit = 48000;
+        purchases = 2000;
+        refunds = 0;
+        count = 90;
+        return 0;
+    }
+    void UmacaGetErrorInfo(std::string& text, int32_t) override { text.clear(); }
+};
+
 class TVoteSimFixture : public TAppFixture {
 protected:
     TVoteSimFixture() {

@@ -9,9 +9,11 @@
 #include "app/UnitVotingServices.h"
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
+#include "platform/Clock.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
 #include "votesim/UnitVotingInstall.h"
+#include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 
 namespace {
@@ -37,7 +39,13 @@ int main(int argc, char** argv) {
     app.setFont(font);
     TUiServicesQt ui;
     SetUiServices(&ui);
+    std::unique_ptr<TShiftedClock> shifted;
+    if (TDateTime today; ClockDayFromEnvironment(today)) {
+        shifted = std::make_unique<TShiftedClock>(today);
+        SetClock(shifted.get());
+    }
     InstallIpatAccessWindow();
+    InstallBrowseWindow();
 
     auto dataModule = std::make_unique<TdmdQV>();
     dmdQV = dataModule.get();
@@ -63,5 +71,6 @@ int main(int argc, char** argv) {
     dmdQV = nullptr;
     dataModule.reset();
     SetUiServices(nullptr);
+    SetClock(nullptr);
     return rc;
 }

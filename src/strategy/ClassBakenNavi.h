@@ -1,0 +1,172 @@
+#pragma once
+// The betting navigation's state and steps without widgets: the race it works
+// on, the check grid (runners, erase marks, runners left per bracket), the
+// candidate rows with their 21 cells, the kaime sets, extraction, totals and
+// the odds switch and re-fetch. The window (TfrmBakenNavi) shows this model.
+//
+// The race object belongs to the race card. The navigation never keeps a
+// pointer to it: every step that reads or rebuilds it asks the race card
+// (TNaviRaceCard, installed by the race card) and, when the card shows
+// another race, brings it to the navigation's race by list position and back
+// afterwards, also on failure. With no race card the step warns and does
+// nothing.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "race/RangeArray.h"
+#include "strategy/ClassChushutsuJoken.h"
+
+class TRace;
+
+// What the navigation needs of the race card.
+class TNaviRaceCard {
+public:
+    virtual ~TNaviRaceCard() = default;
+    virtual TRace& CurrentRace() = 0;
+    // Position of the shown race in the card's race list.
+    virtual int32_t CurrentPosition() const = 0;
+    // Shows the race at a list position (TfrmDenma.ShowRace).
+    virtual void ShowRace(int32_t position) = 0;
+};
+
+// The open race card; nullptr while it is closed. The race card sets it.
+TNaviRaceCard*& NaviRaceCard();
+
+struct TBakenNaviRaceInfo {
+    TDateTime KaisaiDate;
+    std::string KeibajoCode;
+    uint8_t RaceNo = 0;
+    std::string OddsDataKubun;
+    int32_t ListPosition = 0;
+};
+
+struct TKitaichiSet {
+    uint8_t Kakeshiki = 0;
+    uint8_t Hoshiki = 0;
+    int32_t Tensu = 0;
+    double Kitaichi = 0;  // percent
+};
+
+// Candidate grid columns.
+enum TNaviCol : int {
+    NcFixed = 0, NcNo, NcSelect, NcKakeshiki, NcKaime, NcTekichuRitsu, NcSoneki, NcOdds, NcHyoukachi,
+    NcKitaichi, NcKingaku, NcHaraimodoshi, NcUma1, NcUma2, NcUma3, NcKakeshikiNo, NcOrder,
+    NcTekichuRitsuValue, NcHyoukachiValue, NcKitaichiValue, NcChushutsu,
+};
+inline constexpr int NaviColCount = 21;
+using TNaviRow = std::array<std::string, NaviColCount>;
+
+// One runner column of the check grid.
+struct TCheckColumn {
+    uint8_t Umaban = 0;
+    uint8_t Wakuban = 0;
+    std::string Sisu;        // "今回指数" row
+    std::string TanshoRitsu; // "単勝率" row
+    bool Scratched = false;
+    bool DenmaKeshi = false;  // erased on the race card
+};
+
+// Which paint a value cell takes.
+enum class TNaviPaint { Window, Color1, Color2 };
+
+struct TNaviTotals {
+    std::string KaimeCount, TekichuRitsu, Kitaichi, KonyuKingaku;
+    TNaviPaint KitaichiPaint = TNaviPaint::Window;
+};
+
+// The panel's conditions kept in the Navi settings, and back (the upper
+// factor of the hit-rate row is not kept).
+TChushutsuJokenValues NaviJokenFromConfig();
+void NaviJokenToConfig(const TChushutsuJokenValues& values);
+
+class TBakenNavi {
+public:
+    static constexpr const char* Caption = "voreゲーション";
+
+    TBakenNavi();
+
+    // ---- State ---------------------------------------------------------
+    TBakenNaviRaceInfo RaceInfo;
+    uint8_t NaviKubun = 0;
+    uint8_t TekichuRitsuFlag = 0;
+    uint8_t OddsFlag = 0;
+    int32_t KaimeCount = 0;
+    int32_t SelectedCount = 0;
+    bool HaibunDone = false;
+    TRangeArray<TKitaichiSet, 1, 4> Sets;
+    int32_t SetCount = 0;
+    int32_t ShownSet = 0;
+    TRangeArray<uint8_t, 1, 24> KeshiFlag;
+    TRangeArray<int32_t, 1, 8> WakuUma;
+    int32_t NumberLower = 1, NumberUpper = 99999;
+    std::vector<TCheckColumn> CheckColumns;
+    std::vector<TNaviRow> Rows;
+    std::vector<double> RowOdds;  // odds of each row, for payouts
+    TNaviTotals Totals;
+    std::string RaceTitle;  // race title, a blank and the race name
+    // Runs the allocation again after an odds change (installed by the
+    // allocation of the window); called only while HaibunDone.
+    std::function<void()> Reallocate;
+
+    // ---- Steps ---------------------------------------------------------
+    // Runs the navigation for the race card's current race. 0, -999 (reported).
+    int32_t ExecNavi(uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos);
+    // Appends a kaime set; ERangeError past four (nothing written).
+    void AddKitaichiGridRow(uint8_t kakeshiki, uint8_t hoshiki, int32_t tensu, double kitaichi);
+    void ClearKitaichiGridRows();
+    static std::string GetHoshikiName(uint8_t kakeshiki, uint8_t hoshiki);
+
+    // A set button: show set n (1..SetCount). 0; -900 when the race card is not open.
+    int32_t SelectKitaichiSet(int32_t n);
+    // An erase box changed (umaban), or the row title clicked (umaban 0).
+    // False when the box cannot change (scratched or erased on the race card).
+    bool CanToggleKeshi(uint8_t umaban) const;
+    int32_t SetKeshi(uint8_t umaban, bool on);
+    int32_t ToggleAllKeshi();
+    // Extraction with the panel's conditions and the No. fields. 0; -900 a
+    // condition is ill formed (focus tells the panel field, numberFocus 1 or 2
+    // the No. field), or nothing matched, or no race card.
+    int32_t Extract(const TChushutsuJoken& joken, std::string& number1, std::string& number2, bool numberRange,
+                    TJokenField& focus, int& numberFocus);
+    // Stake typed into column 10 of a row. 0 accepted; -900 refused (box shown).
+    int32_t SetStake(int32_t row, const std::string& text);
+    // Selection box of a row changed.
+    void SetSelected(int32_t row, bool on);
+    int32_t CalcTotal();
+    // Odds kind switch and odds re-fetch. 0 or -900.
+    int32_t SwitchOddsKind();
+    int32_t RefetchOdds();
+    bool Busy() const { return busy_; }
+    // The rows in a new order (the user sorted the grid): order[i] is the
+    // No. (column 1) of the row now at position i.
+    void ReorderRows(const std::vector<int32_t>& order);
+
+    // Paint of a column 8 or 9 cell; text without its last character as the value.
+    static TNaviPaint CellPaint(int col, const std::string& text);
+    static const char* OddsButtonCaption();
+    static const char* OddsColumnCaption();
+
+    // Whether the race card shows the navigation's race.
+    bool IsNaviRace(const TRace& race) const;
+
+private:
+    // Runs step on the navigation's race (see the top of this file); a
+    // failure is reported under the operation text.
+    template <typename F>
+    int32_t WithRace(const char* operation, F&& step);
+    void ShowCheckGrid(TRace& race, int32_t sisuPos);
+    void CountWakuUma();
+    void ShowKaimeGrid(TRace& race);
+    void RecalcKitaichiSets(TRace& race);
+    void ApplyKeshiCheck();
+    int32_t CheckNumberJoken(std::string& number1, std::string& number2, bool numberRange, int& numberFocus);
+    void CalcTotal(TRace& race);
+    void ReflectOdds(TRace& race);
+    int32_t ReadOddsAndReflect(TRace& race);
+    bool UmaErased(uint8_t uma) const;
+    bool busy_ = false;
+};

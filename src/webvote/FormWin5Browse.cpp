@@ -1,0 +1,276 @@
+#include "webvote/FormWin5Browse.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/RightEditQt.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/TextQt.h"
+#include "platform/UiServices.h"
+#include "voting/UnitTohyoLog.h"
+#include "webvote/UnitIpatFunction.h"
+
+namespace {
+const char* const kVoted = "投票されました。「閉じる」ボタンでこのウィンドウを閉じてください。";
+}  // namespace
+
+TfrmWin5Browse::TfrmWin5Browse(TIPAT& engine) : TfrmBrowse(engine) {
+    setObjectName(QStringLiteral("frmWin5Browse"));
+    setWindowTitle(Cp932ToQString("WIN5投票"));
+    SetupGrid({{"件数", 48}, {"投票内容", 160}, {"組数", 80}, {"金額", 80}});
+    for (int c = 0; c < 4; ++c) grdTohyo->item(0, c)->setTextAlignment(grdTohyoGetAlignment(0, c));
+    pendingWaitMs_ = 2000;
+}
+
+void TfrmWin5Browse::SetKaimeInfoCount(int n) { Win5Rows.resize(static_cast<size_t>(std::max(n, 0))); }
+
+void TfrmWin5Browse::SetKaimeInfo(int i, const std::string& number, const std::string& legs,
+                                  const std::string& combinations, const std::string& stake) {
+    Win5Rows.at(static_cast<size_t>(i)) = {number, legs, combinations, stake};
+}
+
+Qt::Alignment TfrmWin5Browse::grdTohyoGetAlignment(int row, int col) const {
+    if (row == 0) return Qt::AlignCenter;
+    return (col == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+}
+
+void TfrmWin5Browse::ShowKaimeInfo() {
+    grdTohyo->setRowCount(static_cast<int>(Win5Rows.size()) + 1);
+    for (size_t k = 0; k < Win5Rows.size(); ++k) {
+        const TIPAT::TKaimeInfo& r = Win5Rows[k];
+        const std::string cells[] = {r.Number, r.Kaime, r.Kumi, r.Kingaku};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(Cp932ToQString(cells[c]));
+            item->setTextAlignment(grdTohyoGetAlignment(static_cast<int>(k) + 1, c));
+            grdTohyo->setItem(static_cast<int>(k) + 1, c, item);
+        }
+    }
+    grdTohyo->show();
+}
+
+void TfrmWin5Browse::webMainDocumentComplete(TWebView& sender) {
+    // The view loads no frames: every completion is the top-level document's.
+    if (!Active || &sender != &webMain) return;
+    awaitingPage_ = false;
+    ++completions_;
+    ElapsedSeconds = 0;
+    timHTMLEnabled = true;
+    timerStart_ = static_cast<uint32_t>(Clock().TickCount());
+}
+
+void TfrmWin5Browse::Poll() {
+    TfrmBrowse::Poll();
+    if (Closed || !timHTMLEnabled || TicksSince(timerStart_) < static_cast<uint32_t>(kTimerIntervalMs)) return;
+    timHTMLTimer();
+}
+
+void TfrmWin5Browse::timHTMLTimer() {
+    timHTMLEnabled = false;
+    ElapsedSeconds += kTimerIntervalMs / 1000.0;
+    const std::string& inner = webMain.BodyInnerHtml();
+    if (inner.find("WIN5合計金額入力") != std::string::npos || inner.find("WIN5投票結果") != std::string::npos) {
+        AnalyzePage();
+        return;
+    }
+    (void)webMain.Title();
+    if (ElapsedSeconds > kPollLimitSeconds) {
+        StatusCode = AfterSendStatus(ipatAccessFailed);
+        RunLog("timHTMLTimer#タイムオーバで終了");
+        if (Sent) ReportUnknownOutcome();
+        Active = false;
+        awaitingPage_ = false;
+        webMain.Stop();
+        Closed = true;
+        close();
+    } else {
+        timHTMLEnabled = true;
+        timerStart_ = static_cast<uint32_t>(Clock().TickCount());
+    }
+    RunLog("timHTMLTimer#Exit");
+}
+
+void TfrmWin5Browse::AnalyzePage() {
+    if (!Active) return;
+    HandleCompletion([this] { AnalyzeBody(); });
+}
+
+void TfrmWin5Browse::AnalyzeBody() {
+    pending_ = TPending::None;
+    setEnabled(false);
+    UiServices().SetBusyCursor(true);
+    UiServices().ProcessMessages();
+    try {
+        const std::string title = webMain.Title();
+        const std::string inner = webMain.BodyInnerHtml();
+        SetPanels(title, "");
+        WaitByTick(2000);
+        if (inner.find("合計金額入力") != std::string::npos && !Sent) {
+            RunLog("");
+            RunLog("「WIN5合計金額入力」画面に遷移した");
+            int32_t amount = 0;
+            if (ListUpBetCode(amount)) {
+                edtKakuninKingaku->setText(QString::number(amount));
+                grpTohyo->show();
+                btnSendTohyo->setEnabled(true);
+                btnSendTohyo->setFocus();
+                ShowKaimeInfo();
+                if (AutoFlag) {
+                    pending_ = TPending::Send;
+                    AddMessage("以下の内容で自動投票します。");
+                } else {
+                    AddMessage("投票内容を確認してください。");
+                    AddMessage("問題なければ「投票送信」ボタンを押してください。");
+                }
+                AddMessage("");
+            } else {
+                grpTohyo->hide();
+                AddMessage("正常に処理されませんでした。「閉じる」ボタンで終了してください。");
+                StatusCode = JudgeTohyoError(inner);
+                if (AutoFlag) pending_ = TPending::Close;
+            }
+        } else {
+            grpTohyo->hide();
+            if (inner.find("投票結果") == std::string::npos) {
+                btnClose->setEnabled(true);
+                SetPanels("", "正常に処理されませんでした。「閉じる」ボタンで終了して下さい。");
+                StatusCode = AfterSendStatus(JudgeTohyoError(inner));
+                if (Sent && StatusCode == ipatNotAccepted) ReportUnknownOutcome();
+                if (AutoFlag) pending_ = TPending::Close;
+                RunLog("正常に投票されませんでした");
+            } else {
+                Screen = ipatScreenKekka;
+                RunLog("");
+                RunLog("「WIN5投票結果」画面に遷移した");
+                RunLog("投票ログ編集開始");
+                int32_t amount = 0;
+                bool read = false;
+                if (ListUpKekkaBetCode(amount)) {
+                    read = ReadTohyoKekka();
+                    WriteTohyoLog();
+                }
+                btnClose->setEnabled(true);
+                ShowKaimeInfo();
+                if (read) {
+                    StatusCode = 0;
+                    AddMessage("");
+                    AddMessage(kVoted);
+                    RunLog(kVoted);
+                } else {
+                    // The codes or the figures of the result page cannot be
+                    // read: the vote may have been taken, so it is final.
+                    StatusCode = ipatNotAccepted;
+                    ReportUnknownOutcome();
+                }
+                if (AutoFlag) pending_ = TPending::Close;
+            }
+        }
+    } catch (const std::exception& e) {
+        SystemError(std::string("レスポンス監視イベントで例外発生 …… ") + e.what());
+        if (AutoFlag) pending_ = TPending::Close;
+    }
+    RunPending(pendingWaitMs_, true);
+}
+
+void TfrmWin5Browse::WriteTohyoLog() {
+    // Full records always, "????" and "??:??" when the receipt cannot be read,
+    // so the bet history can sort every line by its race date.
+    std::vector<std::string> records;
+    const TDateTime today = Date();
+    for (const std::string& code : Codes) {
+        try {
+            records.push_back(MakeWin5TohyoLog(code, ReceiptNo, ReceiptTime, today, Ybcd));
+        } catch (const EConvertError& e) {
+            RunLog(std::string("コード変換時に例外発生 …… ") + e.what());
+        } catch (const std::exception& e) {
+            RunLog(std::string("投票ログ生成時に例外発生 …… ") + e.what());
+        }
+    }
+    if (records.empty()) return;
+    try {
+        LastLogFile = VoteLogFileName(TohyoLogDir, "ipatWin5", Now());
+        AppendVoteLog(LastLogFile, records);
+    } catch (const std::exception& e) {
+        RunLog(std::string("投票ログの書き込みに失敗 …… ") + e.what());
+        AddMessage("投票ログを書き込めませんでした。照会メニューで投票内容をご確認ください。");
+    }
+}
+
+bool TfrmWin5Browse::ListUpBetCode(int32_t& amount) {
+    Codes.clear();
+    amount = 0;
+    try {
+        const TWin5Page page = ListUpWin5BetCode(webMain.DocumentInnerHtml());
+        Codes = page.Codes;
+        amount = page.Amount;
+        return page.Ok;
+    } catch (const std::exception& e) {
+        RunLog(std::string("ListUpBetCodeで例外発生 ……") + e.what());
+        amount = 0;
+        return false;
+    }
+}
+
+bool TfrmWin5Browse::ListUpKekkaBetCode(int32_t& amount) {
+    Codes.clear();
+    amount = 0;
+    try {
+        const TWin5Page page = ListUpWin5KekkaBetCode(webMain.DocumentInnerHtml());
+        for (size_t i = 0; i < page.Lines.size(); ++i)
+            RunLog("ＷＩＮ５投票結果画面：" + std::to_string(i) + "行目。" + MaskUuValues(page.Lines[i]));
+        Codes = page.Codes;
+        amount = page.Amount;
+        return page.Ok;
+    } catch (const std::exception& e) {
+        RunLog(std::string("ListUpBetCodeで例外発生 ……") + e.what());
+        amount = 0;
+        return false;
+    }
+}
+
+bool TfrmWin5Browse::ReadTohyoKekka() {
+    ReceiptNo = "????";
+    ReceiptTime = "??:??";
+    try {
+        const TKekkaFigures f = ReadWin5TohyoKekkaPage(webMain.DocumentInnerHtml());
+        if (!f.Ok) return false;
+        Bought = f.Bought;
+        Purchasable = f.Purchasable;
+        Balance = f.Balance;
+        ReceiptNo = f.ReceiptNo;
+        ReceiptTime = f.ReceiptTime;
+        return true;
+    } catch (const std::exception& e) {
+        RunLog(std::string("「WIN5投票結果」画面から情報を読み取るときに例外発生 …… ") + e.what());
+        return false;
+    }
+}
+
+void TfrmWin5Browse::btnSendTohyoClick() {
+    if (Sent) return;
+    RunLog("ＷＩＮ５投票「投票送信」ボタン押された");
+    btnSendTohyo->setEnabled(false);
+    btnClose->setEnabled(false);
+    UiServices().SetBusyCursor(true);
+    Screen = ipatScreenGokei;
+    try {
+        std::map<std::string, std::string> site;
+        for (const char* key : {"uh", "inetid", "t", "u", "mli", "uk", "uu", "uzj"})
+            site[key] = webMain.FormValue("s", key).value_or("");
+        std::string body = MakeWin5SendBody(Codes, site, Ybcd, QStringToCp932(edtKakuninKingaku->text()));
+        Sent = true;
+        sentAt_ = completions_;
+        Navigate(engine_.UmacaBaseUrl + "pw_763_i.cgi", TIPAT::NavFlags, "", TextToPostData(body),
+                 TIPAT::FormHeader);
+        std::fill(body.begin(), body.end(), '\0');
+        std::fill(site["uu"].begin(), site["uu"].end(), '\0');
+    } catch (const std::exception& e) {
+        SystemError(std::string("「WIN5投票結果」画面に買い目を送信時に例外発生 …… ") + e.what());
+        Closed = true;
+        close();
+    }
+    UiServices().SetBusyCursor(false);
+}
