@@ -254,6 +254,7 @@ void TDenmaPresenter::ReadOddsAndValues() {
 void TDenmaPresenter::ChangeSisuKubun(bool keepCoefficients) {
     try {
         TRace& race = *race_;
+        pages_.ShowHoseiNyuryoku();
         if (sisuIndex_ >= 0) {
             const bool byTanshoRitsu = gConfig && gConfig->TanshoRitsuSisuFile &&
                                        (StartsWith(sisuCode_, "VMR") || StartsWith(sisuCode_, "VM2") ||
@@ -262,6 +263,7 @@ void TDenmaPresenter::ChangeSisuKubun(bool keepCoefficients) {
             if (byTanshoRitsu) race.CalcTanshoRitsuRanking(sisuIndex_);
             else race.CalcSisuRanking(sisuIndex_);
         }
+        pages_.ShowSisuRank();
         if (!keepCoefficients && gConfig) {
             const Currency keisu[] = {
                 gConfig->TekichuRitsuGensanKeisuTANSHO,  gConfig->TekichuRitsuGensanKeisuFUKUSHO,
@@ -271,12 +273,11 @@ void TDenmaPresenter::ChangeSisuKubun(bool keepCoefficients) {
             for (int i = 1; i <= 8; ++i) race.DenmaGensanKeisu[i] = keisu[i - 1];
         }
         if (sisuIndex_ >= 0) {
-            race.CalcTekichuRitsuDenma(sisuIndex_);
-            race.CalcChakujunKakuritsu(sisuIndex_);
-            race.CalcRentaiRitsuChakujun();
+            pages_.ShowTanshoRitsu();
+            pages_.ShowRentaiRitsu();
+            PageFilled[PageKitaichi] = false;
         }
-        pages_.ShowSisuColumns();
-        PageFilled[PageKitaichi] = false;
+        pages_.ShowSisuDataKubun();
     } catch (const std::exception& e) {
         Report("出馬表 - 区分切替", e);
     }
@@ -349,6 +350,7 @@ void TDenmaPresenter::SelectSisuCode() {
     const std::string code = gSisu->GetSisuCodeForKeibajo(view_.SisuComboText(), race_->KeibajoCode);
     sisuCode_ = code;
     sisuIndex_ = gSisu->IndexOfSisuCode(code);
+    pages_.SetSelectedSisu(sisuIndex_, code, view_.SisuComboText());
     if (gConfig && code != gConfig->SelectSisuCode) {
         gConfig->SelectSisuCode = code;
         if (ChildWindowHooks().BroadcastKubunChange) ChildWindowHooks().BroadcastKubunChange();

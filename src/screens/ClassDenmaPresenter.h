@@ -68,8 +68,17 @@ public:
     virtual ~TDenmaPages() = default;
     // Header row plus one cleared row per registered runner.
     virtual void ClearRows(int32_t rowCount) = 0;
+    // The chosen product (catalogue position, code, the choice's text).
+    virtual void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) = 0;
     virtual void ShowBasicInfo() = 0;
-    virtual void ShowSisuColumns() = 0;  // index, rank, rates (ChangeSisuKubun's cells)
+    // The steps of an index recomputation: index and correction columns,
+    // rank column, win-rate column, hit and place rates (computed there),
+    // and the index data-kind label.
+    virtual void ShowHoseiNyuryoku() = 0;
+    virtual void ShowSisuRank() = 0;
+    virtual void ShowTanshoRitsu() = 0;
+    virtual void ShowRentaiRitsu() = 0;
+    virtual void ShowSisuDataKubun() = 0;
     virtual void ShowOddsInfo() = 0;
     virtual void ShowSeisekiCells() = 0;  // past cells and body weights
     virtual void ShowHojoPage() = 0;

@@ -189,6 +189,8 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     timAuto->setObjectName(QStringLiteral("timAuto"));
 
     presenter_ = std::make_unique<TDenmaPresenter>(*this, *this, std::move(hooks));
+    grids_ = std::make_unique<TDenmaGrids>(presenter_->Race(), *this, grdDenmaMain->Cells(), grdDenmaHojo->Cells(),
+                                           grdDenmaComment->Cells(), grdDenmaChokyo->Cells());
 
     connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
@@ -220,7 +222,14 @@ void TfrmDenma::FormCreate() {
         for (const std::string& item : formulas.Items) cboTanshoRitsuKeisan->addItem(Q(item));
         if (gConfig) cboTanshoRitsuKeisan->setCurrentIndex(gConfig->TanshoRitsuKeisanDefault);
         btnDisplayOdds->setText(Q(presenter_->DisplayingOdds() ? "ﾘｱﾙｵｯｽﾞ表示" : "予測ｵｯｽﾞ表示"));
+        grids_->SetTanshoRitsuKeisan(TanshoRitsuKeisan());
+        grids_->ResetColumnPositions();
+        grids_->SetMainHeaders(0, 0);
+        grids_->SetupHojoGrid();
+        grids_->SetupCommentGrid();
+        grids_->SetupChokyoGrid();
         if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
+        grids_->SetupColumns();
         created_ = true;
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 初期化処理", e.what(), "");
@@ -385,6 +394,23 @@ void TfrmDenma::SetDisplayOddsCaption(const std::string& caption) { btnDisplayOd
 void TfrmDenma::StopAutoTimer() { timAuto->stop(); }
 
 // ---- TDenmaPages ----
+
+void TfrmDenma::SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) {
+    grids_->SetTanshoRitsuKeisan(TanshoRitsuKeisan());
+    grids_->SetSelectedSisu(kind, code, text, text);
+}
+
+void TfrmDenma::SetDisplayOddsButton(bool enabled, const std::string& caption) {
+    btnDisplayOdds->setEnabled(enabled);
+    btnDisplayOdds->setText(Q(caption));
+}
+
+void TfrmDenma::SetSisuDataKubunLabel(const std::string& text, int32_t color) {
+    lblSisuDataKubun->setText(Q(text));
+    lblSisuDataKubun->setStyleSheet(QStringLiteral("color: %1").arg(BgrToQColor(color).name()));
+}
+
+void TfrmDenma::PumpMessages() { UiServices().ProcessMessages(); }
 
 void TfrmDenma::ClearRows(int32_t rowCount) {
     for (TRichGrid* g : {grdDenmaMain, grdDenmaHojo, grdDenmaComment, grdDenmaChokyo}) {

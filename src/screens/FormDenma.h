@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "screens/ClassDenmaGrids.h"
 #include "screens/ClassDenmaPresenter.h"
 
 class QComboBox;
@@ -24,7 +25,7 @@ class TfraRaceHeader;
 // download dialogs run hidden.
 TDenmaHooks DefaultDenmaHooks();
 
-class TfrmDenma : public QWidget, public TDenmaView, public TDenmaPages {
+class TfrmDenma : public QWidget, public TDenmaView, public TDenmaPages, public TDenmaGridsView {
     Q_OBJECT
 public:
     explicit TfrmDenma(QWidget* owner = nullptr, TDenmaHooks hooks = DefaultDenmaHooks());
@@ -82,14 +83,30 @@ public:
 
     // TDenmaPages
     void ClearRows(int32_t rowCount) override;
-    void ShowBasicInfo() override {}
-    void ShowSisuColumns() override {}
-    void ShowOddsInfo() override {}
-    void ShowSeisekiCells() override {}
-    void ShowHojoPage() override {}
+    void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) override;
+    void ShowBasicInfo() override { grids_->ShowBasicInfo(); }
+    void ShowHoseiNyuryoku() override { grids_->ShowHoseiNyuryoku(); }
+    void ShowSisuRank() override { grids_->ShowSisuRank(); }
+    void ShowTanshoRitsu() override { grids_->ShowTanshoRitsu(); }
+    void ShowRentaiRitsu() override { grids_->ShowRentaiRitsu(); }
+    void ShowSisuDataKubun() override { grids_->ShowSisuDataKubun(); }
+    void ShowOddsInfo() override { grids_->ShowOddsInfo(); }
+    // The past-race cells come with their own grid unit; the body weights are here.
+    void ShowSeisekiCells() override { grids_->ShowBataiju(); }
+    void ShowHojoPage() override { grids_->ShowHojoPage(); }
+    void ShowChokyoPage() override { grids_->ShowChokyoPage(); }
+    // The comment and expected-value pages are filled by their own units.
     void ShowCommentPage() override {}
     void ShowKitaichiPage() override {}
-    void ShowChokyoPage() override {}
+
+    // TDenmaGridsView
+    void SetStatusPanel(int panel, const std::string& text) override { SetStatusText(panel, text); }
+    void SetDisplayOddsButton(bool enabled, const std::string& caption) override;
+    void SetSisuDataKubunLabel(const std::string& text, int32_t color) override;
+    void MarkKitaichiUnfilled() override { presenter_->PageFilled[PageKitaichi] = false; }
+    void PumpMessages() override;
+
+    TDenmaGrids& Grids() { return *grids_; }
 
     // Controls.
     QFrame* pnlRaceHeader;
@@ -136,6 +153,7 @@ private:
     QPushButton* Button(TDenmaButton button) const;
 
     std::unique_ptr<TDenmaPresenter> presenter_;
+    std::unique_ptr<TDenmaGrids> grids_;
     bool created_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;

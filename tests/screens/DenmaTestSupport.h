@@ -47,7 +47,12 @@ public:
 
     void ClearRows(int32_t rowCount) override { Rows = rowCount; }
     void ShowBasicInfo() override { ++Calls["basic"]; }
-    void ShowSisuColumns() override { ++Calls["sisu"]; }
+    void SetSelectedSisu(int32_t, const std::string&, const std::string&) override {}
+    void ShowHoseiNyuryoku() override {}
+    void ShowSisuRank() override { ++Calls["sisu"]; }
+    void ShowTanshoRitsu() override {}
+    void ShowRentaiRitsu() override {}
+    void ShowSisuDataKubun() override {}
     void ShowOddsInfo() override { ++Calls["odds"]; }
     void ShowSeisekiCells() override { ++Calls["seiseki"]; }
     void ShowHojoPage() override { ++Calls["hojo"]; }

@@ -41,6 +41,9 @@ TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
     EXPECT_TRUE(card->btnPrior->isHidden());
     EXPECT_FALSE(card->btnNext->isHidden());
     EXPECT_EQ(card->Race().RaceNo, 10);
+    ASSERT_GT(card->Race().TorokuTosu, 0);
+    EXPECT_EQ(card->grdDenmaMain->Cells().RowCount(), card->Race().TorokuTosu + 1);
+    EXPECT_NE(card->grdDenmaMain->Cells().Text(2, 1), "");
 
     card->btnNext->click();
     card->btnNext->click();
