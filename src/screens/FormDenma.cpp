@@ -419,4 +419,11 @@ void TfrmDenma::ClearRows(int32_t rowCount) {
         cells.SetRowCount(std::max(rowCount, 1));
         for (int r = 1; r < cells.RowCount(); ++r) cells.ClearRow(r);
     }
+    // Every runner row shows its horse number and four unticked boxes.
+    TGridCells& main = grdDenmaMain->Cells();
+    if (main.ColCount() < 7) return;
+    for (int r = 1; r < main.RowCount(); ++r) {
+        main.SetText(2, r, std::to_string(r));
+        for (int c = 3; c <= 6; ++c) main.SetChecked(c, r, false);
+    }
 }

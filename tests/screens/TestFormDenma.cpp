@@ -10,6 +10,7 @@
 
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
+#include "platform/RichGridQt.h"
 #include "screens/FormDenma.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
     EXPECT_EQ(card->Race().RaceNo, 10);
     ASSERT_GT(card->Race().TorokuTosu, 0);
     EXPECT_EQ(card->grdDenmaMain->Cells().RowCount(), card->Race().TorokuTosu + 1);
-    EXPECT_NE(card->grdDenmaMain->Cells().Text(2, 1), "");
+    EXPECT_GT(card->Grids().NameWidth(), 0);  // the basic columns were filled
 
     card->btnNext->click();
     card->btnNext->click();
