@@ -101,7 +101,10 @@ void TDenmaPresenter::ShowRace(int32_t position) {
 
 void TDenmaPresenter::ReloadRace() { DisplayRace(true); }
 
-void TDenmaPresenter::DisplayRace(bool raceChange) { LoadRace(raceChange); }
+void TDenmaPresenter::DisplayRace(bool raceChange) {
+    pages_.ResetColumns();
+    LoadRace(raceChange);
+}
 
 void TDenmaPresenter::LoadRace(bool raceChange) {
     Log("Subレース切替");
@@ -237,6 +240,7 @@ void TDenmaPresenter::ShowMainPage() {
     }
     ShowBasicColumns();
     if (!OddsRead) ReadOddsAndValues();
+    pages_.AddReferenceColumns();
     pages_.ShowSeisekiCells();
     ChangeSisuKubun(false);
     Pump();

@@ -68,6 +68,10 @@ public:
     virtual ~TDenmaPages() = default;
     // Header row plus one cleared row per registered runner.
     virtual void ClearRows(int32_t rowCount) = 0;
+    // Before a load: the movable columns back to their places, the
+    // reference-index columns removed; on the main page they come back.
+    virtual void ResetColumns() = 0;
+    virtual void AddReferenceColumns() = 0;
     // The chosen product (catalogue position, code, the choice's text).
     virtual void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) = 0;
     virtual void ShowBasicInfo() = 0;

@@ -83,6 +83,11 @@ public:
 
     // TDenmaPages
     void ClearRows(int32_t rowCount) override;
+    void ResetColumns() override {
+        grids_->ResetColumnPositions();
+        grids_->RemoveReferenceColumns();
+    }
+    void AddReferenceColumns() override { grids_->AddReferenceColumns(); }
     void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) override;
     void ShowBasicInfo() override { grids_->ShowBasicInfo(); }
     void ShowHoseiNyuryoku() override { grids_->ShowHoseiNyuryoku(); }

@@ -47,6 +47,8 @@ public:
 
     void ClearRows(int32_t rowCount) override { Rows = rowCount; }
     void ShowBasicInfo() override { ++Calls["basic"]; }
+    void ResetColumns() override {}
+    void AddReferenceColumns() override {}
     void SetSelectedSisu(int32_t, const std::string&, const std::string&) override {}
     void ShowHoseiNyuryoku() override {}
     void ShowSisuRank() override { ++Calls["sisu"]; }
