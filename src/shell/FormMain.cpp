@@ -26,6 +26,7 @@
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
+#include "app/UnitChildWindowHooks.h"
 #include "app/UnitDBUtility.h"
 #include "app/UnitVotingServices.h"
 #include "app/UnitGeneralFormsQt.h"
@@ -247,6 +248,11 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
         QMdiSubWindow* sub = FindChild("frmAutoHandle");
         if (auto* r = sub ? dynamic_cast<TScreenLogReceiver*>(sub->widget()) : nullptr) r->AddScreenLog(text, 0, true, false);
     };
+    TChildWindowHooks& child = ChildWindowHooks();
+    child.AddMdiChild = [this](QWidget* form) { AddChild(form); };
+    child.EnableMainWindow = [this](bool enabled) { setEnabled(enabled); };
+    child.BroadcastKubunChange = [this] { actBroadcastKubunChangeExecute(); };
+    child.ProgressWindow = []() -> QWidget* { return frmProgress; };
     InstallIndexDialogs();
     InstallVotingDialogs();
     InstallNaviTohyo();
@@ -260,6 +266,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
+    ChildWindowHooks() = TChildWindowHooks{};
     RemoveIndexDialogs();
     RemoveVotingDialogs();
     RemoveNaviTohyo();

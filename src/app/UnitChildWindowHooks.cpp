@@ -1,0 +1,6 @@
+#include "app/UnitChildWindowHooks.h"
+
+TChildWindowHooks& ChildWindowHooks() {
+    static TChildWindowHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,429 @@
+#include "screens/FormDenma.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/UnitChildPlacementQt.h"
+#include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
+#include "index/ClassSisu.h"
+#include "index/FormDownload.h"
+#include "index/FormDownloadJV.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "platform/UiServices.h"
+#include "race/ClassRace.h"
+#include "race/UnitRaceLists.h"
+#include "screens/FrameRaceHeader.h"
+
+QPointer<TfrmDenma> frmDenma;
+
+namespace {
+
+QString Q(const std::string& s) { return Cp932ToQString(s); }
+
+QPushButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const char* caption) {
+    auto* b = new QPushButton(Q(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(b);
+    return b;
+}
+
+TRichGrid* MakeGrid(QWidget* tab, const char* name) {
+    auto* g = new TRichGrid(tab);
+    g->setObjectName(QString::fromLatin1(name));
+    auto* l = new QVBoxLayout(tab);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(g);
+    return g;
+}
+
+// The download box unticked for one product's run, then as the settings say.
+void RunHidden(TfrmDownload& dialog) {
+    if (dialog.chkGetSisuAll->isChecked()) dialog.chkGetSisuAll->click();
+    dialog.btnStartClick();
+    if (gConfig && dialog.chkGetSisuAll->isChecked() != gConfig->GetSisuAll) dialog.chkGetSisuAll->click();
+}
+
+}  // namespace
+
+TDenmaHooks DefaultDenmaHooks() {
+    TDenmaHooks hooks;
+    hooks.RequestSokuhoInfo = [](bool nar, TDateTime date) -> int {
+        if (nar) return frmNVLink ? frmNVLink->RequestSokuhoInfo(date) : -1;
+        return frmJVLink ? frmJVLink->RequestSokuhoInfo(date) : -1;
+    };
+    hooks.DownloadSisu = [](const std::string& sisuCode, bool jv) {
+        if (jv) {
+            TfrmDownloadJV dialog;
+            dialog.setWindowTitle(Q("指数データのダウンロード"));
+            dialog.SetupDownload(sisuCode, 0, 1);
+            dialog.SetTargetSisuCode(sisuCode);
+            RunHidden(dialog);
+        } else {
+            TfrmDownload dialog;
+            dialog.SetupDownload(sisuCode, 0);
+            RunHidden(dialog);
+        }
+    };
+    return hooks;
+}
+
+TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
+    setObjectName(QStringLiteral("frmDenma"));
+    setWindowTitle(Q(TDenmaPresenter::Caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    frmDenma = this;  // one instance; the pointer clears itself when the card goes
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    pnlRaceHeader = new QFrame(this);
+    pnlRaceHeader->setObjectName(QStringLiteral("pnlRaceHeader"));
+    auto* headerLayout = new QVBoxLayout(pnlRaceHeader);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    fraRaceHeader1 = new TfraRaceHeader(pnlRaceHeader);
+    fraRaceHeader1->setObjectName(QStringLiteral("fraRaceHeader1"));
+    headerLayout->addWidget(fraRaceHeader1);
+    root->addWidget(pnlRaceHeader);
+
+    auto* pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* mainLayout = new QHBoxLayout(pnlMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    pagDenma = new QTabWidget(pnlMain);
+    pagDenma->setObjectName(QStringLiteral("pagDenma"));
+    tabMain = new QWidget;
+    tabMain->setObjectName(QStringLiteral("tabMain"));
+    auto* mainTabLayout = new QVBoxLayout(tabMain);
+    mainTabLayout->setContentsMargins(0, 0, 0, 0);
+    pnlMainTop = new QWidget(tabMain);
+    pnlMainTop->setObjectName(QStringLiteral("pnlMainTop"));
+    auto* topLayout = new QHBoxLayout(pnlMainTop);
+    topLayout->setContentsMargins(2, 2, 2, 2);
+    cboSisuCode = new QComboBox(pnlMainTop);
+    cboSisuCode->setObjectName(QStringLiteral("cboSisuCode"));
+    cboTanshoRitsuKeisan = new QComboBox(pnlMainTop);
+    cboTanshoRitsuKeisan->setObjectName(QStringLiteral("cboTanshoRitsuKeisan"));
+    topLayout->addWidget(cboSisuCode);
+    topLayout->addWidget(cboTanshoRitsuKeisan);
+    topLayout->addStretch();
+    mainTabLayout->addWidget(pnlMainTop);
+    grdDenmaMain = new TRichGrid(tabMain);
+    grdDenmaMain->setObjectName(QStringLiteral("grdDenmaMain"));
+    mainTabLayout->addWidget(grdDenmaMain);
+    tabSub = new QWidget;
+    tabSub->setObjectName(QStringLiteral("tabSub"));
+    grdDenmaHojo = MakeGrid(tabSub, "grdDenmaHojo");
+    tabComment = new QWidget;
+    tabComment->setObjectName(QStringLiteral("tabComment"));
+    grdDenmaComment = MakeGrid(tabComment, "grdDenmaComment");
+    tabKitaichi = new QWidget;
+    tabKitaichi->setObjectName(QStringLiteral("tabKitaichi"));
+    tabChokyo = new QWidget;
+    tabChokyo->setObjectName(QStringLiteral("tabChokyo"));
+    grdDenmaChokyo = MakeGrid(tabChokyo, "grdDenmaChokyo");
+    pagDenma->addTab(tabMain, Q("メイン"));
+    pagDenma->addTab(tabSub, Q("補助"));
+    pagDenma->addTab(tabComment, Q("コメント"));
+    pagDenma->addTab(tabKitaichi, Q("期待値投票"));
+    pagDenma->addTab(tabChokyo, Q("坂路調教"));
+    mainLayout->addWidget(pagDenma, 1);
+
+    pnlRaceInfo = new QFrame(pnlMain);
+    pnlRaceInfo->setObjectName(QStringLiteral("pnlRaceInfo"));
+    auto* infoLayout = new QVBoxLayout(pnlRaceInfo);
+    static constexpr std::array<const char*, 7> kRateNames{
+        "lblJusokuRitsu",      "lblHatsuSyussoRitsu", "lblYasumiakeRitsu",     "lblHatsuTrackRitsu",
+        "lblHatsuKyoriRitsu", "lblHatsuCourseRitsu", "lblHatsuBabaJotaiRitsu"};
+    static constexpr std::array<const char*, 7> kRateCaptions{"充足率", "初出走", "休明け", "初ﾄﾗｯｸ",
+                                                              "初距離", "初ｺｰｽ", "初状態"};
+    for (size_t i = 0; i < lblRates.size(); ++i) {
+        lblRates[i] = new QLabel(Q(kRateCaptions[i]), pnlRaceInfo);
+        lblRates[i]->setObjectName(QString::fromLatin1(kRateNames[i]));
+        infoLayout->addWidget(lblRates[i]);
+    }
+    lblSisuDataKubun = new QLabel(Q("区分"), pnlRaceInfo);
+    lblSisuDataKubun->setObjectName(QStringLiteral("lblSisuDataKubun"));
+    infoLayout->addWidget(lblSisuDataKubun);
+    infoLayout->addStretch();
+    btnPrior = MakeButton(pnlRaceInfo, infoLayout, "btnPrior", "前");
+    btnNext = MakeButton(pnlRaceInfo, infoLayout, "btnNext", "次");
+    mainLayout->addWidget(pnlRaceInfo);
+    root->addWidget(pnlMain, 1);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* bottomLayout = new QHBoxLayout(pnlBottom);
+    bottomLayout->setContentsMargins(2, 2, 2, 2);
+    bottomLayout->addStretch();
+    btnRacingViewer = MakeButton(pnlBottom, bottomLayout, "btnRacingViewer", "映像表示");
+    btnDisplayOdds = MakeButton(pnlBottom, bottomLayout, "btnDisplayOdds", "予測ｵｯｽﾞ表示");
+    btnGetSisu = MakeButton(pnlBottom, bottomLayout, "btnGetSisu", "指数取得");
+    btnCallFormSeiseki = MakeButton(pnlBottom, bottomLayout, "btnCallFormSeiseki", "成績");
+    btnOddsGet = MakeButton(pnlBottom, bottomLayout, "btnOddsGet", "ｵｯｽﾞ取得");
+    btnSokuhoGet = MakeButton(pnlBottom, bottomLayout, "btnSokuhoGet", "速報取得");
+    btnClose = MakeButton(pnlBottom, bottomLayout, "btnClose", "閉じる");
+    root->addWidget(pnlBottom);
+
+    stbDenma = new QStatusBar(this);
+    stbDenma->setObjectName(QStringLiteral("stbDenma"));
+    stbDenma->setSizeGripEnabled(false);
+    for (size_t i = 0; i < stbPanels.size(); ++i) {
+        stbPanels[i] = new QLabel(stbDenma);
+        if (i > 0) stbDenma->addWidget(stbPanels[i], 1);
+    }
+    root->addWidget(stbDenma);
+
+    timAuto = new QTimer(this);
+    timAuto->setObjectName(QStringLiteral("timAuto"));
+
+    presenter_ = std::make_unique<TDenmaPresenter>(*this, *this, std::move(hooks));
+    grids_ = std::make_unique<TDenmaGrids>(presenter_->Race(), *this, grdDenmaMain->Cells(), grdDenmaHojo->Cells(),
+                                           grdDenmaComment->Cells(), grdDenmaChokyo->Cells());
+
+    connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(btnDisplayOdds, &QPushButton::clicked, this, [this] { btnDisplayOddsClick(); });
+    connect(btnGetSisu, &QPushButton::clicked, this, [this] { btnGetSisuClick(); });
+    connect(pagDenma, &QTabWidget::currentChanged, this, [this](int) {
+        if (created_ && !presenter_->Busy()) pagDenmaChange();
+    });
+    connect(cboSisuCode, QOverload<int>::of(&QComboBox::activated), this, [this](int) { cboSisuCodeChange(); });
+    connect(cboTanshoRitsuKeisan, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int) { cboSisuCodeChange(); });
+    connect(timAuto, &QTimer::timeout, this, [this] { timAutoTimer(); });
+
+    FormCreate();
+}
+
+TfrmDenma::~TfrmDenma() {
+    if (!closed_) FormClose();
+}
+
+void TfrmDenma::FormCreate() {
+    try {
+        if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "生成");
+        for (QPushButton* b : {btnCallFormSeiseki, btnRacingViewer, btnGetSisu, btnDisplayOdds}) b->setEnabled(false);
+        pagDenma->setCurrentIndex(PageMain);
+        TRaceList formulas;
+        TRace::SetTanshoRitsuKeisanCombo(formulas);
+        for (const std::string& item : formulas.Items) cboTanshoRitsuKeisan->addItem(Q(item));
+        if (gConfig) cboTanshoRitsuKeisan->setCurrentIndex(gConfig->TanshoRitsuKeisanDefault);
+        btnDisplayOdds->setText(Q(presenter_->DisplayingOdds() ? "ﾘｱﾙｵｯｽﾞ表示" : "予測ｵｯｽﾞ表示"));
+        grids_->SetTanshoRitsuKeisan(TanshoRitsuKeisan());
+        grids_->ResetColumnPositions();
+        grids_->SetMainHeaders(0, 0);
+        grids_->SetupHojoGrid();
+        grids_->SetupCommentGrid();
+        grids_->SetupChokyoGrid();
+        if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
+        grids_->SetupColumns();
+        created_ = true;
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 初期化処理", e.what(), "");
+    }
+}
+
+void TfrmDenma::FormClose() {
+    closed_ = true;
+    if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "終了");
+    timAuto->stop();
+    try {
+        presenter_->Race().WriteModifiedHosei();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 終了処理", e.what(), "");
+    }
+    if (gConfig) {
+        if (!presenter_->SisuCode().empty()) gConfig->SelectSisuCode = presenter_->SisuCode();
+        SaveChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
+        gConfig->Save();
+    }
+}
+
+void TfrmDenma::closeEvent(QCloseEvent* event) {
+    // Nothing is freed under a running step's own loop: the close waits for
+    // the step's end.
+    if (presenter_->Busy()) {
+        closeWanted_ = true;
+        event->ignore();
+        return;
+    }
+    if (!closed_) FormClose();
+    event->accept();
+}
+
+void TfrmDenma::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (created_) ArrangeControls();
+}
+
+void TfrmDenma::ArrangeControls() {
+    try {
+        const int w = TDenmaPresenter::StandardButtonWidth(width());
+        for (QPushButton* b : {btnGetSisu, btnDisplayOdds, btnRacingViewer, btnCallFormSeiseki, btnOddsGet,
+                               btnSokuhoGet, btnClose})
+            b->setFixedWidth(w);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - フッター幅調整", e.what(), "");
+    }
+}
+
+namespace {
+// Runs a step of the card and, when a close was asked for meanwhile, closes
+// the window once the card is no longer busy.
+template <class F>
+void Step(TfrmDenma& form, bool& closeWanted, TDenmaPresenter& p, F&& f) {
+    f();
+    if (closeWanted && !p.Busy()) {
+        closeWanted = false;
+        form.close();
+    }
+}
+}  // namespace
+
+void TfrmDenma::ShowRace(int32_t position) {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->ShowRace(position); });
+}
+void TfrmDenma::ReloadRace() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->ReloadRace(); });
+}
+void TfrmDenma::ReflectSisuKubunChange() { presenter_->ReflectSisuKubunChange(); }
+void TfrmDenma::ReflectConfigChange() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->ReflectConfigChange(); });
+}
+void TfrmDenma::btnPriorClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->btnPriorClick(); });
+}
+void TfrmDenma::btnNextClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->btnNextClick(); });
+}
+void TfrmDenma::btnCloseClick() {
+    if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "「閉じる」ボタン");
+    close();
+}
+void TfrmDenma::pagDenmaChange() { presenter_->pagDenmaChange(); }
+void TfrmDenma::cboSisuCodeChange() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->cboSisuCodeChange(); });
+}
+void TfrmDenma::timAutoTimer() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->timAutoTimer(); });
+}
+void TfrmDenma::btnDisplayOddsClick() { presenter_->btnDisplayOddsClick(); }
+void TfrmDenma::btnGetSisuClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { presenter_->btnGetSisuClick(); });
+}
+
+// ---- TDenmaView ----
+
+void TfrmDenma::SetWindowsEnabled(bool enabled) {
+    setEnabled(enabled);
+    pnlBottom->setEnabled(enabled);
+}
+
+QPushButton* TfrmDenma::Button(TDenmaButton button) const {
+    switch (button) {
+        case TDenmaButton::CallFormSeiseki: return btnCallFormSeiseki;
+        case TDenmaButton::RacingViewer: return btnRacingViewer;
+        case TDenmaButton::GetSisu: return btnGetSisu;
+        case TDenmaButton::DisplayOdds: return btnDisplayOdds;
+        case TDenmaButton::OddsGet: return btnOddsGet;
+        case TDenmaButton::SokuhoGet: return btnSokuhoGet;
+    }
+    return nullptr;
+}
+
+void TfrmDenma::SetButtonEnabled(TDenmaButton button, bool enabled) {
+    if (QPushButton* b = Button(button)) b->setEnabled(enabled);
+}
+
+void TfrmDenma::SetPriorNextVisible(bool prior, bool next) {
+    btnPrior->setVisible(prior);
+    btnNext->setVisible(next);
+}
+
+void TfrmDenma::SetChokyoTabVisible(bool visible) { pagDenma->setTabVisible(PageChokyo, visible); }
+
+void TfrmDenma::SetStatusText(int panel, const std::string& text) {
+    if (panel >= 1 && panel <= 3) stbPanels[static_cast<size_t>(panel)]->setText(Q(text));
+}
+
+std::string TfrmDenma::StatusText(int panel) const {
+    if (panel < 1 || panel > 3) return {};
+    return QStringToCp932(stbPanels[static_cast<size_t>(panel)]->text());
+}
+
+void TfrmDenma::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+void TfrmDenma::SetRaceHeaderVisible(bool visible) { pnlRaceHeader->setVisible(visible); }
+TRaceHeaderView* TfrmDenma::RaceHeader() { return fraRaceHeader1; }
+void TfrmDenma::SetRaceHeaderRank(const std::string& rank) { fraRaceHeader1->SetRankColor(rank); }
+
+void TfrmDenma::SetRateLabels(const std::array<TDenmaRateLabel, 7>& labels) {
+    for (size_t i = 0; i < labels.size(); ++i) {
+        lblRates[i]->setVisible(labels[i].Visible);
+        if (labels[i].Visible) lblRates[i]->setText(Q(labels[i].Text));
+    }
+}
+
+void TfrmDenma::SetSisuCombo(const TSisuCombo& combo) {
+    const QSignalBlocker block(cboSisuCode);
+    cboSisuCode->clear();
+    for (const std::string& item : combo.Items) cboSisuCode->addItem(Q(item));
+    cboSisuCode->setCurrentIndex(combo.ItemIndex);
+}
+
+std::string TfrmDenma::SisuComboText() const { return QStringToCp932(cboSisuCode->currentText()); }
+
+uint8_t TfrmDenma::TanshoRitsuKeisan() const {
+    return static_cast<uint8_t>(std::max(0, cboTanshoRitsuKeisan->currentIndex()));
+}
+
+int TfrmDenma::CurrentPage() const { return pagDenma->currentIndex(); }
+void TfrmDenma::SetDisplayOddsCaption(const std::string& caption) { btnDisplayOdds->setText(Q(caption)); }
+void TfrmDenma::StopAutoTimer() { timAuto->stop(); }
+
+// ---- TDenmaPages ----
+
+void TfrmDenma::SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) {
+    grids_->SetTanshoRitsuKeisan(TanshoRitsuKeisan());
+    grids_->SetSelectedSisu(kind, code, text, text);
+}
+
+void TfrmDenma::SetDisplayOddsButton(bool enabled, const std::string& caption) {
+    btnDisplayOdds->setEnabled(enabled);
+    btnDisplayOdds->setText(Q(caption));
+}
+
+void TfrmDenma::SetSisuDataKubunLabel(const std::string& text, int32_t color) {
+    lblSisuDataKubun->setText(Q(text));
+    lblSisuDataKubun->setStyleSheet(QStringLiteral("color: %1").arg(BgrToQColor(color).name()));
+}
+
+void TfrmDenma::PumpMessages() { UiServices().ProcessMessages(); }
+
+void TfrmDenma::ClearRows(int32_t rowCount) {
+    for (TRichGrid* g : {grdDenmaMain, grdDenmaHojo, grdDenmaComment, grdDenmaChokyo}) {
+        TGridCells& cells = g->Cells();
+        cells.SplitAll();
+        cells.SetRowCount(std::max(rowCount, 1));
+        for (int r = 1; r < cells.RowCount(); ++r) cells.ClearRow(r);
+    }
+    // Every runner row shows its horse number and four unticked boxes.
+    TGridCells& main = grdDenmaMain->Cells();
+    if (main.ColCount() < 7) return;
+    for (int r = 1; r < main.RowCount(); ++r) {
+        main.SetText(2, r, std::to_string(r));
+        for (int c = 3; c <= 6; ++c) main.SetChecked(c, r, false);
+    }
+}

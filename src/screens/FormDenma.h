@@ -1,0 +1,167 @@
+#pragma once
+// The race card "frmDenma" (出馬表): one MDI child owned by the application,
+// held in frmDenma. Its logic is TDenmaPresenter; this window shows the
+// presenter's states and hands it the clicks. Broadcast targets are
+// Q_INVOKABLE under the main window's names.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "screens/ClassDenmaGrids.h"
+#include "screens/ClassDenmaPresenter.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class TRichGrid;
+class TfraRaceHeader;
+
+// The realtime requests through the hidden link windows and the index
+// download dialogs run hidden.
+TDenmaHooks DefaultDenmaHooks();
+
+class TfrmDenma : public QWidget, public TDenmaView, public TDenmaPages, public TDenmaGridsView {
+    Q_OBJECT
+public:
+    explicit TfrmDenma(QWidget* owner = nullptr, TDenmaHooks hooks = DefaultDenmaHooks());
+    ~TfrmDenma() override;
+
+    // Entry points of the opening windows.
+    void SetRaceKeyCount(int32_t count) { presenter_->SetRaceKeyCount(count); }
+    void SetRaceKey(int32_t position, const std::string& keibajoCode, const std::string& hassoJikoku,
+                    uint8_t raceNo, TDateTime raceDate) {
+        presenter_->SetRaceKey(position, keibajoCode, hassoJikoku, raceNo, raceDate);
+    }
+    void ShowRace(int32_t position);
+
+    // Broadcast targets.
+    Q_INVOKABLE void ReloadRace();
+    Q_INVOKABLE void ReflectSisuKubunChange();
+    Q_INVOKABLE void ReflectConfigChange();
+
+    // Read by the navigation and the pack vote.
+    TDenmaPresenter& Presenter() { return *presenter_; }
+    TRace& Race() { return presenter_->Race(); }
+    int32_t Position() const { return presenter_->Position(); }
+    const std::string& SisuCode() const { return presenter_->SisuCode(); }
+    int32_t SisuIndex() const { return presenter_->SisuIndex(); }
+
+    void ArrangeControls();
+
+    // Handlers.
+    void btnPriorClick();
+    void btnNextClick();
+    void btnCloseClick();
+    void pagDenmaChange();
+    void cboSisuCodeChange();
+    void timAutoTimer();
+    void btnDisplayOddsClick();
+    void btnGetSisuClick();
+
+    // TDenmaView
+    void SetWindowsEnabled(bool enabled) override;
+    void SetButtonEnabled(TDenmaButton button, bool enabled) override;
+    void SetPriorNextVisible(bool prior, bool next) override;
+    void SetChokyoTabVisible(bool visible) override;
+    void SetStatusText(int panel, const std::string& text) override;
+    void SetCaption(const std::string& caption) override;
+    void SetRaceHeaderVisible(bool visible) override;
+    TRaceHeaderView* RaceHeader() override;
+    void SetRaceHeaderRank(const std::string& rank) override;
+    void SetRateLabels(const std::array<TDenmaRateLabel, 7>& labels) override;
+    void SetSisuCombo(const TSisuCombo& combo) override;
+    std::string SisuComboText() const override;
+    uint8_t TanshoRitsuKeisan() const override;
+    int CurrentPage() const override;
+    void SetDisplayOddsCaption(const std::string& caption) override;
+    void StopAutoTimer() override;
+
+    // TDenmaPages
+    void ClearRows(int32_t rowCount) override;
+    void ResetColumns() override {
+        grids_->ResetColumnPositions();
+        grids_->RemoveReferenceColumns();
+    }
+    void AddReferenceColumns() override { grids_->AddReferenceColumns(); }
+    void SetSelectedSisu(int32_t kind, const std::string& code, const std::string& text) override;
+    void ShowBasicInfo() override { grids_->ShowBasicInfo(); }
+    void ShowHoseiNyuryoku() override { grids_->ShowHoseiNyuryoku(); }
+    void ShowSisuRank() override { grids_->ShowSisuRank(); }
+    void ShowTanshoRitsu() override { grids_->ShowTanshoRitsu(); }
+    void ShowRentaiRitsu() override { grids_->ShowRentaiRitsu(); }
+    void ShowSisuDataKubun() override { grids_->ShowSisuDataKubun(); }
+    void ShowOddsInfo() override { grids_->ShowOddsInfo(); }
+    // The past-race cells come with their own grid unit; the body weights are here.
+    void ShowSeisekiCells() override { grids_->ShowBataiju(); }
+    void ShowHojoPage() override { grids_->ShowHojoPage(); }
+    void ShowChokyoPage() override { grids_->ShowChokyoPage(); }
+    // The comment and expected-value pages are filled by their own units.
+    void ShowCommentPage() override {}
+    void ShowKitaichiPage() override {}
+
+    // TDenmaGridsView
+    void SetStatusPanel(int panel, const std::string& text) override { SetStatusText(panel, text); }
+    void SetDisplayOddsButton(bool enabled, const std::string& caption) override;
+    void SetSisuDataKubunLabel(const std::string& text, int32_t color) override;
+    void MarkKitaichiUnfilled() override { presenter_->PageFilled[PageKitaichi] = false; }
+    void PumpMessages() override;
+
+    TDenmaGrids& Grids() { return *grids_; }
+
+    // Controls.
+    QFrame* pnlRaceHeader;
+    TfraRaceHeader* fraRaceHeader1;
+    QTabWidget* pagDenma;
+    QWidget* tabMain;
+    QWidget* tabSub;
+    QWidget* tabComment;
+    QWidget* tabKitaichi;
+    QWidget* tabChokyo;
+    TRichGrid* grdDenmaMain;
+    TRichGrid* grdDenmaHojo;
+    TRichGrid* grdDenmaComment;
+    TRichGrid* grdDenmaChokyo;
+    QWidget* pnlMainTop;
+    QComboBox* cboSisuCode;
+    QComboBox* cboTanshoRitsuKeisan;
+    QFrame* pnlRaceInfo;
+    std::array<QLabel*, 7> lblRates;  // lblJusokuRitsu .. lblHatsuBabaJotaiRitsu
+    QLabel* lblSisuDataKubun;
+    QPushButton* btnPrior;
+    QPushButton* btnNext;
+    QWidget* pnlBottom;
+    QPushButton* btnRacingViewer;
+    QPushButton* btnDisplayOdds;
+    QPushButton* btnGetSisu;
+    QPushButton* btnCallFormSeiseki;
+    QPushButton* btnOddsGet;
+    QPushButton* btnSokuhoGet;
+    QPushButton* btnClose;
+    QStatusBar* stbDenma;
+    std::array<QLabel*, 4> stbPanels;  // 1..3 used
+    QTimer* timAuto;
+
+    std::string StatusText(int panel) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    QPushButton* Button(TDenmaButton button) const;
+
+    std::unique_ptr<TDenmaPresenter> presenter_;
+    std::unique_ptr<TDenmaGrids> grids_;
+    bool created_ = false;
+    bool closeWanted_ = false;
+    bool closed_ = false;
+};
+
+extern QPointer<TfrmDenma> frmDenma;

@@ -1,0 +1,106 @@
+// The race card window offscreen: opened on three demo races, paged with
+// 次 and 前, closed with its settings saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ScreensTestSupport.h"
+#include "app/UnitChildWindowHooks.h"
+#include "platform/RichGridQt.h"
+#include "screens/FormDenma.h"
+
+namespace {
+
+class FormDenma : public TScreensFixture {
+protected:
+    FormDenma() {
+        Config->SelectSisuCode = "VMRJRA";
+        FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0);
+    }
+    ~FormDenma() override { ChildWindowHooks() = TChildWindowHooks{}; }
+};
+
+TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
+    QMdiArea area;
+    area.resize(1200, 800);
+    ChildWindowHooks().AddMdiChild = [&](QWidget* form) { area.addSubWindow(form)->show(); };
+    Config->FormDenmaHeight = 500;
+    Config->FormDenmaWidth = 900;
+    Config->ChildFormMaximize = false;
+
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    ChildWindowHooks().AddMdiChild(card);
+    EXPECT_EQ(frmDenma, card);
+    ASSERT_NE(card->findChild<QTimer*>(QStringLiteral("timAuto")), nullptr);
+    card->SetRaceKeyCount(3);
+    for (int i = 0; i < 3; ++i) card->SetRaceKey(i, "05", "1540", static_cast<uint8_t>(10 + i), EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    EXPECT_TRUE(card->btnPrior->isHidden());
+    EXPECT_FALSE(card->btnNext->isHidden());
+    EXPECT_EQ(card->Race().RaceNo, 10);
+    ASSERT_GT(card->Race().TorokuTosu, 0);
+    EXPECT_EQ(card->grdDenmaMain->Cells().RowCount(), card->Race().TorokuTosu + 1);
+    EXPECT_GT(card->Grids().NameWidth(), 0);  // the basic columns were filled
+
+    card->btnNext->click();
+    card->btnNext->click();
+    EXPECT_EQ(card->Position(), 2);
+    EXPECT_EQ(card->Race().RaceNo, 12);
+    EXPECT_TRUE(card->btnNext->isHidden());
+    card->btnPrior->click();
+    EXPECT_EQ(card->Position(), 1);
+    EXPECT_FALSE(card->btnPrior->isHidden());
+    EXPECT_TRUE(card->isEnabled());
+
+    // Maximised: the flag is saved and the stored size kept.
+    QMdiSubWindow* sub = area.subWindowList().at(0);
+    sub->showMaximized();
+    card->btnClose->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frmDenma.isNull());
+    TConfig saved;
+    saved.Load();
+    EXPECT_TRUE(saved.ChildFormMaximize);
+    EXPECT_EQ(saved.FormDenmaHeight, 500);
+    EXPECT_EQ(saved.FormDenmaWidth, 900);
+    EXPECT_EQ(saved.SelectSisuCode, "VMRJRA");
+}
+
+TEST_F(FormDenma, NormalStateSavesTheSize) {
+    QMdiArea area;
+    area.resize(1200, 800);
+    Config->ChildFormMaximize = false;
+    auto* card = new TfrmDenma(nullptr, TDenmaHooks{});
+    QMdiSubWindow* sub = area.addSubWindow(card);
+    sub->show();
+    sub->resize(640, 480);
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TConfig saved;
+    saved.Load();
+    EXPECT_FALSE(saved.ChildFormMaximize);
+    EXPECT_EQ(saved.FormDenmaWidth, 640);
+    EXPECT_EQ(saved.FormDenmaHeight, 480);
+}
+
+TEST_F(FormDenma, CloseWhileBusyWaitsForTheStep) {
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    {
+        TDenmaPresenter::TBusyScope fetch(card->Presenter());
+        EXPECT_FALSE(card->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(card.isNull());
+    }
+    // The next step of the card ends with the close that was asked for.
+    card->ReloadRace();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.isNull());
+}
+
+}  // namespace
