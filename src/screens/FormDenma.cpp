@@ -15,6 +15,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/UnitChildPlacementQt.h"
+#include "app/UnitChildWindowHooks.h"
 #include "import/FormJVLink.h"
 #include "import/FormNVLink.h"
 #include "index/ClassSisu.h"
@@ -24,6 +25,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "screens/UnitRaceSearch.h"
 #include "race/UnitRaceLists.h"
 #include "screens/FrameRaceHeader.h"
 
@@ -426,4 +428,41 @@ void TfrmDenma::ClearRows(int32_t rowCount) {
         main.SetText(2, r, std::to_string(r));
         for (int c = 3; c <= 6; ++c) main.SetChecked(c, r, false);
     }
+}
+
+namespace {
+
+// Forwards the search's hand-over to whichever card is open.
+class TDenmaHandOver : public TRaceCardHandOver {
+public:
+    QPointer<TfrmDenma> Card;
+    void SetRaceKeyCount(int count) override { Card->SetRaceKeyCount(count); }
+    void SetRaceKey(int index, const std::string& keibajoCode, const std::string& hassoJikoku, uint8_t raceNo,
+                    TDateTime kaisaiDate) override {
+        Card->SetRaceKey(index, keibajoCode, hassoJikoku, raceNo, kaisaiDate);
+    }
+    // The deadline alarm and its timers are not part of the card yet.
+    void SetupTimers() override {}
+    int ShowRace(int index) override {
+        Card->ShowRace(index);
+        return 0;
+    }
+    void ShowCard() override {
+        QWidget* frame = Card->parentWidget() ? Card->parentWidget() : Card.data();
+        frame->show();
+        frame->raise();
+        Card->setFocus();
+    }
+};
+
+}  // namespace
+
+TRaceCardHandOver* OpenRaceCard() {
+    static TDenmaHandOver handOver;
+    if (!frmDenma) {
+        auto* card = new TfrmDenma;
+        if (ChildWindowHooks().AddMdiChild) ChildWindowHooks().AddMdiChild(card);
+    }
+    handOver.Card = frmDenma;
+    return handOver.Card ? &handOver : nullptr;
 }

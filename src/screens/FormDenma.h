@@ -165,3 +165,8 @@ private:
 };
 
 extern QPointer<TfrmDenma> frmDenma;
+
+// The race card the race search hands its results to: the open card, or a
+// new one added as an MDI child. The program installs it as RaceCardProvider.
+class TRaceCardHandOver;
+TRaceCardHandOver* OpenRaceCard();

@@ -41,6 +41,7 @@
 #include "platform/TextQt.h"
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
+#include "screens/FormDenma.h"
 #include "screens/FormRaceSearch.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
@@ -253,6 +254,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     child.EnableMainWindow = [this](bool enabled) { setEnabled(enabled); };
     child.BroadcastKubunChange = [this] { actBroadcastKubunChangeExecute(); };
     child.ProgressWindow = []() -> QWidget* { return frmProgress; };
+    RaceCardProvider = OpenRaceCard;
     InstallIndexDialogs();
     InstallVotingDialogs();
     InstallNaviTohyo();
@@ -267,6 +269,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 TfrmMain::~TfrmMain() {
     LinkWindowHooks() = TLinkWindowHooks{};
     ChildWindowHooks() = TChildWindowHooks{};
+    RaceCardProvider = nullptr;
     RemoveIndexDialogs();
     RemoveVotingDialogs();
     RemoveNaviTohyo();

@@ -12,7 +12,12 @@
 #include "app/ClassConfig.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
+#include "screens/FormDenma.h"
 #include "screens/FormRaceSearch.h"
+#include "app/UnitChildWindowHooks.h"
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "platform/Database.h"
 #include "platform/DatabaseTable.h"
 #include "screens/UnitRaceSearch.h"
@@ -282,6 +287,30 @@ TEST_F(RaceSearchWindow, ListsTheDemoDaysAndHandsTheDayToTheRaceCard) {
     EXPECT_FALSE(w.chkJomei[1]->isChecked());
     w.btnClose->click();
     EXPECT_FALSE(Config->DateChuoOnly);
+}
+
+TEST_F(RaceSearchWindow, TheRaceCardOpensOnTheDayAndIsReusedByTheNextSearch) {
+    QMdiArea area;
+    area.resize(1200, 800);
+    ChildWindowHooks().AddMdiChild = [&](QWidget* form) { area.addSubWindow(form)->show(); };
+    RaceCardProvider = OpenRaceCard;
+    TfrmRaceSearch w;
+    ASSERT_TRUE(w.Opened());
+    w.grdKaisaibiInfo->selectRow(2);
+    w.chkJomei[2]->setChecked(false);  // 東京 only
+    w.btnDenmaShow->click();
+    ASSERT_FALSE(frmDenma.isNull());
+    EXPECT_EQ(frmDenma->Position(), 0);
+    EXPECT_EQ(frmDenma->Race().KeibajoCode, "05");
+    EXPECT_EQ(frmDenma->Race().RaceNo, 1);
+    EXPECT_GT(frmDenma->Race().TorokuTosu, 0);
+    QPointer<TfrmDenma> first = frmDenma;
+    w.btnDenmaShow->click();
+    EXPECT_EQ(frmDenma, first);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    ChildWindowHooks() = TChildWindowHooks{};
+    area.closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(TRaceSearchTest, WindowWithoutRaceDataDoesNotOpen) {
