@@ -1,0 +1,202 @@
+// The UMACA web-voting library's exports, against the simulated voting site
+// offscreen on a fixed clock.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/UnitVotingServices.h"
+#include "platform/DateTime.h"
+#include "votesim/ClassSimVotingSite.h"
+#include "voting/UnitKaimeLine.h"
+#include "webvote/FormBrowse.h"
+#include "webvote/FormIpatAccess.h"
+#include "webvote/UnitIPAT.h"
+#include "webvote/UnitIpatFunction.h"
+#include "webvote/UnitMain.h"
+
+namespace {
+
+const std::string kCard = "604812337519";
+const std::string kBirth = "19800314";
+const std::string kPin = "2751";
+
+std::string Mask(std::initializer_list<int> horses) {
+    std::string m(18, '0');
+    for (int h : horses) m[static_cast<size_t>(h - 1)] = '1';
+    return m;
+}
+std::string Bet(int kakeshiki, int hoshiki, const std::array<std::string, 3>& masks, int units = 1) {
+    return MakeIpatKaimeLine({6, 1, "05", 11, kakeshiki, hoshiki, masks, units});
+}
+std::string Tansho(int horse, int units = 1) { return Bet(1, 0, {Mask({horse}), Mask({}), Mask({})}, units); }
+
+class TSiteUi : public TScriptedUi {
+public:
+    void ProcessMessages() override {
+        TScriptedUi::ProcessMessages();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+class UmacaLibrary : public TUiClockFixture {
+protected:
+    UmacaLibrary()
+        : Library(Dir.Path().string(),
+                  [this] {
+                      auto t = std::make_unique<TInProcessWebTransport>();
+                      Site.Attach(*t);
+                      return t;
+                  },
+                  "http://127.0.0.1:9/sp/umaca/") {
+        SetUiServices(&SiteUi);
+        FixedClock.Current = EncodeDateTime(2024, 6, 1, 10, 0, 0);  // a Saturday
+        InstallIpatAccessWindow();
+        InstallBrowseWindow();
+        Site.Notice = false;
+        Library.OnEngine = [this](TIPAT& engine) {
+            ++Engines;
+            Engine = &engine;
+        };
+    }
+    ~UmacaLibrary() override {
+        IpatWindowFactories() = {};
+        SetUiServices(&Ui);
+    }
+    int32_t Vote(const std::string& bets, int32_t autoFlag) {
+        return Library.UMACABet(nullptr, kCard, kBirth, kPin, bets, autoFlag, Bought, Count, Balance, Flags);
+    }
+    std::string RunLog() const {
+        std::string all;
+        if (!std::filesystem::exists(Dir.Path() / "IpatLog")) return all;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(Dir.Path() / "IpatLog"))
+            if (e.path().filename().string().rfind("Ipat", 0) == 0) all += ReadFileBytes(e.path());
+        return all;
+    }
+    std::vector<std::string> SentCodes() const {
+        std::vector<std::string> codes;
+        for (const TSimSiteRequest& r : Site.Journal())
+            if (r.Script == "pw_742_i.cgi")
+                for (int k = 1; k <= 50; ++k) {
+                    char key[4];
+                    std::snprintf(key, sizeof key, "%03d", k);
+                    if (std::string v = r.Value(key); !v.empty() && v != "0") codes.push_back(v);
+                }
+        return codes;
+    }
+
+    TSiteUi SiteUi;
+    TTempDir Dir;
+    TSimVotingSite Site;
+    TUmacaWebLibrary Library;
+    int Engines = 0;
+    TIPAT* Engine = nullptr;
+    int32_t Bought = -1, Count = -1, Balance = -1;
+    std::string Flags = "x";
+};
+
+}  // namespace
+
+TEST_F(UmacaLibrary, BetsWithoutAWholeLineOrWithMoreThanFiftyAreRefusedUntouched) {
+    for (const size_t length : {size_t{71}, 51 * IpatKaimeLineLength}) {
+        EXPECT_EQ(Vote(std::string(length, '1'), 1), ipatBadParam) << length;
+        EXPECT_TRUE(Flags.empty());
+    }
+    EXPECT_EQ(Engines, 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "IpatLog"));
+    EXPECT_TRUE(SiteUi.Boxes.empty());
+}
+
+TEST_F(UmacaLibrary, FiftyWholeLinesAreSentAndTheTailIgnored) {
+    std::string bets;
+    for (int k = 0; k < 50; ++k) bets += Tansho(k % 18 + 1, k / 18 + 1);
+    EXPECT_EQ(Vote(bets + "1234567890", 1), 0);
+    EXPECT_EQ(Flags, std::string(50, '0'));
+    EXPECT_EQ(SentCodes().size(), 50u);
+    const std::string log = RunLog();
+    for (const char* entry : {"投票の種類：通常", "投票の方式：自動", "買い目に流し：なし",
+                              "ソフトから受け取った買い目の数：50", "UMACA通常投票結果：0"})
+        EXPECT_NE(log.find(entry), std::string::npos) << entry;
+    EXPECT_GT(Bought, 0);
+    EXPECT_GT(Balance, 0);
+    EXPECT_TRUE(SiteUi.Boxes.empty());
+}
+
+TEST_F(UmacaLibrary, WithoutAWheelTheCallersOrderIsSent) {
+    const std::string sanrentan = Bet(8, 0, {Mask({1}), Mask({2}), Mask({3})});
+    const std::string umaren = Bet(4, 0, {Mask({5}), Mask({6}), Mask({})});
+    ASSERT_EQ(Vote(sanrentan + umaren, 1), 0);
+    const std::vector<std::string> sent = SentCodes();
+    ASSERT_EQ(sent.size(), 2u);
+    // The bet type stands at position 9 of a code: the ３連単 line stays first.
+    EXPECT_EQ(sent[0].substr(8, 1), "8");
+    EXPECT_EQ(sent[1].substr(8, 1), "4");
+    EXPECT_NE(RunLog().find("買い目に流し：なし"), std::string::npos);
+}
+
+TEST_F(UmacaLibrary, AWheelSortsByBetTypeAndHorsesAndTheFlagsComeBackInTheCallersOrder) {
+    const std::vector<std::string> caller = {
+        Bet(8, 0, {Mask({1}), Mask({2}), Mask({3})}),           // ３連単
+        Bet(4, 3, {Mask({5}), Mask({}), Mask({6, 7})}),         // 馬連 wheel on 5
+        Bet(4, 0, {Mask({2}), Mask({9}), Mask({})}),            // 馬連 2-9
+    };
+    std::vector<std::string> lines = caller;
+    std::vector<size_t> order;
+    ASSERT_TRUE(TUmacaWebLibrary::SortKaime(lines, order));
+    EXPECT_EQ(order, (std::vector<size_t>{2, 1, 0}));
+    EXPECT_EQ(lines, (std::vector<std::string>{caller[2], caller[1], caller[0]}));
+    // The site accepted only the ３連単 line, sent last.
+    EXPECT_EQ(TUmacaWebLibrary::FlagsInCallerOrder("110", order), "011");
+    // No result page read: nothing was bought.
+    EXPECT_EQ(TUmacaWebLibrary::FlagsInCallerOrder("", order), "111");
+
+    std::vector<std::string> plain = {caller[0], caller[2]};
+    EXPECT_FALSE(TUmacaWebLibrary::SortKaime(plain, order));
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1}));
+
+    std::string bets;
+    for (const std::string& l : caller) bets += l;
+    ASSERT_EQ(Vote(bets, 1), 0);
+    EXPECT_EQ(Flags, "000");
+    const std::vector<std::string> sent = SentCodes();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].substr(8, 1) + sent[2].substr(8, 1), "48");
+    EXPECT_NE(RunLog().find("買い目に流し：あり"), std::string::npos);
+}
+
+TEST_F(UmacaLibrary, OnlyFlagOneIsAutomaticAndAManualFailureShowsItsCode) {
+    Site.LoginMarker = false;
+    struct Case {
+        int32_t AutoFlag;
+        bool Box;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{0, true}}) {
+        SiteUi.Boxes.clear();
+        SiteUi.Answers.assign(8, TMsgResult::OK);
+        const int32_t code = Vote(Tansho(3), c.AutoFlag);
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(Flags, "1");
+        const auto box = std::find_if(SiteUi.Boxes.begin(), SiteUi.Boxes.end(), [](const TScriptedUi::TBox& b) {
+            return b.Text.find("通常投票が正常に終わりませんでした。") != std::string::npos;
+        });
+        ASSERT_EQ(box != SiteUi.Boxes.end(), c.Box) << c.AutoFlag;
+        if (c.Box) {
+            EXPECT_EQ(box->Text, "通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code));
+        }
+    }
+}
+
+TEST_F(UmacaLibrary, TheErrorTextOfZeroIsEmpty) {
+    std::string text = "x";
+    Library.UmacaGetErrorInfo(text, 0);
+    EXPECT_EQ(text, "");
+    Library.UmacaGetErrorInfo(text, ipatStepTop + ipatAccessFailed);
+    EXPECT_EQ(text, GetIpatErrorDetail(ipatStepTop + ipatAccessFailed));
+    EXPECT_FALSE(text.empty());
+}
