@@ -648,3 +648,117 @@ int32_t TIPAT::ExecBet(THostWindow host, const std::string& cardNo, const std::s
     Wipe();
     return code;
 }
+
+// ---- balance --------------------------------------------------------------
+
+namespace {
+const std::vector<std::pair<std::string, std::string>> kSessionKeys(const char* g) {
+    return {{"uh", ""}, {"inetid", ""}, {"g", g}, {"u", ""}, {"mli", ""}, {"uk", ""}, {"uu", ""}, {"uzj", ""}};
+}
+}  // namespace
+
+int32_t TIPAT::OpenShokaiMenu() {
+    try {
+        if (int rc = Post("pw_750_i.cgi", kSessionKeys("732")); rc != 0) return rc;
+        if (PageContains("投票内容照会")) {
+            MemoAndLog("「照会メニュー」画面へのアクセスに成功");
+            return 0;
+        }
+        MemoAndLog("「照会メニュー」画面へのアクセスに失敗");
+        return ipatAccessFailed;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「照会メニュー」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::OpenZandaka() {
+    try {
+        if (int rc = Post("pw_751_i.cgi", kSessionKeys("750")); rc != 0) return rc;
+        if (PageContains("日分購入金額")) {
+            MemoAndLog("「残高確認」画面へのアクセスに成功");
+            return 0;
+        }
+        MemoAndLog("「残高確認」画面へのアクセスに失敗");
+        return ipatGeneral;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「残高確認」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::ReadZandaka() {
+    try {
+        if (!nav_) return ipatGeneral;
+        const std::string& body = nav_->View().BodyInnerHtml();
+        if (body.empty()) return ipatGeneral;
+        const std::vector<std::string> lines = SplitLines(body);
+        struct TFigure {
+            const char* Marker;
+            const char* End;
+            int32_t* Value;
+        };
+        int32_t limit = 0, bought = 0, refunds = 0, count = 0;
+        const TFigure figures[] = {{"購入限度額", "円", &limit},
+                                   {"日分購入金", "円", &bought},
+                                   {"日分払戻金", "円", &refunds},
+                                   {"購入可能件数", "件", &count}};
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (const TFigure& f : figures) {
+                if (lines[i].find(f.Marker) == std::string::npos) continue;
+                const std::string text = i + 1 < lines.size() ? ExtractBetween(lines[i + 1], ">", f.End) : "";
+                if (text.empty()) {
+                    AddLog(std::string("残高情報が読めません：") + f.Marker);
+                    return ipatGeneral;
+                }
+                *f.Value = DigitsToInt(text);
+            }
+        KonyuGendogaku = limit;
+        KonyuKingaku = bought;
+        HaraimodoshiKingaku = refunds;
+        KonyuKanouKensu = count;
+        AddLog("残高取得に成功");
+        return 0;
+    } catch (const std::exception& e) {
+        AddLog(std::string("残高情報取得時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::GetZandaka(const std::string& cardNo, const std::string& birthday, const std::string& pin) {
+    KonyuGendogaku = KonyuKingaku = HaraimodoshiKingaku = KonyuKanouKensu = 0;
+    int32_t code = 0;
+    try {
+        if (int32_t rc = SetNinshoCode(cardNo, birthday, pin); rc != 0) {
+            Wipe();
+            return rc;
+        }
+        auto step = [&](int32_t rc, int32_t offset) {
+            if (rc != 0) code = rc + offset;
+            return rc == 0;
+        };
+        SiteFlag = 1;
+        [&] {
+            OpenNavigator("◆◆◆ＵＭＡＣＡ　残高照会◆◆◆");
+            if (!step(OpenTopPage(), ipatStepTop)) return;
+            if (!step(Login(), ipatStepLogin)) return;
+            if (PageContains("重要なお知らせ") && !step(PassOshirase(), ipatStepOshirase)) return;
+            ReadFormValues("FORM0", kMenuFields);
+            if (!step(OpenShokaiMenu(), ipatStepMenu)) return;
+            ReadFormValues("FORM3", kListFields);
+            if (!step(OpenZandaka(), ipatStepShokai)) return;
+            if (!step(ReadZandaka(), ipatStepShokai)) return;
+            CloseNavigator();
+            AddLog("残高確認ＯＫ");
+            AddLog("リターンコード = 0");
+            AddLog("／以上");
+        }();
+    } catch (const std::exception& e) {
+        AddLog(std::string("残高確認時に例外発生 …… ") + e.what());
+        code = ipatUnexpected;
+    }
+    CloseNavigator();
+    if (code != 0) Finish(code);
+    Wipe();
+    return code;
+}

@@ -99,6 +99,14 @@ public:
                     const std::vector<std::string>& lines, int32_t& totalBought, int32_t& purchasable,
                     int32_t& balance, std::string& kekkaFlags);
 
+    // Balance: 0 or a failure code; the four figures below are read from the
+    // site's balance page (all 0 until a page was read).
+    int32_t GetZandaka(const std::string& cardNo, const std::string& birthday, const std::string& pin);
+    int32_t KonyuGendogaku = 0;       // 購入限度額
+    int32_t KonyuKingaku = 0;         // the day's purchases
+    int32_t HaraimodoshiKingaku = 0;  // the day's refunds
+    int32_t KonyuKanouKensu = 0;      // 購入可能件数
+
     // Run log entry: "yyyy/mm/dd hh:nn:ss " + text, or the text alone.
     void AddLog(const std::string& text, bool withTimeStamp = true);
     void AddDayLog(const std::string& text);
@@ -125,6 +133,10 @@ public:
     int32_t OpenTohyoList();
     int32_t OpenGokeiNyuryoku(THostWindow host, int32_t& totalBought, int32_t& purchasable, int32_t& balance,
                               std::string& kekkaFlags);
+    int32_t OpenShokaiMenu();
+    int32_t OpenZandaka();
+    // The four figures from the navigation window's page: 0, -900 or -999.
+    int32_t ReadZandaka();
     bool PageContains(const std::string& text);
     // Reads the fields of a form of the navigation window's page into the site values.
     void ReadFormValues(const std::string& form, const std::vector<std::string>& fields);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
 #include "platform/UiServices.h"
 #include "voting/UnitKaimeLine.h"
@@ -103,11 +104,20 @@ int32_t TUmacaWebLibrary::UMACABetWin5(THostWindow, const std::string&, const st
     return VotingServiceMissing;
 }
 
-int32_t TUmacaWebLibrary::UmacaGetZandaka(THostWindow, const std::string&, const std::string&, const std::string&,
-                                          int32_t& limit, int32_t& purchases, int32_t& refunds, int32_t& count) {
-    // The balance inquiry is not available in this library yet: an honest failure.
+int32_t TUmacaWebLibrary::UmacaGetZandaka(THostWindow, const std::string& cardNo, const std::string& birthday,
+                                          const std::string& anshoNo, int32_t& limit, int32_t& purchases,
+                                          int32_t& refunds, int32_t& count) {
+    std::unique_ptr<TIPAT> engine = CreateEngine();
     limit = purchases = refunds = count = 0;
-    return VotingServiceMissing;
+    const int32_t code = engine->GetZandaka(cardNo, birthday, anshoNo);
+    if (code == 0) {
+        limit = engine->KonyuGendogaku;
+        purchases = engine->KonyuKingaku;
+        refunds = engine->HaraimodoshiKingaku;
+        count = engine->KonyuKanouKensu;
+    }
+    engine->AddLog("残高:" + FormatThousands(limit));
+    return code;
 }
 
 void TUmacaWebLibrary::UmacaGetErrorInfo(std::string& text, int32_t code) {

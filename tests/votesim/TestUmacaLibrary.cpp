@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
 #include "platform/DateTime.h"
 #include "votesim/ClassSimVotingSite.h"
@@ -199,4 +200,33 @@ TEST_F(UmacaLibrary, TheErrorTextOfZeroIsEmpty) {
     Library.UmacaGetErrorInfo(text, ipatStepTop + ipatAccessFailed);
     EXPECT_EQ(text, GetIpatErrorDetail(ipatStepTop + ipatAccessFailed));
     EXPECT_FALSE(text.empty());
+}
+
+TEST_F(UmacaLibrary, TheBalanceIsReadFromTheBalancePage) {
+    int32_t limit = -1, purchases = -1, refunds = -1, count = -1;
+    ASSERT_EQ(Vote(Tansho(3, 5), 1), 0);
+    ASSERT_EQ(Library.UmacaGetZandaka(nullptr, kCard, kBirth, kPin, limit, purchases, refunds, count), 0);
+    EXPECT_EQ(limit, Balance);
+    EXPECT_EQ(purchases, 500);
+    EXPECT_EQ(refunds, 0);
+    EXPECT_EQ(count, Count);
+    const std::vector<TSimSiteRequest> journal = Site.Journal();
+    const TSimSiteRequest& menu = journal.at(journal.size() - 2);
+    EXPECT_EQ(menu.Script, "pw_750_i.cgi");
+    EXPECT_EQ(menu.Keys(), (std::vector<std::string>{"uh", "inetid", "g", "u", "mli", "uk", "uu", "uzj"}));
+    EXPECT_EQ(journal.back().Script, "pw_751_i.cgi");
+    EXPECT_EQ(journal.back().Value("g"), "750");
+    EXPECT_NE(RunLog().find("残高:" + FormatThousands(limit)), std::string::npos);
+
+    // A figure without its unit cannot be read.
+    Site.ZandakaUnits = false;
+    EXPECT_EQ(Library.UmacaGetZandaka(nullptr, kCard, kBirth, kPin, limit, purchases, refunds, count), -22900);
+    EXPECT_EQ(limit + purchases + refunds + count, 0);
+
+    // A card number of 11 characters: no window, no request.
+    const size_t requests = Site.Journal().size();
+    EXPECT_EQ(Library.UmacaGetZandaka(nullptr, kCard.substr(1), kBirth, kPin, limit, purchases, refunds, count),
+              ipatGeneral);
+    EXPECT_EQ(Site.Journal().size(), requests);
+    EXPECT_NE(RunLog().find("カード番号の長さが不正"), std::string::npos);
 }
