@@ -231,6 +231,13 @@ TSimSiteAnswer TSimVotingSite::Answer(const TWebRequest& request) {
         answer.Response = VotePage(seen, false, seen.Script == "pw_742_i.cgi");
     } else if (inSession && ((seen.Script == "pw_762_i.cgi") || (seen.Script == "pw_763_i.cgi" && g == "762"))) {
         answer.Response = VotePage(seen, true, seen.Script == "pw_763_i.cgi");
+    } else if (seen.Script == "pw_760_i.cgi" && g == "732" && inSession) {
+        answer.Response = Page("Ｗｉｎ５メニュー", "<h2>Ｗｉｎ５メニュー</h2>\r\n<p>Ｗｉｎ５投票</p>\r\n" +
+                                                        Fields("FORM1", SessionFields(false, false)));
+    } else if (seen.Script == "pw_761_i.cgi" && g == "760" && inSession && seen.Value("ts") == "1" &&
+               !seen.Value("ybcd").empty()) {
+        answer.Response = Page("Ｗｉｎ５投票入力", "<h2>Ｗｉｎ５投票入力</h2>\r\n" +
+                                                        Fields("FORM1", SessionFields(false, false)));
     } else if (seen.Script == "pw_750_i.cgi" && g == "732" && inSession) {
         answer.Response = Page("照会メニュー", "<h2>照会メニュー</h2>\r\n<p>投票内容照会</p>\r\n<p>残高照会</p>\r\n" +
                                                    Fields("FORM3", SessionFields(false, false)));

@@ -9,7 +9,8 @@
 // Scenario switches drop each page's marker, show or skip the notice page,
 // stall or delay a page, or serve the pages as UTF-8 instead of Shift_JIS.
 //
-// The inquiry menu (pw_750) and the balance page (pw_751) show the figures
+// The WIN5 menu (pw_760) and input page (pw_761) lead to the WIN5 vote
+// pages; the inquiry menu (pw_750) and the balance page (pw_751) show the figures
 // of the UMACA account below.
 //
 // The vote pages (pw_741/pw_742 normal, pw_762/pw_763 WIN5) price the codes

@@ -1,10 +1,12 @@
 #include "webvote/UnitMain.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
+#include "platform/Numeric.h"
 #include "platform/UiServices.h"
 #include "voting/UnitKaimeLine.h"
 #include "webvote/UnitIPAT.h"
@@ -96,12 +98,95 @@ int32_t TUmacaWebLibrary::UMACABet(THostWindow host, const std::string& cardNo, 
 
 // ---- WIN5 bets and balance ------------------------------------------------
 
-int32_t TUmacaWebLibrary::UMACABetWin5(THostWindow, const std::string&, const std::string&, const std::string&,
-                                       const std::vector<std::string>&, int32_t, int32_t, int32_t& bought,
-                                       int32_t& count, int32_t& balance) {
-    // The WIN5 dialogue is not available in this library yet: an honest failure.
+bool TUmacaWebLibrary::SortKaimeWin5(std::vector<std::string>& lines) {
+    bool wheel = false;
+    for (const std::string& line : lines)
+        if (std::count(line.begin() + 83, line.begin() + 101, '1') > 1) wheel = true;
+    if (!wheel) return false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            if (lines[i] < lines[j]) std::swap(lines[i], lines[j]);
+    return true;
+}
+
+int32_t TUmacaWebLibrary::UMACABetWin5(THostWindow host, const std::string& cardNo, const std::string& birthday,
+                                       const std::string& anshoNo, const std::vector<std::string>& lines,
+                                       int32_t autoFlag, int32_t retry, int32_t& bought, int32_t& count,
+                                       int32_t& balance) {
     bought = count = balance = 0;
-    return VotingServiceMissing;
+    std::vector<std::string> valid;
+    for (const std::string& line : lines) {
+        if (line.size() != Win5KaimeLineLength) break;
+        valid.push_back(line);
+    }
+    // More lines than the groups hold: refused before anything is sent.
+    if (valid.size() > MaxWin5Lines) return ipatBadParam;
+
+    std::unique_ptr<TIPAT> engine = CreateEngine();
+    const bool sorted = SortKaimeWin5(valid);
+    const size_t groups = (valid.size() + Win5GroupLines - 1) / Win5GroupLines;
+    engine->AddLog("UMACABetWin5[START]");
+    const bool automatic = autoFlag != 0;
+    const std::string mode = automatic ? "自動" : "手動";
+    engine->SetAutoMode(automatic);
+    engine->AddLog("投票の種類：ＷＩＮ５");
+    engine->AddLog("投票の方式：" + mode);
+    engine->AddLog(std::string("買い目に流し：") + (sorted ? "あり" : "なし"));
+    engine->AddLog("ソフトから受け取った買い目の数：" + std::to_string(valid.size()));
+    engine->AddLog("投票する回数（１回５０件まで）：" + std::to_string(groups));
+    engine->RetryLimitFlag = false;
+
+    int32_t code = 0, sum = 0, lastCount = 0, lastBalance = 0;
+    auto box = [&](const std::string& text, TMsgButtons buttons) {
+        return UiServices().MessageBox(text, VotingCaption("ＷＩＮ５投票"), TMsgIcon::Information, buttons);
+    };
+    for (size_t k = 1; k <= groups; ++k) {
+        const auto first = valid.begin() + static_cast<std::ptrdiff_t>((k - 1) * Win5GroupLines);
+        const auto last = valid.begin() + static_cast<std::ptrdiff_t>(std::min(k * Win5GroupLines, valid.size()));
+        int32_t groupBought = 0, groupCount = 0, groupBalance = 0;
+        code = engine->ExecBetWin5(host, cardNo, birthday, anshoNo, std::vector<std::string>(first, last), retry,
+                                   groupBought, groupCount, groupBalance);
+        WaitByClock(2000);
+        engine->AddLog("ＷＩＮ５" + mode + "投票（" + std::to_string(k) +
+                       "）回目の投票処理が終わりました。リターンコード：" + std::to_string(code));
+        if (code != 0) {
+            engine->AddLog("ＷＩＮ５" + mode + "投票で全件投票処理が正常に終わらなかった。");
+            const std::string text =
+                engine->RetryLimitFlag
+                    ? "投票が正常に終わらずリトライもしましたが、投票できなかった買い目があります。\r\nエラーコード：" +
+                          std::to_string(code)
+                    : "投票が正常に終わらなかったので\r\nこれで処理を終了いたします。\r\nエラーコード：" +
+                          std::to_string(code);
+            // Automatic runs ask nothing; the entry stands for the box.
+            if (automatic)
+                engine->AddLog(text);
+            else
+                box(text, TMsgButtons::OK);
+            break;
+        }
+        engine->AddLog("ＷＩＮ５投票（" + std::to_string(k) + "）回目の処理　正常");
+        sum = CheckedAdd<int32_t>(sum, groupBought);
+        lastCount = groupCount;
+        lastBalance = groupBalance;
+        if (!automatic) {
+            if (k < groups) {
+                if (box(std::to_string(k) + "回目の投票が終わりました" + "\r\n" + "残りの投票を続けますか？",
+                        TMsgButtons::YesNo) != TMsgResult::Yes) {
+                    engine->AddLog("残りの投票しないで抜ける");
+                    break;
+                }
+            } else {
+                engine->AddLog("ＷＩＮ５" + mode + "投票で全件投票処理が終わった");
+                box("投票処理が終わりました。\r\n結果はＪＲＡネット投票サイトでご確認ください。", TMsgButtons::OK);
+            }
+        }
+        engine->AddLog("", true);
+    }
+    bought = sum;
+    count = lastCount;
+    balance = lastBalance;
+    engine->AddLog("UMACABetWin5[END]");
+    return code;
 }
 
 int32_t TUmacaWebLibrary::UmacaGetZandaka(THostWindow, const std::string& cardNo, const std::string& birthday,

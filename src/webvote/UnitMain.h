@@ -45,6 +45,12 @@ public:
     // method; order[k] is the caller's index of the line now at k. False
     // when nothing was reordered.
     static bool SortKaime(std::vector<std::string>& lines, std::vector<size_t>& order);
+    // WIN5 lines per group and per call.
+    static constexpr size_t Win5GroupLines = 50;
+    static constexpr size_t MaxWin5Lines = 2700;
+    // Exchange sort, descending on the whole line, when a line has more than
+    // one horse in its last leg. False when nothing was reordered.
+    static bool SortKaimeWin5(std::vector<std::string>& lines);
     // Flags in sent order back to the caller's order.
     static std::string FlagsInCallerOrder(const std::string& sentFlags, const std::vector<size_t>& order);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,12 @@ protected:
                   [this] {
                       auto t = std::make_unique<TInProcessWebTransport>();
                       Site.Attach(*t);
+                      // Sends from the RefuseFrom-th on (1-based) are refused.
+                      t->Site = [this, serve = t->Site](const TWebRequest& r) {
+                          if (r.Url.find("pw_763_i.cgi") != std::string::npos && ++WinSends >= RefuseFrom)
+                              Site.Refusal = "受付できませんでした。";
+                          return serve(r);
+                      };
                       return t;
                   },
                   "http://127.0.0.1:9/sp/umaca/") {
@@ -98,6 +105,7 @@ protected:
     TUmacaWebLibrary Library;
     int Engines = 0;
     TIPAT* Engine = nullptr;
+    size_t WinSends = 0, RefuseFrom = SIZE_MAX;
     int32_t Bought = -1, Count = -1, Balance = -1;
     std::string Flags = "x";
 };
@@ -229,4 +237,78 @@ TEST_F(UmacaLibrary, TheBalanceIsReadFromTheBalancePage) {
               ipatGeneral);
     EXPECT_EQ(Site.Journal().size(), requests);
     EXPECT_NE(RunLog().find("カード番号の長さが不正"), std::string::npos);
+}
+
+// ---- WIN5 ----
+
+namespace {
+
+std::string Win5(int k, int units = 1) {
+    auto m = [](int h) {
+        std::string s(18, '0');
+        s[static_cast<size_t>(h - 1)] = '1';
+        return s;
+    };
+    return MakeWin5KaimeLine({6, 2, {m(k % 18 + 1), m(k / 18 % 18 + 1), m(3), m(4), m(5)}, units});
+}
+std::vector<std::string> Win5Lines(int n) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < n; ++k) lines.push_back(Win5(k));
+    return lines;
+}
+
+class UmacaWin5 : public UmacaLibrary {
+protected:
+    int32_t Vote5(const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry = 0) {
+        return Library.UMACABetWin5(nullptr, kCard, kBirth, kPin, lines, autoFlag, retry, Bought, Count, Balance);
+    }
+    size_t Requests(const std::string& script) const {
+        const auto j = Site.Journal();
+        return static_cast<size_t>(
+            std::count_if(j.begin(), j.end(), [&](const TSimSiteRequest& r) { return r.Script == script; }));
+    }
+    bool BoxWith(const std::string& text) const {
+        return std::any_of(SiteUi.Boxes.begin(), SiteUi.Boxes.end(),
+                           [&](const TScriptedUi::TBox& b) { return b.Text.find(text) != std::string::npos; });
+    }
+};
+
+}  // namespace
+
+TEST_F(UmacaWin5, AFirstElementOfAnotherLengthSendsNothing) {
+    EXPECT_EQ(Vote5({Win5(1).substr(1), Win5(2)}, 1), 0);
+    EXPECT_EQ(Bought + Count + Balance, 0);
+    EXPECT_TRUE(Site.Journal().empty());
+    const std::string log = RunLog();
+    EXPECT_NE(log.find("UMACABetWin5[START]"), std::string::npos);
+    EXPECT_NE(log.find("UMACABetWin5[END]"), std::string::npos);
+    EXPECT_EQ(log.find("回目の投票処理"), std::string::npos);
+
+    // Beyond 54 groups: refused before anything.
+    EXPECT_EQ(Vote5(Win5Lines(2701), 1), ipatBadParam);
+    EXPECT_TRUE(Site.Journal().empty());
+}
+
+TEST_F(UmacaWin5, GroupsOfFiftyAndAFailingGroupEndsTheCall) {
+    ASSERT_EQ(Vote5(Win5Lines(120), 2), 0);
+    EXPECT_EQ(Requests("pw_763_i.cgi"), 3u);
+    EXPECT_EQ(Bought, 12000);
+    EXPECT_EQ(Balance, 100000 - 12000);
+    const auto journal = Site.Journal();
+    const auto input = std::find_if(journal.begin(), journal.end(),
+                                    [](const TSimSiteRequest& r) { return r.Script == "pw_761_i.cgi"; });
+    ASSERT_NE(input, journal.end());
+    EXPECT_EQ(input->Value("ts"), "1");
+    EXPECT_EQ(input->Value("ybcd"), "1");  // 2024-06-02 is a Sunday
+    EXPECT_NE(RunLog().find("投票する回数（１回５０件まで）：3"), std::string::npos);
+
+    // The second group is refused: the third is not sent, the first one's figures stand.
+    const size_t before = WinSends;
+    RefuseFrom = before + 2;
+    const int32_t code = Vote5(Win5Lines(120), 1);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(WinSends - before, 2u);
+    EXPECT_EQ(Bought, 5000);
+    EXPECT_NE(RunLog().find("エラーコード：" + std::to_string(code)), std::string::npos);
+    EXPECT_TRUE(SiteUi.Boxes.empty());
 }
