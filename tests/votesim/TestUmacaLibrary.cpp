@@ -312,3 +312,46 @@ TEST_F(UmacaWin5, GroupsOfFiftyAndAFailingGroupEndsTheCall) {
     EXPECT_NE(RunLog().find("エラーコード：" + std::to_string(code)), std::string::npos);
     EXPECT_TRUE(SiteUi.Boxes.empty());
 }
+
+TEST_F(UmacaWin5, AttemptsFollowTheRetryCountAndNeverResendASentGroup) {
+    struct Case {
+        const char* Name;
+        int32_t Retry, AutoFlag;
+        bool Top, Refuse, Gokei;  // top page readable, send refused, total-amount page readable
+        size_t TopPages, Totals, Sends;
+        bool LimitText;
+    };
+    const Case cases[] = {
+        {"login fails, retry 2, manual", 2, 0, false, false, true, 3, 0, 0, true},
+        {"login fails, retry 2, automatic", 2, 1, false, false, true, 3, 0, 0, true},
+        {"login fails, retry 0", 0, 1, false, false, true, 1, 0, 0, false},
+        {"send refused, retry 0", 0, 1, true, true, true, 1, 1, 1, false},
+        {"send refused, retry 2", 2, 1, true, true, true, 1, 1, 1, false},
+        {"total page unreadable, retry 1", 1, 1, true, false, false, 2, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Site.LoginMarker = c.Top;
+        Site.GokeiCodes = c.Gokei;
+        RefuseFrom = c.Refuse ? WinSends + 1 : SIZE_MAX;
+        Site.Refusal.clear();
+        SiteUi.Boxes.clear();
+        const size_t top = Requests(""), totals = Requests("pw_762_i.cgi"), sends = Requests("pw_763_i.cgi");
+        const int32_t code = Vote5(Win5Lines(3), c.AutoFlag, c.Retry);
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(Requests("") - top, c.TopPages);
+        EXPECT_EQ(Requests("pw_762_i.cgi") - totals, c.Totals);
+        EXPECT_EQ(Requests("pw_763_i.cgi") - sends, c.Sends);
+        if (c.Refuse) {
+            EXPECT_EQ(SplitIpatCode(code).Step, 17);
+        }
+        const bool limitBox = BoxWith("リトライ回数の上限に達したので処理を終了します。");
+        EXPECT_EQ(limitBox, c.LimitText && c.AutoFlag == 0);
+        EXPECT_EQ(BoxWith("リトライもしましたが"), c.LimitText && c.AutoFlag == 0);
+        EXPECT_FALSE(BoxWith("リトライしますか"));
+        if (c.AutoFlag != 0) {
+            EXPECT_TRUE(SiteUi.Boxes.empty());
+        }
+        EXPECT_EQ(Bought + Count + Balance, 0);
+    }
+}
