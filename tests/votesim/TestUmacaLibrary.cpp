@@ -2,11 +2,16 @@
 // offscreen on a fixed clock.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "voting/UnitKaimeLine.h"
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
+#include "webvote/FormWin5Browse.h"
 #include "webvote/UnitIPAT.h"
 #include "webvote/UnitIpatFunction.h"
 #include "webvote/UnitMain.h"
@@ -41,9 +47,29 @@ std::string Tansho(int horse, int units = 1) { return Bet(1, 0, {Mask({horse}), 
 
 class TSiteUi : public TScriptedUi {
 public:
+    std::function<void()> OnPump;
     void ProcessMessages() override {
         TScriptedUi::ProcessMessages();
+        if (OnPump) OnPump();
         QCoreApplication::sendPostedEvents();
+    }
+};
+
+// Presses 投票送信 on the open vote window and 閉じる on its result page;
+// notes the windows seen.
+struct TManualUser {
+    std::set<std::string> Seen;
+    void operator()() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            Seen.insert(w->objectName().toStdString());
+            auto* b = qobject_cast<TfrmBrowse*>(w);
+            if (!b) continue;
+            if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
+                b->btnSendTohyo->click();
+            else if (b->Screen == ipatScreenKekka && b->btnClose->isEnabled())
+                b->btnClose->click();
+        }
     }
 };
 
@@ -354,4 +380,28 @@ TEST_F(UmacaWin5, AttemptsFollowTheRetryCountAndNeverResendASentGroup) {
         }
         EXPECT_EQ(Bought + Count + Balance, 0);
     }
+}
+
+TEST_F(UmacaLibrary, AManualVoteShowsTheNavigationAndTheVoteWindowAndIsSentByHand) {
+    TManualUser user;
+    SiteUi.OnPump = [&] { user(); };
+    ASSERT_EQ(Vote(Tansho(3, 2), 0), 0);
+    EXPECT_EQ(Flags, "0");
+    EXPECT_EQ(Bought, 200);
+    EXPECT_TRUE(user.Seen.count("frmIpatAccess"));
+    EXPECT_TRUE(user.Seen.count("frmBrowse"));
+    EXPECT_NE(RunLog().find("投票の方式：手動"), std::string::npos);
+}
+
+TEST_F(UmacaWin5, ManualNoAfterTheFirstGroupKeepsItsFigures) {
+    TManualUser user;
+    SiteUi.OnPump = [&] { user(); };
+    SiteUi.Answers = {TMsgResult::No};
+    ASSERT_EQ(Vote5(Win5Lines(120), 0), 0);
+    EXPECT_EQ(Requests("pw_763_i.cgi"), 1u);
+    EXPECT_EQ(Bought, 5000);
+    EXPECT_EQ(Balance, 100000 - 5000);
+    EXPECT_TRUE(BoxWith("1回目の投票が終わりました\r\n残りの投票を続けますか？"));
+    EXPECT_NE(RunLog().find("残りの投票しないで抜ける"), std::string::npos);
+    EXPECT_TRUE(user.Seen.count("frmWin5Browse"));
 }
