@@ -219,7 +219,7 @@ TEST_F(TohyoKaime, ASendTooLargeSendsNothing) {
 TEST_F(TohyoKaime, UmacaSendChecksTheCard) {
     Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
     Config->IpatSelectedSlot = 6;
-    // No UMACA library is installed on this platform.
+    // No UMACA library is installed here.
     EXPECT_EQ(K.ExecUmacaBet(Tanshos(3), EncodeDate(2024, 6, 2)), VotingServiceMissing);
     EXPECT_EQ(Config->LastUmaca, Config->SelectedUmaca);
     EXPECT_TRUE(LoggedError(VotingServiceMissing, "voreゲーション - UMACA投票"));
