@@ -293,6 +293,7 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
     for (const std::string& c : codes) {
         const int32_t price = CodePrice(c, win5);
         if (price <= 0) continue;
+        if (!AcceptOnly.empty() && !AcceptOnly.count(c.substr(2, 2))) continue;
         total += price;
         ++n;
         list += "<li><a data-value=\"" + std::to_string(n) + "\"><span class=\"ordernum\">" + std::to_string(n) +

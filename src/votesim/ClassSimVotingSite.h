@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,8 @@ public:
     bool GokeiCodes = true;    // the code lines ("NB[", "GNB[") on the total-amount pages
     bool KekkaCodes = true;    // the accepted codes on the result pages
     bool KekkaReceipt = true;  // "受付番号" on the result pages
+    // When set, only the codes of these two-digit line indexes are taken.
+    std::set<std::string> AcceptOnly;
     bool ZandakaUnits = true;  // "円" behind the purchase limit on the balance page
     std::string Refusal;       // when set, the send answers a page with this text instead
     // The account that prices and books the votes; null: a fresh account of the site's own.

@@ -360,6 +360,7 @@ TEST_F(TohyoKaime, UmacaFlagsFromTheWebLibraryReachTheVoteLog) {
     InstallBrowseWindow();
     TSimVotingSite site;
     site.Notice = false;
+    site.AcceptOnly = {"00", "02"};  // the second line is not taken
     TUmacaWebLibrary library(Config->AppDir, [&] {
         auto t = std::make_unique<TInProcessWebTransport>();
         site.Attach(*t);
@@ -370,10 +371,11 @@ TEST_F(TohyoKaime, UmacaFlagsFromTheWebLibraryReachTheVoteLog) {
     Config->IpatSelectedSlot = 6;
 
     EXPECT_EQ(K.ExecUmacaBet({Umaren(1, 2, 1), Umaren(3, 4, 2), Umaren(5, 6, 3)}, EncodeDate(2024, 6, 2)), 0);
-    EXPECT_EQ(K.Kekka[0].Flags, "000");
-    EXPECT_EQ(K.Kekka[0].Konyu, 600);
+    EXPECT_EQ(K.Kekka[0].Flags, "010");
+    EXPECT_EQ(K.Kekka[0].Konyu, 400);
     const std::vector<std::string> records = VoteLogRecords(TohyoLogDir());
-    ASSERT_EQ(records.size(), 3u);
+    // Only the bought lines are logged.
+    ASSERT_EQ(records.size(), 2u);
     for (const std::string& r : records) EXPECT_EQ(r.substr(0, 11), "KOBELLOG001");
 
     SetUmacaLibrary(nullptr);
