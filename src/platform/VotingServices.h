@@ -1,8 +1,9 @@
 #pragma once
 // The betting services the program reaches: the IPAT voting library, the
 // UMACA web-voting library and Rakuten's service behind the regional link
-// control. Linux has none of them; the program installs simulators or
-// nothing (app/UnitVotingServices.h holds the installed ones). Texts are
+// control. The web-voting library is our own (webvote/UnitMain.h); for the
+// other two Linux has nothing, so the program installs simulators or nothing
+// (app/UnitVotingServices.h holds the installed ones). Texts are
 // CP932; the host window is the main window, opaque to the services.
 //
 // Results are 0 for success, else a negative code. Credentials pass through

@@ -231,6 +231,25 @@ TSimSiteAnswer TSimVotingSite::Answer(const TWebRequest& request) {
         answer.Response = VotePage(seen, false, seen.Script == "pw_742_i.cgi");
     } else if (inSession && ((seen.Script == "pw_762_i.cgi") || (seen.Script == "pw_763_i.cgi" && g == "762"))) {
         answer.Response = VotePage(seen, true, seen.Script == "pw_763_i.cgi");
+    } else if (seen.Script == "pw_760_i.cgi" && g == "732" && inSession) {
+        answer.Response = Page("Ｗｉｎ５メニュー", "<h2>Ｗｉｎ５メニュー</h2>\r\n<p>Ｗｉｎ５投票</p>\r\n" +
+                                                        Fields("FORM1", SessionFields(false, false)));
+    } else if (seen.Script == "pw_761_i.cgi" && g == "760" && inSession && seen.Value("ts") == "1" &&
+               !seen.Value("ybcd").empty()) {
+        answer.Response = Page("Ｗｉｎ５投票入力", "<h2>Ｗｉｎ５投票入力</h2>\r\n" +
+                                                        Fields("FORM1", SessionFields(false, false)));
+    } else if (seen.Script == "pw_750_i.cgi" && g == "732" && inSession) {
+        answer.Response = Page("照会メニュー", "<h2>照会メニュー</h2>\r\n<p>投票内容照会</p>\r\n<p>残高照会</p>\r\n" +
+                                                   Fields("FORM3", SessionFields(false, false)));
+    } else if (seen.Script == "pw_751_i.cgi" && g == "750" && inSession) {
+        const TSimAccount& a = Account();
+        const std::string yen = ZandakaUnits ? "円" : "";
+        answer.Response = Page("残高確認", "<h2>残高確認</h2>\r\n<dl><dt>購入限度額</dt>\r\n<dd>" + Comma(a.Gendogaku) + yen +
+                                               "</dd>\r\n<dt>当日分購入金額</dt>\r\n<dd>" + Comma(a.Konyu) +
+                                               "円</dd>\r\n<dt>当日分払戻金額</dt>\r\n<dd>" + Comma(a.Haraimodoshi) +
+                                               "円</dd>\r\n<dt>購入可能件数</dt>\r\n<dd>" +
+                                               std::to_string(a.KonyuKanouKensu) + "件</dd></dl>\r\n" +
+                                               Fields("FORM0", SessionFields(false, false)));
     } else if (seen.Script == "pw_740_i.cgi" && g == "732" && inSession) {
         const std::string marker = ListMarker ? "<h2>投票一覧</h2>" : "<h2>投票</h2>";
         answer.Response = Page("投票一覧", marker + Fields("s", SessionFields(false, false)));
@@ -274,6 +293,7 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
     for (const std::string& c : codes) {
         const int32_t price = CodePrice(c, win5);
         if (price <= 0) continue;
+        if (!AcceptOnly.empty() && !AcceptOnly.count(c.substr(2, 2))) continue;
         total += price;
         ++n;
         list += "<li><a data-value=\"" + std::to_string(n) + "\"><span class=\"ordernum\">" + std::to_string(n) +

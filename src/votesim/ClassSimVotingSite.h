@@ -9,6 +9,10 @@
 // Scenario switches drop each page's marker, show or skip the notice page,
 // stall or delay a page, or serve the pages as UTF-8 instead of Shift_JIS.
 //
+// The WIN5 menu (pw_760) and input page (pw_761) lead to the WIN5 vote
+// pages; the inquiry menu (pw_750) and the balance page (pw_751) show the figures
+// of the UMACA account below.
+//
 // The vote pages (pw_741/pw_742 normal, pw_762/pw_763 WIN5) price the codes
 // sent against the UMACA account of a vote simulator: the total-amount page
 // lists the bets and the total, the send books them and answers the result
@@ -22,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +74,9 @@ public:
     bool GokeiCodes = true;    // the code lines ("NB[", "GNB[") on the total-amount pages
     bool KekkaCodes = true;    // the accepted codes on the result pages
     bool KekkaReceipt = true;  // "受付番号" on the result pages
+    // When set, only the codes of these two-digit line indexes are taken.
+    std::set<std::string> AcceptOnly;
+    bool ZandakaUnits = true;  // "円" behind the purchase limit on the balance page
     std::string Refusal;       // when set, the send answers a page with this text instead
     // The account that prices and books the votes; null: a fresh account of the site's own.
     TVoteSimulator* Accounts = nullptr;

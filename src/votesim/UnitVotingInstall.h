@@ -2,8 +2,9 @@
 // The betting services of the program, chosen by the setting
 // VotingSimulator and installed for the life of this object. On, the IPAT
 // library and Rakuten's service are simulators over Data/VoteSimulator.ini;
-// off, there is neither on this platform. UMACA is installed by its own
-// library when it is built; until then it is absent.
+// off, there is neither on this platform. UMACA is always the web-voting
+// library: on, its pages come from the simulated site inside the process;
+// off, from the site of the settings.
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitIpatSimulator.h"
 #include "votesim/UnitRakutenSimulator.h"
+#include "webvote/UnitMain.h"
 
 class TVotingServiceSet {
 public:
@@ -25,14 +27,18 @@ public:
     // The simulated accounts; null while the simulator is off.
     TVoteSimulator* Simulator() { return sim_.get(); }
     TRakutenSimulator* Rakuten() { return rakuten_.get(); }
+    TUmacaWebLibrary& Umaca() { return *umaca_; }
     // Where the web-voting engine's pages come from: while the simulator is
     // on, the simulated voting site inside the process (any well-formed card
     // logs in); else null, the real site.
     std::unique_ptr<TWebTransport> MakeUmacaTransport();
 
 private:
+    void InstallUmaca(const std::string& appDir, bool simulated);
+
     std::unique_ptr<TSimVotingSite> umacaSite_;
     std::unique_ptr<TVoteSimulator> sim_;
     std::unique_ptr<TIpatSimulator> ipat_;
     std::unique_ptr<TRakutenSimulator> rakuten_;
+    std::unique_ptr<TUmacaWebLibrary> umaca_;
 };

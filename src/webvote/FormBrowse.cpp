@@ -1,4 +1,5 @@
 #include "webvote/FormBrowse.h"
+#include "webvote/FormWin5Browse.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -539,5 +540,12 @@ void TfrmBrowse::DumpHTML(const std::string& inner, const std::string& outer) {
 void InstallBrowseWindow() {
     IpatWindowFactories().CreateVoteWindow = [](TIPAT& engine) {
         return std::unique_ptr<TIpatVoteWindow>(std::make_unique<TfrmBrowse>(engine));
+    };
+    IpatWindowFactories().CreateWin5VoteWindow = [](TIPAT& engine, const std::string& ybcd,
+                                                    const std::vector<TIpatWin5Row>& rows) {
+        auto w = std::make_unique<TfrmWin5Browse>(engine);
+        w->SetYbcd(ybcd);
+        w->Win5Rows = rows;
+        return std::unique_ptr<TIpatVoteWindow>(std::move(w));
     };
 }

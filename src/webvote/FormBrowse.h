@@ -120,5 +120,6 @@ private:
     void HandlePage();
 };
 
-// Makes the engine's vote windows TfrmBrowse windows.
+// Makes the engine's vote windows TfrmBrowse windows and its WIN5 vote
+// windows TfrmWin5Browse windows.
 void InstallBrowseWindow();

@@ -648,3 +648,319 @@ int32_t TIPAT::ExecBet(THostWindow host, const std::string& cardNo, const std::s
     Wipe();
     return code;
 }
+
+// ---- balance --------------------------------------------------------------
+
+namespace {
+const std::vector<std::pair<std::string, std::string>> kSessionKeys(const char* g) {
+    return {{"uh", ""}, {"inetid", ""}, {"g", g}, {"u", ""}, {"mli", ""}, {"uk", ""}, {"uu", ""}, {"uzj", ""}};
+}
+}  // namespace
+
+int32_t TIPAT::OpenShokaiMenu() {
+    try {
+        if (int rc = Post("pw_750_i.cgi", kSessionKeys("732")); rc != 0) return rc;
+        if (PageContains("投票内容照会")) {
+            MemoAndLog("「照会メニュー」画面へのアクセスに成功");
+            return 0;
+        }
+        MemoAndLog("「照会メニュー」画面へのアクセスに失敗");
+        return ipatAccessFailed;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「照会メニュー」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::OpenZandaka() {
+    try {
+        if (int rc = Post("pw_751_i.cgi", kSessionKeys("750")); rc != 0) return rc;
+        if (PageContains("日分購入金額")) {
+            MemoAndLog("「残高確認」画面へのアクセスに成功");
+            return 0;
+        }
+        MemoAndLog("「残高確認」画面へのアクセスに失敗");
+        return ipatGeneral;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「残高確認」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::ReadZandaka() {
+    try {
+        if (!nav_) return ipatGeneral;
+        const std::string& body = nav_->View().BodyInnerHtml();
+        if (body.empty()) return ipatGeneral;
+        const std::vector<std::string> lines = SplitLines(body);
+        struct TFigure {
+            const char* Marker;
+            const char* End;
+            int32_t* Value;
+        };
+        int32_t limit = 0, bought = 0, refunds = 0, count = 0;
+        const TFigure figures[] = {{"購入限度額", "円", &limit},
+                                   {"日分購入金", "円", &bought},
+                                   {"日分払戻金", "円", &refunds},
+                                   {"購入可能件数", "件", &count}};
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (const TFigure& f : figures) {
+                if (lines[i].find(f.Marker) == std::string::npos) continue;
+                const std::string text = i + 1 < lines.size() ? ExtractBetween(lines[i + 1], ">", f.End) : "";
+                if (text.empty()) {
+                    AddLog(std::string("残高情報が読めません：") + f.Marker);
+                    return ipatGeneral;
+                }
+                *f.Value = DigitsToInt(text);
+            }
+        KonyuGendogaku = limit;
+        KonyuKingaku = bought;
+        HaraimodoshiKingaku = refunds;
+        KonyuKanouKensu = count;
+        AddLog("残高取得に成功");
+        return 0;
+    } catch (const std::exception& e) {
+        AddLog(std::string("残高情報取得時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::GetZandaka(const std::string& cardNo, const std::string& birthday, const std::string& pin) {
+    KonyuGendogaku = KonyuKingaku = HaraimodoshiKingaku = KonyuKanouKensu = 0;
+    int32_t code = 0;
+    try {
+        if (int32_t rc = SetNinshoCode(cardNo, birthday, pin); rc != 0) {
+            Wipe();
+            return rc;
+        }
+        auto step = [&](int32_t rc, int32_t offset) {
+            if (rc != 0) code = rc + offset;
+            return rc == 0;
+        };
+        SiteFlag = 1;
+        [&] {
+            OpenNavigator("◆◆◆ＵＭＡＣＡ　残高照会◆◆◆");
+            if (!step(OpenTopPage(), ipatStepTop)) return;
+            if (!step(Login(), ipatStepLogin)) return;
+            if (PageContains("重要なお知らせ") && !step(PassOshirase(), ipatStepOshirase)) return;
+            ReadFormValues("FORM0", kMenuFields);
+            if (!step(OpenShokaiMenu(), ipatStepMenu)) return;
+            ReadFormValues("FORM3", kListFields);
+            if (!step(OpenZandaka(), ipatStepShokai)) return;
+            if (!step(ReadZandaka(), ipatStepShokai)) return;
+            CloseNavigator();
+            AddLog("残高確認ＯＫ");
+            AddLog("リターンコード = 0");
+            AddLog("／以上");
+        }();
+    } catch (const std::exception& e) {
+        AddLog(std::string("残高確認時に例外発生 …… ") + e.what());
+        code = ipatUnexpected;
+    }
+    CloseNavigator();
+    if (code != 0) Finish(code);
+    Wipe();
+    return code;
+}
+
+// ---- WIN5 -----------------------------------------------------------------
+
+int32_t TIPAT::OpenWin5Menu() {
+    try {
+        if (int rc = Post("pw_760_i.cgi", kSessionKeys("732")); rc != 0) return rc;
+        MemoAndLog("「Ｗｉｎ５メニュー」画面へのアクセスに成功");
+        return 0;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「Ｗｉｎ５メニュー」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::OpenWin5Input() {
+    try {
+        auto keys = kSessionKeys("760");
+        keys.insert(keys.end(), {{"ybcd", ""}, {"ts", ""}});
+        if (int rc = Post("pw_761_i.cgi", keys); rc != 0) return rc;
+        MemoAndLog("「Ｗｉｎ５メニュー」画面から「Ｗｉｎ５投票入力」画面へのアクセスに成功");
+        return 0;
+    } catch (const std::exception& e) {
+        AddLog(std::string("「Ｗｉｎ５投票入力」画面へのアクセス時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+int32_t TIPAT::OpenWin5GokeiNyuryoku(THostWindow host, int32_t& totalBought, int32_t& purchasable,
+                                     int32_t& balance) {
+    int32_t code = 0;
+    try {
+        const std::string address = BaseUrl + "pw_762_i.cgi";
+        for (int i = 1; i <= PageCount && code == 0; ++i) {
+            try {
+                std::string& body = PostBody.at(static_cast<size_t>(i));
+                std::string site = MakeBody({{"ybcd", ""},
+                                             {"ts", ""},
+                                             {"uh", ""},
+                                             {"inetid", ""},
+                                             {"g", "761"},
+                                             {"u", ""},
+                                             {"mli", ""},
+                                             {"uk", ""},
+                                             {"uu", ""},
+                                             {"uzj", ""}});
+                body += site;
+                WipeString(site);
+                auto& make = IpatWindowFactories().CreateWin5VoteWindow;
+                if (!make) throw Exception("ＷＩＮ５投票画面がありません");
+                std::unique_ptr<TIpatVoteWindow> window = make(*this, SiteValues["ybcd"], Win5KaimeInfo);
+                window->SetAutoMode(AutoFlag);
+                window->PlaceOver(host);
+                AddLog("OpenWin5GokeiNyuryoku#投票命令実行前  " + std::to_string(i) + "/" + std::to_string(PageCount));
+                for (int waits = 0; waits < 128 && !window->Placed(); ++waits) WaitByTick(2000);
+                window->ExecTohyo(address, NavFlags, FormHeader, TextToPostData(body), "");
+                WipeString(body);
+                const int32_t status = window->Status();
+                AddLog("OpenWin5GokeiNyuryoku#フォームのステータスを取得：" + std::to_string(status));
+                AddLog("OpenWin5GokeiNyuryoku#今回金額計算：" + std::to_string(window->KonyuKingaku()));
+                if (status != 0) {
+                    code = status + window->ScreenCode();
+                } else if (window->KonyuKingaku() < 1) {
+                    AddLog("OpenWin5GokeiNyuryoku#購入金額取得できませんでした。");
+                } else {
+                    AddLog("OpenWin5GokeiNyuryoku#今回金額計算");
+                    totalBought = CheckedAdd<int32_t>(totalBought, window->KonyuKingaku());
+                    balance = window->Zandaka();
+                    purchasable = window->KonyuKanouKensu();
+                }
+                if (status == 0) AddLog("OpenWin5GokeiNyuryoku#１ページ分投票処理終わり");
+                AddLog("フォーム解放");
+                window.reset();
+                UiServices().ProcessMessages();
+            } catch (const std::exception& e) {
+                AddLog(std::string("OpenWin5GokeiNyuryoku#繰り返し投票実行時に例外発生 …… ") + e.what());
+                return ipatUnexpected;
+            }
+        }
+        if (code == 0) AddLog("OpenWin5GokeiNyuryoku#全ページの投票を完了");
+        return code;
+    } catch (const std::exception& e) {
+        AddLog(std::string("OpenWin5GokeiNyuryoku#繰り返し投票実行時に例外発生 …… ") + e.what());
+        return ipatUnexpected;
+    }
+}
+
+namespace {
+// A vote page failure from before the total amount was sent: the site has
+// booked nothing, so the group may be tried again.
+bool FailedBeforeSend(int32_t status) {
+    const int screen = SplitIpatCode(status).Screen;
+    return screen != -ipatScreenGokei / 100000 && screen != -ipatScreenKekka / 100000;
+}
+}  // namespace
+
+int32_t TIPAT::ExecBetWin5(THostWindow host, const std::string& cardNo, const std::string& birthday,
+                           const std::string& pin, const std::vector<std::string>& lines, int32_t retry,
+                           int32_t& totalBought, int32_t& purchasable, int32_t& balance) {
+    SiteFlag = 1;
+    BaseUrl = UmacaBaseUrl;
+    totalBought = purchasable = balance = 0;
+    int32_t code = 0;
+    try {
+        auto step = [&](int32_t rc, int32_t offset) {
+            if (rc != 0) code = rc + offset;
+            return rc == 0;
+        };
+        [&] {
+            if (!step(SetNinshoCode(cardNo, birthday, pin), ipatStepNinsho)) return;
+            if (!step(EncodeBetParaWin5(lines), ipatStepParam)) return;
+            SiteValues["ybcd"] = GetYobiCode(lines.front().substr(1, 4));
+            OpenNavigator("◆◆◆ＵＭＡＣＡ　ＷＩＮ５投票処理◆◆◆");
+            for (int32_t r = 0;; ) {
+                if (retry > 0 && r > retry) {
+                    const std::string text = "リトライ回数の上限に達したので処理を終了します。";
+                    // Automatic runs ask nothing; the entry stands for the box.
+                    if (AutoFlag)
+                        AddLog(text);
+                    else
+                        UiServices().MessageBox(text, "ＷＩＮ５投票", TMsgIcon::Warning, TMsgButtons::OK);
+                    RetryLimitFlag = true;
+                    return;
+                }
+                Memo("");
+                Memo("ログイン画面にアクセス中");
+                Memo("しばらくお待ちください");
+                AddLog("TIPAT.ExecBetWin5#ログイン画面にアクセス中");
+                if (r > 0) {
+                    Memo("リトライ" + std::to_string(r) + "回目です。");
+                    AddLog("TIPAT.ExecBetWin5#リトライ" + std::to_string(r) + "回目です。");
+                }
+                const bool reached = [&] {
+                    if (!step(OpenTopPage(), ipatStepTop)) return false;
+                    if (!step(Login(), ipatStepLogin)) return false;
+                    if (PageContains("重要なお知らせ") && !step(PassOshirase(), ipatStepOshirase)) return false;
+                    if (!PageContains("購入限度額")) {
+                        MemoAndLog("「メニュー画面」へアクセスできませんでした。");
+                        code = ipatStepMenu;
+                        return false;
+                    }
+                    MemoAndLog("「メニュー画面」へアクセスしました。");
+                    ReadFormValues("FORM0", kMenuFields);
+                    if (!step(OpenWin5Menu(), ipatStepMenu)) return false;
+                    ReadFormValues("FORM1", kListFields);
+                    SiteValues["ts"] = "1";
+                    if (!step(OpenWin5Input(), ipatStepMenu)) return false;
+                    ReadFormValues("FORM1", kListFields);
+                    MakeWin5KaimeInfo(lines);
+                    return true;
+                }();
+                if (!reached) {
+                    if (retry < 1) return;
+                    ++r;
+                    continue;
+                }
+                int32_t bought = 0;
+                const int32_t status = OpenWin5GokeiNyuryoku(host, bought, purchasable, balance);
+                totalBought = CheckedAdd<int32_t>(totalBought, bought);
+                if (status == 0) {
+                    code = 0;
+                    CloseNavigator();
+                    return;
+                }
+                code = status + ipatStepKekka;
+                AddLog("ExecBetWin5#OpenWin5GokeiNyuryokuの結果： " + std::to_string(status));
+                AddLog("ExecBetWin5#OpenWin5GokeiNyuryoku後の現時点のリトライ回数（retryTransCount）： " +
+                       std::to_string(r));
+                if (retry < 1) {
+                    AddLog("ExecBetWin5#OpenWin5GokeiNyuryoku後、ソフトで設定したリトライ回数０なので抜ける");
+                    return;
+                }
+                if (r >= retry) {
+                    AddLog("ExecBetWin5#OpenWin5GokeiNyuryoku後、リトライ回数の上限に達したので抜けます。");
+                    return;
+                }
+                // Once the total was sent the site may have booked the group: sending it again could buy it twice.
+                if (!FailedBeforeSend(status)) {
+                    AddLog("ExecBetWin5#合計金額の送信後に失敗したのでリトライしません。");
+                    return;
+                }
+                if (!AutoFlag &&
+                    UiServices().MessageBox("投票処理が正常に終わりませんでした。リトライしますか？リターンコード：" +
+                                                std::to_string(status),
+                                            "ＷＩＮ５投票", TMsgIcon::Warning, TMsgButtons::YesNo) != TMsgResult::Yes) {
+                    WaitByClock(3000);
+                    return;
+                }
+                ++r;
+                AddLog("投票処理が正常に終わらなかったのでリトライします。" + std::to_string(r) + "回目");
+            }
+        }();
+    } catch (const std::exception& e) {
+        AddLog(std::string("例外発生 …… ") + e.what());
+        code = ipatUnexpected;
+    }
+    CloseNavigator();
+    AddLog("ExecBetWin5処理終了：リターンコード = " + std::to_string(code));
+    AddLog(GetIpatErrorDetail(code), false);
+    AddLog("／以上");
+    Wipe();
+    return code;
+}

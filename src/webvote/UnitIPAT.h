@@ -61,10 +61,20 @@ public:
 
 class TIPAT;
 
+// One WIN5 display row of a vote window.
+struct TIpatWin5Row {
+    std::string Number, Kaime, Kumi, Kingaku;
+    bool operator==(const TIpatWin5Row&) const = default;
+};
+
 struct TIpatWindowFactories {
     std::function<std::unique_ptr<TIpatNavigator>(TWebEngine& engine, std::function<void(const std::string&)> runLog)>
         CreateNavigator;
     std::function<std::unique_ptr<TIpatVoteWindow>(TIPAT& engine)> CreateVoteWindow;
+    // A WIN5 vote window given the weekday code and the rows it shows.
+    std::function<std::unique_ptr<TIpatVoteWindow>(TIPAT& engine, const std::string& ybcd,
+                                                   const std::vector<TIpatWin5Row>& rows)>
+        CreateWin5VoteWindow;
 };
 TIpatWindowFactories& IpatWindowFactories();
 
@@ -76,10 +86,7 @@ public:
     static constexpr const char* FormHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
 
     // WIN5 display row.
-    struct TKaimeInfo {
-        std::string Number, Kaime, Kumi, Kingaku;
-        bool operator==(const TKaimeInfo&) const = default;
-    };
+    using TKaimeInfo = TIpatWin5Row;
 
     // appDir: the program folder (the logs go to its IpatLog). transport:
     // where the pages come from; null for the real site.
@@ -98,6 +105,19 @@ public:
     int32_t ExecBet(THostWindow host, const std::string& cardNo, const std::string& birthday, const std::string& pin,
                     const std::vector<std::string>& lines, int32_t& totalBought, int32_t& purchasable,
                     int32_t& balance, std::string& kekkaFlags);
+
+    // One group of at most 50 WIN5 lines, the whole dialogue tried up to
+    // retry + 1 times while it fails before the send: 0 or a failure code.
+    int32_t ExecBetWin5(THostWindow host, const std::string& cardNo, const std::string& birthday,
+                        const std::string& pin, const std::vector<std::string>& lines, int32_t retry,
+                        int32_t& totalBought, int32_t& purchasable, int32_t& balance);
+    // Balance: 0 or a failure code; the four figures below are read from the
+    // site's balance page (all 0 until a page was read).
+    int32_t GetZandaka(const std::string& cardNo, const std::string& birthday, const std::string& pin);
+    int32_t KonyuGendogaku = 0;       // 購入限度額
+    int32_t KonyuKingaku = 0;         // the day's purchases
+    int32_t HaraimodoshiKingaku = 0;  // the day's refunds
+    int32_t KonyuKanouKensu = 0;      // 購入可能件数
 
     // Run log entry: "yyyy/mm/dd hh:nn:ss " + text, or the text alone.
     void AddLog(const std::string& text, bool withTimeStamp = true);
@@ -125,6 +145,14 @@ public:
     int32_t OpenTohyoList();
     int32_t OpenGokeiNyuryoku(THostWindow host, int32_t& totalBought, int32_t& purchasable, int32_t& balance,
                               std::string& kekkaFlags);
+    int32_t OpenWin5Menu();
+    int32_t OpenWin5Input();
+    // The WIN5 vote pages: 0 or a window's status plus its screen code.
+    int32_t OpenWin5GokeiNyuryoku(THostWindow host, int32_t& totalBought, int32_t& purchasable, int32_t& balance);
+    int32_t OpenShokaiMenu();
+    int32_t OpenZandaka();
+    // The four figures from the navigation window's page: 0, -900 or -999.
+    int32_t ReadZandaka();
     bool PageContains(const std::string& text);
     // Reads the fields of a form of the navigation window's page into the site values.
     void ReadFormValues(const std::string& form, const std::vector<std::string>& fields);

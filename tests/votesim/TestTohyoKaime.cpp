@@ -13,6 +13,15 @@
 #include "votesim/UnitRakutenSimulator.h"
 #include "voting/ClassTohyoKaime.h"
 #include "voting/UnitTohyoLog.h"
+#include "votesim/ClassSimVotingSite.h"
+#include "webvote/FormBrowse.h"
+#include "webvote/FormIpatAccess.h"
+#include "webvote/UnitIPAT.h"
+#include "webvote/UnitMain.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
 
 namespace {
 
@@ -219,7 +228,7 @@ TEST_F(TohyoKaime, ASendTooLargeSendsNothing) {
 TEST_F(TohyoKaime, UmacaSendChecksTheCard) {
     Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
     Config->IpatSelectedSlot = 6;
-    // No UMACA library is installed on this platform.
+    // No UMACA library is installed here.
     EXPECT_EQ(K.ExecUmacaBet(Tanshos(3), EncodeDate(2024, 6, 2)), VotingServiceMissing);
     EXPECT_EQ(Config->LastUmaca, Config->SelectedUmaca);
     EXPECT_TRUE(LoggedError(VotingServiceMissing, "voreゲーション - UMACA投票"));
@@ -329,4 +338,47 @@ TEST_F(TohyoKaime, RakutenCalls) {
     EXPECT_EQ(RakutenNyukin(), 0);
     EXPECT_EQ(Calls(*Sim, TSimService::Rakuten),
               (std::vector<std::string>{"Login:0:0", "Deposit:0:0", "Logout:0:0"}));
+}
+
+TEST_F(TohyoKaime, UmacaFlagsFromTheWebLibraryReachTheVoteLog) {
+    // The user sends the vote page and closes its result page.
+    struct TUserUi : TScriptedUi {
+        void ProcessMessages() override {
+            TScriptedUi::ProcessMessages();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<TfrmBrowse*>(w); b && b->isVisible()) {
+                    if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
+                        b->btnSendTohyo->click();
+                    else if (b->Screen == ipatScreenKekka && b->btnClose->isEnabled())
+                        b->btnClose->click();
+                }
+            QCoreApplication::sendPostedEvents();
+        }
+    } ui;
+    SetUiServices(&ui);
+    InstallIpatAccessWindow();
+    InstallBrowseWindow();
+    TSimVotingSite site;
+    site.Notice = false;
+    site.AcceptOnly = {"00", "02"};  // the second line is not taken
+    TUmacaWebLibrary library(Config->AppDir, [&] {
+        auto t = std::make_unique<TInProcessWebTransport>();
+        site.Attach(*t);
+        return t;
+    }, "http://127.0.0.1:9/sp/umaca/");
+    SetUmacaLibrary(&library);
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    Config->IpatSelectedSlot = 6;
+
+    EXPECT_EQ(K.ExecUmacaBet({Umaren(1, 2, 1), Umaren(3, 4, 2), Umaren(5, 6, 3)}, EncodeDate(2024, 6, 2)), 0);
+    EXPECT_EQ(K.Kekka[0].Flags, "010");
+    EXPECT_EQ(K.Kekka[0].Konyu, 400);
+    const std::vector<std::string> records = VoteLogRecords(TohyoLogDir());
+    // Only the bought lines are logged.
+    ASSERT_EQ(records.size(), 2u);
+    for (const std::string& r : records) EXPECT_EQ(r.substr(0, 11), "KOBELLOG001");
+
+    SetUmacaLibrary(nullptr);
+    IpatWindowFactories() = {};
+    SetUiServices(&Ui);
 }

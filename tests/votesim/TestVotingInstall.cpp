@@ -3,8 +3,24 @@
 
 #include "VoteSimTestSupport.h"
 #include "votesim/UnitVotingInstall.h"
+#include "webvote/FormBrowse.h"
+#include "webvote/FormIpatAccess.h"
+#include "webvote/UnitIPAT.h"
 
-class VotingInstall : public TAppFixture {};
+#include <QCoreApplication>
+
+class VotingInstall : public TAppFixture {
+protected:
+    // The engine's windows wait on posted events.
+    class TPumpingUi : public TScriptedUi {
+    public:
+        void ProcessMessages() override {
+            TScriptedUi::ProcessMessages();
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    TPumpingUi PumpingUi;
+};
 
 TEST_F(VotingInstall, OnIpatAndRakutenAreSimulatedOffThereAreNone) {
     int32_t limit = 0, purchases = 0, payouts = 0, fourth = 0, count = 0;
@@ -26,4 +42,30 @@ TEST_F(VotingInstall, OnIpatAndRakutenAreSimulatedOffThereAreNone) {
               VotingServiceMissing);
     EXPECT_TRUE(Logged("投票サービスがありません"));
     EXPECT_EQ(RakutenService().Login("id", "pw"), VotingServiceMissing);
+}
+
+TEST_F(VotingInstall, UmacaVotesThroughTheWebLibraryOnTheSimulatedSiteWhileOn) {
+    SetUiServices(&PumpingUi);
+    InstallIpatAccessWindow();
+    InstallBrowseWindow();
+    const std::string line =
+        MakeIpatKaimeLine({6, 1, "05", 11, 1, 0, {Mask({3}), Mask({}), Mask({})}, 2});
+    int32_t bought = 0, count = 0, balance = 0;
+    std::string flags;
+    {
+        TVotingServiceSet services(true, Config->AppDir);
+        EXPECT_EQ(UmacaLibrary().UMACABet(nullptr, kCardNo, kBirthday, kCardPin, line, 1, bought, count, balance,
+                                          flags),
+                  0);
+        EXPECT_EQ(flags, "0");
+        EXPECT_EQ(bought, 200);
+        EXPECT_EQ(balance, TVoteSimulator::StartBalance - 200);
+    }
+    // Off, the site of the settings: none is set, so the engine stops at the top page.
+    TVotingServiceSet off(false, Config->AppDir);
+    EXPECT_NE(UmacaLibrary().UMACABet(nullptr, kCardNo, kBirthday, kCardPin, line, 1, bought, count, balance, flags),
+              0);
+    EXPECT_EQ(flags, "1");
+    IpatWindowFactories() = {};
+    SetUiServices(&Ui);
 }
