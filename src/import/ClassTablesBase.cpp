@@ -496,17 +496,23 @@ int TTablesBase::ReflectSharedRecord() {
     if (id == "SE") return ReflectSE();
     if (id == "HR") return ReflectHR();
     if (id == "KS") return ReflectKS();
-    if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
-    if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
-    if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
-    if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
-    if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
-    if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
-    if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
-    if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
-    if (id == "TC") return ReflectSokuhoTC();
-    if (id == "CC") return ReflectSokuhoCC();
+    if (int r = 0; ReflectCommonRecord(id, r)) return r;
     return -903;
+}
+
+bool TTablesBase::ReflectCommonRecord(const std::string& id, int& result) {
+    if (id == "O1") result = odds_.ReflectO1Text(CurrentRecord, CreatedDate);
+    else if (id == "O2") result = odds_.ReflectO2Text(CurrentRecord, CreatedDate);
+    else if (id == "O3") result = odds_.ReflectO3Text(CurrentRecord, CreatedDate);
+    else if (id == "O4") result = odds_.ReflectO4Text(CurrentRecord, CreatedDate);
+    else if (id == "O5") result = odds_.ReflectO5Text(CurrentRecord, CreatedDate);
+    else if (id == "O6") result = odds_.ReflectO6Text(CurrentRecord, CreatedDate);
+    else if (id == "WF") result = odds_.ReflectWFText(CurrentRecord, CreatedDate);
+    else if (id == "WH" || id == "WE" || id == "AV" || id == "JC") result = AddSokuhoLine();
+    else if (id == "TC") result = ReflectSokuhoTC();
+    else if (id == "CC") result = ReflectSokuhoCC();
+    else return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -93,6 +93,10 @@ public:
     // not digits: the course code (20-21) and, but for WE, the race (26-27).
     int AddSokuhoLine();
 
+    // The ids both streams take alike: O1-O6 and WF into their files, the
+    // live notices to SokuhoLines, TC and CC. False for any other id.
+    bool ReflectCommonRecord(const std::string& id, int& result);
+
     // ---- Realtime streams ----
     // One record of a realtime stream: RA, SE, HR into the realtime tables,
     // O1-O6 and WF into their files, WH/WE/AV/JC to SokuhoLines, TC and CC.

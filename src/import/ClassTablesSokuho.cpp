@@ -73,16 +73,7 @@ int TTablesBase::ReflectSokuhoRecord(const std::string& record) {
         if (id == "RA") return ReflectSokuhoRA();
         if (id == "SE") return ReflectSokuhoSE();
         if (id == "HR") return ReflectSokuhoHR();
-        if (id == "O1") return odds_.ReflectO1Text(CurrentRecord, CreatedDate);
-        if (id == "O2") return odds_.ReflectO2Text(CurrentRecord, CreatedDate);
-        if (id == "O3") return odds_.ReflectO3Text(CurrentRecord, CreatedDate);
-        if (id == "O4") return odds_.ReflectO4Text(CurrentRecord, CreatedDate);
-        if (id == "O5") return odds_.ReflectO5Text(CurrentRecord, CreatedDate);
-        if (id == "O6") return odds_.ReflectO6Text(CurrentRecord, CreatedDate);
-        if (id == "WH" || id == "WE" || id == "AV" || id == "JC") return AddSokuhoLine();
-        if (id == "TC") return ReflectSokuhoTC();
-        if (id == "CC") return ReflectSokuhoCC();
-        if (id == "WF") return odds_.ReflectWFText(CurrentRecord, CreatedDate);
+        if (int r = 0; ReflectCommonRecord(id, r)) return r;
         return -903;
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectSokuhoRecord", e.what(), Detail(19));
