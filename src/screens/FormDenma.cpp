@@ -25,6 +25,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "screens/FormSeiseki.h"
 #include "screens/UnitRaceSearch.h"
 #include "race/UnitRaceLists.h"
 #include "screens/FrameRaceHeader.h"
@@ -196,6 +197,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
 
     connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(btnCallFormSeiseki, &QPushButton::clicked, this, [this] { btnCallFormSeisekiClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(btnDisplayOdds, &QPushButton::clicked, this, [this] { btnDisplayOddsClick(); });
     connect(btnGetSisu, &QPushButton::clicked, this, [this] { btnGetSisuClick(); });
@@ -311,6 +313,24 @@ void TfrmDenma::btnPriorClick() {
 void TfrmDenma::btnNextClick() {
     Step(*this, closeWanted_, *presenter_, [&] { presenter_->btnNextClick(); });
 }
+void TfrmDenma::btnCallFormSeisekiClick() {
+    if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "「競走成績」ボタン");
+    try {
+        TfrmSeiseki* results = TfrmSeiseki::FindOrCreate();
+        const std::vector<_DenmaRaceKey>& keys = presenter_->RaceKeys();
+        results->SetRaceKeyCount(static_cast<int>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            results->SetRaceKey(static_cast<int>(i), keys[i].KeibajoCode, keys[i].RaceNo, keys[i].RaceDate);
+        results->ShowRaceIndex(presenter_->Position());
+        UiServices().ProcessMessages();
+        QWidget* frame = results->parentWidget() ? results->parentWidget() : results;
+        frame->show();
+        frame->raise();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 競走成績呼出", e.what(), "");
+    }
+}
+
 void TfrmDenma::btnCloseClick() {
     if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "「閉じる」ボタン");
     close();

@@ -57,6 +57,7 @@ public:
     void btnPriorClick();
     void btnNextClick();
     void btnCloseClick();
+    void btnCallFormSeisekiClick();
     void pagDenmaChange();
     void cboSisuCodeChange();
     void timAutoTimer();

@@ -12,6 +12,7 @@
 #include "app/UnitChildWindowHooks.h"
 #include "platform/RichGridQt.h"
 #include "screens/FormDenma.h"
+#include "screens/FormSeiseki.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ TEST_F(FormDenma, OpensOnThreeRacesPagesAndSavesOnClose) {
     EXPECT_EQ(card->Position(), 1);
     EXPECT_FALSE(card->btnPrior->isHidden());
     EXPECT_TRUE(card->isEnabled());
+
+    // 成績 hands the whole list and the current position to the results window.
+    ASSERT_TRUE(card->btnCallFormSeiseki->isEnabled());  // the demo races hold their results
+    card->btnCallFormSeiseki->click();
+    ASSERT_NE(frmSeiseki, nullptr);
+    EXPECT_EQ(frmSeiseki->Presenter.Position(), 1);
+    EXPECT_EQ(frmSeiseki->Presenter.RaceInfo().RaceNo, 11);
+    frmSeiseki->btnNextClick();
+    EXPECT_EQ(frmSeiseki->Presenter.RaceInfo().RaceNo, 12);  // the whole list was handed over
+    delete frmSeiseki;
 
     // Maximised: the flag is saved and the stored size kept.
     QMdiSubWindow* sub = area.subWindowList().at(0);
