@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/UnitChildPlacementQt.h"
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormModal.h"
@@ -169,18 +170,9 @@ TfrmSeiseki* TfrmSeiseki::FindOrCreate() {
         QMdiSubWindow* sub = area->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(form->objectName());
-        // Opened at the top left of the client area in its own size.
-        sub->move(0, 0);
-        if (gConfig && gConfig->FormSeisekiHeight != 0 && gConfig->FormSeisekiWidth != 0)
-            sub->resize(gConfig->FormSeisekiWidth, gConfig->FormSeisekiHeight);
-        if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
+        if (gConfig) ApplyChildPlacement(form, gConfig->FormSeisekiHeight, gConfig->FormSeisekiWidth);
     }
     return form;
-}
-
-QWidget* TfrmSeiseki::Frame() const {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
-    return const_cast<TfrmSeiseki*>(this);
 }
 
 void TfrmSeiseki::FormCreate() {
@@ -200,12 +192,7 @@ void TfrmSeiseki::FormClose() {
     btnClose->setFocus();
     if (gErrorLog) gErrorLog->AddTagged("競走成績", "終了");
     if (!gConfig) return;
-    const QWidget* frame = Frame();
-    if (!frame->isMaximized() && !frame->isMinimized()) {
-        gConfig->FormSeisekiHeight = frame->height();
-        gConfig->FormSeisekiWidth = frame->width();
-    }
-    gConfig->ChildFormMaximize = frame->isMaximized();
+    SaveChildPlacement(this, gConfig->FormSeisekiHeight, gConfig->FormSeisekiWidth);
     gConfig->SeisekiCommentHeight = static_cast<uint16_t>(pnlCommentUma->height());
     gConfig->Save();
 }

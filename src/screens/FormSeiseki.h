@@ -80,7 +80,6 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    QWidget* Frame() const;  // the MDI frame, or this window
 };
 
 extern TfrmSeiseki* frmSeiseki;
