@@ -712,6 +712,13 @@ void TDenmaGrids::ShowBataiju() {
     }
 }
 
+std::optional<TKakoRaceRef> TDenmaGrids::KakoRaceAt(int col, int row) const {
+    // Past-race cells are not filled yet, so no cell holds a past race.
+    (void)col;
+    (void)row;
+    return std::nullopt;
+}
+
 // ---- Cell attributes ----------------------------------------------------------
 
 TCellAlign TDenmaGrids::grdDenmaMainGetAlignment(int col, int row) const {

@@ -11,10 +11,12 @@
 // Row 0 is the header, runner r is row r.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/GridCells.h"
 
 class TRace;
@@ -44,6 +46,14 @@ struct TFukuImageLinks {
     std::function<int(const std::string&)> JVMakeFukuImage;
     std::function<bool()> NVAvailable;
     std::function<int(const std::string&)> NVMakeFukuImage;
+};
+
+// The past race shown in one past-performance cell of the main grid.
+struct TKakoRaceRef {
+    TDateTime RaceDate;
+    std::string KeibajoCode;
+    uint8_t RaceNo = 0;
+    std::string DataKubun;
 };
 
 // Column positions of the movable columns.
@@ -110,6 +120,9 @@ public:
     void ShowOddsInfo();
     void ShowHyosu();
     void ShowBataiju();
+    // The past race of the cell at (col, row), none for an empty or
+    // non-past cell.
+    std::optional<TKakoRaceRef> KakoRaceAt(int col, int row) const;
 
     // ---- Sub and training pages ----
     void ShowHojoPage();
