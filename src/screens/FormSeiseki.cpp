@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "app/UnitChildPlacementQt.h"
@@ -35,16 +36,18 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
     return b;
 }
 
-// Calls back when the watched widget loses the focus.
-class TFocusOutFilter : public QObject {
+// Calls back when the watched widget gets an event of the type.
+class TEventCallback : public QObject {
 public:
-    TFocusOutFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+    TEventCallback(QObject* parent, QEvent::Type type, std::function<void()> f)
+        : QObject(parent), type_(type), f_(std::move(f)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) f_();
+        if (event->type() == type_) f_();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QEvent::Type type_;
     std::function<void()> f_;
 };
 
@@ -300,7 +303,18 @@ void TfrmSeiseki::SetupCommentsAndMarks() {
     grdSeisekiComment->OnCellsChanged = [this](int col, int row) { grdSeisekiCommentCellsChanged(col, row); };
     grdSeisekiComment->OnRightClickCell = [this](int col, int row) { grdSeisekiCommentRightClickCell(col, row); };
     grdSeisekiMain->OnRightClickCell = [this](int col, int row) { grdSeisekiMainRightClickCell(col, row); };
-    memRaceComment->installEventFilter(new TFocusOutFilter(memRaceComment, [this] { memRaceCommentExit(); }));
+    memRaceComment->installEventFilter(
+        new TEventCallback(memRaceComment, QEvent::FocusOut, [this] { memRaceCommentExit(); }));
+    // The comment column fills the width the other columns leave.
+    QWidget* client = grdSeisekiComment->viewport();
+    client->installEventFilter(new TEventCallback(client, QEvent::Resize, [this, client] {
+        TGridCells& cells = grdSeisekiComment->Cells();
+        int others = 0;
+        for (int c = 0; c < cells.ColCount(); ++c)
+            if (c != TSeisekiComment::ColComment) others += cells.ColWidth(c);
+        const int width = std::max(client->width() - others, 20);
+        if (width != cells.ColWidth(TSeisekiComment::ColComment)) cells.SetColWidth(TSeisekiComment::ColComment, width);
+    }));
 
     static const char* const rankCaptions[6] = {"A", "B", "C", "D", "E", "削除"};
     popMarkHorse = NewMarkMenu(this, "popMarkHorse", "pmnMarkHorse", "pmnMarkHorseDel", rankCaptions, pmnMarkHorse);

@@ -81,6 +81,12 @@ TEST_F(SeisekiCommentWindow, TypedCommentIsStoredOnNextAndShownAgain) {
     const TGridCells& comment = form->grdSeisekiComment->Cells();
     const int umaban = static_cast<int>(comment.Cell(1, 1).Number());
     ASSERT_GT(umaban, 0);
+    form->resize(1100, 600);  // the comment column fills the grid's width
+    QApplication::processEvents();
+    int width = 0;
+    for (int c = 0; c < comment.ColCount(); ++c) width += comment.ColWidth(c);
+    EXPECT_EQ(width, form->grdSeisekiComment->viewport()->width());
+    EXPECT_GT(comment.ColWidth(5), 511);
 
     TypeCell(form, 5, 1, "直線で外から伸びた");
     EXPECT_EQ(form->grdSeisekiComment->currentIndex().row(), 2);  // Enter went on to the next row
