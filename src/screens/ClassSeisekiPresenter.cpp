@@ -135,9 +135,12 @@ void TSeisekiPresenter::SetRaceKey(int position, const std::string& keibajoCode,
     k.VideoAvailable = 0;
 }
 
-void TSeisekiPresenter::ShowRaceIndex(int position) {
+void TSeisekiPresenter::ShowRaceIndex(int position) { ShowRaceIndex(position, true); }
+
+void TSeisekiPresenter::ShowRaceIndex(int position, bool offerSave) {
     Log("インデックス指定表示メソッド");
     if (position < 0 || position >= static_cast<int>(keys_.size())) return;
+    if (offerSave) LeaveRace();  // a failed save has shown its box; the new race comes all the same
     spot_ = false;
     view_.SetNaviButtons(position != 0, position != static_cast<int>(keys_.size()) - 1);
     position_ = position;
@@ -146,6 +149,7 @@ void TSeisekiPresenter::ShowRaceIndex(int position) {
 
 void TSeisekiPresenter::ShowSpotRace(const std::string& keibajoCode, uint8_t raceNo, TDateTime raceDate) {
     Log("スポット表示メソッド");
+    LeaveRace();
     spot_ = true;
     view_.SetNaviButtons(false, false);
     SetRaceKeyCount(1);
@@ -157,18 +161,23 @@ void TSeisekiPresenter::ShowSpotRace(const std::string& keibajoCode, uint8_t rac
 void TSeisekiPresenter::Redisplay() {
     Log("再表示メソッド");
     if (keys_.empty()) return;
+    LeaveRace();
     ChangeRace();
 }
 
 void TSeisekiPresenter::Prior() {
     Log("「←」ボタン");
-    ShowRaceIndex(position_ - 1);
+    if (LeaveRace() != kOk) return;
+    ShowRaceIndex(position_ - 1, false);
 }
 
 void TSeisekiPresenter::Next() {
     Log("「→」ボタン");
-    ShowRaceIndex(position_ + 1);
+    if (LeaveRace() != kOk) return;
+    ShowRaceIndex(position_ + 1, false);
 }
+
+int32_t TSeisekiPresenter::LeaveRace() { return OnLeaveRace ? OnLeaveRace() : kOk; }
 
 const TSeisekiRaceKey& TSeisekiPresenter::Current() const { return keys_.at(static_cast<size_t>(position_)); }
 
@@ -190,6 +199,7 @@ void TSeisekiPresenter::ChangeRace() {
     TEnableAgain again{view_};
     try {
         UiServices().ProcessMessages();
+        if (OnRaceSwitch) OnRaceSwitch();
         view_.SetMainGridVisible(false);
         for (TGridCells* cells : {&view_.MainCells(), &view_.CommentCells()})
             for (int r = 1; r < cells->RowCount(); ++r) cells->ClearRow(r);
@@ -201,6 +211,7 @@ void TSeisekiPresenter::ChangeRace() {
         if (ReadRaceInfo() != kOk) return;
         if (ReadSeiseki() != kOk) return;
         DisplaySeiseki();
+        if (OnRaceShown) OnRaceShown();
         DisplayHaraimodoshi();
         view_.SetMainGridVisible(true);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 // through a view of their own.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,7 +124,19 @@ public:
     // The horse number of each display row 1.. (index 0 unused).
     const std::vector<std::pair<uint8_t, uint8_t>>& Order() const { return order_; }
 
+    // The comment side (ClassSeisekiComment) plugs in here. OnLeaveRace runs
+    // before every race switch (the save question; a failure keeps paging on
+    // its race); OnRaceSwitch at its start; OnRaceShown once the runner grids
+    // are filled.
+    std::function<int32_t()> OnLeaveRace;
+    std::function<void()> OnRaceSwitch;
+    std::function<void()> OnRaceShown;
+
 private:
+    friend class TSeisekiComment;
+    void ShowRaceIndex(int position, bool offerSave);
+    int32_t LeaveRace();
+
     void Log(const std::string& text) const;
     std::string ErrorContent() const;
     const TSeisekiRaceKey& Current() const;

@@ -1,15 +1,19 @@
 #include "screens/FormSeiseki.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "app/UnitChildPlacementQt.h"
 #include "app/ClassConfig.h"
@@ -17,6 +21,7 @@
 #include "app/FormModal.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
+#include "screens/FormDenma.h"
 #include "screens/FrameRaceHeader.h"
 
 TfrmSeiseki* frmSeiseki = nullptr;
@@ -29,6 +34,34 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QPushButton(Q(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+// Calls back when the watched widget gets an event of the type.
+class TEventCallback : public QObject {
+public:
+    TEventCallback(QObject* parent, QEvent::Type type, std::function<void()> f)
+        : QObject(parent), type_(type), f_(std::move(f)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == type_) f_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> f_;
+};
+
+// A pop-up menu of six items: names "<prefix>A" .. "<prefix>E" and delName.
+QMenu* NewMarkMenu(QWidget* parent, const char* name, const char* prefix, const char* delName,
+                   const char* const captions[6], std::array<QAction*, 6>& items) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    for (int i = 0; i < 6; ++i) {
+        items[static_cast<size_t>(i)] = menu->addAction(Q(captions[i]));
+        items[static_cast<size_t>(i)]->setObjectName(i < 5 ? QString::fromLatin1(prefix) + QLatin1Char(static_cast<char>('A' + i))
+                                                           : QString::fromLatin1(delName));
+    }
+    return menu;
 }
 
 }  // namespace
@@ -106,7 +139,7 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     mainLayout->addWidget(pnlSubInfo);
     pagSeiseki->addTab(tabMain, Q("メイン"));
 
-    // The comment tab shows the runners' and the race's comments read-only.
+    // The comment tab: the runners' and the race's comments.
     auto* tabComment = new QWidget;
     tabComment->setObjectName(QStringLiteral("tabComment"));
     pnlCommentUma = new QWidget(tabComment);
@@ -154,6 +187,7 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
+    SetupCommentsAndMarks();
     frmSeiseki = this;
     FormCreate();
 }
@@ -198,6 +232,10 @@ void TfrmSeiseki::FormClose() {
 }
 
 void TfrmSeiseki::closeEvent(QCloseEvent* event) {
+    if (!LeaveOnClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     if (frmSeiseki == this) frmSeiseki = nullptr;
     QWidget::closeEvent(event);
@@ -254,4 +292,91 @@ void TfrmSeiseki::HaitoFilled() {
     for (int c = 0; c < cells.ColCount(); ++c) width += cells.ColWidth(c);
     grdHaito->setFixedWidth(width);
     // pnlSubInfo keeps its fixed height of 100 whatever the grid asks.
+}
+
+// ---- Comments and marks ------------------------------------------------------
+
+void TfrmSeiseki::SetupCommentsAndMarks() {
+    grdSeisekiComment->OnCanEditCell = [this](int col, int row) { return grdSeisekiCommentCanEditCell(col, row); };
+    grdSeisekiComment->OnGetEditorType = [this](int col, int row) { return grdSeisekiCommentGetEditorType(col, row); };
+    grdSeisekiComment->OnGetEditorList = [](int, int) { return TSeisekiComment::MarkItems(); };
+    grdSeisekiComment->OnCellsChanged = [this](int col, int row) { grdSeisekiCommentCellsChanged(col, row); };
+    grdSeisekiComment->OnRightClickCell = [this](int col, int row) { grdSeisekiCommentRightClickCell(col, row); };
+    grdSeisekiMain->OnRightClickCell = [this](int col, int row) { grdSeisekiMainRightClickCell(col, row); };
+    memRaceComment->installEventFilter(
+        new TEventCallback(memRaceComment, QEvent::FocusOut, [this] { memRaceCommentExit(); }));
+    // The comment column fills the width the other columns leave.
+    QWidget* client = grdSeisekiComment->viewport();
+    client->installEventFilter(new TEventCallback(client, QEvent::Resize, [this, client] {
+        TGridCells& cells = grdSeisekiComment->Cells();
+        int others = 0;
+        for (int c = 0; c < cells.ColCount(); ++c)
+            if (c != TSeisekiComment::ColComment) others += cells.ColWidth(c);
+        const int width = std::max(client->width() - others, 20);
+        if (width != cells.ColWidth(TSeisekiComment::ColComment)) cells.SetColWidth(TSeisekiComment::ColComment, width);
+    }));
+
+    static const char* const rankCaptions[6] = {"A", "B", "C", "D", "E", "削除"};
+    popMarkHorse = NewMarkMenu(this, "popMarkHorse", "pmnMarkHorse", "pmnMarkHorseDel", rankCaptions, pmnMarkHorse);
+    popMarkKishu = NewMarkMenu(this, "popMarkKishu", "pmnMarkKishu", "pmnMarkKishuDel", rankCaptions, pmnMarkKishu);
+    static const char* const raceCaptions[6] = {"Aランク", "Bランク", "Cランク", "Dランク", "Eランク", "マーク解除"};
+    popMarkRace = NewMarkMenu(this, "popMarkRace", "mnuRaceRank", "mnuRaceRankDel", raceCaptions, mnuRaceRank);
+    for (int i = 0; i < 6; ++i) {
+        const size_t n = static_cast<size_t>(i);
+        connect(pmnMarkHorse[n], &QAction::triggered, this, [this, i] { Comment.MarkHorseItem(i); });
+        connect(pmnMarkKishu[n], &QAction::triggered, this, [this, i] { Comment.MarkKishuItem(i); });
+        connect(mnuRaceRank[n], &QAction::triggered, this, [this, i] { Comment.MarkRaceItem(i); });
+    }
+    if (auto* pnlTop = findChild<QWidget*>(QStringLiteral("pnlTop"))) {
+        pnlTop->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pnlTop, &QWidget::customContextMenuRequested, this,
+                [this, pnlTop](const QPoint& at) { popMarkRace->popup(pnlTop->mapToGlobal(at)); });
+    }
+}
+
+void TfrmSeiseki::grdSeisekiMainRightClickCell(int col, int row) {
+    std::array<std::string, 6> captions;
+    const TMarkMenu menu = Comment.RightClickCell(TSeisekiGrid::Main, col, row, captions);
+    QMenu* popup = menu == TMarkMenu::Horse ? popMarkHorse : menu == TMarkMenu::Kishu ? popMarkKishu : nullptr;
+    auto& items = menu == TMarkMenu::Horse ? pmnMarkHorse : pmnMarkKishu;
+    if (popup)
+        for (size_t i = 0; i < 6; ++i) items[i]->setText(Q(captions[i]));
+    // Elsewhere the grid shows the race-mark menu of the panel it lies on.
+    grdSeisekiMain->PopupMenu = popup ? popup : popMarkRace;
+}
+
+void TfrmSeiseki::grdSeisekiCommentRightClickCell(int col, int row) {
+    std::array<std::string, 6> captions;
+    const TMarkMenu menu = Comment.RightClickCell(TSeisekiGrid::Comment, col, row, captions);
+    QMenu* popup = menu == TMarkMenu::Horse ? popMarkHorse : menu == TMarkMenu::Kishu ? popMarkKishu : nullptr;
+    auto& items = menu == TMarkMenu::Horse ? pmnMarkHorse : pmnMarkKishu;
+    if (popup)
+        for (size_t i = 0; i < 6; ++i) items[i]->setText(Q(captions[i]));
+    grdSeisekiComment->PopupMenu = popup;
+}
+
+bool TfrmSeiseki::LeaveOnClose() {
+    btnClose->setFocus();
+    memRaceCommentExit();  // also when the window had no focus to lose
+    return Comment.SaveChangedData() == 0;
+}
+
+std::string TfrmSeiseki::RaceCommentText() {
+    QString text = memRaceComment->toPlainText();
+    text.remove(QChar('\r'));
+    text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return QStringToCp932(text);
+}
+
+void TfrmSeiseki::SetRaceCommentEditable(bool editable) { memRaceComment->setReadOnly(!editable); }
+bool TfrmSeiseki::RaceCardOpen() { return !frmDenma.isNull(); }
+bool TfrmSeiseki::RaceCardShown() { return !frmDenma.isNull() && frmDenma->isVisible(); }
+void TfrmSeiseki::RaceCardRefreshSeisekiCells() {
+    if (frmDenma) frmDenma->Presenter().RefreshSeisekiCells();
+}
+void TfrmSeiseki::RaceCardRefreshBasicInfo() {
+    if (frmDenma) frmDenma->Presenter().RefreshBasicInfo();
+}
+void TfrmSeiseki::RaceCardReloadRace() {
+    if (frmDenma) frmDenma->ReloadRace();
 }

@@ -9,16 +9,19 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "screens/ClassSeisekiComment.h"
 #include "screens/ClassSeisekiPresenter.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TRichGrid;
 class TfraRaceHeader;
 
-class TfrmSeiseki : public QWidget, public TSeisekiView {
+class TfrmSeiseki : public QWidget, public TSeisekiView, public TSeisekiCommentView {
     Q_OBJECT
 public:
     explicit TfrmSeiseki(QWidget* parent = nullptr);
@@ -58,6 +61,7 @@ public:
     void HaitoFilled() override;
 
     TSeisekiPresenter Presenter;
+    TSeisekiComment Comment{Presenter, *this, *this};
 
     TfraRaceHeader* fraRaceHeader2;
     QPushButton* btnPrior;
@@ -74,12 +78,45 @@ public:
     QPlainTextEdit* memRaceComment;
     QPushButton* btnClose;
 
+    // Comments and marks. The race card calls RegisterMarkRace whenever it
+    // stores a race mark while this window is open.
+    int RegisterMarkRace(const std::string& keibajoCode, uint8_t raceNo, TDateTime raceDate, const std::string& rank,
+                         bool noReload) {
+        return Comment.RegisterMarkRace(keibajoCode, raceNo, raceDate, rank, noReload);
+    }
+    int32_t SaveChangedData() { return Comment.SaveChangedData(); }
+    bool grdSeisekiCommentCanEditCell(int col, int row) const { return Comment.CanEditCell(col, row); }
+    TCellEditor grdSeisekiCommentGetEditorType(int col, int) const { return TSeisekiComment::EditorType(col); }
+    void grdSeisekiCommentCellsChanged(int col, int row) { Comment.CellsChanged(col, row); }
+    void grdSeisekiCommentRightClickCell(int col, int row);
+    void grdSeisekiMainRightClickCell(int col, int row);
+    void memRaceCommentExit() { Comment.memRaceCommentExit(); }
+
+    // TSeisekiCommentView
+    std::string RaceCommentText() override;
+    void SetRaceCommentEditable(bool editable) override;
+    bool RaceCardOpen() override;
+    bool RaceCardShown() override;
+    void RaceCardRefreshSeisekiCells() override;
+    void RaceCardRefreshBasicInfo() override;
+    void RaceCardReloadRace() override;
+
+    QMenu* popMarkHorse;
+    QMenu* popMarkKishu;
+    QMenu* popMarkRace;
+    std::array<QAction*, 6> pmnMarkHorse{};  // A .. E, 削除
+    std::array<QAction*, 6> pmnMarkKishu{};
+    std::array<QAction*, 6> mnuRaceRank{};
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
     void FormClose();
+    void SetupCommentsAndMarks();
+    // The pending memo edit caught and the save offered; false keeps the window open.
+    bool LeaveOnClose();
 };
 
 extern TfrmSeiseki* frmSeiseki;
