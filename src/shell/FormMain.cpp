@@ -43,6 +43,7 @@
 #include "platform/UiServices.h"
 #include "screens/FormDenma.h"
 #include "screens/FormRaceSearch.h"
+#include "screens/FormSeiseki.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
@@ -942,6 +943,15 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!life_.Closed() && (RefuseEndWhileImporting() || RefuseWhileDatabaseClosed())) {
         event->ignore();
         return;
+    }
+    // The results window may hold unsaved comments: it asks first, and a
+    // failed save keeps it open, so the program stays open too.
+    if (!life_.Closed() && frmSeiseki) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(frmSeiseki->parentWidget());
+        if (!(sub ? sub->close() : frmSeiseki->close())) {
+            event->ignore();
+            return;
+        }
     }
     life_.FormClose();
     event->accept();
