@@ -141,6 +141,7 @@ TEST_F(DenmaAlarm, NoLinkControlStartsNoTimer) {
     EXPECT_FALSE(View.AutoOn);
     EXPECT_TRUE(Alarm.AlarmList().empty());
     EXPECT_EQ(View.Status, "");
+    EXPECT_EQ(View.Label, "");
     // NV-Link alone is enough.
     Config->NVLinkEnabled = true;
     Alarm.SetupTimers({Key("05", "1540")});
