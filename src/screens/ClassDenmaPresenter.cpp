@@ -14,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "screens/ClassDenmaAlarm.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ void TDenmaPresenter::SetRaceKey(int32_t position, const std::string& keibajoCod
 }
 
 TDateTime TDenmaPresenter::LatestPostTime() const {
+    // The alarm's follows the live post-time changes.
+    if (alarm_ && alarm_->Built()) return alarm_->LatestPostTime();
     double latest = 0;
     for (const _DenmaRaceKey& k : keys_) {
         const std::string& t = k.HassoJikoku;
@@ -389,6 +392,7 @@ void TDenmaPresenter::ReflectSisuKubunChange() {
 void TDenmaPresenter::ReflectConfigChange() {
     race_->WriteModifiedHosei();
     race_->ResetSeisekiCellCount();
+    SetupTimers();
     DisplayRace(false);
 }
 
@@ -448,7 +452,7 @@ void TDenmaPresenter::timAutoTimer() {
 
 void TDenmaPresenter::timAutoTimerJV() {
     Log("中央競馬　速報タイマ取得前");
-    const int r = hooks_.RequestSokuhoInfo ? hooks_.RequestSokuhoInfo(false, race_->KaisaiDate) : -1;
+    const int r = RequestSokuhoInfo(false, race_->KaisaiDate);
     Log("中央競馬　速報タイマ取得後");
     if (r != 0) return;
     Log("中央競馬　速報タイマ取得後の画面反映前");
@@ -458,7 +462,7 @@ void TDenmaPresenter::timAutoTimerJV() {
 
 void TDenmaPresenter::timAutoTimerNV() {
     Log("地方競馬　速報タイマ取得前");
-    const int r = hooks_.RequestSokuhoInfo ? hooks_.RequestSokuhoInfo(true, race_->KaisaiDate) : -1;
+    const int r = RequestSokuhoInfo(true, race_->KaisaiDate);
     Log("地方競馬　速報タイマ取得後");
     if (r != 0) return;
     Log("地方競馬　速報タイマ取得後の画面反映前");
@@ -513,7 +517,19 @@ void TDenmaPresenter::SetFetchButtonsEnabled(bool enabled) {
     view_.SetButtonEnabled(TDenmaButton::SokuhoGet, enabled);
 }
 
-int32_t TDenmaPresenter::GetShimekiriOffset() const {
-    const std::string& c = race_->KeibajoCode;
-    return (c >= "01" && c <= "10") ? 1 : 2;
+int32_t TDenmaPresenter::GetShimekiriOffset() const { return TDenmaAlarm::ShimekiriOffset(race_->KeibajoCode); }
+
+// ---- Deadline alarm and fetches ----------------------------------------------
+
+void TDenmaPresenter::SetupTimers() {
+    if (alarm_) alarm_->SetupTimers(keys_);
+}
+
+void TDenmaPresenter::ReflectHassoJikokuChange(const std::string& keibajoCode, uint8_t raceNo, uint8_t hour,
+                                               uint8_t minute, TDateTime raceDate) {
+    if (alarm_) alarm_->ReflectHassoJikokuChange(keibajoCode, raceNo, hour, minute, raceDate);
+}
+
+int TDenmaPresenter::RequestSokuhoInfo(bool nar, TDateTime date) {
+    return hooks_.RequestSokuhoInfo ? hooks_.RequestSokuhoInfo(nar, date) : -1;
 }

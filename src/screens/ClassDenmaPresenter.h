@@ -12,6 +12,7 @@
 
 #include "platform/DateTime.h"
 
+class TDenmaAlarm;
 class TRace;
 class TRaceHeaderView;
 struct TSisuCombo;
@@ -201,6 +202,17 @@ public:
     // Enabled state of 成績 for a data kind.
     static bool SeisekiEnabled(const std::string& dataKubun);
 
+    // ---- Deadline alarm and fetches --------------------------------------
+    // The window's alarm (not owned); without one the timers stay off.
+    void SetAlarm(TDenmaAlarm* alarm) { alarm_ = alarm; }
+    void SetupTimers();
+    void ReflectHassoJikokuChange(const std::string& keibajoCode, uint8_t raceNo, uint8_t hour, uint8_t minute,
+                                  TDateTime raceDate);
+    // A race load runs (the busy state is held by it).
+    bool Loading() const { return loading_; }
+    // The link window's live-information request; -1 when none serves it.
+    int RequestSokuhoInfo(bool nar, TDateTime date);
+
 private:
     void Log(const std::string& text) const;
     void Report(const std::string& operation, const std::exception& e) const;
@@ -216,4 +228,5 @@ private:
     int32_t sisuIndex_ = -1;
     int busy_ = 0;
     bool loading_ = false;
+    TDenmaAlarm* alarm_ = nullptr;
 };

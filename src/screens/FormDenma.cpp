@@ -209,6 +209,21 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
             [this](int) { cboSisuCodeChange(); });
     connect(timAuto, &QTimer::timeout, this, [this] { timAutoTimer(); });
 
+    // The deadline label lives in the status bar, over its left end.
+    lblShimekiriAlarm = new QLabel(stbDenma);
+    lblShimekiriAlarm->setObjectName(QStringLiteral("lblShimekiriAlarm"));
+    lblShimekiriAlarm->setAutoFillBackground(true);
+    lblShimekiriAlarm->move(4, 4);
+    lblShimekiriAlarm->hide();
+    timAlarm = new QTimer(this);
+    timAlarm->setObjectName(QStringLiteral("timAlarm"));
+    alarm_ = std::make_unique<TDenmaAlarm>(*this);
+    presenter_->SetAlarm(alarm_.get());
+    oddsGet_ = std::make_unique<TDenmaOddsGet>(*presenter_, *this, *this);
+    connect(timAlarm, &QTimer::timeout, this, [this] { timAlarmTimer(); });
+    connect(btnOddsGet, &QPushButton::clicked, this, [this] { btnOddsGetClick(); });
+    connect(btnSokuhoGet, &QPushButton::clicked, this, [this] { btnSokuhoGetClick(); });
+
     FormCreate();
 }
 
@@ -244,6 +259,7 @@ void TfrmDenma::FormClose() {
     closed_ = true;
     if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "終了");
     timAuto->stop();
+    timAlarm->stop();
     try {
         presenter_->Race().WriteModifiedHosei();
     } catch (const std::exception& e) {
@@ -345,6 +361,50 @@ void TfrmDenma::timAutoTimer() {
 void TfrmDenma::btnDisplayOddsClick() { presenter_->btnDisplayOddsClick(); }
 void TfrmDenma::btnGetSisuClick() {
     Step(*this, closeWanted_, *presenter_, [&] { presenter_->btnGetSisuClick(); });
+}
+
+void TfrmDenma::btnOddsGetClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnOddsGetClick(); });
+}
+void TfrmDenma::btnOddsGetClickJV() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnOddsGetClickJV(); });
+}
+void TfrmDenma::btnOddsGetClickNV() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnOddsGetClickNV(); });
+}
+void TfrmDenma::btnSokuhoGetClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnSokuhoGetClick(); });
+}
+void TfrmDenma::btnSokuhoGetClickJV() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnSokuhoGetClickJV(); });
+}
+void TfrmDenma::btnSokuhoGetClickNV() {
+    Step(*this, closeWanted_, *presenter_, [&] { oddsGet_->btnSokuhoGetClickNV(); });
+}
+
+// ---- TDenmaAlarmView ----
+
+namespace {
+void SetTimer(QTimer* timer, bool enabled, int intervalMs) {
+    if (!enabled) {
+        timer->stop();
+        return;
+    }
+    timer->setInterval(intervalMs);
+    timer->start();
+}
+}  // namespace
+
+void TfrmDenma::SetAlarmTimer(bool enabled, int intervalMs) { SetTimer(timAlarm, enabled, intervalMs); }
+bool TfrmDenma::AlarmTimerActive() const { return timAlarm->isActive(); }
+void TfrmDenma::SetAutoTimer(bool enabled, int intervalMs) { SetTimer(timAuto, enabled, intervalMs); }
+
+void TfrmDenma::SetAlarmLabel(const std::string& text, bool rightEnd) {
+    lblShimekiriAlarm->setText(Q(text));
+    lblShimekiriAlarm->adjustSize();
+    lblShimekiriAlarm->move(rightEnd ? stbDenma->x() + stbDenma->width() - 145 : 4, 4);
+    lblShimekiriAlarm->setVisible(!text.empty());
+    lblShimekiriAlarm->raise();
 }
 
 // ---- TDenmaView ----
@@ -461,8 +521,7 @@ public:
                     TDateTime kaisaiDate) override {
         Card->SetRaceKey(index, keibajoCode, hassoJikoku, raceNo, kaisaiDate);
     }
-    // The deadline alarm and its timers are not part of the card yet.
-    void SetupTimers() override {}
+    void SetupTimers() override { Card->SetupTimers(); }
     int ShowRace(int index) override {
         Card->ShowRace(index);
         return 0;

@@ -8,7 +8,10 @@
 #include <array>
 #include <memory>
 
+#include "import/LinkWindowHooks.h"
+#include "screens/ClassDenmaAlarm.h"
 #include "screens/ClassDenmaGrids.h"
+#include "screens/ClassDenmaOddsGet.h"
 #include "screens/ClassDenmaPresenter.h"
 
 class QComboBox;
@@ -25,7 +28,12 @@ class TfraRaceHeader;
 // download dialogs run hidden.
 TDenmaHooks DefaultDenmaHooks();
 
-class TfrmDenma : public QWidget, public TDenmaView, public TDenmaPages, public TDenmaGridsView {
+class TfrmDenma : public QWidget,
+                  public TDenmaView,
+                  public TDenmaPages,
+                  public TDenmaGridsView,
+                  public TDenmaAlarmView,
+                  public TRaceChangeReceiver {
     Q_OBJECT
 public:
     explicit TfrmDenma(QWidget* owner = nullptr, TDenmaHooks hooks = DefaultDenmaHooks());
@@ -149,6 +157,38 @@ public:
 
     std::string StatusText(int panel) const;
 
+    // ---- Deadline alarm and the fetch buttons ----
+    // Called by the openers after they filled the race-key list.
+    void SetupTimers() { presenter_->SetupTimers(); }
+    void MakeAlarmList() { alarm_->MakeAlarmList(presenter_->RaceKeys()); }
+    void timAlarmTimer() { alarm_->timAlarmTimer(); }
+    void ReflectHassoJikokuChange(const std::string& keibajoCode, uint8_t raceNo, uint8_t hour, uint8_t minute,
+                                  TDateTime raceDate) {
+        presenter_->ReflectHassoJikokuChange(keibajoCode, raceNo, hour, minute, raceDate);
+    }
+    // TRaceChangeReceiver: the live data's post-time change.
+    void ReflectHassoJikokuChange(const THassoJikokuChange& change) override {
+        ReflectHassoJikokuChange(change.JyoCd, change.RaceNum, change.Hour, change.Minute, change.RaceDate);
+    }
+    TDenmaAlarm& Alarm() { return *alarm_; }
+    TDenmaOddsGet& OddsGet() { return *oddsGet_; }
+    void btnOddsGetClick();
+    void btnOddsGetClickJV();
+    void btnOddsGetClickNV();
+    void btnSokuhoGetClick();
+    void btnSokuhoGetClickJV();
+    void btnSokuhoGetClickNV();
+
+    // TDenmaAlarmView
+    void SetAlarmTimer(bool enabled, int intervalMs) override;
+    bool AlarmTimerActive() const override;
+    void SetAutoTimer(bool enabled, int intervalMs) override;
+    void SetAlarmLabel(const std::string& text, bool rightEnd) override;
+    void SetTimerStatus(const std::string& text) override { SetStatusText(2, text); }
+
+    QTimer* timAlarm;
+    QLabel* lblShimekiriAlarm;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -163,6 +203,8 @@ private:
     bool created_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;
+    std::unique_ptr<TDenmaAlarm> alarm_;
+    std::unique_ptr<TDenmaOddsGet> oddsGet_;
 };
 
 extern QPointer<TfrmDenma> frmDenma;
