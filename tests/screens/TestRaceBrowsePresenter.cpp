@@ -381,3 +381,33 @@ TEST_F(RaceBrowse, AllRacesFetchSendsEachOrganiserThroughItsLink) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TListCalls : public TRaceListHandOver {
+    int Answer = 0, Shown = 0, Closed = 0, Count = -1;
+    int ShowList(const TRaceSearchPresenter& search) override {
+        ++Shown;
+        Count = search.KensakuCount;
+        return Answer;
+    }
+    void CloseList() override { ++Closed; }
+};
+
+TEST_F(RaceBrowse, TheSearchHandsItsResultsToTheListAndClosesARefusingOne) {
+    TRaceSearchPresenter& s = Search(kJraDay);
+    int row = -1;
+    for (int i = 0; i < s.KaisaibiCount; ++i)
+        if (s.KaisaibiInfo[static_cast<size_t>(i)].Date == kJraDay) row = i;
+    TListCalls list;
+    EXPECT_EQ(s.ShowRaceList(row, [&] { return &list; }), 0);
+    EXPECT_EQ(list.Count, 24);
+    EXPECT_EQ(list.Closed, 0);
+    list.Answer = -900;
+    EXPECT_EQ(s.ShowRaceList(row, [&] { return &list; }), -900);
+    EXPECT_EQ(list.Closed, 1);
+    EXPECT_TRUE(Logged("[レース検索] 「レース一覧」ボタン"));
+    EXPECT_EQ(s.ShowRaceList(row, [] { return static_cast<TRaceListHandOver*>(nullptr); }), -999);
+}
+
+}  // namespace

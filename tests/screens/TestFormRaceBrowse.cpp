@@ -1,0 +1,165 @@
+// The race list window on the imported demo days, reached from the race
+// search as the user does: the day's races, the race card and the results
+// window at a chosen row, the race comment typed into 備考, the broadcast and
+// the live changes through the main window's receiver look-up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "ScreensTestSupport.h"
+#include "app/UnitChildWindowHooks.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "screens/FormDenma.h"
+#include "screens/FormRaceBrowse.h"
+#include "screens/FormRaceSearch.h"
+#include "screens/FormSeiseki.h"
+
+namespace {
+
+const TDateTime kJraDay = EncodeDate(2024, 6, 2);
+
+class RaceBrowseWindow : public TScreensFixture {
+protected:
+    RaceBrowseWindow() {
+        FixedClock.Current = EncodeDate(2024, 6, 3);
+        Area.resize(1400, 900);
+        ChildWindowHooks().AddMdiChild = [this](QWidget* form) {
+            QMdiSubWindow* sub = Area.addSubWindow(form);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setObjectName(form->objectName());
+            sub->show();
+        };
+        RaceCardProvider = OpenRaceCard;
+    }
+    ~RaceBrowseWindow() override {
+        Area.closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ChildWindowHooks() = TChildWindowHooks{};
+        RaceCardProvider = nullptr;
+    }
+
+    // レース一覧 on the JRA demo day from the race search.
+    TfrmRaceBrowse* OpenList() {
+        TfrmRaceSearch search;
+        EXPECT_TRUE(search.Opened());
+        int row = -1;
+        for (int i = 0; i < search.Presenter().KaisaibiCount; ++i)
+            if (search.Presenter().KaisaibiInfo[static_cast<size_t>(i)].Date == kJraDay) row = i;
+        search.grdKaisaibiInfo->selectRow(row + 1);
+        EXPECT_TRUE(search.btnRaceBrowseShow->isEnabled());
+        search.btnRaceBrowseShow->click();
+        return frmRaceBrowse;
+    }
+    static void SelectRow(TfrmRaceBrowse* w, int row) {
+        w->grdBrowseMain->setCurrentIndex(w->grdBrowseMain->model()->index(row, 0));
+    }
+
+    QMdiArea Area;
+};
+
+TEST_F(RaceBrowseWindow, TheDemoDayListsItsRacesAndOpensTheRaceCardAtTheFifthRow) {
+    TfrmRaceBrowse* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmRaceBrowse"));
+    EXPECT_EQ(QStringToCp932(w->windowTitle()), "レース一覧");
+    EXPECT_EQ(Area.subWindowList().size(), 1);
+    EXPECT_EQ(w->txtRaceCount->text(), QStringLiteral("24"));
+    const TGridCells& c = w->grdBrowseMain->Cells();
+    ASSERT_EQ(c.RowCount(), 25);
+    EXPECT_TRUE(w->btnCallFormDenma->isEnabled());
+    EXPECT_TRUE(w->btnCallFormSeiseki->isEnabled());
+    EXPECT_TRUE(w->btnGetOdds->isEnabled());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_EQ(c.ColWidth(12), 0);
+    EXPECT_EQ(c.ColWidth(11), 200);
+
+    SelectRow(w, 5);
+    w->btnCallFormDenma->click();
+    ASSERT_FALSE(frmDenma.isNull());
+    EXPECT_EQ(frmDenma->Position(), 4);
+    EXPECT_EQ(frmDenma->Race().KeibajoCode, c.Text(12, 5));
+    EXPECT_EQ(std::to_string(frmDenma->Race().RaceNo), c.Text(2, 5));
+    EXPECT_EQ(frmDenma->Race().KaisaiDate, kJraDay);
+    EXPECT_FALSE(frmDenma->btnPrior->isHidden());
+    EXPECT_FALSE(frmDenma->btnNext->isHidden());
+    EXPECT_EQ(Area.subWindowList().size(), 2);
+
+    // The right click offers the menu on the rows only.
+    w->grdBrowseMainRightClickCell(0, 0);
+    EXPECT_EQ(w->grdBrowseMain->PopupMenu, nullptr);
+    w->grdBrowseMainRightClickCell(0, 3);
+    EXPECT_EQ(w->grdBrowseMain->PopupMenu, w->popRaceBrowse);
+
+    // A second search reuses the window.
+    EXPECT_EQ(OpenList(), w);
+    EXPECT_EQ(Area.subWindowList().size(), 2);
+}
+
+TEST_F(RaceBrowseWindow, ResultsAtTheFifthRowOfASortedPagePageThroughTheSortedOrder) {
+    TfrmRaceBrowse* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    w->grdBrowseMain->Sort(4, false);  // the header sort by race name
+    const TGridCells& c = w->grdBrowseMain->Cells();
+    SelectRow(w, 5);
+    w->mnuCallFormSeiseki->trigger();
+    ASSERT_NE(frmSeiseki, nullptr);
+    const auto& keys = frmSeiseki->Presenter.RaceKeys();
+    ASSERT_EQ(keys.size(), 24u);
+    for (int r = 1; r <= 24; ++r) {
+        EXPECT_EQ(keys[static_cast<size_t>(r - 1)].KeibajoCode, c.Text(12, r));
+        EXPECT_EQ(std::to_string(keys[static_cast<size_t>(r - 1)].RaceNo), c.Text(2, r));
+    }
+    EXPECT_EQ(frmSeiseki->Presenter.Position(), 4);
+    frmSeiseki->btnNext->click();
+    EXPECT_EQ(frmSeiseki->Presenter.Position(), 5);
+    EXPECT_EQ(frmSeiseki->Presenter.RaceInfo().KeibajoCode, c.Text(12, 6));
+    EXPECT_EQ(std::to_string(frmSeiseki->Presenter.RaceInfo().RaceNo), c.Text(2, 6));
+}
+
+TEST_F(RaceBrowseWindow, ACommentTypedInTheRemarksIsTheResultsRaceComment) {
+    Config->RaceBrowseMainBikoRan = 2;
+    TfrmRaceBrowse* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    TGridCells& c = w->grdBrowseMain->Cells();
+    ASSERT_TRUE(w->grdBrowseMainCanEditCell(11, 3));
+    c.SetText(11, 3, "展開が向く");
+    w->grdBrowseMainCellsChanged(11, 3);
+    SelectRow(w, 3);
+    w->btnCallFormSeisekiClick();
+    ASSERT_NE(frmSeiseki, nullptr);
+    EXPECT_EQ(QStringToCp932(frmSeiseki->memRaceComment->toPlainText()), "展開が向く");
+
+    // The broadcast after an import reads the comment back from the table.
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "RefreshPage", Qt::DirectConnection));
+    int row = 0;
+    for (int r = 1; r < c.RowCount(); ++r)
+        if (c.Text(11, r) == "展開が向く") row = r;
+    EXPECT_GT(row, 0);
+
+    // The main window reaches the live changes through the receiver interface.
+    auto* receiver = dynamic_cast<TRaceChangeReceiver*>(Area.subWindowList().front()->widget());
+    ASSERT_NE(receiver, nullptr);
+    receiver->ReflectHassoJikokuChange({c.Text(12, row), static_cast<uint8_t>(c.Cell(2, row).Number()), kJraDay, 23, 58});
+    EXPECT_EQ(c.Text(3, 24), "23:58");
+    EXPECT_EQ(c.Text(11, 24), "展開が向く");
+
+    QWidget* frame = w->parentWidget();
+    frame->resize(frame->width() + 30, frame->height() + 20);
+    const int width = frame->width(), height = frame->height();
+    w->btnClose->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmRaceBrowse, nullptr);
+    EXPECT_EQ(Config->FormRaceBrowseWidth, width);
+    EXPECT_EQ(Config->FormRaceBrowseHeight, height);
+    EXPECT_TRUE(Logged("[レース一覧] 終了"));
+}
+
+}  // namespace
