@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
+#include <vector>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +16,9 @@
 
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
+#include "import/FormJVLink.h"
+#include "import/FormNVLink.h"
+#include "platform/LinkReplay.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "screens/FormDenma.h"
@@ -160,6 +165,89 @@ TEST_F(RaceBrowseWindow, ACommentTypedInTheRemarksIsTheResultsRaceComment) {
     EXPECT_EQ(Config->FormRaceBrowseWidth, width);
     EXPECT_EQ(Config->FormRaceBrowseHeight, height);
     EXPECT_TRUE(Logged("[レース一覧] 終了"));
+}
+
+// The replay control, counting the realtime opens of each kind.
+struct TRealtimeOpen {
+    TLinkKind Kind;
+    std::string Spec, Key;
+};
+
+class TCountingReplay : public TLinkReplay {
+public:
+    TCountingReplay(TLinkKind kind, TLinkReplaySettings settings, std::vector<TRealtimeOpen>& opens)
+        : TLinkReplay(kind, std::move(settings)), opens_(opens) {}
+    int RTOpen(const std::string& dataSpec, const std::string& key) override {
+        opens_.push_back({Kind(), dataSpec, key});
+        return TLinkReplay::RTOpen(dataSpec, key);
+    }
+
+private:
+    std::vector<TRealtimeOpen>& opens_;
+};
+
+TEST_F(RaceBrowseWindow, AllRacesFetchGoesThroughBothLinkWindows) {
+    TTempDir replay;
+    std::vector<TRealtimeOpen> opens;
+    SetLinkControlFactory([&](TLinkKind kind) -> std::unique_ptr<TLinkControl> {
+        TLinkReplaySettings settings{replay.Dir(), replay.Dir() + "save", "0490"};
+        return std::make_unique<TCountingReplay>(kind, settings, opens);
+    });
+    Config->JVLinkEnabled = true;
+    Config->NVLinkEnabled = true;
+    Config->RaceBrowseMainHassoJun = false;
+
+    // Both demo days in one list: the JRA day's races, then the NAR day's.
+    TRaceSearchPresenter search;
+    search.LoadSchedule();
+    std::vector<TKensakuRec> records;
+    for (int i = 0; i < search.KaisaibiCount; ++i) {
+        search.ShowJomeiBoxes(i, true, true);
+        ASSERT_EQ(search.Run(i), 0);
+        records.insert(records.begin(), search.KensakuRec.begin(), search.KensakuRec.end());
+    }
+    search.KensakuRec = records;
+    search.KensakuCount = static_cast<int>(records.size());
+    int jra = 0, nar = 0;
+    for (const TKensakuRec& k : records) (std::stoi(k.KeibajoCode) <= 10 ? jra : nar)++;
+    ASSERT_EQ(jra, 24);
+    ASSERT_GT(nar, 0);
+
+    TfrmRaceBrowse* w = TfrmRaceBrowse::FindOrCreate();
+    ASSERT_EQ(w->ShowList(search), 0);
+    w->btnGetOdds->click();
+    ASSERT_NE(frmJVLink, nullptr);
+    ASSERT_NE(frmNVLink, nullptr);
+    std::map<std::string, int> count;  // "JV odds", "JV day 20240602", ...
+    for (const TRealtimeOpen& o : opens) {
+        const std::string kind = o.Kind == TLinkKind::JV ? "JV" : "NV";
+        if (o.Key.size() > 8) ++count[kind + " odds"];
+        else ++count[kind + " day " + o.Key];
+    }
+    EXPECT_EQ(count["JV odds"], jra);
+    EXPECT_EQ(count["NV odds"], nar);
+    EXPECT_GT(count["JV day 20240602"], 0);
+    EXPECT_EQ(count["JV day 20240603"], 0);
+    EXPECT_EQ(count["NV day 20240602"], 0);
+    EXPECT_GT(count["NV day 20240603"], 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->grdBrowseMain->Cells().RowCount(), static_cast<int>(records.size()) + 1);
+
+    // The same fetch again asks each day's live information as often as before.
+    const size_t first = opens.size();
+    w->btnGetOddsClick();
+    EXPECT_EQ(opens.size(), 2 * first);
+
+    // Without NV-Link only the JRA part asks.
+    Config->NVLinkEnabled = false;
+    opens.clear();
+    w->btnGetOddsClick();
+    for (const TRealtimeOpen& o : opens) EXPECT_EQ(o.Kind, TLinkKind::JV);
+    EXPECT_FALSE(opens.empty());
+
+    delete frmJVLink;
+    delete frmNVLink;
+    SetLinkControlFactory({});
 }
 
 }  // namespace
