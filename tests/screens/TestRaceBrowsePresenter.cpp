@@ -315,6 +315,15 @@ TEST_F(RaceBrowse, LiveChangesRewriteTheListedRace) {
     EXPECT_EQ(View.Main.Text(3, 24), "23:59");
     EXPECT_EQ(View.Main.Text(15, 24), "2359");
 
+    // 15:25 to 15:40: the race takes its place in the post-time order.
+    P.ReflectHassoJikokuChange({"05", raceNo, kJraDay, 15, 25});
+    EXPECT_EQ(View.Main.Text(3, RowOf("05", raceNo)), "15:25");
+    P.ReflectHassoJikokuChange({"05", raceNo, kJraDay, 15, 40});
+    EXPECT_EQ(View.Main.Text(3, RowOf("05", raceNo)), "15:40");
+    const auto times = Column(3);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    P.ReflectHassoJikokuChange({"05", raceNo, kJraDay, 23, 59});
+
     // Turf to dirt at the same distance: the track name from the code table.
     P.ReflectCourseChange({"05", raceNo, kJraDay, 24, std::stoi(kyori)});
     EXPECT_EQ(View.Main.Text(8, 24), "ダ右");
