@@ -15,19 +15,23 @@ struct TSokuhoOddsRequest {
     std::function<int(const std::string& jyoCd, uint8_t raceNum, TDateTime date)> RequestSokuhoOdds;
     // The code with its message, as the window shows it.
     std::function<std::string(int code)> GetErrorText;
+    // The live information of one race day into the live-data tables; 0 or -900.
+    std::function<int(TDateTime date)> RequestSokuhoInfo;
     const void* Owner = nullptr;  // the window that filled the entry
 };
 
 TSokuhoOddsRequest& JVSokuhoOddsRequest();
 TSokuhoOddsRequest& NVSokuhoOddsRequest();
 
-// Fills the entry from a link window (RequestSokuhoOdds, GetErrorText).
+// Fills the entry from a link window (RequestSokuhoOdds, GetErrorText,
+// RequestSokuhoInfo).
 template <typename TWindow>
 void ServeSokuhoOdds(TSokuhoOddsRequest& request, TWindow* window) {
     request.RequestSokuhoOdds = [window](const std::string& jyoCd, uint8_t raceNum, TDateTime date) {
         return window->RequestSokuhoOdds(jyoCd, raceNum, date);
     };
     request.GetErrorText = [window](int code) { return window->GetErrorText(code); };
+    request.RequestSokuhoInfo = [window](TDateTime date) { return window->RequestSokuhoInfo(date); };
     request.Owner = window;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "screens/FormRaceBrowse.h"
 
 namespace {
 
@@ -202,9 +203,8 @@ void TfrmRaceSearch::chkChihoOnlyByDateClick() {
 }
 
 void TfrmRaceSearch::pagRaceSearchChange() {
-    // The race list window is not part of the program yet, so its button stays off.
     btnDenmaShow->setEnabled(presenter_.KaisaibiCount > 0 && bool(RaceCardProvider));
-    btnRaceBrowseShow->setEnabled(false);
+    btnRaceBrowseShow->setEnabled(presenter_.KaisaibiCount > 0);
 }
 
 void TfrmRaceSearch::btnDenmaShowClick() {
@@ -214,7 +214,9 @@ void TfrmRaceSearch::btnDenmaShowClick() {
 }
 
 void TfrmRaceSearch::btnRaceBrowseShowClick() {
-    // Hands over to the race list once that window exists; the button stays disabled until then.
+    ReadJomei();
+    presenter_.ShowRaceList(SelectedRow(), OpenRaceBrowse);
+    if (presenter_.FocusFirstJomei) chkJomei[1]->setFocus();
 }
 
 void TfrmRaceSearch::grdKaisaibiInfoDblClickCell(int, int row) {

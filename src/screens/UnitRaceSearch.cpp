@@ -276,3 +276,23 @@ int TRaceSearchPresenter::ShowRaceCard(int row, const TSearchFilters& filters) {
     }
     return 0;
 }
+
+int TRaceSearchPresenter::ShowRaceList(int row, const std::function<TRaceListHandOver*()>& provider,
+                                       const TSearchFilters& filters) {
+    Log("「レース一覧」ボタン");
+    const int r = Run(row, filters);
+    if (r != 0) return r;
+    try {
+        TRaceListHandOver* list = provider ? provider() : nullptr;
+        if (!list) throw std::runtime_error("レース一覧がありません");
+        UiServices().ProcessMessages();
+        if (list->ShowList(*this) != 0) {
+            list->CloseList();
+            return -900;
+        }
+    } catch (const std::exception& e) {
+        ReportError("レース検索 - 「レース一覧」呼出", e.what());
+        return -999;
+    }
+    return 0;
+}

@@ -60,6 +60,17 @@ public:
 // nullptr while the program has no race card to hand results to.
 extern std::function<TRaceCardHandOver*()> RaceCardProvider;
 
+class TRaceSearchPresenter;
+
+// What the search needs of the race list window (FormRaceBrowse).
+class TRaceListHandOver {
+public:
+    virtual ~TRaceListHandOver() = default;
+    // Takes the search's results: 0 or -900.
+    virtual int ShowList(const TRaceSearchPresenter& search) = 0;
+    virtual void CloseList() = 0;
+};
+
 // A venue box of the date page.
 struct TJomeiBox {
     bool Visible = false;
@@ -107,6 +118,10 @@ public:
     // Runs the search and hands every result to the race card: 0, -900 or -999.
     // The card comes from RaceCardProvider once the run succeeded.
     int ShowRaceCard(int row, const TSearchFilters& filters = {});
+    // Runs the search and hands the results to the race list from the
+    // provider, closing the list when it refuses them: 0, -900 or -999.
+    int ShowRaceList(int row, const std::function<TRaceListHandOver*()>& provider,
+                     const TSearchFilters& filters = {});
 
 private:
     void ApplyGroup(int row, bool jra, bool ticked);

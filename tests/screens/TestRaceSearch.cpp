@@ -268,7 +268,7 @@ TEST_F(RaceSearchWindow, ListsTheDemoDaysAndHandsTheDayToTheRaceCard) {
     EXPECT_EQ(c.Text(1, 2), "東京 / 京都");
     EXPECT_EQ(w.SelectedRow(), 0);
     EXPECT_TRUE(w.chkJomei[1]->isChecked());
-    EXPECT_FALSE(w.btnRaceBrowseShow->isEnabled());
+    EXPECT_TRUE(w.btnRaceBrowseShow->isEnabled());
 
     w.grdKaisaibiInfo->selectRow(2);
     EXPECT_EQ(QStringToCp932(w.chkJomei[1]->text()), "東京");
