@@ -417,7 +417,7 @@ private:
                 r.Name3 = r.Name.substr(0, 6);
             }
             std::vector<THorse*>& pool = pools[g];
-            const int n = std::min<int>(rng.Range(10, 16), static_cast<int>(pool.size() - taken[g]));
+            const int n = std::min<int>(rng.Range(12, 16), static_cast<int>(pool.size() - taken[g]));
             std::vector<int> jockeyOrder(jraJockeys_.size());
             std::iota(jockeyOrder.begin(), jockeyOrder.end(), 0);
             for (size_t i = jockeyOrder.size() - 1; i > 0; --i) std::swap(jockeyOrder[i], jockeyOrder[rng.Next() % (i + 1)]);

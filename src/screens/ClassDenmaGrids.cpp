@@ -161,6 +161,8 @@ void TDenmaGrids::SetMainHeaders(uint8_t kakeshiki, uint8_t method) {
     packKakeshiki_ = kakeshiki;
     packMethod_ = method;
     main_.BeginUpdate();
+    // A new window's grid has no columns yet for the headers to go into.
+    if (main_.ColCount() <= pos_[P9]) main_.SetColCount(pos_[P9] + std::max(1, PastHeaderCount()));
     main_.SetFixedCols(gConfig->DenmaFixedCol);
     main_.SetFixedRows(1);
     if (SetPackColumns) SetPackColumns(kakeshiki, method);
