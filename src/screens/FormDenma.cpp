@@ -513,6 +513,7 @@ void TfrmDenma::ShowSeisekiCells() {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱表示", e.what(), "");
     }
     grids_->ShowBataiju();
+    grdDenmaMain->AutoSizeColumn(grids_->Col(P8));
 }
 
 void TfrmDenma::ShowCommentPage() { ShowDenmaCommentPage(*presenter_, *grids_, *this); }
@@ -536,6 +537,7 @@ void TfrmDenma::cboDenmaCellFilterChange() {
     grids_->SeisekiCells().SetFilterItem(cboDenmaCellFilter->currentIndex());
     try {
         grids_->ShowSeisekiCells();
+        grdDenmaMain->AutoSizeColumn(grids_->Col(P8));
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱絞込", e.what(), "");
     }

@@ -11,6 +11,7 @@
 #include "app/UnitChildWindowHooks.h"
 #include "app/UnitGeneralCodes.h"
 #include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
 #include "screens/ClassDenmaGrids.h"
 #include "screens/ClassDenmaSeisekiCells.h"
 #include "screens/FormDenma.h"
@@ -327,6 +328,12 @@ TEST_F(SeisekiCellsDemo, RaceCardShowsTheDayBefore) {
     card->cboDenmaCellFilter->setCurrentIndex(FilterHeavy);
     card->cboDenmaCellFilterChange();
     for (int r : rows) EXPECT_FALSE(grids.KakoRaceAt(grids.Col(P9), r).has_value()) << r;
+    // The next load writes the race's items and shows every race again.
+    card->ReloadRace();
+    EXPECT_EQ(card->cboDenmaCellFilter->currentIndex(), FilterAll);
+    EXPECT_EQ(QStringToCp932(card->cboDenmaCellFilter->itemText(FilterKyori)),
+              "芝" + std::to_string(card->Race().Kyori));
+    EXPECT_TRUE(grids.KakoRaceAt(grids.Col(P9), rows[0]).has_value());
     card->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
