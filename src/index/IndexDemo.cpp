@@ -1,9 +1,11 @@
 #include "index/IndexDemo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "index/ClassDownload.h"
 #include "index/ClassSisu.h"
@@ -36,6 +38,7 @@ void ReadRunners(TLinkKind kind, const std::string& folder, TDemoRaces& races) {
         throw EInOutError("cannot open the demo race data in " + folder);
     std::string buffer, fileName;
     int size = 0;
+    std::vector<std::string> day;  // the race keys of this folder
     for (;;) {
         int r = link.Read(buffer, size, fileName);
         if (r == 0) break;
@@ -43,9 +46,16 @@ void ReadRunners(TLinkKind kind, const std::string& folder, TDemoRaces& races) {
         if (r < 0) throw EInOutError("cannot read the demo race data in " + folder);
         if (buffer.compare(0, 2, "SE") != 0 || buffer.size() <= kSeAbnormal) continue;
         const std::string key = buffer.substr(kSeDate, 8) + buffer.substr(kSeCourse, 2) + buffer.substr(kSeRaceNo, 2);
+        day.push_back(key);
         races[key].push_back({std::stoi(buffer.substr(kSeUmaban, 2)), buffer[kSeAbnormal] != '0'});
     }
     link.Close();
+    // The server sells the index of the folder's race day only; the results
+    // of earlier days are there for the runners' past races.
+    std::string latest;
+    for (const std::string& key : day) latest = std::max(latest, key.substr(0, 8));
+    for (const std::string& key : day)
+        if (key.compare(0, 8, latest) != 0) races.erase(key);
 }
 
 // FNV-1a: the same invented numbers on every run and machine.

@@ -226,6 +226,12 @@ public:
         MakeMeeting(tokyo);
         MakeMeeting(kyoto);
         MakeMeeting(oi);
+        // The Tokyo day a week before, run by horses of the demo day, so their
+        // race cards have a past race. Drawn from a stream of its own: the
+        // demo day's records stay as they were generated before it.
+        TMeeting earlier{"20240526", "05", 2, 12, 11, 23, {1400, 1600, 1800, 2000, 2400}, {1300, 1400, 1600, 2100},
+                         {1005, 1035, 1105, 1135, 1225, 1255, 1325, 1355, 1430, 1505, 1540, 1625}, 1, 1, 2, false, {}};
+        MakeEarlierMeeting(earlier, {&tokyo, &kyoto});
 
         const std::string root = IncludeTrailingPathDelimiter(folder);
         for (const char* sub : {"JV", "NV"}) {
@@ -233,7 +239,7 @@ public:
             std::filesystem::remove_all(ToPath(root + sub), ec);
             if (!ForceDirectories(root + sub)) throw EInOutError("Cannot create " + root + sub);
         }
-        WriteJra(root + "JV/", {&tokyo, &kyoto});
+        WriteJra(root + "JV/", {&tokyo, &kyoto}, earlier);
         WriteNar(root + "NV/", oi);
     }
 
@@ -368,14 +374,92 @@ private:
         }
     }
 
-    void Result(TRace& r, const TMeeting& m) {
+    // A meeting of horses that run again on the later meetings: each race
+    // takes its runners from the later races of the same class (the
+    // newcomers' race excepted; its place is one more maiden race).
+    void MakeEarlierMeeting(TMeeting& m, const std::vector<const TMeeting*>& later) {
+        TRng rng(20240526);
+        auto group = [](int no) { return no <= 5 ? 0 : no <= 8 ? 1 : no == 11 ? 3 : 2; };
+        std::vector<THorse*> pools[4];
+        for (const TMeeting* l : later)
+            for (const TRace& r : l->Races)
+                if (r.No != 5)
+                    for (const TRunner& run : r.Runners) pools[group(r.No)].push_back(run.Horse);
+        for (std::vector<THorse*>& pool : pools)
+            for (size_t i = pool.size() - 1; i > 0; --i) std::swap(pool[i], pool[rng.Next() % (i + 1)]);
+        size_t taken[4] = {0, 0, 0, 0};
+        static const std::vector<std::string> names = {"丹沢特別", "むらさき賞", "欅ステークス", "多摩川特別"};
+        for (int no = 1; no <= 12; ++no) {
+            TRace r;
+            r.Date = m.Date;
+            r.Course = m.Course;
+            r.Kai = m.Kai;
+            r.Nichi = m.Nichi;
+            r.No = no;
+            r.Post = m.PostTimes[static_cast<size_t>(no - 1)];
+            const bool turf = no % 2 == 0 || no == 11;
+            r.Track = turf ? m.TurfTrack : m.DirtTrack;
+            r.Distance = rng.Pick(turf ? m.TurfDistances : m.DirtDistances);
+            const int g = group(no);
+            if (g == 0) {
+                r.Kind = 12, r.Condition = 703, r.ConditionName = "未勝利", r.WeightRule = 3, r.Prize1 = 55000;
+            } else if (g == 1) {
+                r.Kind = 13, r.Condition = 5, r.ConditionName = "１勝クラス", r.WeightRule = 4, r.Prize1 = 78000;
+            } else if (g == 3) {
+                r.Kind = 13, r.Condition = 999, r.ConditionName = "オープン", r.WeightRule = 2, r.Prize1 = 240000;
+            } else {
+                r.Kind = 13, r.Condition = 10, r.ConditionName = "２勝クラス", r.WeightRule = 4, r.Prize1 = 114000;
+            }
+            if (no >= 9) {
+                r.Name = names[static_cast<size_t>(no - 9)];
+                r.Grade = no == 11 ? 'L' : 'E';
+                r.Name10 = r.Name;
+                r.Name3 = r.Name.substr(0, 6);
+            }
+            std::vector<THorse*>& pool = pools[g];
+            const int n = std::min<int>(rng.Range(12, 16), static_cast<int>(pool.size() - taken[g]));
+            std::vector<int> jockeyOrder(jraJockeys_.size());
+            std::iota(jockeyOrder.begin(), jockeyOrder.end(), 0);
+            for (size_t i = jockeyOrder.size() - 1; i > 0; --i) std::swap(jockeyOrder[i], jockeyOrder[rng.Next() % (i + 1)]);
+            const int base = n / 8, extra = n % 8;
+            for (int u = 1; u <= n; ++u) {
+                TRunner run;
+                run.Umaban = u;
+                int left = u, waku = 1;
+                for (; waku <= 8; ++waku) {
+                    const int size = base + (waku > 8 - extra ? 1 : 0);
+                    if (left <= size) break;
+                    left -= size;
+                }
+                run.Waku = std::min(waku, 8);
+                run.Horse = pool[taken[g]++];
+                run.Jockey = &jraJockeys_[static_cast<size_t>(jockeyOrder[static_cast<size_t>(u - 1)])];
+                int futan = run.Horse->Age <= 2 ? 550 : run.Horse->Age == 3 ? 570 : 580;
+                if (run.Horse->Sex == 2) futan -= 20;
+                if (r.WeightRule == 2) futan += rng.Range(0, 2) * 10;
+                run.Futan = futan;
+                run.Weight = rng.Range(420, 530);
+                run.Change = rng.Range(-8, 8) * 2;
+                run.Blinker = rng.Range(1, 10) == 1 ? 1 : 0;
+                const double u1 = rng.Unit();
+                run.Strength = 1.0 + 24.0 * u1 * u1 * u1;
+                r.Runners.push_back(run);
+            }
+            Result(r, m, rng);
+            m.Races.push_back(std::move(r));
+        }
+    }
+
+    void Result(TRace& r, const TMeeting& m) { Result(r, m, rng_); }
+
+    void Result(TRace& r, const TMeeting& m, TRng& rng) {
         std::vector<int> left;
         for (size_t i = 0; i < r.Runners.size(); ++i)
             if (!r.Runners[i].Scratched) left.push_back(static_cast<int>(i));
         while (!left.empty()) {
             double total = 0;
             for (int i : left) total += r.Runners[static_cast<size_t>(i)].Strength;
-            double pick = rng_.Unit() * total;
+            double pick = rng.Unit() * total;
             size_t at = 0;
             for (; at + 1 < left.size(); ++at) {
                 pick -= r.Runners[static_cast<size_t>(left[at])].Strength;
@@ -390,25 +474,25 @@ private:
         int nLaps = (r.Distance + 199) / 200;
         int time = 0;
         for (int i = 0; i < nLaps; ++i) {
-            int lap = static_cast<int>(perFurlong) + rng_.Range(-6, 8);
-            if (i == 0) lap = r.Distance % 200 ? rng_.Range(64, 72) : rng_.Range(122, 130);
+            int lap = static_cast<int>(perFurlong) + rng.Range(-6, 8);
+            if (i == 0) lap = r.Distance % 200 ? rng.Range(64, 72) : rng.Range(122, 130);
             r.Laps.push_back(lap);
             time += lap;
         }
         int t = time, prev = time;
         for (size_t place = 0; place < r.Order.size(); ++place) {
             TRunner& run = r.Runners[static_cast<size_t>(r.Order[place])];
-            if (place > 0) t += rng_.Range(0, place < 5 ? 4 : 8);
+            if (place > 0) t += rng.Range(0, place < 5 ? 4 : 8);
             run.Finish = static_cast<int>(place) + 1;
             run.Time = t;
             run.Margin = place == 0 ? -1 : t - prev;
             prev = t;
-            run.Last3F = (r.Turf() ? 340 : 370) + rng_.Range(-15, 20) + static_cast<int>(place) * 2;
+            run.Last3F = (r.Turf() ? 340 : 370) + rng.Range(-15, 20) + static_cast<int>(place) * 2;
         }
         // Positions at the corners: the finishing order shuffled a little.
         for (int c = 0; c < 4; ++c) {
             std::vector<std::pair<double, int>> pos;
-            for (int i : r.Order) pos.emplace_back(r.Runners[static_cast<size_t>(i)].Finish + rng_.Range(-40, 40) / 10.0, i);
+            for (int i : r.Order) pos.emplace_back(r.Runners[static_cast<size_t>(i)].Finish + rng.Range(-40, 40) / 10.0, i);
             std::stable_sort(pos.begin(), pos.end());
             for (size_t k = 0; k < pos.size(); ++k) r.Runners[static_cast<size_t>(pos[k].second)].Corner[c] = static_cast<int>(k) + 1;
         }
@@ -979,7 +1063,7 @@ private:
         Written.push_back(dir.substr(dir.size() - 3) + name);
     }
 
-    void WriteJra(const std::string& dir, const std::vector<TMeeting*>& meetings) {
+    void WriteJra(const std::string& dir, const std::vector<TMeeting*>& meetings, const TMeeting& earlier) {
         const std::string date = "20240602", created = "20240603", ext = ".jvd";
         std::vector<std::string> ra, se, hr, wh, we, av, um, hc1, hc2, video;
         std::vector<std::string> odds[6];
@@ -1032,6 +1116,19 @@ private:
         };
         stored("SLOP", "20240526190000", "134", "HC", "20240526", hc1);
         stored("SLOP", "20240529190000", "134", "HC", "20240529", hc2);
+        // The earlier day's results and payouts, stored the day after it.
+        {
+            const std::string day = earlier.Date, made = "20240527";
+            std::vector<std::string> ra0, se0, hr0;
+            for (const TRace& r : earlier.Races) {
+                ra0.push_back(RaRecord(r, earlier, made));
+                for (const TRunner& run : r.Runners) se0.push_back(SeRecord(r, run, earlier, made));
+                hr0.push_back(HrRecord(r, Tables(r, MakeModel(r)), made));
+            }
+            stored("RACE", "20240527100000", "1234", "RA", day, ra0);
+            stored("RACE", "20240527100100", "1234", "SE", day, se0);
+            stored("RACE", "20240527100200", "1234", "HR", day, hr0);
+        }
         stored("RACE", "20240603100000", "1234", "RA", date, ra);
         stored("RACE", "20240603100100", "1234", "SE", date, se);
         stored("RACE", "20240603100200", "1234", "HR", date, hr);

@@ -21,6 +21,7 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "race/ClassRace.h"
+#include "screens/ClassDenmaSeisekiCells.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ TDenmaGrids::TDenmaGrids(TRace& race, TDenmaGridsView& view)
 
 TDenmaGrids::TDenmaGrids(TRace& race, TDenmaGridsView& view, TGridCells& main, TGridCells& hojo, TGridCells& comment,
                          TGridCells& chokyo)
-    : race_(race), view_(view), main_(main), hojo_(hojo), comment_(comment), chokyo_(chokyo) {}
+    : race_(race), view_(view), main_(main), hojo_(hojo), comment_(comment), chokyo_(chokyo),
+      seiseki_(std::make_unique<TDenmaSeisekiCells>(race, *this, main, comment)) {}
+
+TDenmaGrids::~TDenmaGrids() = default;
 
 void TDenmaGrids::SetSelectedSisu(int32_t kind, const std::string& code, const std::string& name,
                                   const std::string& caption) {
@@ -157,6 +161,8 @@ void TDenmaGrids::SetMainHeaders(uint8_t kakeshiki, uint8_t method) {
     packKakeshiki_ = kakeshiki;
     packMethod_ = method;
     main_.BeginUpdate();
+    // A new window's grid has no columns yet for the headers to go into.
+    if (main_.ColCount() <= pos_[P9]) main_.SetColCount(pos_[P9] + std::max(1, PastHeaderCount()));
     main_.SetFixedCols(gConfig->DenmaFixedCol);
     main_.SetFixedRows(1);
     if (SetPackColumns) SetPackColumns(kakeshiki, method);
@@ -713,11 +719,10 @@ void TDenmaGrids::ShowBataiju() {
 }
 
 std::optional<TKakoRaceRef> TDenmaGrids::KakoRaceAt(int col, int row) const {
-    // Past-race cells are not filled yet, so no cell holds a past race.
-    (void)col;
-    (void)row;
-    return std::nullopt;
+    return seiseki_->KakoRaceAt(col, row);
 }
+
+void TDenmaGrids::ShowSeisekiCells() { seiseki_->Show(); }
 
 // ---- Cell attributes ----------------------------------------------------------
 
@@ -738,8 +743,11 @@ int32_t TDenmaGrids::grdDenmaMainGetCellColor(int col, int row) const {
     if (col == 0 || col == 1) return WakuColor(race_.Members[row].Wakuban);
     if (col == pos_[P1]) return clLightYellow;
     if (col == pos_[P8]) return main_.Cell(col, row).Background;
+    if (col >= pos_[P9]) return seiseki_->CellColor(col, row);
     return clWhite;
 }
+
+int32_t TDenmaGrids::grdDenmaMainGetCellBorder(int col, int row) const { return seiseki_->CellBorder(col, row); }
 
 std::string TDenmaGrids::grdDenmaMainGetFloatFormat(int col, int row) const {
     if (row >= 1 && row <= race_.TorokuTosu && !IsScratched(row) && (col == pos_[P0] || col == pos_[P3])) return "%.1f";
@@ -765,6 +773,7 @@ void TDenmaGrids::ApplyMainAttributes() {
             TRichCell& cell = main_.Cell(col, r);
             cell.Align = grdDenmaMainGetAlignment(col, r);
             cell.Background = grdDenmaMainGetCellColor(col, r);
+            cell.RightBorder = grdDenmaMainGetCellBorder(col, r);
             cell.Size = 9;
             if (col == 0 || col == 1) {
                 cell.FontColor = c.GetWakuFontColor(race_.Members[r].Wakuban);

@@ -11,6 +11,7 @@
 // Row 0 is the header, runner r is row r.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/GridCells.h"
 
 class TRace;
+class TDenmaSeisekiCells;
 
 // What the grids tell the window.
 class TDenmaGridsView {
@@ -67,6 +69,7 @@ public:
     // training grids; they must outlive this object.
     TDenmaGrids(TRace& race, TDenmaGridsView& view, TGridCells& main, TGridCells& hojo, TGridCells& comment,
                 TGridCells& chokyo);
+    ~TDenmaGrids();
     TDenmaGrids(const TDenmaGrids&) = delete;
     TDenmaGrids& operator=(const TDenmaGrids&) = delete;
 
@@ -123,6 +126,10 @@ public:
     // The past race of the cell at (col, row), none for an empty or
     // non-past cell.
     std::optional<TKakoRaceRef> KakoRaceAt(int col, int row) const;
+    // The past-performance and comment cells (filter and fill passes).
+    void ShowSeisekiCells();
+    // Filter item, column lists and cell logic of the past columns.
+    TDenmaSeisekiCells& SeisekiCells() { return *seiseki_; }
 
     // ---- Sub and training pages ----
     void ShowHojoPage();
@@ -140,6 +147,8 @@ public:
     // ---- Cell attributes (what the window's grid events hand out) ----
     TCellAlign grdDenmaMainGetAlignment(int col, int row) const;
     int32_t grdDenmaMainGetCellColor(int col, int row) const;
+    // Colour of a cell's 2-px right border, clDefault for none.
+    int32_t grdDenmaMainGetCellBorder(int col, int row) const;
     // The float format of a cell ("%.1f"), "" for none.
     std::string grdDenmaMainGetFloatFormat(int col, int row) const;
     TCellAlign grdDenmaHojoGetAlignment(int col, int row) const;
@@ -172,4 +181,5 @@ private:
     uint8_t packKakeshiki_ = 4, packMethod_ = 0;
     TFukuImageLinks links_;
     std::set<std::string> fukuNoImage_;
+    std::unique_ptr<TDenmaSeisekiCells> seiseki_;
 };

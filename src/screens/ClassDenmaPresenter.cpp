@@ -148,6 +148,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
     SelectSisuCode();
 
     pages_.ClearRows(race.TorokuTosu + 1);
+    pages_.SetupCellFilterCombo();
 
     const int32_t r = race.ReadDenma();
     if (r != 0) {

@@ -90,6 +90,8 @@ public:
     virtual void ShowCommentPage() = 0;
     virtual void ShowKitaichiPage() = 0;
     virtual void ShowChokyoPage() = 0;
+    // The past-cell filter's items for the race, item 0 selected.
+    virtual void SetupCellFilterCombo() {}
 };
 
 // What the card asks of other windows; empty hooks do nothing (a request

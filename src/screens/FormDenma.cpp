@@ -25,6 +25,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "screens/ClassDenmaSeisekiCells.h"
 #include "screens/FormSeiseki.h"
 #include "screens/UnitRaceSearch.h"
 #include "race/UnitRaceLists.h"
@@ -120,6 +121,13 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     cboTanshoRitsuKeisan->setObjectName(QStringLiteral("cboTanshoRitsuKeisan"));
     topLayout->addWidget(cboSisuCode);
     topLayout->addWidget(cboTanshoRitsuKeisan);
+    lblDenmaCellFilter = new QLabel(Q("馬柱絞込"), pnlMainTop);
+    lblDenmaCellFilter->setObjectName(QStringLiteral("lblDenmaCellFilter"));
+    cboDenmaCellFilter = new QComboBox(pnlMainTop);
+    cboDenmaCellFilter->setObjectName(QStringLiteral("cboDenmaCellFilter"));
+    topLayout->addSpacing(18);
+    topLayout->addWidget(lblDenmaCellFilter);
+    topLayout->addWidget(cboDenmaCellFilter);
     topLayout->addStretch();
     mainTabLayout->addWidget(pnlMainTop);
     grdDenmaMain = new TRichGrid(tabMain);
@@ -208,6 +216,8 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(cboTanshoRitsuKeisan, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { cboSisuCodeChange(); });
     connect(timAuto, &QTimer::timeout, this, [this] { timAutoTimer(); });
+    connect(cboDenmaCellFilter, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int) { cboDenmaCellFilterChange(); });
 
     // The deadline label lives in the status bar, over its left end.
     lblShimekiriAlarm = new QLabel(stbDenma);
@@ -241,6 +251,13 @@ void TfrmDenma::FormCreate() {
         for (const std::string& item : formulas.Items) cboTanshoRitsuKeisan->addItem(Q(item));
         if (gConfig) cboTanshoRitsuKeisan->setCurrentIndex(gConfig->TanshoRitsuKeisanDefault);
         btnDisplayOdds->setText(Q(presenter_->DisplayingOdds() ? "ﾘｱﾙｵｯｽﾞ表示" : "予測ｵｯｽﾞ表示"));
+        if (gConfig) {
+            // The race's own items 1-6 come with every load.
+            std::vector<std::string> items = TDenmaSeisekiCells::FilterItems(presenter_->Race());
+            for (int i = FilterTrack; i <= FilterHeavy; ++i) items[static_cast<size_t>(i)].clear();
+            for (const std::string& item : items) cboDenmaCellFilter->addItem(Q(item));
+            cboDenmaCellFilter->setCurrentIndex(FilterAll);
+        }
         grids_->SetTanshoRitsuKeisan(TanshoRitsuKeisan());
         grids_->ResetColumnPositions();
         grids_->SetMainHeaders(0, 0);
@@ -544,4 +561,43 @@ TRaceCardHandOver* OpenRaceCard() {
     }
     handOver.Card = frmDenma;
     return handOver.Card ? &handOver : nullptr;
+}
+
+// ---- Past-performance cells ----
+
+void TfrmDenma::ShowSeisekiCells() {
+    try {
+        grids_->ShowSeisekiCells();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱表示", e.what(), "");
+    }
+    grids_->ShowBataiju();
+    grdDenmaMain->AutoSizeColumn(grids_->Col(P8));
+}
+
+void TfrmDenma::ShowCommentPage() { ShowDenmaCommentPage(*presenter_, *grids_, *this); }
+
+void TfrmDenma::SetupCellFilterCombo() {
+    try {
+        const std::vector<std::string> items = TDenmaSeisekiCells::FilterItems(presenter_->Race());
+        const QSignalBlocker block(cboDenmaCellFilter);
+        while (cboDenmaCellFilter->count() < TDenmaSeisekiCells::FilterItemCount) cboDenmaCellFilter->addItem(QString());
+        for (int i = FilterTrack; i <= FilterHeavy; ++i)
+            cboDenmaCellFilter->setItemText(i, Q(items[static_cast<size_t>(i)]));
+        cboDenmaCellFilter->setCurrentIndex(FilterAll);
+        grids_->SeisekiCells().SetFilterItem(FilterAll);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱絞込コンボ構成", e.what(), "");
+    }
+}
+
+void TfrmDenma::cboDenmaCellFilterChange() {
+    if (gErrorLog) gErrorLog->AddTagged(QStringToCp932(windowTitle()), "馬柱絞込");
+    grids_->SeisekiCells().SetFilterItem(cboDenmaCellFilter->currentIndex());
+    try {
+        grids_->ShowSeisekiCells();
+        grdDenmaMain->AutoSizeColumn(grids_->Col(P8));
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱絞込", e.what(), "");
+    }
 }

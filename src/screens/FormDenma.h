@@ -71,6 +71,7 @@ public:
     void timAutoTimer();
     void btnDisplayOddsClick();
     void btnGetSisuClick();
+    void cboDenmaCellFilterChange();
 
     // TDenmaView
     void SetWindowsEnabled(bool enabled) override;
@@ -105,13 +106,14 @@ public:
     void ShowRentaiRitsu() override { grids_->ShowRentaiRitsu(); }
     void ShowSisuDataKubun() override { grids_->ShowSisuDataKubun(); }
     void ShowOddsInfo() override { grids_->ShowOddsInfo(); }
-    // The past-race cells come with their own grid unit; the body weights are here.
-    void ShowSeisekiCells() override { grids_->ShowBataiju(); }
+    // The past-race cells, then the body weights.
+    void ShowSeisekiCells() override;
     void ShowHojoPage() override { grids_->ShowHojoPage(); }
     void ShowChokyoPage() override { grids_->ShowChokyoPage(); }
-    // The comment and expected-value pages are filled by their own units.
-    void ShowCommentPage() override {}
+    void ShowCommentPage() override;
+    // The expected-value page is filled by its own unit.
     void ShowKitaichiPage() override {}
+    void SetupCellFilterCombo() override;
 
     // TDenmaGridsView
     void SetStatusPanel(int panel, const std::string& text) override { SetStatusText(panel, text); }
@@ -154,6 +156,8 @@ public:
     QStatusBar* stbDenma;
     std::array<QLabel*, 4> stbPanels;  // 1..3 used
     QTimer* timAuto;
+    QLabel* lblDenmaCellFilter;
+    QComboBox* cboDenmaCellFilter;
 
     std::string StatusText(int panel) const;
 

@@ -39,16 +39,20 @@ TEST_F(TablesDemo, JraRaceDayIsStoredWhole) {
     ImportDemo(jv, "JV");
     const TDateTime day = EncodeDate(2024, 6, 2);
 
-    // Two meetings of twelve races; every runner is a horse of its own.
-    EXPECT_EQ(Counts["RA"], 24u);
-    EXPECT_EQ(Count(Race, "レース詳細"), 24);
-    EXPECT_EQ(Count(Race, "払戻"), 24);
+    // Two meetings of twelve races, every runner a horse of its own, and the
+    // twelve Tokyo races of the week before, run by horses of the demo day.
+    EXPECT_EQ(Counts["RA"], 36u);
+    EXPECT_EQ(Count(Race, "レース詳細"), 36);
+    EXPECT_EQ(Count(Race, "払戻"), 36);
     EXPECT_EQ(Count(Racese, "馬毎レース情報"), static_cast<int64_t>(Counts["SE"]));
-    EXPECT_EQ(Count(Horse, "競走馬マスタ"), static_cast<int64_t>(Counts["SE"]));
-    EXPECT_EQ(Count(Train, "坂路調教"), 2 * static_cast<int64_t>(Counts["SE"]));
+    const int64_t runners = Scalar(Racese, "SELECT count(*) FROM 馬毎レース情報 WHERE 開催年月日 = '2024-06-02'");
+    EXPECT_LT(runners, static_cast<int64_t>(Counts["SE"]));
+    EXPECT_EQ(Scalar(Racese, "SELECT count(DISTINCT 血統登録番号) FROM 馬毎レース情報"), runners);
+    EXPECT_EQ(Count(Horse, "競走馬マスタ"), runners);
+    EXPECT_EQ(Count(Train, "坂路調教"), 2 * runners);
     EXPECT_EQ(Count(Master, "騎手マスタ"), static_cast<int64_t>(Counts["KS"]));
     EXPECT_LE(Counts["KS"], 40u);
-    EXPECT_EQ(Scalar(Race, "SELECT count(*) FROM レース詳細 WHERE 競馬場コード = '05'"), 12);
+    EXPECT_EQ(Scalar(Race, "SELECT count(*) FROM レース詳細 WHERE 競馬場コード = '05'"), 24);
 
     // The Tokyo open race and a Kyoto special.
     auto r = Row(Race, "レース詳細", {day, "05", 11});
@@ -87,7 +91,7 @@ TEST_F(TablesDemo, JraRaceDayIsStoredWhole) {
     }
 
     // Every payout names the runners that finished first, second and third.
-    TQuery hr(Race, "SELECT 競馬場コード, レース番号, 単勝払戻馬番1, \"3連単払戻組番1\" FROM 払戻");
+    TQuery hr(Race, "SELECT 開催年月日, 競馬場コード, レース番号, 単勝払戻馬番1, \"3連単払戻組番1\" FROM 払戻");
     hr.Open();
     int races = 0;
     for (; !hr.Eof(); hr.Next(), ++races) {
@@ -95,7 +99,7 @@ TEST_F(TablesDemo, JraRaceDayIsStoredWhole) {
         for (int place = 1; place <= 3; ++place) {
             TQuery se(Racese, "SELECT 馬番 FROM 馬毎レース情報 WHERE 開催年月日 = :d AND 競馬場コード = :c AND "
                               "レース番号 = :r AND 確定着順 = :p");
-            se.SetParam("d", day);
+            se.SetParam("d", hr.GetDateTime("開催年月日"));
             se.SetParam("c", hr.GetString("競馬場コード"));
             se.SetParam("r", hr.GetInteger("レース番号"));
             se.SetParam("p", place);
@@ -107,7 +111,7 @@ TEST_F(TablesDemo, JraRaceDayIsStoredWhole) {
         EXPECT_EQ(hr.GetString("単勝払戻馬番1"), placed.substr(0, 2));
         EXPECT_EQ(hr.GetString("3連単払戻組番1"), placed);
     }
-    EXPECT_EQ(races, 24);
+    EXPECT_EQ(races, 36);
 
     // Each runner's horse is in the master with the same name; weights are
     // those of the race's conditions; gallops on the two training days.

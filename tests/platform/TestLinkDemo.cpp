@@ -44,19 +44,27 @@ std::vector<std::string> ImportAll(TLinkKind kind) {
 TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
     for (TLinkKind kind : {TLinkKind::JV, TLinkKind::NV}) {
         SCOPED_TRACE(kind == TLinkKind::JV ? "JV" : "NV");
+        const bool jv = kind == TLinkKind::JV;
+        const std::string day = jv ? "20240602" : "20240603";
         std::vector<std::string> recs = ImportAll(kind);
-        std::map<std::string, int> counts;
+        // Race records by kind: of the demo day, and of the JRA day before it.
+        std::map<std::string, int> counts, earlier;
         std::map<std::string, std::string> winOdds;    // race key -> O1 record
         std::map<std::string, int> runnersPerRace;
+        std::set<std::string> horses, earlierHorses;
         for (const std::string& r : recs) {
             std::string id = r.substr(0, 2);
-            ++counts[id];
             ASSERT_EQ(static_cast<int>(r.size()), RecordLength(id)) << r.substr(0, 27);
             ASSERT_EQ(r.substr(r.size() - 2), "\r\n");
-            if (id == "SE") ++runnersPerRace[Field(r, 12, 16)];
+            const bool race = id == "RA" || id == "SE" || id == "HR" || (id[0] == 'O' && id[1] >= '1' && id[1] <= '6');
+            const bool onDay = !race || Field(r, 12, 8) == day;
+            ++(onDay ? counts : earlier)[id];
+            if (id == "SE") {
+                ++runnersPerRace[Field(r, 12, 16)];
+                (onDay ? horses : earlierHorses).insert(Field(r, 31, 10));
+            }
             if (id == "O1") winOdds[Field(r, 12, 16)] = r;
         }
-        const bool jv = kind == TLinkKind::JV;
         EXPECT_EQ(counts["RA"], jv ? 24 : 12);
         EXPECT_EQ(counts["HR"], counts["RA"]);
         for (const char* o : {"O1", "O2", "O3", "O4", "O5", "O6"}) EXPECT_EQ(counts[o], counts["RA"]) << o;
@@ -64,6 +72,11 @@ TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
         EXPECT_EQ(counts[jv ? "UM" : "NU"], counts["SE"]);
         EXPECT_GT(counts["KS"], 0);
         EXPECT_EQ(counts["HC"], jv ? 2 * counts["SE"] : 0);
+        // The day before: results and payouts of horses of the demo day.
+        EXPECT_EQ(earlier["RA"], jv ? 12 : 0);
+        EXPECT_EQ(earlier["HR"], earlier["RA"]);
+        EXPECT_EQ(earlier.count("O1"), 0u);
+        for (const std::string& h : earlierHorses) EXPECT_EQ(horses.count(h), 1u) << h;
 
         for (const std::string& r : recs) {
             if (r.compare(0, 2, "RA") == 0) {
@@ -74,18 +87,21 @@ TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
                 EXPECT_LE(registered, 18);
             }
             if (r.compare(0, 2, "HR") == 0) {
-                // The win payout is the final win odds of the winner.
+                for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Field(r, 142 + 13 * slot, 2), "  ") << "three places paid";
+                EXPECT_NE(Field(r, 604, 6), "      ");
+                // The win payout is the final win odds of the winner (the
+                // day before has no odds records).
+                if (Field(r, 12, 8) != day) continue;
                 const std::string& o1 = winOdds[Field(r, 12, 16)];
                 int winner = std::stoi(Field(r, 103, 2));
                 EXPECT_EQ(std::stoi(Field(r, 105, 9)), std::stoi(Field(o1, 44 + 8 * (winner - 1) + 2, 4)) * 10);
-                for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Field(r, 142 + 13 * slot, 2), "  ") << "three places paid";
-                EXPECT_NE(Field(r, 604, 6), "      ");
             }
         }
     }
     // The first race and the WIN5 legs as generated.
     std::vector<std::string> jv = ImportAll(TLinkKind::JV);
-    auto ra = std::find_if(jv.begin(), jv.end(), [](const std::string& r) { return r.compare(0, 2, "RA") == 0; });
+    auto ra = std::find_if(jv.begin(), jv.end(),
+                           [](const std::string& r) { return r.compare(0, 2, "RA") == 0 && Field(r, 12, 8) == "20240602"; });
     ASSERT_NE(ra, jv.end());
     EXPECT_EQ(Field(*ra, 1, 27), "RA7202406032024060205030201");
     auto wf = std::find_if(jv.begin(), jv.end(), [](const std::string& r) { return r.compare(0, 2, "WF") == 0; });

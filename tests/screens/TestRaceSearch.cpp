@@ -261,11 +261,13 @@ TEST_F(RaceSearchWindow, ListsTheDemoDaysAndHandsTheDayToTheRaceCard) {
     TfrmRaceSearch w;
     ASSERT_TRUE(w.Opened());
     const TGridCells& c = w.grdKaisaibiInfo->Cells();
-    ASSERT_EQ(c.RowCount(), 3);
+    ASSERT_EQ(c.RowCount(), 4);
     EXPECT_EQ(c.Text(0, 1), "24年 06月 03日（月）");
     EXPECT_EQ(c.Text(1, 1), "大井");
     EXPECT_EQ(c.Text(0, 2), "24年 06月 02日（日）");
     EXPECT_EQ(c.Text(1, 2), "東京 / 京都");
+    EXPECT_EQ(c.Text(0, 3), "24年 05月 26日（日）");
+    EXPECT_EQ(c.Text(1, 3), "東京");
     EXPECT_EQ(w.SelectedRow(), 0);
     EXPECT_TRUE(w.chkJomei[1]->isChecked());
     EXPECT_TRUE(w.btnRaceBrowseShow->isEnabled());

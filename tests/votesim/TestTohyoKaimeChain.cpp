@@ -36,7 +36,8 @@ TEST_F(TohyoKaimeChain, DemoDayTicketsAreBoughtLoggedAndSettled) {
     // The paid races of course 05 with their 単勝 winner and payout.
     std::map<int, std::pair<int, int>> winners;
     TQuery q(Race, "select \"レース番号\", \"単勝払戻馬番1\", \"単勝払戻払戻金1\" from \"払戻\" "
-                   "where \"競馬場コード\" = '05' order by \"レース番号\"");
+                   "where \"競馬場コード\" = '05' and \"開催年月日\" = :d order by \"レース番号\"");
+    q.SetParam("d", TDbValue(EncodeDate(2024, 6, 2)));
     q.Open();
     for (; !q.Eof(); q.Next())
         winners[q.GetInteger("レース番号")] = {std::stoi(q.GetString("単勝払戻馬番1")), q.GetInteger("単勝払戻払戻金1")};

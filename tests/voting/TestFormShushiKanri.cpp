@@ -53,8 +53,10 @@ protected:
         return item ? QStringToCp932(item->text()) : std::string("<none>");
     }
     int Payout(int race, const char* column) {
-        TQuery q(Dm->conRace, "select * from \"払戻\" where \"競馬場コード\" = '05' and \"レース番号\" = :r");
+        TQuery q(Dm->conRace, "select * from \"払戻\" where \"競馬場コード\" = '05' and \"レース番号\" = :r "
+                           "and \"開催年月日\" = :d");
         q.SetParam("r", race);
+        q.SetParam("d", TDbValue(EncodeDate(2024, 6, 2)));
         q.Open();
         return q.GetInteger(column);
     }

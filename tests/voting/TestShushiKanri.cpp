@@ -238,7 +238,9 @@ TEST_F(ShushiKanri, DemoDayFromVoteLogToSettledLine) {
 
     auto haito = [&](int race) {
         auto q = std::make_unique<TQuery>(Race, "select * from \"払戻\" where \"競馬場コード\" = '05' and "
-                                                "\"レース番号\" = " + std::to_string(race));
+                                                "\"レース番号\" = " + std::to_string(race) +
+                                                " and \"開催年月日\" = :d");
+        q->SetParam("d", TDbValue(EncodeDate(2024, 6, 2)));
         q->Open();
         return q;
     };
