@@ -197,7 +197,7 @@ TEST_F(RaceBrowseWindow, AllRacesFetchGoesThroughBothLinkWindows) {
     Config->NVLinkEnabled = true;
     Config->RaceBrowseMainHassoJun = false;
 
-    // Both demo days in one list: the JRA day's races, then the NAR day's.
+    // Every demo day in one list: the JRA days' races, then the NAR day's.
     TRaceSearchPresenter search;
     search.LoadSchedule();
     std::vector<TKensakuRec> records;
@@ -210,7 +210,7 @@ TEST_F(RaceBrowseWindow, AllRacesFetchGoesThroughBothLinkWindows) {
     search.KensakuCount = static_cast<int>(records.size());
     int jra = 0, nar = 0;
     for (const TKensakuRec& k : records) (std::stoi(k.KeibajoCode) <= 10 ? jra : nar)++;
-    ASSERT_EQ(jra, 24);
+    ASSERT_EQ(jra, 36);  // 2024-05-26 東京 and 2024-06-02 東京/京都
     ASSERT_GT(nar, 0);
 
     TfrmRaceBrowse* w = TfrmRaceBrowse::FindOrCreate();
@@ -226,6 +226,7 @@ TEST_F(RaceBrowseWindow, AllRacesFetchGoesThroughBothLinkWindows) {
     }
     EXPECT_EQ(count["JV odds"], jra);
     EXPECT_EQ(count["NV odds"], nar);
+    EXPECT_GT(count["JV day 20240526"], 0);
     EXPECT_GT(count["JV day 20240602"], 0);
     EXPECT_EQ(count["JV day 20240603"], 0);
     EXPECT_EQ(count["NV day 20240602"], 0);
