@@ -355,6 +355,14 @@ int32_t TConfig::GetMarkRankColor(const std::string& rank) const {
     return 0;
 }
 
+int32_t TConfig::GetWakuColor(uint8_t waku) const {
+    static constexpr int32_t TConfig::*colors[8] = {&TConfig::WakuColor1, &TConfig::WakuColor2, &TConfig::WakuColor3,
+                                                    &TConfig::WakuColor4, &TConfig::WakuColor5, &TConfig::WakuColor6,
+                                                    &TConfig::WakuColor7, &TConfig::WakuColor8};
+    if (waku < 1 || waku > 8) return 0xFFFFFF;
+    return this->*colors[waku - 1];
+}
+
 int32_t TConfig::GetWakuFontColor(uint8_t waku) const {
     static constexpr bool TConfig::*white[8] = {
         &TConfig::WakuFontWhite1, &TConfig::WakuFontWhite2, &TConfig::WakuFontWhite3, &TConfig::WakuFontWhite4,

@@ -182,6 +182,7 @@ public:
 
     int32_t GetMarkRankColor(const std::string& rank) const;  // "A".."E"; else 0
     int32_t GetWakuFontColor(uint8_t waku) const;             // white or black
+    int32_t GetWakuColor(uint8_t waku) const;                 // WakuColor1-8; white outside 1-8
     // Coefficient 1..5 of a win-rate formula set (0, 1, 2, 4; any other is set 4's keys without suffix).
     int32_t GetTanshoRitsuKeisu1(uint8_t set) const;
     int32_t GetTanshoRitsuKeisu2(uint8_t set) const;

@@ -54,6 +54,9 @@ struct TRichCell {
     int PictureState = -1;       // index into the grid's state pictures; -1 none
     std::string PictureFile;     // drawn inset 3 px, shrunk keeping its aspect
     int32_t RightBorder = clDefault;  // a 2-px right border of that colour
+    // Lines longer than the cell break onto further lines (each wrapped line
+    // in its first run's font and colour).
+    bool WordWrap = false;
 
     // The plain text: the lines' text joined by "\n".
     std::string Text() const;

@@ -181,6 +181,7 @@ public:
 
     void PaintLines(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& content) const {
         if (cell.Lines.empty()) return;
+        if (cell.WordWrap) return PaintWrapped(p, opt, cell, content);
         const QFont& base = grid_->font();
         std::vector<TLineBox> boxes;
         boxes.reserve(cell.Lines.size());
@@ -214,6 +215,30 @@ public:
                 x += fm.horizontalAdvance(text);
             }
             y += box.Height;
+        }
+    }
+
+    // Each line broken at the cell's width, from the top.
+    void PaintWrapped(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& content) const {
+        const QFont& base = grid_->font();
+        const QColor defaultColor =
+            cell.FontColor != clDefault ? BgrToQColor(cell.FontColor) : opt.palette.text().color();
+        const int align = cell.Align == TCellAlign::Right    ? Qt::AlignRight
+                          : cell.Align == TCellAlign::Center ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft;
+        int y = content.top();
+        for (const TRichLine& line : cell.Lines) {
+            QString text;
+            for (const TRichRun& run : line.Runs) text += Cp932ToQString(run.Text);
+            const TRichRun* first = line.Runs.empty() ? nullptr : &line.Runs.front();
+            p->setFont(CellFont(base, cell, first));
+            p->setPen(first && first->Color != clDefault ? BgrToQColor(first->Color) : defaultColor);
+            const QRect room(content.left(), y, content.width(), std::max(0, content.bottom() + 1 - y));
+            QRect used;
+            const int h = line.RightAlign ? Qt::AlignRight : align;
+            p->drawText(room, h | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+            y += std::max(used.height(), QFontMetrics(p->font()).height());
+            if (y > content.bottom()) break;
         }
     }
 
@@ -284,6 +309,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { mouse_(this, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse_(this, e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse_(this, e); }
+    void mouseMoveEvent(QMouseEvent* e) override { mouse_(this, e); }
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
     // The grid scrolls; this view only follows it along its free direction.
     void scrollTo(const QModelIndex&, ScrollHint) override {}
@@ -312,6 +338,7 @@ TRichGrid::TRichGrid(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
 
     auto forward = [this](QTableView* view, QMouseEvent* e) {
+        if (Sizing(view, e) || e->type() == QEvent::MouseMove) return;
         const QModelIndex index = view->indexAt(e->position().toPoint());
         if (!index.isValid()) return;
         setCurrentIndex(index);
@@ -371,7 +398,71 @@ QTableView* TRichGrid::NewOverlay() {
     view->setFrameShape(QFrame::NoFrame);
     view->setEditTriggers(NoEditTriggers);
     view->setWordWrap(false);
+    view->setMouseTracking(true);  // the sizing cursor over an edge
     return view;
+}
+
+TRichGrid::TSizing TRichGrid::EdgeAt(QTableView* view, const QPoint& pos) const {
+    constexpr int kGrip = 3;
+    const int col = view->columnAt(pos.x()), row = view->rowAt(pos.y());
+    if (col < 0 || row < 0) return {};
+    // The edge between two cells belongs to the one on its left or above.
+    auto before = [](int i, auto hidden) {
+        for (--i; i >= 0 && hidden(i);) --i;
+        return i;
+    };
+    if (OnCanSizeColumn && row < cells_.FixedRows()) {
+        const int left = view->columnViewportPosition(col), right = left + view->columnWidth(col);
+        int c = -1;
+        if (right - pos.x() <= kGrip) c = col;
+        else if (pos.x() - left <= kGrip) c = before(col, [view](int i) { return view->isColumnHidden(i); });
+        if (c >= 0 && OnCanSizeColumn(c)) return {1, c, 0, 0};
+    }
+    if (OnCanSizeRow && col < cells_.FixedCols()) {
+        const int top = view->rowViewportPosition(row), bottom = top + view->rowHeight(row);
+        int r = -1;
+        if (bottom - pos.y() <= kGrip) r = row;
+        else if (pos.y() - top <= kGrip) r = before(row, [view](int i) { return view->isRowHidden(i); });
+        if (r >= 0 && OnCanSizeRow(r)) return {2, r, 0, 0};
+    }
+    return {};
+}
+
+bool TRichGrid::Sizing(QTableView* view, QMouseEvent* e) {
+    const QPoint global = e->globalPosition().toPoint();
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            if (e->button() != Qt::LeftButton) return false;
+            TSizing edge = EdgeAt(view, e->position().toPoint());
+            if (edge.Kind == 0) return false;
+            edge.Start = edge.Kind == 1 ? global.x() : global.y();
+            edge.From = edge.Kind == 1 ? cells_.ColWidth(edge.Index) : cells_.RowHeight(edge.Index);
+            sizing_ = edge;
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (sizing_.Kind == 0) {
+                const int kind = EdgeAt(view, e->position().toPoint()).Kind;
+                if (kind == 0) view->viewport()->unsetCursor();
+                else view->viewport()->setCursor(kind == 1 ? Qt::SplitHCursor : Qt::SplitVCursor);
+                return false;
+            }
+            const int size = std::max(1, sizing_.From + (sizing_.Kind == 1 ? global.x() : global.y()) - sizing_.Start);
+            if (sizing_.Kind == 1) cells_.SetColWidth(sizing_.Index, size);
+            else cells_.SetRowHeight(sizing_.Index, size);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (sizing_.Kind == 0 || e->button() != Qt::LeftButton) return false;
+            const TSizing done = sizing_;
+            sizing_ = {};
+            if (done.Kind == 1 && OnEndColumnSize) OnEndColumnSize(done.Index);
+            if (done.Kind == 2 && OnEndRowSize) OnEndRowSize(done.Index);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void TRichGrid::ApplyLayoutTo(QTableView* view, int maxCol, int maxRow) {
@@ -498,6 +589,14 @@ void TRichGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TRichGrid::mouseDoubleClickEvent(QMouseEvent* event) { mouse_(this, event); }
+
+void TRichGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (sizing_.Kind != 0) {
+        mouse_(this, event);
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
 
 void TRichGrid::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {

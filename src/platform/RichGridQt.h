@@ -78,6 +78,15 @@ public:
     std::function<void(int col, int row)> OnCellsChanged;
     std::function<void(int col)> OnColumnResized;
     std::function<void(int row)> OnRowResized;
+    // Dragging the edge of a fixed cell sizes: a column from the fixed rows
+    // where OnCanSizeColumn allows it, a row from the fixed columns where
+    // OnCanSizeRow does (no handler: no sizing). While dragging the size
+    // follows the mouse (OnColumnResized, OnRowResized); on release
+    // OnEndColumnSize or OnEndRowSize.
+    std::function<bool(int col)> OnCanSizeColumn;
+    std::function<bool(int row)> OnCanSizeRow;
+    std::function<void(int col)> OnEndColumnSize;
+    std::function<void(int row)> OnEndRowSize;
 
     // The model's reset: sizes, spans and hidden sections from the cells.
     void ApplyLayout();
@@ -89,6 +98,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -104,6 +114,17 @@ private:
     void ApplyLayoutTo(QTableView* view, int maxCol, int maxRow);
     int FixedWidth() const;
     int FixedHeight() const;
+    // The sizable edge under a point of a view (Kind 1 a column's right
+    // edge, 2 a row's bottom edge, 0 none).
+    struct TSizing {
+        int Kind = 0;
+        int Index = -1;
+        int Start = 0;  // the mouse's global coordinate at the press
+        int From = 0;   // the size at the press
+    };
+    TSizing EdgeAt(QTableView* view, const QPoint& pos) const;
+    // True when the event was sizing work.
+    bool Sizing(QTableView* view, QMouseEvent* event);
 
     TGridCells cells_;
     TRichGridModel* model_ = nullptr;
@@ -116,6 +137,7 @@ private:
     int sortCol_ = -1;
     bool sortAscending_ = true;
     bool applying_ = false;
+    TSizing sizing_;
     // The mouse work of the grid and of the views over its fixed cells.
     std::function<void(QTableView*, QMouseEvent*)> mouse_;
 };

@@ -62,6 +62,11 @@ void TDenmaPresenter::SetRaceKey(int32_t position, const std::string& keibajoCod
     k.VideoAvailable = 0;
 }
 
+_DenmaRaceKey* TDenmaPresenter::CurrentRaceKey() {
+    if (position_ < 0 || static_cast<size_t>(position_) >= keys_.size()) return nullptr;
+    return &keys_[static_cast<size_t>(position_)];
+}
+
 TDateTime TDenmaPresenter::LatestPostTime() const {
     // The alarm's follows the live post-time changes.
     if (alarm_ && alarm_->Built()) return alarm_->LatestPostTime();
@@ -121,6 +126,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
         ~TLoading() { flag = false; }
     } loading(loading_);
 
+    view_.RaceLoadStarting();
     Pump();
     PageFilled.fill(false);
     KakoSeisekiRead = BasicInfoShown = OddsRead = false;
@@ -171,9 +177,11 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
     const bool nar = IsNar();
     view_.SetChokyoTabVisible(!nar);
     view_.SetButtonEnabled(TDenmaButton::RacingViewer, nar);
+    if (!nar) view_.ShowRaceVideoState();
     view_.SetButtonEnabled(TDenmaButton::CallFormSeiseki, SeisekiEnabled(race.DataKubun));
     view_.SetButtonEnabled(TDenmaButton::GetSisu, !StartsWith(sisuCode_, "HOSEIO"));
     EnableFetchButtons();
+    view_.ShowCourseImage();
 }
 
 void TDenmaPresenter::UpdatePriorNext() {
@@ -426,6 +434,13 @@ void TDenmaPresenter::timAutoTimer() {
     if (Busy()) {
         Pump();
         return;
+    }
+    if (gConfig && gConfig->JVLinkEnabled) {
+        try {
+            view_.CheckRaceVideo();
+        } catch (const std::exception&) {
+            // The video check never stops the live data.
+        }
     }
     if (Now() > LatestPostTime()) {
         view_.StopAutoTimer();

@@ -61,6 +61,13 @@ public:
     virtual int CurrentPage() const = 0;
     virtual void SetDisplayOddsCaption(const std::string& caption) = 0;
     virtual void StopAutoTimer() = 0;
+    // The race video and course picture steps of a load: at its start the
+    // picture is hidden and the video check stopped; a JRA race's video
+    // state after the tab states; the picture at the end.
+    virtual void RaceLoadStarting() {}
+    virtual void ShowRaceVideoState() {}
+    virtual void CheckRaceVideo() {}
+    virtual void ShowCourseImage() {}
 };
 
 // The grid work of the load steps: the four grids' cells.
@@ -120,6 +127,8 @@ public:
                     uint8_t raceNo, TDateTime raceDate);
     const std::vector<_DenmaRaceKey>& RaceKeys() const { return keys_; }
     int32_t Position() const { return position_; }
+    // The entry at the current position; nullptr outside the list.
+    _DenmaRaceKey* CurrentRaceKey();
     // The latest post date-time of the list (0 for an empty list).
     TDateTime LatestPostTime() const;
 

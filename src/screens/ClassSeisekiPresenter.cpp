@@ -181,6 +181,11 @@ int32_t TSeisekiPresenter::LeaveRace() { return OnLeaveRace ? OnLeaveRace() : kO
 
 const TSeisekiRaceKey& TSeisekiPresenter::Current() const { return keys_.at(static_cast<size_t>(position_)); }
 
+TSeisekiRaceKey* TSeisekiPresenter::CurrentKey() {
+    if (position_ < 0 || static_cast<size_t>(position_) >= keys_.size()) return nullptr;
+    return &keys_[static_cast<size_t>(position_)];
+}
+
 std::string TSeisekiPresenter::ErrorContent() const {
     const TSeisekiRaceKey& k = Current();
     return "開催日 = " + DateToStr(k.RaceDate) + "\r\n" + "競馬場 = " + k.KeibajoCode + "\r\n" +
@@ -198,6 +203,7 @@ void TSeisekiPresenter::ChangeRace() {
     view_.SetWindowsEnabled(false);
     TEnableAgain again{view_};
     try {
+        view_.RaceSwitchStarting();
         UiServices().ProcessMessages();
         if (OnRaceSwitch) OnRaceSwitch();
         view_.SetMainGridVisible(false);
@@ -213,6 +219,7 @@ void TSeisekiPresenter::ChangeRace() {
         DisplaySeiseki();
         if (OnRaceShown) OnRaceShown();
         DisplayHaraimodoshi();
+        view_.ShowRaceVideoAndCourse();
         view_.SetMainGridVisible(true);
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(kException, "競走成績 - レース切替", ErrorContent(), e.what());

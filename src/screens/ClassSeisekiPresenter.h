@@ -75,6 +75,11 @@ public:
     virtual void SetCorner(int n, const std::string& corner, const std::string& order) = 0;
     // The payout cells are written: size the rows to their lines.
     virtual void HaitoFilled() = 0;
+    // The video and course-picture steps of a race switch: at its start the
+    // picture is hidden, the video check stopped and the video button
+    // disabled; after the grids the button and the picture of the race.
+    virtual void RaceSwitchStarting() {}
+    virtual void ShowRaceVideoAndCourse() {}
 };
 
 class TSeisekiPresenter {
@@ -118,6 +123,8 @@ public:
 
     const std::vector<TSeisekiRaceKey>& RaceKeys() const { return keys_; }
     int Position() const { return position_; }
+    // The entry at the current position; nullptr outside the list.
+    TSeisekiRaceKey* CurrentKey();
     bool Spot() const { return spot_; }
     const TSeisekiRaceInfo& RaceInfo() const { return raceInfo_; }
     const TSeisekiInfo& Seiseki(int umaban) const { return seiseki_.at(static_cast<size_t>(umaban)); }

@@ -78,6 +78,10 @@ bool TCoursePicture::ShowRace(const std::string& keibajoCode, int kyori, int tra
                                            static_cast<uint16_t>(trackCode), path, explanation);
         if (r == 0 && LoadPicture(path)) return true;
     }
+    return ShowStoredImage(keibajoCode, kyori, trackCode, raceDate);
+}
+
+bool TCoursePicture::ShowStoredImage(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate) {
     if (LoadPicture(LatestCourseImage(keibajoCode, kyori, trackCode, raceDate))) return true;
     // Nothing for this race: no picture of an earlier race stays.
     img_->clear();

@@ -47,6 +47,10 @@ public:
     // delivered picture the newest stored one not dated after the race. True
     // when a picture is shown; else imgCourse is hidden.
     bool ShowRace(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate);
+    // The newest stored picture of the course, distance and track not dated
+    // after the race, into imgCourse and the pop-up; false (and imgCourse
+    // hidden) when there is none.
+    bool ShowStoredImage(const std::string& keibajoCode, int kyori, int trackCode, TDateTime raceDate);
 
     // The hover handlers (also called by the filter on imgCourse): the pop-up
     // at the picture's size + 2, its right edge 6 px past the picture's left

@@ -30,6 +30,10 @@
 #include "screens/UnitRaceSearch.h"
 #include "race/UnitRaceLists.h"
 #include "screens/FrameRaceHeader.h"
+#include "screens/FormCourse.h"
+#include "screens/UnitRaceVideoQt.h"
+#include <QAction>
+#include <QMenu>
 
 QPointer<TfrmDenma> frmDenma;
 
@@ -234,6 +238,39 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(btnOddsGet, &QPushButton::clicked, this, [this] { btnOddsGetClick(); });
     connect(btnSokuhoGet, &QPushButton::clicked, this, [this] { btnSokuhoGetClick(); });
 
+    // The comment grid sizes its past columns and runner rows together.
+    sideGrids_ = std::make_unique<TDenmaSideGrids>(presenter_->Race(), grdDenmaComment->Cells(),
+                                                   grdDenmaChokyo->Cells());
+    grdDenmaComment->OnCanSizeColumn = [this](int col) { return sideGrids_->grdDenmaCommentColumnSize(col); };
+    grdDenmaComment->OnCanSizeRow = [this](int row) { return sideGrids_->grdDenmaCommentRowSize(row); };
+    grdDenmaComment->OnEndColumnSize = [this](int col) { sideGrids_->grdDenmaCommentEndColumnSize(col); };
+    grdDenmaComment->OnEndRowSize = [this](int row) { sideGrids_->grdDenmaCommentEndRowSize(row); };
+
+    // Race video and course picture.
+    imgCourse = new QLabel(pnlMainTop);
+    imgCourse->setObjectName(QStringLiteral("imgCourse"));
+    imgCourse->setFixedSize(50, 38);
+    imgCourse->setScaledContents(true);
+    imgCourse->hide();
+    if (auto* top = qobject_cast<QBoxLayout*>(pnlMainTop->layout())) top->addWidget(imgCourse);
+    coursePicture_ = new TCoursePicture(imgCourse, this);
+    timCheckRV = new QTimer(this);
+    timCheckRV->setObjectName(QStringLiteral("timCheckRV"));
+    timCheckRV->setInterval(1000);
+    timCheckRV->setSingleShot(true);
+    actRacingViewer = new QAction(Q("映像表示"), this);
+    actRacingViewer->setObjectName(QStringLiteral("actRacingViewer"));
+    mnuRV = new QAction(Q("映像表示"), this);
+    mnuRV->setObjectName(QStringLiteral("mnuRV"));
+    popRacingViewer = new QMenu(this);
+    popRacingViewer->setObjectName(QStringLiteral("popRacingViewer"));
+    popRacingViewer->addAction(actRacingViewer);
+    video_ = std::make_unique<TDenmaVideo>(*presenter_, *this, DefaultRaceVideoLink());
+    connect(btnRacingViewer, &QPushButton::clicked, this, [this] { btnRacingViewerClick(); });
+    connect(timCheckRV, &QTimer::timeout, this, [this] { timCheckRVTimer(); });
+    connect(actRacingViewer, &QAction::triggered, this, [this] { actRacingViewerExecute(); });
+    connect(mnuRV, &QAction::triggered, actRacingViewer, &QAction::trigger);
+
     FormCreate();
 }
 
@@ -277,6 +314,7 @@ void TfrmDenma::FormClose() {
     if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "終了");
     timAuto->stop();
     timAlarm->stop();
+    timCheckRV->stop();
     try {
         presenter_->Race().WriteModifiedHosei();
     } catch (const std::exception& e) {
@@ -575,7 +613,10 @@ void TfrmDenma::ShowSeisekiCells() {
     grdDenmaMain->AutoSizeColumn(grids_->Col(P8));
 }
 
-void TfrmDenma::ShowCommentPage() { ShowDenmaCommentPage(*presenter_, *grids_, *this); }
+void TfrmDenma::ShowCommentPage() {
+    ShowDenmaCommentPage(*presenter_, *grids_, *this);
+    sideGrids_->ApplyCommentAttributes();
+}
 
 void TfrmDenma::SetupCellFilterCombo() {
     try {
@@ -601,3 +642,36 @@ void TfrmDenma::cboDenmaCellFilterChange() {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 馬柱絞込", e.what(), "");
     }
 }
+
+// ---- Race video and course picture ----
+
+void TfrmDenma::btnRacingViewerClick() {
+    Step(*this, closeWanted_, *presenter_, [&] { video_->btnRacingViewerClick(); });
+}
+
+void TfrmDenma::timCheckRVTimer() { video_->timCheckRVTimer(); }
+
+void TfrmDenma::actRacingViewerExecute() { video_->actRacingViewerExecute(); }
+
+void TfrmDenma::SetRaceVideoLink(TRaceVideoLink link) {
+    video_ = std::make_unique<TDenmaVideo>(*presenter_, *this, std::move(link));
+}
+
+void TfrmDenma::RaceLoadStarting() {
+    imgCourse->hide();
+    timCheckRV->stop();
+}
+
+void TfrmDenma::ShowCourseImage() {
+    const TRace& race = presenter_->Race();
+    coursePicture_->ShowRace(race.KeibajoCode, race.Kyori, race.TrackCode, race.KaisaiDate);
+}
+
+void TfrmDenma::ShowStoredCourseImage() {
+    const TRace& race = presenter_->Race();
+    coursePicture_->ShowStoredImage(race.KeibajoCode, race.Kyori, race.TrackCode, race.KaisaiDate);
+}
+
+void TfrmDenma::SetVideoButtonEnabled(bool enabled) { btnRacingViewer->setEnabled(enabled); }
+void TfrmDenma::StartVideoTimer() { timCheckRV->start(); }
+void TfrmDenma::StopVideoTimer() { timCheckRV->stop(); }

@@ -13,8 +13,13 @@
 #include "screens/ClassDenmaGrids.h"
 #include "screens/ClassDenmaOddsGet.h"
 #include "screens/ClassDenmaPresenter.h"
+#include "screens/UnitDenmaSideGrids.h"
+#include "screens/UnitRaceVideo.h"
 
+class QAction;
 class QComboBox;
+class QMenu;
+class TCoursePicture;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -33,7 +38,8 @@ class TfrmDenma : public QWidget,
                   public TDenmaPages,
                   public TDenmaGridsView,
                   public TDenmaAlarmView,
-                  public TRaceChangeReceiver {
+                  public TRaceChangeReceiver,
+                  public TRaceVideoView {
     Q_OBJECT
 public:
     explicit TfrmDenma(QWidget* owner = nullptr, TDenmaHooks hooks = DefaultDenmaHooks());
@@ -109,7 +115,10 @@ public:
     // The past-race cells, then the body weights.
     void ShowSeisekiCells() override;
     void ShowHojoPage() override { grids_->ShowHojoPage(); }
-    void ShowChokyoPage() override { grids_->ShowChokyoPage(); }
+    void ShowChokyoPage() override {
+        grids_->ShowChokyoPage();
+        sideGrids_->ApplyChokyoAttributes();
+    }
     void ShowCommentPage() override;
     // The expected-value page is filled by its own unit.
     void ShowKitaichiPage() override {}
@@ -123,6 +132,45 @@ public:
     void PumpMessages() override;
 
     TDenmaGrids& Grids() { return *grids_; }
+    // The comment and training grids' attributes and sizing; the comment
+    // page's filler applies the attributes after writing the cells.
+    TDenmaSideGrids& SideGrids() { return *sideGrids_; }
+
+    // ---- Race video and course picture ----
+    void btnRacingViewerClick();
+    // Also run by the race list before its JV-Link live fetch.
+    void timCheckRVTimer();
+    void actRacingViewerExecute();
+    // The past race of a right-clicked past-performance cell, and whether
+    // its popMarkRace shows mnuRV.
+    void SetRacingViewerKey(const _RacingViewerKey& key) { video_->SetRacingViewerKey(key); }
+    bool RacingViewerMenuVisible(const std::string& keibajoCode, const std::string& gradeCode,
+                                 TDateTime raceDate) const {
+        return video_->MenuVisible(keibajoCode, gradeCode, raceDate);
+    }
+    void ShowStoredCourseImage();
+    // In place of the hidden JV-Link window (tests).
+    void SetRaceVideoLink(TRaceVideoLink link);
+    TDenmaVideo& Video() { return *video_; }
+    TCoursePicture& CoursePicture() { return *coursePicture_; }
+
+    // TDenmaView: the video and picture steps of a load.
+    void RaceLoadStarting() override;
+    void ShowRaceVideoState() override { video_->ShowRaceVideoState(); }
+    void CheckRaceVideo() override { video_->CheckRaceVideo(); }
+    void ShowCourseImage() override;
+    // TRaceVideoView
+    void SetVideoButtonEnabled(bool enabled) override;
+    void StartVideoTimer() override;
+    void StopVideoTimer() override;
+
+    QLabel* imgCourse;
+    QTimer* timCheckRV;
+    QAction* actRacingViewer;
+    // The item of popMarkRace (inserted where that menu is built) and the
+    // video pop-up whose only item is the action.
+    QAction* mnuRV;
+    QMenu* popRacingViewer;
 
     // Controls.
     QFrame* pnlRaceHeader;
@@ -204,6 +252,9 @@ private:
 
     std::unique_ptr<TDenmaPresenter> presenter_;
     std::unique_ptr<TDenmaGrids> grids_;
+    std::unique_ptr<TDenmaVideo> video_;
+    std::unique_ptr<TDenmaSideGrids> sideGrids_;
+    TCoursePicture* coursePicture_ = nullptr;
     bool created_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;

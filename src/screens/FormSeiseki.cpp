@@ -23,6 +23,11 @@
 #include "platform/TextQt.h"
 #include "screens/FormDenma.h"
 #include "screens/FrameRaceHeader.h"
+#include "app/jString.h"
+#include "screens/FormCourse.h"
+#include "screens/UnitRaceVideoQt.h"
+#include <QEvent>
+#include <QTimer>
 
 TfrmSeiseki* frmSeiseki = nullptr;
 
@@ -183,6 +188,25 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     layout->addWidget(pagSeiseki, 1);
     layout->addWidget(pnlBottom);
 
+    // Race video and course picture: the picture over the result page's
+    // top right corner, the button left of 閉じる.
+    imgCourse = new QLabel(tabMain);
+    imgCourse->setObjectName(QStringLiteral("imgCourse"));
+    imgCourse->setFixedSize(50, 38);
+    imgCourse->setScaledContents(true);
+    imgCourse->hide();
+    tabMain->installEventFilter(this);
+    coursePicture_ = new TCoursePicture(imgCourse, this);
+    btnRacingViewer = NewButton("btnRacingViewer", "映像表示", pnlBottom);
+    bottom->insertWidget(1, btnRacingViewer);
+    timCheckRV = new QTimer(this);
+    timCheckRV->setObjectName(QStringLiteral("timCheckRV"));
+    timCheckRV->setInterval(1000);
+    timCheckRV->setSingleShot(true);
+    video_ = std::make_unique<TRaceVideo>(*this, DefaultRaceVideoLink());
+    connect(btnRacingViewer, &QPushButton::clicked, this, [this] { btnRacingViewerClick(); });
+    connect(timCheckRV, &QTimer::timeout, this, [this] { timCheckRVTimer(); });
+
     connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
@@ -219,12 +243,14 @@ void TfrmSeiseki::FormCreate() {
         if (gConfig->FormSeisekiHeight != 0 && gConfig->FormSeisekiWidth != 0)
             resize(gConfig->FormSeisekiWidth, gConfig->FormSeisekiHeight);
     }
+    btnRacingViewer->setVisible(video_->LinkAvailable() && gConfig && gConfig->RacingViewerUse);
     pagSeiseki->setCurrentIndex(0);
 }
 
 void TfrmSeiseki::FormClose() {
     btnClose->setFocus();
     if (gErrorLog) gErrorLog->AddTagged("競走成績", "終了");
+    timCheckRV->stop();
     if (!gConfig) return;
     SaveChildPlacement(this, gConfig->FormSeisekiHeight, gConfig->FormSeisekiWidth);
     gConfig->SeisekiCommentHeight = static_cast<uint16_t>(pnlCommentUma->height());
@@ -379,4 +405,76 @@ void TfrmSeiseki::RaceCardRefreshBasicInfo() {
 }
 void TfrmSeiseki::RaceCardReloadRace() {
     if (frmDenma) frmDenma->ReloadRace();
+}
+
+// ---- Race video and course picture ----
+
+void TfrmSeiseki::SetRaceVideoLink(TRaceVideoLink link) {
+    video_ = std::make_unique<TRaceVideo>(*this, std::move(link));
+}
+
+void TfrmSeiseki::RaceSwitchStarting() {
+    imgCourse->hide();
+    timCheckRV->stop();
+    btnRacingViewer->setEnabled(false);
+}
+
+void TfrmSeiseki::ShowRaceVideoAndCourse() {
+    const TSeisekiRaceKey* key = Presenter.CurrentKey();
+    if (!key) return;
+    int32_t code = 0;
+    const bool nar = TryStrToInt32(key->KeibajoCode, code) && code > 10;
+    btnRacingViewer->setVisible(!nar);
+    if (!nar) UpdateRacingViewerButton();
+    const TSeisekiRaceInfo& info = Presenter.RaceInfo();
+    coursePicture_->ShowRace(key->KeibajoCode, info.Kyori, info.TrackCode, key->RaceDate);
+}
+
+void TfrmSeiseki::UpdateRacingViewerButton() {
+    TSeisekiRaceKey* key = Presenter.CurrentKey();
+    if (!key) return;
+    video_->ShowState({key->VideoAsked, key->VideoAvailable},
+                      {key->KeibajoCode, key->RaceNo, Presenter.RaceInfo().GradeCode, key->RaceDate});
+}
+
+void TfrmSeiseki::timCheckRVTimer() {
+    TSeisekiRaceKey* key = Presenter.CurrentKey();
+    if (!key) {
+        timCheckRV->stop();
+        return;
+    }
+    video_->TimerCheck({key->VideoAsked, key->VideoAvailable}, {key->KeibajoCode, key->RaceNo, "", key->RaceDate});
+}
+
+void TfrmSeiseki::btnRacingViewerClick() {
+    if (gErrorLog) gErrorLog->AddTagged("競走成績", "「映像表示」ボタン");
+    const TSeisekiRaceKey* key = Presenter.CurrentKey();
+    if (key) video_->Play(key->KeibajoCode, key->RaceNo, key->RaceDate);
+}
+
+void TfrmSeiseki::ShowLocalCourseImage() {
+    const TSeisekiRaceKey* key = Presenter.CurrentKey();
+    if (!key) return;
+    const TSeisekiRaceInfo& info = Presenter.RaceInfo();
+    coursePicture_->ShowStoredImage(key->KeibajoCode, info.Kyori, info.TrackCode, key->RaceDate);
+}
+
+// The pop-up shows whenever it exists (made when either link control can
+// deliver course pictures), for NV-Link users too.
+void TfrmSeiseki::imgCourseMouseEnter() { coursePicture_->imgCourseMouseEnter(); }
+void TfrmSeiseki::imgCourseMouseLeave() { coursePicture_->imgCourseMouseLeave(); }
+
+void TfrmSeiseki::SetVideoButtonEnabled(bool enabled) { btnRacingViewer->setEnabled(enabled); }
+void TfrmSeiseki::StartVideoTimer() { timCheckRV->start(); }
+void TfrmSeiseki::StopVideoTimer() { timCheckRV->stop(); }
+
+void TfrmSeiseki::PlaceCourseImage() {
+    if (QWidget* page = imgCourse->parentWidget()) imgCourse->move(page->width() - imgCourse->width() - 4, 2);
+    imgCourse->raise();
+}
+
+bool TfrmSeiseki::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgCourse->parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PlaceCourseImage();
+    return QWidget::eventFilter(watched, event);
 }

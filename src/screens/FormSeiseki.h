@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "screens/ClassSeisekiComment.h"
 #include "screens/ClassSeisekiPresenter.h"
+#include "screens/UnitRaceVideo.h"
 
 class QAction;
 class QLabel;
@@ -20,8 +21,10 @@ class QPushButton;
 class QTabWidget;
 class TRichGrid;
 class TfraRaceHeader;
+class QTimer;
+class TCoursePicture;
 
-class TfrmSeiseki : public QWidget, public TSeisekiView, public TSeisekiCommentView {
+class TfrmSeiseki : public QWidget, public TSeisekiView, public TSeisekiCommentView, public TRaceVideoView {
     Q_OBJECT
 public:
     explicit TfrmSeiseki(QWidget* parent = nullptr);
@@ -60,8 +63,28 @@ public:
     void SetCorner(int n, const std::string& corner, const std::string& order) override;
     void HaitoFilled() override;
 
+    // ---- Race video and course picture ----
+    void btnRacingViewerClick();
+    void timCheckRVTimer();
+    void UpdateRacingViewerButton();
+    void ShowLocalCourseImage();
+    void imgCourseMouseEnter();
+    void imgCourseMouseLeave();
+    // In place of the hidden JV-Link window (tests).
+    void SetRaceVideoLink(TRaceVideoLink link);
+    TCoursePicture& CoursePicture() { return *coursePicture_; }
+    void RaceSwitchStarting() override;
+    void ShowRaceVideoAndCourse() override;
+    void SetVideoButtonEnabled(bool enabled) override;
+    void StartVideoTimer() override;
+    void StopVideoTimer() override;
+
     TSeisekiPresenter Presenter;
     TSeisekiComment Comment{Presenter, *this, *this};
+
+    QLabel* imgCourse;
+    QPushButton* btnRacingViewer;
+    QTimer* timCheckRV;
 
     TfraRaceHeader* fraRaceHeader2;
     QPushButton* btnPrior;
@@ -117,6 +140,11 @@ private:
     void SetupCommentsAndMarks();
     // The pending memo edit caught and the save offered; false keeps the window open.
     bool LeaveOnClose();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PlaceCourseImage();
+
+    std::unique_ptr<TRaceVideo> video_;
+    TCoursePicture* coursePicture_ = nullptr;
 };
 
 extern TfrmSeiseki* frmSeiseki;
