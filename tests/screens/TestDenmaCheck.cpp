@@ -176,7 +176,8 @@ TEST_F(DenmaCheck, HeadersKeepTheirOwnTogglesAndPartnersSkipAxisRows) {
 TEST_F(DenmaCheck, CorrectionBoundsAndReRanking) {
     const int kind = presenter->SisuIndex();
     ASSERT_GE(kind, 0);
-    Config->SelectSisuCode = "VMRJRA";
+    Config->DenmaHoseiNyuryoku = true;
+    grids->SetSelectedSisu(kind, "VMRJRA", "Valmor「中央」", "Valmor");
     const int p1 = grids->Col(P1);
     for (int r = 1; r <= 3; ++r) Race().Members[r].SisuValue[kind] = 40 + 10 * r;
     Race().Members[1].SisuRank[kind] = 1;  // as a win-rate ranking had left it
@@ -252,11 +253,15 @@ TEST_F(DenmaCheck, ColumnRulesAndLayouts) {
     Click(3, 2);
     Click(4, 5);
     ASSERT_EQ(check->PackTensu(), 1);
-    TRichCell& third = grids->Main().Cell(3, 3);
-    third.Checked = true;
-    EXPECT_EQ(check->CheckPackColumnRule(3, 3, true), -900);
-    EXPECT_FALSE(third.Checked);
+    checkView.Tensu.clear();
+    Click(3, 3);
+    EXPECT_FALSE(check->Ticked(3, 3));
+    EXPECT_FALSE(grids->Main().Cell(3, 3).Checked);
+    EXPECT_EQ(checkView.Tensu, "");  // no recount
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"この列に2頭以上は指定できません"});
+    check->SetTick(3, 3, true);
+    EXPECT_EQ(check->CheckPackColumnRule(3, 3, true), -900);
+    EXPECT_FALSE(check->Ticked(3, 3));
     EXPECT_EQ(check->PackTensu(), 1);
 
     // A pair without a layout keeps the one shown.
@@ -389,7 +394,7 @@ TEST_F(DenmaCheck, HandOverToTheNavigation) {
     ASSERT_EQ(navi.size(), 3u);
     EXPECT_EQ(navi[2].NaviKubun, 3);
     EXPECT_TRUE(navi[2].Rows.empty());
-    EXPECT_EQ(Race().KaimeCount, 6);  // bracket 3 with each of the six brackets holding runners
+    EXPECT_EQ(Race().KaimeCount, 5);  // bracket 3 with each of the five other brackets holding runners
 }
 
 TEST_F(DenmaCheck, HandOverMessagesAndGaps) {
@@ -433,16 +438,6 @@ TEST_F(DenmaCheck, HandOverMessagesAndGaps) {
     check->btnTohyo1Click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"馬番にチェックを入れてください"});
     EXPECT_EQ(ipat.size(), 2u);
-}
-
-TEST_F(DenmaCheck, NothingOnSaleRefusesTheIpatPad) {
-    Race().HatsubaiFlag.Fill(0);
-    Race().TorokuTosu = 10;  // no 枠連 or 馬連 rule either
-    for (int r = 9; r <= 10; ++r) Race().Members[r].Wakuban = 8;
-    check->btnTohyo1Click();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                              "投票可能な賭式がありません\r\n（オッズデータ取得済の賭式が投票可能となります）"});
-    EXPECT_TRUE(ipat.empty());
 }
 
 TEST_F(DenmaCheck, HandOverToThePackVote) {

@@ -1,0 +1,76 @@
+// The race card's vote buttons offscreen on a demo race, the navigation
+// and the IPAT pad recording what they are handed.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ScreensTestSupport.h"
+#include "app/UnitChildWindowHooks.h"
+#include "platform/RichGridQt.h"
+#include "race/ClassRace.h"
+#include "screens/FormDenma.h"
+
+namespace {
+
+class FormDenmaVoting : public TScreensFixture {
+protected:
+    FormDenmaVoting() {
+        Config->SelectSisuCode = "VMRJRA";
+        FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0);
+    }
+    ~FormDenmaVoting() override { ChildWindowHooks() = TChildWindowHooks{}; }
+};
+
+TEST_F(FormDenmaVoting, TwoWinnersAndTohyoOpenTheNavigation) {
+    std::vector<TDenmaNaviCall> navi;
+    int pads = 0;
+    TDenmaHooks hooks;
+    hooks.CallBakenNavi = [&](const TDenmaNaviCall& c) { navi.push_back(c); };
+    hooks.ShowIpatStandard = [&](const _TohyoYoko&) { ++pads; };
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, hooks);
+    card->resize(1000, 700);
+    card->show();
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    ASSERT_GT(card->Race().TorokuTosu, 2);
+    ASSERT_TRUE(card->btnTohyo1->isEnabled());
+    EXPECT_TRUE(card->btnTohyo2->isVisible());
+
+    // Nothing ticked on a JRA race: the IPAT pad.
+    card->btnTohyo1->click();
+    EXPECT_EQ(pads, 1);
+
+    // 1着 on runners 1 and 2, clicked on their boxes.
+    TRichGrid* grid = card->grdDenmaMain;
+    QApplication::processEvents();
+    for (int row : {1, 2}) {
+        const QRect box = grid->CheckBoxRect(3, row);
+        ASSERT_FALSE(box.isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+        EXPECT_EQ(card->Race().Members[row].CheckMark[1], 1) << row;
+    }
+    card->btnTohyo1->click();
+    ASSERT_EQ(navi.size(), 1u);
+    EXPECT_EQ(navi[0].NaviKubun, 1);
+    std::vector<std::pair<int, int>> rows;
+    for (const TDenmaKaimeSet& s : navi[0].Rows) rows.emplace_back(s.Kakeshiki, s.Hoshiki);
+    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{1, 0}, {6, 19}, {8, 19}}));
+    EXPECT_EQ(navi[0].SisuPos, card->SisuIndex());
+    // The race's bet list holds row 1 (単勝 of the two winners).
+    EXPECT_EQ(card->Race().KaimeCount, 2);
+    EXPECT_TRUE(card->isEnabled());
+
+    // ボックス of ３連単 counts on the window and clears the marks.
+    card->cboHoshiki->setCurrentIndex(TDenmaCheck::Box);
+    card->cboHoshikiChange();
+    EXPECT_EQ(card->Race().Members[1].CheckMark[1], 0);
+    EXPECT_FALSE(card->btnTohyo2->isVisible());
+    EXPECT_TRUE(card->edtPackTensu->isVisible());
+    delete card;
+}
+
+}  // namespace
