@@ -793,6 +793,8 @@ void TDenmaCheck::btnUmabanCheckClick() {
 }
 
 void TDenmaCheck::ResetSelections() {
+    // The grid's rows come back unticked: no mark may stay behind them.
+    Race().ClearCheckMarks();
     for (auto& col : tick_) col.fill(false);
     formation_.fill(false);
     AllCheckable();

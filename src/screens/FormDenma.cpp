@@ -355,8 +355,9 @@ void TfrmDenma::ArrangeControls() {
     try {
         const int w = TDenmaPresenter::StandardButtonWidth(width());
         for (QPushButton* b : {btnGetSisu, btnDisplayOdds, btnRacingViewer, btnCallFormSeiseki, btnOddsGet,
-                               btnSokuhoGet, btnClose})
+                               btnSokuhoGet, btnClose, btnTohyo1, btnTohyo2})
             b->setFixedWidth(w);
+        btnUmabanCheck->setFixedWidth(TDenmaPresenter::UmabanCheckWidth(width()));
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - フッター幅調整", e.what(), "");
     }

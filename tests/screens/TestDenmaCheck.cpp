@@ -210,6 +210,34 @@ TEST_F(DenmaCheck, CorrectionBoundsAndReRanking) {
     EXPECT_EQ(Race().Members[2].SisuRank[kind], 3);
 }
 
+TEST_F(DenmaCheck, RightClicksRememberTheirContext) {
+    TMemberInfo& m = Race().Members[3];
+    m.Bamei = "テストホース";
+    m.KettoTorokuBango = 2021100003;
+    m.KishuName = "騎手一";
+    m.KishuCode = 1234;
+    m.ChokyoshiName = "調教一";
+    m.ChokyoshiCode = 567;
+    std::array<std::string, 6> captions;
+    EXPECT_EQ(check->grdDenmaMainRightClickCell(7, 3, captions), TDenmaPopup::MarkHorse);
+    EXPECT_EQ(captions[0], "テストホースをランクAに設定");
+    EXPECT_EQ(captions[5], "テストホースをランクから削除");
+    EXPECT_EQ(check->Context().KettoTorokuBango, 2021100003);
+    EXPECT_EQ(check->Context().HorseRow, 3);
+    EXPECT_EQ(check->grdDenmaMainRightClickCell(9, 3, captions), TDenmaPopup::MarkKishu);
+    EXPECT_EQ(captions[4], "騎手一をランクEに設定");
+    EXPECT_EQ(check->Context().KishuCode, 1234);
+    EXPECT_EQ(check->grdDenmaHojoRightClickCell(3, 3, captions), TDenmaPopup::MarkChokyoshi);
+    EXPECT_EQ(captions[1], "調教一をランクBに設定");
+    EXPECT_EQ(check->Context().ChokyoshiCode, 567);
+    EXPECT_EQ(check->grdDenmaHojoRightClickCell(2, 3, captions), TDenmaPopup::None);
+    EXPECT_EQ(check->grdDenmaMainRightClickCell(12, 0, captions), TDenmaPopup::FixedCol);
+    EXPECT_EQ(check->Context().HeaderCol, 12);
+    // An empty past cell opens nothing.
+    EXPECT_EQ(check->grdDenmaMainRightClickCell(grids->Col(P9), 3, captions), TDenmaPopup::None);
+    EXPECT_EQ(check->grdDenmaMainRightClickCell(4, 3, captions), TDenmaPopup::None);
+}
+
 // ---- Voting bar ----
 
 TEST_F(DenmaCheck, TicketCounts) {

@@ -12,6 +12,10 @@
 #include "platform/RichGridQt.h"
 #include "race/ClassRace.h"
 #include "screens/FormDenma.h"
+#include "screens/FormSeiseki.h"
+#include "platform/TextQt.h"
+#include <QAction>
+#include <QMenu>
 
 namespace {
 
@@ -70,6 +74,38 @@ TEST_F(FormDenmaVoting, TwoWinnersAndTohyoOpenTheNavigation) {
     EXPECT_EQ(card->Race().Members[1].CheckMark[1], 0);
     EXPECT_FALSE(card->btnTohyo2->isVisible());
     EXPECT_TRUE(card->edtPackTensu->isVisible());
+    delete card;
+}
+
+TEST_F(FormDenmaVoting, PastCellMenuAndDoubleClick) {
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    TRichGrid* grid = card->grdDenmaMain;
+    const int first = card->Grids().Col(P9);
+    int row = 0;
+    for (int r = 1; r <= card->Race().TorokuTosu && row == 0; ++r)
+        if (!grid->Cells().Text(first, r).empty()) row = r;
+    ASSERT_GT(row, 0) << "no past cell on the demo race";
+    grid->OnRightClickCell(first, row);
+    ASSERT_EQ(grid->PopupMenu, card->popMarkRace);
+    EXPECT_FALSE(card->mnuRV->isVisible());  // no JV-Link
+    const TDenmaClickContext& c = card->Check().Context();
+    EXPECT_EQ(c.KakoRaceDate, EncodeDate(2024, 5, 26));
+    grid->OnRightClickCell(7, row);
+    EXPECT_EQ(grid->PopupMenu, card->popMarkHorse);
+    EXPECT_NE(card->popMarkHorse->actions().at(0)->text().indexOf(Cp932ToQString("をランクAに設定")), -1);
+    card->popMarkHorse->actions().at(1)->trigger();  // B
+    EXPECT_EQ(card->Race().Members[row].MarkHorseRank, "B");
+    grid->OnRightClickCell(card->Grids().Col(P9) + 20, row);
+    EXPECT_EQ(grid->PopupMenu, nullptr);
+
+    // A double click opens the past race alone in the results window.
+    grid->OnDblClickCell(first, row);
+    ASSERT_NE(frmSeiseki, nullptr);
+    EXPECT_EQ(frmSeiseki->Presenter.RaceInfo().RaceDate, EncodeDate(2024, 5, 26));
+    delete frmSeiseki;
     delete card;
 }
 
