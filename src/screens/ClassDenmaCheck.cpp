@@ -509,7 +509,8 @@ void TDenmaCheck::SetPackColumns(uint8_t kakeshiki, uint8_t hoshiki) {
         colKind_.fill(TPackColKind::Free);
         multi_ = false;
         view_.SetMultiBox(false, false);
-        view_.SetFilterRows({true, true, true}, {"1着", "2着", "3着"});
+        filterShown_ = {true, true, true};
+        view_.SetFilterRows(filterShown_, {"1着", "2着", "3着"});
         grids_.SetPackType(kakeshiki, hoshiki);
         return;
     }
@@ -531,14 +532,16 @@ void TDenmaCheck::SetPackColumns(uint8_t kakeshiki, uint8_t hoshiki) {
         colKind_[static_cast<size_t>(i)] = col.Kind;
         labels[static_cast<size_t>(i)] = col.Title;
     }
-    view_.SetFilterRows(layout->Filters, labels);
+    filterShown_ = layout->Filters;
+    view_.SetFilterRows(filterShown_, labels);
     grids_.SetPackType(kakeshiki, hoshiki);
 }
 
 void TDenmaCheck::SetUmabanFilterVisible(bool row1, bool row2, bool row3) {
     std::array<std::string, 3> labels;
     for (int i = 0; i < 3; ++i) labels[static_cast<size_t>(i)] = Cells().ColCount() > 5 ? Cells().Text(3 + i, 0) : "";
-    view_.SetFilterRows({row1, row2, row3}, labels);
+    filterShown_ = {row1, row2, row3};
+    view_.SetFilterRows(filterShown_, labels);
 }
 
 int32_t TDenmaCheck::CheckPackColumnRule(int col, int row, bool checked) {
@@ -774,13 +777,8 @@ bool TDenmaCheck::IsTanshoKitaichiInFilter(int filterRow, int umaban) const {
 void TDenmaCheck::btnUmabanCheckClick() {
     Log("「馬番ﾁｪｯｸ」ボタン");
     if (!CheckKitaichiFilterInput()) return;
-    const std::array<bool, 3> shown = [&] {
-        std::array<bool, 3> s{};
-        for (int k = 0; k < 3; ++k) s[static_cast<size_t>(k)] = Cells().ColWidth(3 + k) > 0;
-        return s;
-    }();
     for (int k = 1; k <= 3; ++k) {
-        if (!shown[static_cast<size_t>(k - 1)]) continue;
+        if (!filterShown_[static_cast<size_t>(k - 1)]) continue;
         for (int r = 1; r <= RowCount(); ++r) {
             if (Scratched(r)) continue;
             ApplyTick(2 + k, r, IsOverRateFilter(k, r) && IsTanshoKitaichiInFilter(k, r));

@@ -171,6 +171,7 @@ private:
     std::array<std::array<bool, 25>, 4> tick_{};
     std::array<std::array<bool, 25>, 3> checkable_{};
     std::array<bool, 3> headerToggle_{};
+    std::array<bool, 3> filterShown_{true, true, true};
     std::array<bool, 19> formation_{};
     std::array<TPackColKind, 3> colKind_{TPackColKind::Free, TPackColKind::Free, TPackColKind::Free};
     std::vector<uint8_t> kakeshikiList_;
