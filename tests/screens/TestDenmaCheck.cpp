@@ -446,6 +446,17 @@ TEST_F(DenmaCheck, HandOverMessagesAndGaps) {
     Click(3, 1);
     Click(3, 2);
 
+    // Odds not read yet: the navigation still opens, with odds flag 0.
+    Race().HatsubaiFlag.Fill(0);
+    Click(3, 1);
+    check->btnTohyo1Click();
+    ASSERT_EQ(navi.size(), 2u);
+    EXPECT_EQ(navi[1].OddsFlag, 0);
+    EXPECT_FALSE(navi[1].Rows.empty());
+    Click(3, 1);
+    Race().HatsubaiFlag.Fill(1);
+    Race().HatsubaiFlag[6] = 0;
+
     // Nothing checked: the IPAT pad on a JRA race.
     Race().Members[8].IjoKubun = 1;
     check->btnTohyo1Click();

@@ -11,6 +11,7 @@
 #include "app/UnitChildWindowHooks.h"
 #include "platform/RichGridQt.h"
 #include "race/ClassRace.h"
+#include "screens/ClassDenmaSeisekiCells.h"
 #include "screens/FormDenma.h"
 #include "screens/FormSeiseki.h"
 #include "platform/TextQt.h"
@@ -101,7 +102,31 @@ TEST_F(FormDenmaVoting, PastCellMenuAndDoubleClick) {
     grid->OnRightClickCell(card->Grids().Col(P9) + 20, row);
     EXPECT_EQ(grid->PopupMenu, nullptr);
 
-    // A double click opens the past race alone in the results window.
+    // Fixed columns up to the clicked header, and back.
+    grid->OnRightClickCell(7, 0);
+    ASSERT_EQ(grid->PopupMenu, card->popFixedCol);
+    card->popFixedCol->actions().at(0)->trigger();
+    EXPECT_EQ(grid->Cells().FixedCols(), 8);
+    EXPECT_EQ(Config->DenmaFixedCol, 8);
+    card->popFixedCol->actions().at(1)->trigger();
+    EXPECT_EQ(grid->Cells().FixedCols(), 0);
+    EXPECT_EQ(Config->DenmaFixedCol, 0);
+
+    // Overseas and pre-1986 races are refused; another opens alone in the
+    // results window.
+    const int index = card->Grids().SeisekiCells().CellIndexAt(first, row);
+    TSeisekiCell& cell = card->Race().Members[row].Seiseki.at(static_cast<size_t>(index));
+    const TSeisekiCell kept = cell;
+    cell.DataKubun = "B";
+    grid->OnDblClickCell(first, row);
+    cell = kept;
+    cell.KaisaiDate = EncodeDate(1985, 12, 31);
+    grid->OnDblClickCell(first, row);
+    cell = kept;
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "海外成績は参照できません");
+    EXPECT_EQ(Ui.Boxes[1].Text, "1986年以前の成績は参照できません");
+    EXPECT_EQ(frmSeiseki, nullptr);
     grid->OnDblClickCell(first, row);
     ASSERT_NE(frmSeiseki, nullptr);
     EXPECT_EQ(frmSeiseki->Presenter.RaceInfo().RaceDate, EncodeDate(2024, 5, 26));
