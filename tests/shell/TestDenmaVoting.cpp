@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include "../screens/ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
@@ -15,6 +16,7 @@
 #include "shell/UnitDenmaVotingQt.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/FormBakenNavi.h"
+#include "voting/FormIpatStandard.h"
 
 namespace {
 
@@ -71,6 +73,31 @@ TEST_F(DenmaVoting, TohyoOpensTheNavigationOnTheCardsRace) {
 
     delete card;
     EXPECT_EQ(NaviRaceCard(), nullptr);
+}
+
+TEST_F(DenmaVoting, NothingTickedOpensAUsableIpatPadOwnedByTheCard) {
+    auto* card = new TfrmDenma;
+    ChildWindowHooks().AddMdiChild(card);
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    bool seen = false, enabled = false;
+    QObject* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* pad = qobject_cast<TfrmIpatStandard*>(QApplication::activeModalWidget());
+        ASSERT_NE(pad, nullptr);
+        seen = true;
+        enabled = pad->isEnabled();
+        owner = pad->parent();
+        pad->reject();
+    });
+    card->btnTohyo1->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(enabled);  // the hand-over disables the card, not its pad
+    EXPECT_EQ(owner, card);
+    EXPECT_TRUE(card->isEnabled());
+    EXPECT_TRUE(card->findChildren<TfrmIpatStandard*>().isEmpty());  // freed when it closed
+    delete card;
 }
 
 }  // namespace
