@@ -84,6 +84,8 @@ TDateTime TDenmaPresenter::LatestPostTime() const {
 
 bool TDenmaPresenter::IsNar() const { return race_->KeibajoCode > "10"; }
 
+std::string TDenmaPresenter::SisuComboText() const { return view_.SisuComboText(); }
+
 bool TDenmaPresenter::DisplayingOdds() const { return gConfig && gConfig->DisplayOddsKubun == 1; }
 
 // ---- Busy scope of the three windows -----------------------------------------
@@ -164,6 +166,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
             UiServices().MessageBox("出馬情報を表示できません", "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
     } else {
         race.ReadSokuhoUmagoto();
+        view_.ShowWakuChecks();
         race.ReadKettoInfo();
         if (gConfig) race.TanshoRitsuGensanKeisu = gConfig->TanshoRitsuGensanKeisu;
         if (sisuIndex_ >= 0) race.ReadSisuFile(sisuIndex_, view_.TanshoRitsuKeisan());
@@ -182,6 +185,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
     view_.SetButtonEnabled(TDenmaButton::GetSisu, !StartsWith(sisuCode_, "HOSEIO"));
     EnableFetchButtons();
     view_.ShowCourseImage();
+    view_.RaceLoadFinished();
 }
 
 void TDenmaPresenter::UpdatePriorNext() {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "screens/UnitDenmaHandOver.h"
+#include "screens/UnitTohyoYoko.h"
 
 class TDenmaAlarm;
 class TRace;
@@ -68,6 +70,11 @@ public:
     virtual void ShowRaceVideoState() {}
     virtual void CheckRaceVideo() {}
     virtual void ShowCourseImage() {}
+    // The check marks and voting bar: cleared selections at a load's start,
+    // the bracket pictures once the runners are read, the bar refreshed at
+    // its end.
+    virtual void ShowWakuChecks() {}
+    virtual void RaceLoadFinished() {}
 };
 
 // The grid work of the load steps: the four grids' cells.
@@ -109,6 +116,12 @@ struct TDenmaHooks {
     // The index download dialog run hidden for the product (JV flag: the
     // JV-Link dialog, else the data-server one).
     std::function<void(const std::string& sisuCode, bool jv)> DownloadSisu;
+    // The betting road (installed by the shell; without them the vote
+    // buttons stay disabled): the navigation, the modal IPAT pad owned by
+    // the card, the pack vote.
+    std::function<void(const TDenmaNaviCall& call)> CallBakenNavi = {};
+    std::function<void(const _TohyoYoko& yoko)> ShowIpatStandard = {};
+    std::function<void(const TDenmaPackLine& line)> CallPackTohyo = {};
 };
 
 class TDenmaPresenter {
@@ -198,6 +211,9 @@ public:
     // ---- Read by other windows ------------------------------------------
     TRace& Race() { return *race_; }
     bool IsNar() const;
+    const TDenmaHooks& Hooks() const { return hooks_; }
+    // The chosen product's text in cboSisuCode.
+    std::string SisuComboText() const;
 
     // Page-filled and work flags, cleared by every load.
     std::array<bool, 5> PageFilled{};

@@ -85,6 +85,10 @@ TDenmaHooks DefaultDenmaHooks() {
             RunHidden(dialog);
         }
     };
+    const TDenmaHooks& voting = DenmaVotingHooks();
+    hooks.CallBakenNavi = voting.CallBakenNavi;
+    hooks.ShowIpatStandard = voting.ShowIpatStandard;
+    hooks.CallPackTohyo = voting.CallPackTohyo;
     return hooks;
 }
 
@@ -214,6 +218,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(btnDisplayOdds, &QPushButton::clicked, this, [this] { btnDisplayOddsClick(); });
     connect(btnGetSisu, &QPushButton::clicked, this, [this] { btnGetSisuClick(); });
     connect(pagDenma, &QTabWidget::currentChanged, this, [this](int) {
+        if (created_) ShowVotingBar();
         if (created_ && !presenter_->Busy()) pagDenmaChange();
     });
     connect(cboSisuCode, QOverload<int>::of(&QComboBox::activated), this, [this](int) { cboSisuCodeChange(); });
@@ -281,6 +286,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(actRacingViewer, &QAction::triggered, this, [this] { actRacingViewerExecute(); });
     connect(mnuRV, &QAction::triggered, actRacingViewer, &QAction::trigger);
 
+    CreateVotingBar(bottomLayout, topLayout);
     FormCreate();
 }
 
@@ -325,6 +331,7 @@ void TfrmDenma::FormClose() {
     timAuto->stop();
     timAlarm->stop();
     timCheckRV->stop();
+    SaveVotingBar();
     try {
         presenter_->Race().WriteModifiedHosei();
     } catch (const std::exception& e) {
@@ -358,8 +365,9 @@ void TfrmDenma::ArrangeControls() {
     try {
         const int w = TDenmaPresenter::StandardButtonWidth(width());
         for (QPushButton* b : {btnGetSisu, btnDisplayOdds, btnRacingViewer, btnCallFormSeiseki, btnOddsGet,
-                               btnSokuhoGet, btnClose})
+                               btnSokuhoGet, btnClose, btnTohyo1, btnTohyo2})
             b->setFixedWidth(w);
+        btnUmabanCheck->setFixedWidth(TDenmaPresenter::UmabanCheckWidth(width()));
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - フッター幅調整", e.what(), "");
     }
@@ -668,6 +676,7 @@ void TfrmDenma::SetRaceVideoLink(TRaceVideoLink link) {
 }
 
 void TfrmDenma::RaceLoadStarting() {
+    check_->ResetSelections();
     imgCourse->hide();
     timCheckRV->stop();
 }

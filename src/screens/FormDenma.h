@@ -10,6 +10,7 @@
 
 #include "import/LinkWindowHooks.h"
 #include "screens/ClassDenmaAlarm.h"
+#include "screens/ClassDenmaCheck.h"
 #include "screens/ClassDenmaGrids.h"
 #include "screens/ClassDenmaMarks.h"
 #include "screens/ClassDenmaOddsGet.h"
@@ -18,7 +19,9 @@
 #include "screens/UnitRaceVideo.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QMenu;
 class TCoursePicture;
 class QFrame;
@@ -31,8 +34,11 @@ class TRichGrid;
 class TfraRaceHeader;
 
 // The realtime requests through the hidden link windows and the index
-// download dialogs run hidden.
+// download dialogs run hidden; the betting road as the shell installed it
+// in DenmaVotingHooks.
 TDenmaHooks DefaultDenmaHooks();
+// The navigation, IPAT pad and pack-vote calls of every new race card.
+TDenmaHooks& DenmaVotingHooks();
 
 class TfrmDenma : public QWidget,
                   public TDenmaView,
@@ -40,7 +46,8 @@ class TfrmDenma : public QWidget,
                   public TDenmaGridsView,
                   public TDenmaAlarmView,
                   public TRaceChangeReceiver,
-                  public TRaceVideoView {
+                  public TRaceVideoView,
+                  public TDenmaCheckView {
     Q_OBJECT
 public:
     explicit TfrmDenma(QWidget* owner = nullptr, TDenmaHooks hooks = DefaultDenmaHooks());
@@ -244,6 +251,60 @@ public:
     // The mark registrations of the pop-up menus.
     TDenmaMarks& Marks() { return *marks_; }
 
+    // ---- Check marks, voting bar and the hand-over (FormDenmaVoting.cpp) ----
+    TDenmaCheck& Check() { return *check_; }
+    void btnTohyo1Click();
+    void btnTohyo2Click();
+    void cboHoshikiChange();
+    void cboKakeshikiChange();
+    void chkMultiClick();
+    void btnUmabanCheckClick();
+    void grdDenmaMainRightClickCell(int col, int row);
+    void grdDenmaHojoRightClickCell(int col, int row);
+    void grdDenmaMainDblClickCell(int col, int row);
+    // The results window on one past race of a runner.
+    void ShowKakoSeiseki(int row, int index);
+    void pmnFixedColShiteiClick();
+    void pmnFixedColKaijoClick();
+    // The bottom controls of the voting bar for the page and method.
+    void ShowVotingBar();
+    void ShowWakuChecks() override { check_->ShowWakuChecks(); }
+    void RaceLoadFinished() override;
+    // TDenmaCheckView
+    void SetTohyo2Visible(bool visible) override;
+    void SetPackControlsVisible(bool visible) override;
+    void SetMultiBox(bool visible, bool checked) override;
+    void SetUmabanCheckVisible(bool visible) override;
+    void SetTohyoEnabled(bool tohyo1, bool tohyo2) override;
+    void SetKakeshikiItems(const std::vector<std::string>& items, int itemIndex) override;
+    void SetPackTensu(const std::string& text) override;
+    void SetFilterRows(const std::array<bool, 3>& visible, const std::array<std::string, 3>& labels) override;
+    TUmabanFilterRow FilterRow(int row) const override;
+    void FocusKitaichiFrom(int row) override;
+    void FitCheckColumns() override;
+    void SelectCell(int col, int row) override;
+
+    QPushButton* btnTohyo1;
+    QPushButton* btnTohyo2;
+    QComboBox* cboKakeshiki;
+    QComboBox* cboHoshiki;
+    QCheckBox* chkMulti;
+    QLineEdit* edtPackTensu;
+    QLabel* lblPackTensu;
+    QPushButton* btnUmabanCheck;
+    std::array<QLabel*, 3> lblHeikinUma{};
+    std::array<QComboBox*, 3> cboTanRenFuku{};
+    std::array<QLineEdit*, 3> edtHeikinTekichuRitsuKeisu{};
+    std::array<QLineEdit*, 3> edtKitaichiFrom{};  // edtKitaichi1_1 ..
+    std::array<QLineEdit*, 3> edtKitaichiTo{};    // edtKitaichi1_2 ..
+    std::array<QWidget*, 3> pnlFilterRows{};
+    QMenu* popFixedCol;
+    QMenu* popMarkHorse;
+    QMenu* popMarkKishu;
+    QMenu* popMarkRace;
+    QMenu* popMarkChokyoshi;
+    QMenu* popCurrentMarkRace;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -252,6 +313,8 @@ private:
     void FormCreate();
     void FormClose();
     QPushButton* Button(TDenmaButton button) const;
+    void CreateVotingBar(QLayout* bottom, QLayout* top);
+    void SaveVotingBar();
 
     std::unique_ptr<TDenmaPresenter> presenter_;
     std::unique_ptr<TDenmaGrids> grids_;
@@ -264,6 +327,7 @@ private:
     std::unique_ptr<TDenmaAlarm> alarm_;
     std::unique_ptr<TDenmaOddsGet> oddsGet_;
     std::unique_ptr<TDenmaMarks> marks_;
+    std::unique_ptr<TDenmaCheck> check_;
 };
 
 extern QPointer<TfrmDenma> frmDenma;

@@ -47,6 +47,7 @@
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
+#include "shell/UnitDenmaVotingQt.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -259,6 +260,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     InstallIndexDialogs();
     InstallVotingDialogs();
     InstallNaviTohyo();
+    InstallDenmaVoting();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -274,6 +276,7 @@ TfrmMain::~TfrmMain() {
     RemoveIndexDialogs();
     RemoveVotingDialogs();
     RemoveNaviTohyo();
+    RemoveDenmaVoting();
     if (frmSplash) {
         delete frmSplash;
         frmSplash = nullptr;

@@ -1,0 +1,83 @@
+#include "shell/UnitDenmaVotingQt.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "app/UnitChildWindowHooks.h"
+#include "screens/FormDenma.h"
+#include "strategy/FormBakenNavi.h"
+#include "voting/FormIpatStandard.h"
+#include "voting/FormPackTohyo.h"
+
+namespace {
+
+// The open race card as the navigation reads it.
+class TDenmaNaviCard : public TNaviRaceCard {
+public:
+    QPointer<TfrmDenma> Card;
+    TRace& CurrentRace() override { return Card->Race(); }
+    int32_t CurrentPosition() const override { return Card->Position(); }
+    void ShowRace(int32_t position) override { Card->ShowRace(position); }
+};
+
+TDenmaNaviCard& NaviCard() {
+    static TDenmaNaviCard card;
+    return card;
+}
+
+// The navigation reads the card that handed over; it forgets it when the
+// card goes.
+void AttachCard() {
+    TDenmaNaviCard& card = NaviCard();
+    if (card.Card != frmDenma) {
+        card.Card = frmDenma;
+        if (frmDenma)
+            QObject::connect(frmDenma, &QObject::destroyed, [] {
+                if (NaviRaceCard() == &NaviCard()) NaviRaceCard() = nullptr;
+            });
+    }
+    NaviRaceCard() = card.Card ? &card : nullptr;
+}
+
+TfrmBakenNavi* FindOrCreateNavi(bool& created) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* navi = qobject_cast<TfrmBakenNavi*>(w); navi && navi->objectName() == QStringLiteral("frmBakenNavi")) {
+            created = false;
+            return navi;
+        }
+    created = true;
+    auto* navi = new TfrmBakenNavi;
+    navi->setAttribute(Qt::WA_DeleteOnClose);
+    if (ChildWindowHooks().AddMdiChild) ChildWindowHooks().AddMdiChild(navi);
+    return navi;
+}
+
+void CallBakenNavi(const TDenmaNaviCall& call) {
+    AttachCard();
+    bool created = false;
+    TfrmBakenNavi* navi = FindOrCreateNavi(created);
+    if (!created) navi->ClearKitaichiGridRows();
+    for (const TDenmaKaimeSet& s : call.Rows) navi->AddKitaichiGridRow(s.Kakeshiki, s.Hoshiki, s.Tensu, s.Kitaichi);
+    navi->ExecNavi(call.NaviKubun, call.SisuReadFlag, call.OddsFlag, call.SisuPos);
+    QWidget* frame = navi->parentWidget() ? navi->parentWidget() : navi;
+    frame->show();
+    frame->raise();
+    navi->show();
+}
+
+}  // namespace
+
+void InstallDenmaVoting() {
+    TDenmaHooks& hooks = DenmaVotingHooks();
+    hooks.CallBakenNavi = CallBakenNavi;
+    hooks.ShowIpatStandard = [](const _TohyoYoko& yoko) { OpenIpatStandard(yoko, frmDenma); };
+    hooks.CallPackTohyo = [](const TDenmaPackLine& line) {
+        OpenPackTohyo(true, line.RaceDate, line.Course, line.Masks, line.RaceNo, line.Kakeshiki, line.Hoshiki,
+                      line.Tensu, 0, line.Multi);
+    };
+}
+
+void RemoveDenmaVoting() {
+    DenmaVotingHooks() = TDenmaHooks{};
+    if (NaviRaceCard() == &NaviCard()) NaviRaceCard() = nullptr;
+}
