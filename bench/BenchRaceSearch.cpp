@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,6 +29,8 @@ constexpr int kRaces = 100000;
 // eight. Every second race has a fill rate in its year's region file.
 void Generate(TdmdQV& dm, const TSisu& sisu) {
     TDatabase& db = dm.conRace;
+    // Room for the whole load, so no page is written twice before the commit.
+    db.ExecSQL("PRAGMA cache_size = -262144");
     db.BeginTrans();
     TStatement ra(db,
                   "INSERT INTO レース詳細 (データ区分, 開催年月日, 競馬場コード, 開催回, 開催日目, レース番号, "
@@ -56,9 +59,10 @@ void Generate(TdmdQV& dm, const TSisu& sisu) {
         hr.SetParam("d", date);
         hr.SetParam("c", course);
         hr.SetParam("r", raceNo);
-        hr.SetParam("t1", 110 + (i * 7919) % 5000);
-        hr.SetParam("f1", 100 + (i * 31) % 900);
-        hr.SetParam("s1", 1000 + (i * 104729) % 900000);
+        const int64_t n = i;
+        hr.SetParam("t1", 110 + (n * 7919) % 5000);
+        hr.SetParam("f1", 100 + (n * 31) % 900);
+        hr.SetParam("s1", 1000 + (n * 104729) % 900000);
         hr.ExecSQL();
         if (i % 2 == 0) {
             char line[64];
