@@ -176,14 +176,62 @@ int TRaceSearchPresenter::BuildDateQuery(int row, TQuery& query) {
     return 0;
 }
 
+// The wait window goes before any box of the run.
+void TRaceSearchPresenter::CloseWait() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (EndWait) EndWait();
+}
+
+int TRaceSearchPresenter::BuildJokenQuery(TQuery& query, TSearchFilters& filters) {
+    JokenFocus.clear();
+    TJokenQuery q;
+    try {
+        q = ::BuildJokenQuery(JokenPage.ToJoken());
+    } catch (const std::exception& e) {
+        CloseWait();
+        ReportError("レース検索 - SQL文構成", e.what(), "SQL = " + q.Sql);
+        return -900;
+    }
+    if (q.Result != 0) {
+        CloseWait();
+        Warn(q.Message);
+        JokenFocus = q.Focus;
+        return -900;
+    }
+    try {
+        query.SetSQL(q.Sql);
+        for (const auto& [name, value] : q.Params) query.SetParam(name, value);
+    } catch (const std::exception& e) {
+        CloseWait();
+        ReportError("レース検索 - SQL設定", e.what(), "SQL = " + q.Sql);
+        return -900;
+    }
+    filters = q.Filters;
+    return 0;
+}
+
 int TRaceSearchPresenter::Run(int row, const TSearchFilters& filters) {
     KensakuCount = 0;
     KensakuRec.clear();
     TBusyCursor busy;
     TQuery& query = dmdQV->dstRace;
     query.Close();
-    if (const int r = BuildDateQuery(row, query); r != 0) return r;
-    return RunQuery(query, filters);
+    if (!ByJoken) {
+        if (const int r = BuildDateQuery(row, query); r != 0) return r;
+        return RunQuery(query, filters);
+    }
+    struct TWait {
+        TRaceSearchPresenter& P;
+        explicit TWait(TRaceSearchPresenter& p) : P(p) {
+            if (P.BeginWait) P.BeginWait();
+            P.waiting_ = true;
+        }
+        ~TWait() { P.CloseWait(); }
+    } wait(*this);
+    TSearchFilters joken;
+    if (const int r = BuildJokenQuery(query, joken); r != 0) return r;
+    return RunQuery(query, joken);
 }
 
 int TRaceSearchPresenter::RunQuery(TQuery& query, const TSearchFilters& filters) {
@@ -193,9 +241,11 @@ int TRaceSearchPresenter::RunQuery(TQuery& query, const TSearchFilters& filters)
         const int64_t count = query.RecordCount();
         if (count == 0) {
             query.Close();
+            CloseWait();
             Warn("条件に一致するレースデータが存在しません");
             return -900;
         }
+        if (count >= 1000) CloseWait();
         if (count >= 1000 &&
             UiServices().MessageBox("検索結果が1000件以上抽出されました。\r\n処理を続行しますか？", kCaption,
                                     TMsgIcon::Question, TMsgButtons::YesNo) != TMsgResult::Yes) {
@@ -243,10 +293,12 @@ int TRaceSearchPresenter::RunQuery(TQuery& query, const TSearchFilters& filters)
     } catch (const std::exception& e) {
         query.Close();
         KensakuRec.clear();
+        CloseWait();
         ReportError("レース検索 - 検索実行", e.what(), "SQL = " + query.SQL());
         return -999;
     }
     KensakuCount = static_cast<int>(KensakuRec.size());
+    CloseWait();
     if (KensakuCount == 0) {
         Warn("条件に一致するレースデータが存在しません");
         return -900;

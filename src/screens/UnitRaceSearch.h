@@ -1,8 +1,9 @@
 #pragma once
-// The race search by race day: the schedule of the latest race days with
-// their venues and graded races, the venue boxes of the chosen day, the date
-// query, the search run that fills the result records, and the hand-over of
-// the results to the race card. The window (FormRaceSearch) is a thin view
+// The race search: by race day, the schedule of the latest race days with
+// their venues and graded races, the venue boxes of the chosen day and the
+// date query; by conditions, the condition page (UnitRaceSearchJoken) and its
+// query; the search run that fills the result records, and the hand-over of
+// the results to the race card and the race list. The window (FormRaceSearch) is a thin view
 // over TRaceSearchPresenter.
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "screens/UnitRaceSearchJoken.h"
 
 class TQuery;
 
@@ -78,13 +80,6 @@ struct TJomeiBox {
     std::string Caption;
 };
 
-// The filters the condition page supplies to the shared run.
-struct TSearchFilters {
-    bool JusokuActive = false;
-    int JusokuLower = 0, JusokuUpper = 0;  // lower <= rate < upper
-    int Baba = 0;                          // chosen going; 0 none
-};
-
 class TRaceSearchPresenter {
 public:
     static constexpr int kScheduleRows = 17;
@@ -97,6 +92,15 @@ public:
     std::array<TJomeiBox, kJomeiBoxes + 1> Jomei;  // [1..13]
     // Set when a failed query wants the focus on the first venue box.
     bool FocusFirstJomei = false;
+
+    // The condition page. While ByJoken is set the runs use its query and
+    // filters instead of the date page's (the row is then unused).
+    TRaceSearchJokenPage JokenPage;
+    bool ByJoken = false;
+    // The control a refused condition wants focused; empty for none.
+    std::string JokenFocus;
+    // The progress window of the condition page's run.
+    std::function<void()> BeginWait, EndWait;
 
     // Reads the schedule from the race table: the 17 latest race days up to
     // today + 3. 0, or -999 (the rows read so far stay).
@@ -113,7 +117,10 @@ public:
 
     // Sets the date query of a schedule row: 0 or -900.
     int BuildDateQuery(int row, TQuery& query);
-    // The shared run on the date page: 0 or -900 (-999 on a failure).
+    // Checks the condition page and sets its query; the filters for the run.
+    // 0, or -900 after the message (JokenFocus names the control).
+    int BuildJokenQuery(TQuery& query, TSearchFilters& filters);
+    // The shared run of the current page: 0 or -900 (-999 on a failure).
     int Run(int row, const TSearchFilters& filters = {});
     // Runs the search and hands every result to the race card: 0, -900 or -999.
     // The card comes from RaceCardProvider once the run succeeded.
@@ -125,5 +132,7 @@ public:
 
 private:
     void ApplyGroup(int row, bool jra, bool ticked);
+    void CloseWait();
+    bool waiting_ = false;
     int RunQuery(TQuery& query, const TSearchFilters& filters);
 };
