@@ -289,17 +289,22 @@ protected:
         FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0);
     }
     ~SeisekiCellsDemo() override { ChildWindowHooks() = TChildWindowHooks{}; }
+    // A shown card on the demo day's 東京11R.
+    static QPointer<TfrmDenma> OpenDemoCard() {
+        QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+        card->resize(1200, 700);
+        card->show();
+        card->SetRaceKeyCount(1);
+        card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+        card->ShowRace(0);
+        return card;
+    }
 };
 
 // The demo race card shows the runners' races of 2024-05-26, keeps them in
 // the comment page, and its filter combo offers the race's own items.
 TEST_F(SeisekiCellsDemo, RaceCardShowsTheDayBefore) {
-    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
-    card->resize(1200, 700);
-    card->show();
-    card->SetRaceKeyCount(1);
-    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
-    card->ShowRace(0);
+    QPointer<TfrmDenma> card = OpenDemoCard();
     TDenmaGrids& grids = card->Grids();
     const TGridCells& main = card->grdDenmaMain->Cells();
     std::vector<int> rows;
@@ -342,12 +347,7 @@ TEST_F(SeisekiCellsDemo, RaceCardShowsTheDayBefore) {
 // A comment the results window stored on a runner's race of 2024-05-26 is
 // shown under that race on the next day's card's comment page.
 TEST_F(SeisekiCellsDemo, StoredCommentOfThePastRaceOnTheCommentPage) {
-    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
-    card->resize(1200, 700);
-    card->show();
-    card->SetRaceKeyCount(1);
-    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
-    card->ShowRace(0);
+    QPointer<TfrmDenma> card = OpenDemoCard();
     TRace& race = card->Race();
     int row = 0;
     for (int r = 1; r <= race.TorokuTosu && row == 0; ++r)
