@@ -135,6 +135,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
         view_.SetButtonEnabled(b, false);
     view_.SetStatusText(1, "");
     view_.SetStatusText(3, "");
+    view_.CreateIndicatorOptionValue1();
 
     TRace& race = *race_;
     if (raceChange) {
@@ -152,8 +153,10 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
         view_.SetSisuCombo(combo);
     }
     SelectSisuCode();
+    view_.ShowTanshoRitsuKeisanLabel();
 
     pages_.ClearRows(race.TorokuTosu + 1);
+    view_.ApplyNaviDefaultHaibun();
     pages_.SetupCellFilterCombo();
 
     const int32_t r = race.ReadDenma();
@@ -231,6 +234,7 @@ void TDenmaPresenter::pagDenmaChange() {
             break;
         case PageKitaichi:
             if (!OddsRead) ReadOddsAndValues();
+            pages_.ResetOptimize();
             pages_.ShowKitaichiPage();
             break;
         case PageChokyo:
@@ -378,6 +382,7 @@ void TDenmaPresenter::cboSisuCodeChange() {
     TBusyScope busy(*this);
     TRace& race = *race_;
     SelectSisuCode();
+    view_.ShowTanshoRitsuKeisanLabel();
     race.ClearJusokuRitsu();
     if (gConfig) race.TanshoRitsuGensanKeisu = gConfig->TanshoRitsuGensanKeisu;
     if (sisuIndex_ >= 0) race.ReadSisuFile(sisuIndex_, view_.TanshoRitsuKeisan());

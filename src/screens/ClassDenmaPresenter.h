@@ -68,6 +68,12 @@ public:
     virtual void ShowRaceVideoState() {}
     virtual void CheckRaceVideo() {}
     virtual void ShowCourseImage() {}
+    // The adjustment indicator of the status bar (load step 2), the win-rate
+    // formula combo or its label (load step 4, product change), and the
+    // expected-value tab's allocation from the navigation defaults (step 6).
+    virtual void CreateIndicatorOptionValue1() {}
+    virtual void ShowTanshoRitsuKeisanLabel() {}
+    virtual void ApplyNaviDefaultHaibun() {}
 };
 
 // The grid work of the load steps: the four grids' cells.
@@ -96,6 +102,8 @@ public:
     virtual void ShowHojoPage() = 0;
     virtual void ShowCommentPage() = 0;
     virtual void ShowKitaichiPage() = 0;
+    // The optimiser back to the settings before the page is filled.
+    virtual void ResetOptimize() {}
     virtual void ShowChokyoPage() = 0;
     // The past-cell filter's items for the race, item 0 selected.
     virtual void SetupCellFilterCombo() {}
@@ -109,6 +117,9 @@ struct TDenmaHooks {
     // The index download dialog run hidden for the product (JV flag: the
     // JV-Link dialog, else the data-server one).
     std::function<void(const std::string& sisuCode, bool jv)> DownloadSisu;
+    // TfrmBakenNavi found or created, ExecNavi on the race's bet list, shown.
+    std::function<int32_t(uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos)> ExecNavi =
+        nullptr;
 };
 
 class TDenmaPresenter {
@@ -198,6 +209,8 @@ public:
     // ---- Read by other windows ------------------------------------------
     TRace& Race() { return *race_; }
     bool IsNar() const;
+    TDenmaView& View() { return view_; }
+    const TDenmaHooks& Hooks() const { return hooks_; }
 
     // Page-filled and work flags, cleared by every load.
     std::array<bool, 5> PageFilled{};

@@ -31,6 +31,7 @@
 #include "race/UnitRaceLists.h"
 #include "screens/FrameRaceHeader.h"
 #include "screens/FormCourse.h"
+#include "screens/FormDenmaKitaichi.h"
 #include "screens/UnitRaceVideoQt.h"
 #include <QAction>
 #include <QMenu>
@@ -84,6 +85,10 @@ TDenmaHooks DefaultDenmaHooks() {
             dialog.SetupDownload(sisuCode, 0);
             RunHidden(dialog);
         }
+    };
+    hooks.ExecNavi = [](uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos) -> int32_t {
+        const auto& exec = DenmaStrategyHooks().ExecNavi;
+        return exec ? exec(naviKubun, tekichuRitsuFlag, oddsFlag, sisuPos) : -1;
     };
     return hooks;
 }
@@ -271,6 +276,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(actRacingViewer, &QAction::triggered, this, [this] { actRacingViewerExecute(); });
     connect(mnuRV, &QAction::triggered, actRacingViewer, &QAction::trigger);
 
+    CreateKitaichiTab();
     FormCreate();
 }
 
@@ -301,6 +307,7 @@ void TfrmDenma::FormCreate() {
         grids_->SetupHojoGrid();
         grids_->SetupCommentGrid();
         grids_->SetupChokyoGrid();
+        KitaichiTab().RestoreSettings();
         if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         grids_->SetupColumns();
         created_ = true;
@@ -322,6 +329,7 @@ void TfrmDenma::FormClose() {
     }
     if (gConfig) {
         if (!presenter_->SisuCode().empty()) gConfig->SelectSisuCode = presenter_->SisuCode();
+        KitaichiTab().StoreSettings();
         SaveChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         gConfig->Save();
     }

@@ -42,6 +42,7 @@
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
 #include "screens/FormDenma.h"
+#include "shell/DenmaStrategyHooksQt.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
 #include "voting/FormShushiKanri.h"
@@ -259,6 +260,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     InstallIndexDialogs();
     InstallVotingDialogs();
     InstallNaviTohyo();
+    InstallDenmaStrategyHooks();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -272,6 +274,7 @@ TfrmMain::~TfrmMain() {
     ChildWindowHooks() = TChildWindowHooks{};
     RaceCardProvider = nullptr;
     RemoveIndexDialogs();
+    RemoveDenmaStrategyHooks();
     RemoveVotingDialogs();
     RemoveNaviTohyo();
     if (frmSplash) {
