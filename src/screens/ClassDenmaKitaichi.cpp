@@ -174,6 +174,8 @@ int TDenmaKitaichi::BlockStart(uint8_t kakeshiki) {
     return kStart[kakeshiki];
 }
 
+int TDenmaKitaichi::HeaderCol(uint8_t kakeshiki) { return kakeshiki <= 2 ? 0 : BlockStart(kakeshiki); }
+
 int TDenmaKitaichi::BlockWidth(uint8_t kakeshiki) {
     static constexpr int kWidth[9] = {0, 8, 8, 8, 8, 8, 7, 7, 6};
     return kWidth[kakeshiki];
@@ -248,6 +250,7 @@ void TDenmaKitaichi::SetupKitaichiGrids() {
         g.Cell(TcJuni, 1).Align = TCellAlign::Center;
         titles(g, k);
         g.MergeCells(0, 0, TcDaiyo2 + 1, 1);
+        g.Cell(0, 0).Align = GetAlignment(0, 0);
     }
     int32_t rows = 0;
     for (uint8_t k = 3; k <= 8; ++k) rows = std::max(rows, RowLimit(k));
@@ -259,6 +262,10 @@ void TDenmaKitaichi::SetupKitaichiGrids() {
     rensho_.SetText(0, 1, "順位");
     rensho_.Cell(0, 1).Align = TCellAlign::Center;
     for (uint8_t k = 3; k <= 8; ++k) titles(rensho_, k);
+}
+
+TCellAlign TDenmaKitaichi::GetAlignment(int /*col*/, int row) {
+    return row < 2 ? TCellAlign::Center : TCellAlign::Right;
 }
 
 bool TDenmaKitaichi::IsGassanSisuAllZero() const {
@@ -293,7 +300,7 @@ void TDenmaKitaichi::ShowKitaichiTohyo() {
                 for (TGridCells* g : {&T.tansho_, &T.fukusho_, &T.rensho_}) g->EndUpdate();
             }
         } endUpdate{*this};
-        for (uint8_t k = 1; k <= 8; ++k) GridOf(k).SetText(BlockStart(k), 0, BlockTitle(k));
+        for (uint8_t k = 1; k <= 8; ++k) GridOf(k).SetText(HeaderCol(k), 0, BlockTitle(k));
         view_.SetGridsVisible(false);
 
         for (uint8_t k : KitaichiOrder)
@@ -380,7 +387,7 @@ void TDenmaKitaichi::FillTanFuku(uint8_t kakeshiki) {
                 }
             }
             g.SetText(TcRitsu, row, Fixed(4, tekichu));
-            for (int c = TcJuni; c < TcRitsu; ++c) g.Cell(c, row).Align = c == TcUmaban ? TCellAlign::Center : TCellAlign::Right;
+            for (int c = TcJuni; c < TcRitsu; ++c) g.Cell(c, row).Align = GetAlignment(c, row);
             select_[kakeshiki].at(i) = TKitaichiSelectEntry{0, {h, 0, 0}};
             ApplyRowColors(kakeshiki, row);
         }
@@ -445,7 +452,7 @@ void TDenmaKitaichi::FillRensho(uint8_t kakeshiki) {
             const TKumibanCell& cell = KumibanCellOf(kt, kakeshiki, a, b, c);
             const double tekichu = cell.TekichuRitsu.ToDouble();
             g.SetText(0, row, Format2(static_cast<int>(i) + 1));
-            g.Cell(0, row).Align = TCellAlign::Right;
+            g.Cell(0, row).Align = GetAlignment(0, row);
             g.SetText(s + OfKumiban, row, KumibanText(kakeshiki, a, b, c));
             g.Cell(s + OfKumiban, row).Bold = true;
             g.SetText(s + OfTekichu, row, FormatFloatTrunc(settings_.Ketasu, tekichu));
@@ -453,8 +460,7 @@ void TDenmaKitaichi::FillRensho(uint8_t kakeshiki) {
             WriteOddsCells(g, s, row, kakeshiki, tekichu, cell.Odds);
             SetDaiyoCells(kakeshiki, row, a, b, c, tekichu, real);
             g.SetText(HiddenRateCol(kakeshiki), row, Fixed(4, tekichu));
-            for (int col = s; col < s + BlockWidth(kakeshiki); ++col)
-                g.Cell(col, row).Align = col == s ? TCellAlign::Center : TCellAlign::Right;
+            for (int col = s; col < s + BlockWidth(kakeshiki); ++col) g.Cell(col, row).Align = GetAlignment(col, row);
             select_[kakeshiki].at(static_cast<size_t>(i)) =
                 TKitaichiSelectEntry{0, {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c)}};
             ApplyRowColors(kakeshiki, row);
@@ -628,7 +634,7 @@ void TDenmaKitaichi::Toggle(uint8_t kakeshiki, int row) {
     e.Selected = e.Selected == 1 ? 0 : 1;
     selectCount_ += e.Selected == 1 ? 1 : -1;
     view_.SetSelectCount(std::to_string(selectCount_));
-    GridOf(kakeshiki).SetText(BlockStart(kakeshiki), 0, GetKitaichiHeaderText(kakeshiki));
+    GridOf(kakeshiki).SetText(HeaderCol(kakeshiki), 0, GetKitaichiHeaderText(kakeshiki));
     SetZenKakeshikiTekichuTotal();
     ApplyRowColors(kakeshiki, row);
     view_.RepaintGrids();
@@ -660,7 +666,7 @@ std::string TDenmaKitaichi::GetKitaichiHeaderText(uint8_t kakeshiki) {
 
 void TDenmaKitaichi::SetHeaders(bool withSelection) {
     for (uint8_t k = 1; k <= 8; ++k)
-        GridOf(k).SetText(BlockStart(k), 0, withSelection ? GetKitaichiHeaderText(k) : BlockTitle(k));
+        GridOf(k).SetText(HeaderCol(k), 0, withSelection ? GetKitaichiHeaderText(k) : BlockTitle(k));
 }
 
 void TDenmaKitaichi::SetZenKakeshikiTekichuTotal() {

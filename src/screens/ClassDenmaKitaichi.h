@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/GridCells.h"
 #include "race/ClassSort.h"
 
 class TDenmaPresenter;
-class TGridCells;
 class TRace;
 
 // The extraction conditions as one snapshot, judged per row.
@@ -147,6 +147,8 @@ public:
     void grdKitaichiTanshoClickCell(int col, int row) { ClickTanFuku(1, col, row); }
     void grdKitaichiFukushoClickCell(int col, int row) { ClickTanFuku(2, col, row); }
     void grdKitaichiRenshoClickCell(int col, int row);
+    // The three grids' alignment: data cells right-aligned, headers centred.
+    static TCellAlign GetAlignment(int col, int row);
     // Background of a cell (the grids' GetCellColor); clDefault for none.
     int32_t GetCellColor(uint8_t kakeshiki, int col, int row) const;
     void ClearKitaichiSelection(bool numbersToo);
@@ -190,6 +192,8 @@ public:
     TGridCells& GridOf(uint8_t kakeshiki);
     static int BlockStart(uint8_t kakeshiki);
     static int BlockWidth(uint8_t kakeshiki);
+    // The cell of the block's header (the 単勝 and 複勝 grids merge row 0 from column 0).
+    static int HeaderCol(uint8_t kakeshiki);
     static int HiddenRateCol(uint8_t kakeshiki);
 
 private:

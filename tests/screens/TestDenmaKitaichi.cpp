@@ -241,13 +241,13 @@ TEST_F(DenmaKitaichi, ClickUpdatesCountHeaderAndBothTotals) {
     K->grdKitaichiTanshoClickCell(2, 3);  // horse 2
     EXPECT_EQ(K->SelectCount(), 1);
     EXPECT_EQ(KView.Count, "1");
-    EXPECT_EQ(Tansho.Text(1, 0), "単勝  [ 12.3%・95.0% ]");
+    EXPECT_EQ(Tansho.Text(0, 0), "単勝  [ 12.3%・95.0% ]");
     EXPECT_EQ(KView.Ari, "12.3");
     EXPECT_EQ(KView.Nashi, "15.0");
     EXPECT_EQ(Tansho.Cell(2, 3).Background, TDenmaKitaichi::SelectColor);
     K->grdKitaichiTanshoClickCell(4, 3);
     EXPECT_EQ(K->SelectCount(), 0);
-    EXPECT_EQ(Tansho.Text(1, 0), "単勝");
+    EXPECT_EQ(Tansho.Text(0, 0), "単勝");
     EXPECT_EQ(R().KaimeCount, 0);  // the race's own list is left as it was
 }
 
