@@ -239,6 +239,16 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     alarm_ = std::make_unique<TDenmaAlarm>(*this);
     presenter_->SetAlarm(alarm_.get());
     oddsGet_ = std::make_unique<TDenmaOddsGet>(*presenter_, *this, *this);
+    oddsGet_->CheckRaceVideo = [this] { CheckRaceVideo(); };
+    TDenmaMarkHooks markHooks;
+    markHooks.FitSeisekiColumns = [this] {
+        for (int col = grids_->Col(P9); col < grdDenmaMain->Cells().ColCount(); ++col) grdDenmaMain->AutoSizeColumn(col);
+    };
+    markHooks.SeisekiRegisterMarkRace = [](const std::string& keibajoCode, uint8_t raceNo, TDateTime raceDate,
+                                           const std::string& rank, bool noReload) {
+        if (frmSeiseki) frmSeiseki->RegisterMarkRace(keibajoCode, raceNo, raceDate, rank, noReload);
+    };
+    marks_ = std::make_unique<TDenmaMarks>(*presenter_, *this, *this, std::move(markHooks));
     connect(timAlarm, &QTimer::timeout, this, [this] { timAlarmTimer(); });
     connect(btnOddsGet, &QPushButton::clicked, this, [this] { btnOddsGetClick(); });
     connect(btnSokuhoGet, &QPushButton::clicked, this, [this] { btnSokuhoGetClick(); });

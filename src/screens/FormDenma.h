@@ -11,6 +11,7 @@
 #include "import/LinkWindowHooks.h"
 #include "screens/ClassDenmaAlarm.h"
 #include "screens/ClassDenmaGrids.h"
+#include "screens/ClassDenmaMarks.h"
 #include "screens/ClassDenmaOddsGet.h"
 #include "screens/ClassDenmaPresenter.h"
 #include "screens/UnitDenmaSideGrids.h"
@@ -246,6 +247,8 @@ public:
 
     QTimer* timAlarm;
     QLabel* lblShimekiriAlarm;
+    // The mark registrations of the pop-up menus.
+    TDenmaMarks& Marks() { return *marks_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -268,6 +271,7 @@ private:
     bool closed_ = false;
     std::unique_ptr<TDenmaAlarm> alarm_;
     std::unique_ptr<TDenmaOddsGet> oddsGet_;
+    std::unique_ptr<TDenmaMarks> marks_;
 };
 
 extern QPointer<TfrmDenma> frmDenma;

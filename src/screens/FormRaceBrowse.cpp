@@ -19,6 +19,7 @@
 #include "import/FormNVLink.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
+#include "screens/FormDenma.h"
 #include "screens/FormSeiseki.h"
 
 TfrmRaceBrowse* frmRaceBrowse = nullptr;
@@ -69,8 +70,10 @@ TRaceBrowseHooks TfrmRaceBrowse::DefaultHooks() {
         // The hidden link window serves the requests (owner: the application).
         if (nar) {
             if (!frmNVLink) frmNVLink = new TfrmNVLink(nullptr);
-        } else if (!frmJVLink) {
-            frmJVLink = new TfrmJVLink(nullptr);
+        } else {
+            if (!frmJVLink) frmJVLink = new TfrmJVLink(nullptr);
+            // An open race card refreshes its video state before the live fetch.
+            if (frmDenma) frmDenma->timCheckRVTimer();
         }
     };
     return hooks;

@@ -13,7 +13,7 @@ public:
     std::map<TDenmaButton, bool> Buttons;
     bool PriorVisible = true, NextVisible = true, ChokyoVisible = true, HeaderVisible = true;
     std::map<int, std::string> Status;
-    std::string Caption, DisplayOddsCaption, ComboText;  // ComboText overrides the combo's item
+    std::string Caption, DisplayOddsCaption, ComboText, HeaderRank;  // ComboText overrides the combo's item
     std::array<TDenmaRateLabel, 7> Labels{};
     TSisuCombo Combo;
     int Page = 0;
@@ -32,7 +32,7 @@ public:
     void SetCaption(const std::string& caption) override { Caption = caption; }
     void SetRaceHeaderVisible(bool visible) override { HeaderVisible = visible; }
     TRaceHeaderView* RaceHeader() override { return nullptr; }
-    void SetRaceHeaderRank(const std::string&) override {}
+    void SetRaceHeaderRank(const std::string& rank) override { HeaderRank = rank; }
     void SetRateLabels(const std::array<TDenmaRateLabel, 7>& labels) override { Labels = labels; }
     void SetSisuCombo(const TSisuCombo& combo) override { Combo = combo; }
     std::string SisuComboText() const override {

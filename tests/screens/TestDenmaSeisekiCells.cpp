@@ -10,6 +10,7 @@
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
 #include "app/UnitGeneralCodes.h"
+#include "platform/DatabaseTable.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "screens/ClassDenmaGrids.h"
@@ -334,6 +335,40 @@ TEST_F(SeisekiCellsDemo, RaceCardShowsTheDayBefore) {
     EXPECT_EQ(QStringToCp932(card->cboDenmaCellFilter->itemText(FilterKyori)),
               "芝" + std::to_string(card->Race().Kyori));
     EXPECT_TRUE(grids.KakoRaceAt(grids.Col(P9), rows[0]).has_value());
+    card->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A comment the results window stored on a runner's race of 2024-05-26 is
+// shown under that race on the next day's card's comment page.
+TEST_F(SeisekiCellsDemo, StoredCommentOfThePastRaceOnTheCommentPage) {
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->resize(1200, 700);
+    card->show();
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    TRace& race = card->Race();
+    int row = 0;
+    for (int r = 1; r <= race.TorokuTosu && row == 0; ++r)
+        if (!race.Members[r].Seiseki.empty() && race.Members[r].Seiseki[0].KaisaiDate == EncodeDate(2024, 5, 26)) row = r;
+    ASSERT_NE(row, 0);
+    const TSeisekiCell past = race.Members[row].Seiseki[0];
+    {
+        TTable t(Dm->conCustom, "馬コメント", "PrimaryKey");
+        t.Open();
+        t.Append();
+        t.SetDateTime("開催年月日", past.KaisaiDate);
+        t.SetString("競馬場コード", past.KeibajoCode);
+        t.SetInteger("レース番号", past.RaceNo);
+        t.SetInteger("馬番", past.Umaban);
+        t.SetString("コメント", "直線で不利");
+        t.Post();
+    }
+    card->ReloadRace();
+    card->pagDenma->setCurrentIndex(PageComment);
+    QApplication::processEvents();
+    EXPECT_EQ(card->grdDenmaComment->Cells().Text(3, row), "直線で不利");
     card->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
