@@ -137,6 +137,7 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
         view_.SetButtonEnabled(b, false);
     view_.SetStatusText(1, "");
     view_.SetStatusText(3, "");
+    view_.CreateIndicatorOptionValue1();
 
     TRace& race = *race_;
     if (raceChange) {
@@ -154,8 +155,10 @@ void TDenmaPresenter::LoadRace(bool raceChange) {
         view_.SetSisuCombo(combo);
     }
     SelectSisuCode();
+    view_.ShowTanshoRitsuKeisanLabel();
 
     pages_.ClearRows(race.TorokuTosu + 1);
+    view_.ApplyNaviDefaultHaibun();
     pages_.SetupCellFilterCombo();
 
     const int32_t r = race.ReadDenma();
@@ -235,6 +238,7 @@ void TDenmaPresenter::pagDenmaChange() {
             break;
         case PageKitaichi:
             if (!OddsRead) ReadOddsAndValues();
+            pages_.ResetOptimize();
             pages_.ShowKitaichiPage();
             break;
         case PageChokyo:
@@ -382,6 +386,7 @@ void TDenmaPresenter::cboSisuCodeChange() {
     TBusyScope busy(*this);
     TRace& race = *race_;
     SelectSisuCode();
+    view_.ShowTanshoRitsuKeisanLabel();
     race.ClearJusokuRitsu();
     if (gConfig) race.TanshoRitsuGensanKeisu = gConfig->TanshoRitsuGensanKeisu;
     if (sisuIndex_ >= 0) race.ReadSisuFile(sisuIndex_, view_.TanshoRitsuKeisan());

@@ -75,6 +75,12 @@ public:
     // its end.
     virtual void ShowWakuChecks() {}
     virtual void RaceLoadFinished() {}
+    // The adjustment indicator of the status bar (load step 2), the win-rate
+    // formula combo or its label (load step 4, product change), and the
+    // expected-value tab's allocation from the navigation defaults (step 6).
+    virtual void CreateIndicatorOptionValue1() {}
+    virtual void ShowTanshoRitsuKeisanLabel() {}
+    virtual void ApplyNaviDefaultHaibun() {}
 };
 
 // The grid work of the load steps: the four grids' cells.
@@ -103,6 +109,8 @@ public:
     virtual void ShowHojoPage() = 0;
     virtual void ShowCommentPage() = 0;
     virtual void ShowKitaichiPage() = 0;
+    // The optimiser back to the settings before the page is filled.
+    virtual void ResetOptimize() {}
     virtual void ShowChokyoPage() = 0;
     // The past-cell filter's items for the race, item 0 selected.
     virtual void SetupCellFilterCombo() {}
@@ -122,6 +130,9 @@ struct TDenmaHooks {
     std::function<void(const TDenmaNaviCall& call)> CallBakenNavi = {};
     std::function<void(const _TohyoYoko& yoko)> ShowIpatStandard = {};
     std::function<void(const TDenmaPackLine& line)> CallPackTohyo = {};
+    // TfrmBakenNavi found or created, ExecNavi on the race's bet list, shown.
+    std::function<int32_t(uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos)> ExecNavi =
+        nullptr;
 };
 
 class TDenmaPresenter {
@@ -214,6 +225,7 @@ public:
     const TDenmaHooks& Hooks() const { return hooks_; }
     // The chosen product's text in cboSisuCode.
     std::string SisuComboText() const;
+    TDenmaView& View() { return view_; }
 
     // Page-filled and work flags, cleared by every load.
     std::array<bool, 5> PageFilled{};

@@ -31,6 +31,7 @@
 #include "race/UnitRaceLists.h"
 #include "screens/FrameRaceHeader.h"
 #include "screens/FormCourse.h"
+#include "screens/FormDenmaKitaichi.h"
 #include "screens/UnitRaceVideoQt.h"
 #include <QAction>
 #include <QMenu>
@@ -89,6 +90,10 @@ TDenmaHooks DefaultDenmaHooks() {
     hooks.CallBakenNavi = voting.CallBakenNavi;
     hooks.ShowIpatStandard = voting.ShowIpatStandard;
     hooks.CallPackTohyo = voting.CallPackTohyo;
+    hooks.ExecNavi = [](uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos) -> int32_t {
+        const auto& exec = DenmaStrategyHooks().ExecNavi;
+        return exec ? exec(naviKubun, tekichuRitsuFlag, oddsFlag, sisuPos) : -1;
+    };
     return hooks;
 }
 
@@ -287,6 +292,7 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     connect(mnuRV, &QAction::triggered, actRacingViewer, &QAction::trigger);
 
     CreateVotingBar(bottomLayout, topLayout);
+    CreateKitaichiTab();
     FormCreate();
 }
 
@@ -317,6 +323,7 @@ void TfrmDenma::FormCreate() {
         grids_->SetupHojoGrid();
         grids_->SetupCommentGrid();
         grids_->SetupChokyoGrid();
+        KitaichiTab().RestoreSettings();
         if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         grids_->SetupColumns();
         created_ = true;
@@ -339,6 +346,7 @@ void TfrmDenma::FormClose() {
     }
     if (gConfig) {
         if (!presenter_->SisuCode().empty()) gConfig->SelectSisuCode = presenter_->SisuCode();
+        KitaichiTab().StoreSettings();
         SaveChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         gConfig->Save();
     }

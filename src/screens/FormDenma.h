@@ -32,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class TRichGrid;
 class TfraRaceHeader;
+class TDenmaKitaichiTab;
 
 // The realtime requests through the hidden link windows and the index
 // download dialogs run hidden; the betting road as the shell installed it
@@ -128,8 +129,13 @@ public:
         sideGrids_->ApplyChokyoAttributes();
     }
     void ShowCommentPage() override;
-    // The expected-value page is filled by its own unit.
-    void ShowKitaichiPage() override {}
+    // The expected-value page and its optimiser (FormDenmaKitaichi.cpp).
+    void ShowKitaichiPage() override;
+    void ResetOptimize() override;
+    void CreateIndicatorOptionValue1() override;
+    void ShowTanshoRitsuKeisanLabel() override;
+    void ApplyNaviDefaultHaibun() override;
+    TDenmaKitaichiTab& KitaichiTab() { return *kitaichiTab_; }
     void SetupCellFilterCombo() override;
 
     // TDenmaGridsView
@@ -312,6 +318,7 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+    void CreateKitaichiTab();
     QPushButton* Button(TDenmaButton button) const;
     void CreateVotingBar(QLayout* bottom, QLayout* top);
     void SaveVotingBar();
@@ -321,6 +328,7 @@ private:
     std::unique_ptr<TDenmaVideo> video_;
     std::unique_ptr<TDenmaSideGrids> sideGrids_;
     TCoursePicture* coursePicture_ = nullptr;
+    TDenmaKitaichiTab* kitaichiTab_ = nullptr;
     bool created_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;

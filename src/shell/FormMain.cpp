@@ -42,6 +42,7 @@
 #include "voting/FormIpatNinshoCode.h"
 #include "platform/UiServices.h"
 #include "screens/FormDenma.h"
+#include "shell/DenmaStrategyHooksQt.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
 #include "voting/FormShushiKanri.h"
@@ -261,6 +262,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     InstallVotingDialogs();
     InstallNaviTohyo();
     InstallDenmaVoting();
+    InstallDenmaStrategyHooks();
 
     // Enabled again when the splash closes.
     setEnabled(false);
@@ -274,6 +276,7 @@ TfrmMain::~TfrmMain() {
     ChildWindowHooks() = TChildWindowHooks{};
     RaceCardProvider = nullptr;
     RemoveIndexDialogs();
+    RemoveDenmaStrategyHooks();
     RemoveVotingDialogs();
     RemoveNaviTohyo();
     RemoveDenmaVoting();

@@ -52,6 +52,13 @@ TfrmBakenNavi* FindOrCreateNavi(bool& created) {
     return navi;
 }
 
+void ShowNavi(TfrmBakenNavi* navi) {
+    QWidget* frame = navi->parentWidget() ? navi->parentWidget() : navi;
+    frame->show();
+    frame->raise();
+    navi->show();
+}
+
 void CallBakenNavi(const TDenmaNaviCall& call) {
     AttachCard();
     bool created = false;
@@ -59,10 +66,7 @@ void CallBakenNavi(const TDenmaNaviCall& call) {
     if (!created) navi->ClearKitaichiGridRows();
     for (const TDenmaKaimeSet& s : call.Rows) navi->AddKitaichiGridRow(s.Kakeshiki, s.Hoshiki, s.Tensu, s.Kitaichi);
     navi->ExecNavi(call.NaviKubun, call.SisuReadFlag, call.OddsFlag, call.SisuPos);
-    QWidget* frame = navi->parentWidget() ? navi->parentWidget() : navi;
-    frame->show();
-    frame->raise();
-    navi->show();
+    ShowNavi(navi);
 }
 
 }  // namespace
@@ -75,6 +79,15 @@ void InstallDenmaVoting() {
         OpenPackTohyo(true, line.RaceDate, line.Course, line.Masks, line.RaceNo, line.Kakeshiki, line.Hoshiki,
                       line.Tensu, 0, line.Multi);
     };
+}
+
+int32_t ExecNaviForRaceCard(uint8_t naviKubun, uint8_t tekichuRitsuFlag, uint8_t oddsFlag, int32_t sisuPos) {
+    AttachCard();
+    bool created = false;
+    TfrmBakenNavi* navi = FindOrCreateNavi(created);
+    const int32_t r = navi->ExecNavi(naviKubun, tekichuRitsuFlag, oddsFlag, sisuPos);
+    ShowNavi(navi);
+    return r;
 }
 
 void RemoveDenmaVoting() {
