@@ -211,7 +211,8 @@ int32_t TSeisekiComment::RegisterMarkRace(const std::string& keibajoCode, uint8_
         const TSeisekiRaceKey& k = keys[static_cast<size_t>(position)];
         if (k.RaceDate != raceDate || k.KeibajoCode != keibajoCode || k.RaceNo != raceNo) return kFailed;
         TMarkRace mark;
-        mark.UpdateRank(keibajoCode, raceNo, raceDate, rank);  // reports its own failures
+        // A mark that was not stored (reported there) is neither shown nor passed on.
+        if (mark.UpdateRank(keibajoCode, raceNo, raceDate, rank) != kOk) return kException;
         view_.SetRankColor(rank);
         UiServices().ProcessMessages();
         SaveChangedData();  // the switch below would drop unsaved edits

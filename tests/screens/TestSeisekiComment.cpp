@@ -402,6 +402,12 @@ TEST_F(SeisekiCommentTest, RaceMarks) {
     EXPECT_TRUE(Rows("マークレース", {"ランク"}).empty());
     EXPECT_EQ(View.Rank, "");
     EXPECT_TRUE(View.CardCalls.empty());
+
+    // A mark that cannot be stored changes neither window.
+    FailOn(R"(CREATE TRIGGER f BEFORE INSERT ON "マークレース" BEGIN SELECT RAISE(ABORT, 'x'); END)");
+    EXPECT_EQ(Comment.RegisterMarkRace("05", 1, kDate, "B", false), -999);
+    EXPECT_EQ(View.Rank, "");
+    EXPECT_TRUE(View.CardCalls.empty());
 }
 
 }  // namespace
