@@ -219,7 +219,7 @@ void TRaceBrowsePresenter::ShowMainPage() {
             c.Cell(13, row).SetInt(w.ShussoTosu);
             c.Cell(14, row).SetText(DateToStr(w.KaisaiDate));
             c.Cell(15, row).SetText(w.HassoJikoku);
-            for (int col = 0; col < ColCount; ++col) c.Cell(col, row).Align = Alignment(col, row);
+            for (int col = 0; col < ColCount; ++col) c.Cell(col, row).Align = grdBrowseMainGetAlignment(col, row);
             MarkRow(row, false);
         }
         if (HassoJun()) {
@@ -278,7 +278,7 @@ void TRaceBrowsePresenter::RefreshPage() {
     PageChange();
 }
 
-TCellAlign TRaceBrowsePresenter::Alignment(int col, int row) {
+TCellAlign TRaceBrowsePresenter::grdBrowseMainGetAlignment(int col, int row) {
     if (row == 0) return TCellAlign::Center;
     switch (col) {
         case 0: case 1: case 2: case 3: case 7: case 9: return TCellAlign::Center;

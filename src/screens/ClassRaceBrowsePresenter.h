@@ -115,7 +115,7 @@ public:
     void RefreshPage();
 
     // Grid behaviour.
-    static TCellAlign Alignment(int col, int row);
+    static TCellAlign grdBrowseMainGetAlignment(int col, int row);
     bool CanEditCell(int col, int row) const;
     // The remarks cell of a row was edited: the race comment is stored.
     void CellsChanged(int col, int row);

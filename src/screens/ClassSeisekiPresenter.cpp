@@ -109,7 +109,7 @@ void TSeisekiPresenter::SetupGrids() {
     for (int c = 0; c < CommentColCount; ++c) {
         comment.SetColWidth(c, kCommentWidths[c]);
         if (c < 7) comment.SetText(c, 0, kCommentHeaders[c]);
-        comment.Cell(c, 0).Align = CommentAlignment(c, 0);
+        comment.Cell(c, 0).Align = grdSeisekiCommentGetAlignment(c, 0);
     }
     TGridCells& haito = view_.HaitoCells();
     haito.SetColCount(15);
@@ -400,7 +400,7 @@ TCellAlign TSeisekiPresenter::MainAlignment(int col, int row) {
     return TCellAlign::Right;
 }
 
-TCellAlign TSeisekiPresenter::CommentAlignment(int col, int row) {
+TCellAlign TSeisekiPresenter::grdSeisekiCommentGetAlignment(int col, int row) {
     if (row == 0) return TCellAlign::Center;
     if (col == 0 || col == 1 || col == 4) return TCellAlign::Right;
     if (col == 6) return TCellAlign::Center;
@@ -470,7 +470,7 @@ void TSeisekiPresenter::DisplaySeiseki() {
         comment.SetText(6, r, s.HorseMark);
         comment.Cell(7, r).SetInt(s.KettoTorokuBango);
         comment.Cell(8, r).SetInt(s.KishuCode);
-        for (int c = 0; c < CommentColCount; ++c) comment.Cell(c, r).Align = CommentAlignment(c, r);
+        for (int c = 0; c < CommentColCount; ++c) comment.Cell(c, r).Align = grdSeisekiCommentGetAlignment(c, r);
         ColorRunnerCells(comment, r, 6, s);
     }
     main.EndUpdate();

@@ -118,7 +118,7 @@ public:
     static std::string FormatHaitoNumber(int betType, const std::string& number);
 
     static TCellAlign MainAlignment(int col, int row);
-    static TCellAlign CommentAlignment(int col, int row);
+    static TCellAlign grdSeisekiCommentGetAlignment(int col, int row);
     static TCellAlign HaitoAlignment(int col, int row);
 
     const std::vector<TSeisekiRaceKey>& RaceKeys() const { return keys_; }

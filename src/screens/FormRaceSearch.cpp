@@ -126,7 +126,7 @@ TfrmRaceSearch::TfrmRaceSearch(QWidget* parent) : QWidget(parent) {
     const int widths[] = {110, 300, 185};
     for (int i = 0; i < 3; ++i) {
         c.Cell(i, 0).SetText(headers[i]);
-        c.Cell(i, 0).Align = TCellAlign::Center;
+        c.Cell(i, 0).Align = grdKaisaibiInfoGetAlignment(i, 0);
         c.SetColWidth(i, widths[i]);
     }
     c.EndUpdate();
@@ -221,7 +221,7 @@ void TfrmRaceSearch::ShowSchedule() {
             for (int col = 0; col < 3; ++col) {
                 TRichCell& cell = c.Cell(col, static_cast<int>(r) + 1);
                 cell.SetText(rows[r][static_cast<size_t>(col)]);
-                cell.Align = TCellAlign::Left;  // only the header row is centred
+                cell.Align = grdKaisaibiInfoGetAlignment(col, static_cast<int>(r) + 1);
             }
         c.EndUpdate();
         if (SelectedRow() < 0) grdKaisaibiInfo->selectRow(1);
@@ -295,6 +295,10 @@ void TfrmRaceSearch::btnRaceBrowseShowClick() {
     presenter_.ShowRaceList(SelectedRow(), OpenRaceBrowse);
     if (presenter_.FocusFirstJomei) chkJomei[1]->setFocus();
     ShowJokenFocus();
+}
+
+TCellAlign TfrmRaceSearch::grdKaisaibiInfoGetAlignment(int, int row) {
+    return row == 0 ? TCellAlign::Center : TCellAlign::Left;
 }
 
 void TfrmRaceSearch::grdKaisaibiInfoDblClickCell(int, int row) {

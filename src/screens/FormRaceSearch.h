@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/GridCells.h"
 #include "screens/UnitRaceSearch.h"
 
 class QCheckBox;
@@ -34,6 +35,8 @@ public:
     void pagRaceSearchChange();
     void grdKaisaibiInfoClick();
     void grdKaisaibiInfoDblClickCell(int col, int row);
+    // Only the header row is centred.
+    static TCellAlign grdKaisaibiInfoGetAlignment(int col, int row);
     void chkChuoOnlyByDateClick();
     void chkChihoOnlyByDateClick();
     // The condition page.
