@@ -272,6 +272,9 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
 }
 
 TfrmMain::~TfrmMain() {
+    // The MDI area activates the next child while the children go: this
+    // window is no longer whole by then.
+    if (mdiArea) QObject::disconnect(mdiArea, nullptr, this, nullptr);
     LinkWindowHooks() = TLinkWindowHooks{};
     ChildWindowHooks() = TChildWindowHooks{};
     RaceCardProvider = nullptr;
