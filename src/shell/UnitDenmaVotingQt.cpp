@@ -40,11 +40,14 @@ void AttachCard() {
 }
 
 TfrmBakenNavi* FindOrCreateNavi(bool& created) {
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* navi = qobject_cast<TfrmBakenNavi*>(w); navi && navi->objectName() == QStringLiteral("frmBakenNavi")) {
-            created = false;
-            return navi;
-        }
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* navi = qobject_cast<TfrmBakenNavi*>(w);
+        if (!navi || navi->objectName() != QStringLiteral("frmBakenNavi")) continue;
+        // A closed window waits hidden for its deletion: never reuse it.
+        if ((navi->parentWidget() ? navi->parentWidget() : navi)->isHidden()) continue;
+        created = false;
+        return navi;
+    }
     created = true;
     auto* navi = new TfrmBakenNavi;
     navi->setAttribute(Qt::WA_DeleteOnClose);

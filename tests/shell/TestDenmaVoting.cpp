@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -70,6 +71,16 @@ TEST_F(DenmaVoting, TohyoOpensTheNavigationOnTheCardsRace) {
     EXPECT_EQ(area.findChildren<TfrmBakenNavi*>().size(), 1);
     EXPECT_EQ(navi->Navi().SetCount, 3);
     EXPECT_EQ(navi->Navi().Sets[1].Kakeshiki, 6);  // 投票→ puts 馬単 first
+
+    // A closed window still waiting for its deletion is not used again.
+    QPointer<TfrmBakenNavi> closed = navi;
+    navi->parentWidget()->close();
+    card->btnTohyo2->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    const auto open = area.findChildren<TfrmBakenNavi*>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->Navi().Sets[1].Kakeshiki, 6);
 
     delete card;
     EXPECT_EQ(NaviRaceCard(), nullptr);
