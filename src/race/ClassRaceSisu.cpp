@@ -364,16 +364,12 @@ int32_t TRace::ReadJusokuRitsu() {
     try {
         const std::string yyyy = FormatDateTime("yyyy", KaisaiDate), mmdd = FormatDateTime("mmdd", KaisaiDate);
         const int32_t course = IntOr0(KeibajoCode);
-        // The lines of the last file read stay cached, keyed by its path.
-        auto search = [&](const std::string& path) {
-            if (JusokuLines.empty() || JusokuFileName != path) {
-                JusokuLines = LoadLines(path);
-                JusokuFileName = path;
-            }
-            for (const std::string& l : JusokuLines) {
-                if (Field(l, 0, 4) != yyyy || Field(l, 4, 4) != mmdd || IntOr0(Field(l, 8, 2)) != course ||
-                    IntOr0(Field(l, 10, 2)) != RaceNo)
-                    continue;
+        const std::string ymd = yyyy + mmdd;
+        auto searchLines = [&](const std::vector<std::string>& lines) {
+            for (const std::string& l : lines) {
+                // The date first: most lines of the year's file end there.
+                if (l.size() < ymd.size() || l.compare(0, ymd.size(), ymd) != 0) continue;
+                if (IntOr0(Field(l, 8, 2)) != course || IntOr0(Field(l, 10, 2)) != RaceNo) continue;
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%3d", StrictInt(Field(l, JusokuLine::JusokuRate, 3)));
                 for (int j = 1; j <= 6; ++j)
@@ -382,6 +378,20 @@ int32_t TRace::ReadJusokuRitsu() {
                 return true;
             }
             return false;
+        };
+        // A run over many races reads through its day-file cache, which
+        // rereads a changed file; otherwise the lines of the last file read
+        // stay cached, keyed by its path.
+        auto search = [&](const std::string& path) {
+            if (DayFiles != nullptr) {
+                const std::vector<std::string>* lines = DayFiles->Lines(path);
+                return lines != nullptr && searchLines(*lines);
+            }
+            if (JusokuLines.empty() || JusokuFileName != path) {
+                JusokuLines = LoadLines(path);
+                JusokuFileName = path;
+            }
+            return searchLines(JusokuLines);
         };
         const TDateTime today = Date();
         if (DateOf(KaisaiDate) < today) {

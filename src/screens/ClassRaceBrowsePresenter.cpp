@@ -15,6 +15,7 @@
 #include "platform/DatabaseTable.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "race/RaceDayFiles.h"
 #include "race/RaceComment.h"
 
 namespace {
@@ -247,7 +248,9 @@ void TRaceBrowsePresenter::CalcJusokuRitsu() {
                 P.jusokuDone_ = true;
             }
         } done{*this};
+        TRaceDayFiles jusokuFiles;  // each fill-rate file read once for the whole list
         const auto race = std::make_unique<TRace>(0);
+        race->DayFiles = &jusokuFiles;
         view_.BeginProgress(kWait, true, true);
         view_.SetProgressMax(static_cast<int>(list_.size()));
         Pump();

@@ -13,6 +13,7 @@
 #include "platform/DatabaseTable.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
+#include "race/RaceDayFiles.h"
 
 std::function<TRaceCardHandOver*()> RaceCardProvider;
 
@@ -235,7 +236,9 @@ int TRaceSearchPresenter::Run(int row, const TSearchFilters& filters) {
 }
 
 int TRaceSearchPresenter::RunQuery(TQuery& query, const TSearchFilters& filters) {
+    TRaceDayFiles jusokuFiles;  // each fill-rate file read once for the whole run
     const auto race = std::make_unique<TRace>(0);
+    race->DayFiles = &jusokuFiles;
     try {
         query.Open();
         const int64_t count = query.RecordCount();

@@ -7,7 +7,7 @@
 #include "index/SisuRecords.h"
 #include "index/UnitInetUtility.h"
 #include "platform/Http.h"
-#include "index/SisuRecords.h"
+#include "race/RaceDayFiles.h"
 
 namespace {
 
@@ -265,4 +265,19 @@ TEST_F(RaceSisuTest, FillRateSearchOrderAndCache) {
     EXPECT_EQ(read(6, 1, 1), -900);
     EXPECT_EQ(Race->JusokuRitsuText, "");
     EXPECT_TRUE(LogContains("レース = 1R"));
+
+    // A run's day-file cache gives the same answers and rereads a rewritten file.
+    TRaceDayFiles files;
+    Race->DayFiles = &files;
+    WriteAppFile("Data/Jusoku/newdata/101.TXT",
+                 {"202405310502060010020030040050060", "202406010501007001001001001001001"});
+    ASSERT_EQ(read(5, 31, 1), 0);
+    EXPECT_EQ(Race->JusokuRitsuText, " 50");
+    ASSERT_EQ(read(5, 31, 2), 0);
+    EXPECT_EQ(Race->JusokuRitsuText, " 60");
+    EXPECT_EQ(read(6, 1, 9), -902);
+    WriteAppFile("Data/Jusoku/newdata/101.TXT", {"202406010501009001001001001001001"});
+    ASSERT_EQ(read(6, 1, 1), 0);
+    EXPECT_EQ(Race->JusokuRitsuText, "  9");
+    Race->DayFiles = nullptr;
 }
