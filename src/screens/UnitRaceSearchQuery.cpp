@@ -164,13 +164,17 @@ TJokenQuery BuildJokenQuery(const TRaceSearchJoken& j) {
     // Fill rate: lower <= rate < upper, applied by the run.
     const int jusoku1 = PositiveOr0(j.JusokuRitsu1);
     if (jusoku1 < 0) return fail("充足率を正しく指定して下さい", "edtJusokuRitsu1");
-    const int jusoku2 = j.JusokuRitsuRange ? PositiveOr0(j.JusokuRitsu2) : 0;
-    if (jusoku2 < 0) return fail("充足率を正しく指定して下さい", "edtJusokuRitsu2");
+    // The upper bound is taken as typed (0 leads to the range message); only
+    // a text that is no number at all (a hand-edited settings file) is refused.
+    const bool upperGiven = j.JusokuRitsuRange && Given(j.JusokuRitsu2);
+    int32_t jusoku2 = 101;
+    if (upperGiven && !TryStrToInt32(JTrim(j.JusokuRitsu2), jusoku2))
+        return fail("充足率を正しく指定して下さい", "edtJusokuRitsu2");
     TSearchFilters& f = q.Filters;
     f.JusokuLower = jusoku1;
-    f.JusokuUpper = j.JusokuRitsuRange && jusoku2 > 0 ? jusoku2 : 101;
+    f.JusokuUpper = jusoku2;
     if (f.JusokuLower >= f.JusokuUpper) return fail("充足率範囲の指定が不正です", "edtJusokuRitsu1");
-    f.JusokuActive = j.JusokuRitsuRange ? (jusoku1 > 0 || jusoku2 > 0) : jusoku1 > 0;
+    f.JusokuActive = jusoku1 > 0 || upperGiven;
     int32_t baba = 0;
     if (TryStrToInt32(JTrim(j.Baba), baba)) f.Baba = baba;
 
