@@ -610,7 +610,7 @@ void TRichGrid::keyPressEvent(QKeyEvent* event) {
 void TRichGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     // Enter stores the value and goes on to the next row (not past the last).
-    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+    if (hint == QAbstractItemDelegate::SubmitModelCache && AdvanceOnEnter) {
         const QModelIndex cur = currentIndex();
         if (cur.isValid() && cur.row() + 1 < cells_.RowCount()) setCurrentIndex(model_->index(cur.row() + 1, cur.column()));
     }

@@ -75,6 +75,8 @@ public:
     std::function<TCellEditor(int col, int row)> OnGetEditorType;   // default: Text
     // May change the value; false refuses it and the cell keeps the old one.
     std::function<bool(int col, int row, std::string& value)> OnValidateCell;
+    // Enter that stores an editor's value moves to the next row.
+    bool AdvanceOnEnter = true;
     std::function<void(int col, int row)> OnCellsChanged;
     std::function<void(int col)> OnColumnResized;
     std::function<void(int row)> OnRowResized;

@@ -449,6 +449,15 @@ void TDenmaCheck::cboKakeshikiChange(int itemIndex) {
     StoreKakeshiki();
 }
 
+int TDenmaCheck::KakeshikiItem() const {
+    const auto it = std::find(kakeshikiList_.begin(), kakeshikiList_.end(), kakeshiki_);
+    return it == kakeshikiList_.end() ? -1 : static_cast<int>(it - kakeshikiList_.begin());
+}
+
+void TDenmaCheck::RefuseCheckBoxClick(int col, int row) {
+    if (col >= 3 && col <= 6 && row >= 1 && row <= RowCount()) ApplyTick(col, row, Ticked(col, row));
+}
+
 void TDenmaCheck::StoreKakeshiki() {
     if (gConfig && kakeshiki_ != 0) gConfig->DenmaPackTohyoKakeshiki = kakeshiki_;
 }

@@ -104,6 +104,10 @@ public:
     // ---- Voting bar --------------------------------------------------------
     int Hoshiki() const { return hoshiki_; }
     uint8_t Kakeshiki() const { return kakeshiki_; }
+    // The item of kakeshiki_ in the bet-type list (-1 when not listed).
+    int KakeshikiItem() const;
+    // A check-box click that may not act now: the grid's toggle is undone.
+    void RefuseCheckBoxClick(int col, int row);
     bool Multi() const { return multi_; }
     int32_t PackTensu() const { return tensu_; }
     const std::vector<uint8_t>& KakeshikiList() const { return kakeshikiList_; }

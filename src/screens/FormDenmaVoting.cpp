@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -176,8 +177,13 @@ void TfrmDenma::CreateVotingBar(QLayout* bottom, QLayout* top) {
         return check_->P1Editor(col) ? TCellEditor::Float : TCellEditor::Text;
     };
     grdDenmaMain->OnCheckBoxClick = [this](int col, int row, bool checked) {
-        if (!presenter_->Busy()) check_->grdDenmaMainCheckBoxClick(col, row, checked);
+        // The live timer holds the busy state while it pumps: a refused click
+        // must not leave a tick the bet does not carry.
+        if (presenter_->Busy()) check_->RefuseCheckBoxClick(col, row);
+        else check_->grdDenmaMainCheckBoxClick(col, row, checked);
     };
+    // An accepted correction moves the selection itself (one row, not past the last).
+    grdDenmaMain->AdvanceOnEnter = false;
     grdDenmaMain->OnClickCell = [this](int col, int row) {
         // A check box's click was handled as such.
         if (row > 0 && col >= 3 && col <= 6) return;
@@ -289,13 +295,23 @@ void TfrmDenma::btnTohyo1Click() { check_->btnTohyo1Click(); }
 void TfrmDenma::btnTohyo2Click() { check_->btnTohyo2Click(); }
 
 void TfrmDenma::cboHoshikiChange() {
-    if (presenter_->Busy()) return;
+    if (presenter_->Busy()) {
+        // Refused: the combo shows the method the bar still works with.
+        const QSignalBlocker block(cboHoshiki);
+        cboHoshiki->setCurrentIndex(check_->Hoshiki());
+        return;
+    }
     check_->cboHoshikiChange(cboHoshiki->currentIndex());
     ShowVotingBar();
 }
 
 void TfrmDenma::cboKakeshikiChange() {
-    if (!presenter_->Busy()) check_->cboKakeshikiChange(cboKakeshiki->currentIndex());
+    if (presenter_->Busy()) {
+        const QSignalBlocker block(cboKakeshiki);
+        cboKakeshiki->setCurrentIndex(check_->KakeshikiItem());
+        return;
+    }
+    check_->cboKakeshikiChange(cboKakeshiki->currentIndex());
 }
 
 void TfrmDenma::chkMultiClick() { check_->chkMultiClick(chkMulti->isChecked()); }
@@ -431,5 +447,9 @@ void TfrmDenma::FitCheckColumns() {
 }
 
 void TfrmDenma::SelectCell(int col, int row) {
-    grdDenmaMain->setCurrentIndex(grdDenmaMain->model()->index(row, col));
+    // Called while the grid stores its editor's value: moving at once would
+    // make the grid store it again and move once more.
+    QMetaObject::invokeMethod(
+        grdDenmaMain, [grid = grdDenmaMain, col, row] { grid->setCurrentIndex(grid->model()->index(row, col)); },
+        Qt::QueuedConnection);
 }

@@ -141,4 +141,43 @@ TEST_F(FormDenmaVoting, PastCellMenuAndDoubleClick) {
     delete card;
 }
 
+// A click refused while the live timer holds the busy state leaves no tick;
+// an accepted correction stores once and moves the selection one row down.
+TEST_F(FormDenmaVoting, RefusedClickAndCorrectionMove) {
+    Config->DenmaHoseiNyuryoku = true;
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->resize(1000, 700);
+    card->show();
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    QApplication::processEvents();
+    TRichGrid* grid = card->grdDenmaMain;
+    {
+        TDenmaPresenter::TBusyScope busy(card->Presenter());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CheckBoxRect(3, 1).center());
+        EXPECT_FALSE(grid->Cells().Cell(3, 1).Checked);
+        EXPECT_EQ(card->Race().Members[1].CheckMark[1], 0);
+        const int hoshiki = card->cboHoshiki->currentIndex();
+        card->cboHoshiki->setCurrentIndex(hoshiki == 0 ? 1 : 0);
+        card->cboHoshikiChange();
+        EXPECT_EQ(card->cboHoshiki->currentIndex(), hoshiki);
+    }
+
+    const int col = card->Grids().Col(P1);
+    const QModelIndex index = grid->model()->index(1, col);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("1.5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate's queued commit
+    QApplication::processEvents();  // the move it asks for
+    EXPECT_EQ(grid->Cells().Text(col, 1), "1.5");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), col);
+    delete card;
+}
+
 }  // namespace
