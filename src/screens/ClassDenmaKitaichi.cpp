@@ -848,7 +848,8 @@ void TDenmaKitaichi::btnKaimeChushutsuClick() {
 
 int32_t TDenmaKitaichi::AllocateStakes(uint8_t haibun, int32_t tanka, int32_t total) {
     const int32_t n = race_.KaimeCount;
-    const int r = settings_.Rounding;
+    // The rounding as the options hold it now, as the navigation reads it.
+    const int r = gConfig ? gConfig->NaviHaibunTekichuRitsuKubun : settings_.Rounding;
     switch (haibun) {
         case KitaichiHaibunKinto:
             for (int32_t i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "platform/Numeric.h"
 #include "race/ClassRace.h"
 #include "screens/ClassDenmaKitaichi.h"
 #include "screens/ClassDenmaPresenter.h"
@@ -158,10 +159,13 @@ void TDenmaOptimize::ApplyOptimize(int position) {
     } else {
         const int64_t f = static_cast<int64_t>(Max - position) * Currency::Scale / half;
         const int64_t keep = Currency::Scale - f;
+        // A product of fixed-point values rounds half to even at the fourth decimal.
         auto scale = [keep](Currency k) {
-            const int64_t v = k.Raw * keep;
-            const int64_t half = Currency::Scale / 2;
-            return Currency::FromRaw(v >= 0 ? (v + half) / Currency::Scale : -((-v + half) / Currency::Scale));
+            const int64_t v = CheckedMul(k.Raw, keep);
+            int64_t q = v / Currency::Scale;
+            const int64_t twice = 2 * (v % Currency::Scale < 0 ? -(v % Currency::Scale) : v % Currency::Scale);
+            if (twice > Currency::Scale || (twice == Currency::Scale && q % 2 != 0)) q += v < 0 ? -1 : 1;
+            return Currency::FromRaw(q);
         };
         for (Currency& k : keisu) k = scale(k);
         tansho = scale(tansho);

@@ -362,9 +362,10 @@ TEST_F(DenmaKitaichi, AllocationTable) {
     for (const TCase& c : cases) {
         Ui.Boxes.clear();
         Navi.clear();
-        Config->NaviHaibunTekichuRitsuKubun = static_cast<uint8_t>(c.Rounding);
         K->ShowKitaichiTohyo();
         for (int row : {2, 3, 4}) K->grdKitaichiTanshoClickCell(2, row);
+        // Changed after the refill: the vote reads the options as they are then.
+        Config->NaviHaibunTekichuRitsuKubun = static_cast<uint8_t>(c.Rounding);
         KView.Haibun = c.Haibun;
         KView.Tanka = c.Tanka;
         KView.Total = c.Total;

@@ -94,6 +94,13 @@ TEST_F(DenmaOptimize, PositionsScaleTheSubtractionOrTheBorders) {
     // The settings never change.
     EXPECT_EQ(Config->TekichuRitsuGensanKeisuTANSHO, Currency::FromDouble(0.8));
     EXPECT_EQ(Config->KitaichiKyochoBorder1, 200);
+
+    // Halves of the fourth decimal go to the even neighbour.
+    Config->TekichuRitsuGensanKeisuTANSHO = Currency::FromDouble(1.2345);
+    Config->TekichuRitsuGensanKeisuUMAREN = Currency::FromDouble(1.2347);
+    O->ApplyOptimize(30);
+    EXPECT_EQ(P->Race().DenmaGensanKeisu[1], Currency::FromDouble(0.6172));
+    EXPECT_EQ(P->Race().DenmaGensanKeisu[4], Currency::FromDouble(0.6174));
 }
 
 TEST_F(DenmaOptimize, BordersRoundUp) {
