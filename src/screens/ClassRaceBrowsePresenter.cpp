@@ -89,7 +89,20 @@ void TRaceBrowsePresenter::SetupGrid() {
     c.EndUpdate();
 }
 
+namespace {
+// Holds the loop count of the presenter for one loop over its list.
+struct TLooping {
+    int& Count;
+    explicit TLooping(int& count) : Count(count) { ++Count; }
+    ~TLooping() { --Count; }
+};
+}  // namespace
+
 int TRaceBrowsePresenter::ShowList(const TRaceSearchPresenter& search) {
+    if (looping_ > 0) {
+        UiServices().MessageBox("他のデータを取得中です", "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+        return -900;
+    }
     Log("一覧表示メソッド");
     try {
         int built = -900;
@@ -248,6 +261,7 @@ void TRaceBrowsePresenter::CalcJusokuRitsu() {
                 P.jusokuDone_ = true;
             }
         } done{*this};
+        const TLooping looping(looping_);
         TRaceDayFiles jusokuFiles;  // each fill-rate file read once for the whole list
         const auto race = std::make_unique<TRace>(0);
         race->DayFiles = &jusokuFiles;
@@ -413,6 +427,8 @@ void TRaceBrowsePresenter::ReflectCourseChange(const TCourseChange& change) {
 }
 
 void TRaceBrowsePresenter::GetOdds() {
+    if (looping_ > 0) return;
+    const TLooping looping(looping_);
     GetOddsPart(false);
     GetOddsPart(true);
 }

@@ -6,6 +6,7 @@
 // the live post-time and course changes, and the realtime odds fetch of
 // every listed race. The window (FormRaceBrowse) is its view; tests drive it
 // through a view of their own.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -129,8 +130,9 @@ public:
     std::vector<TBrowseRaceKey> GridRaceKeys() const;
     void CallFormDenma(int position);
     void CallFormSeiseki(int position);
-    // Position of the grid's current row (row - 1).
-    int CurrentPosition() const { return view_.CurrentRow() - 1; }
+    // Position of the grid's current row (row - 1); with no current row (the
+    // grid was just rebuilt) the first race.
+    int CurrentPosition() const { return std::max(view_.CurrentRow(), 1) - 1; }
 
     // Live changes.
     void ReflectHassoJikokuChange(const THassoJikokuChange& change);
@@ -155,5 +157,7 @@ private:
     TRaceBrowseHooks hooks_;
     std::vector<TBrowseWork> list_;
     bool jusokuDone_ = false;
+    // A loop over the list runs and pumps: the list must not be rebuilt under it.
+    int looping_ = 0;
     bool pageBuilt_ = false;
 };

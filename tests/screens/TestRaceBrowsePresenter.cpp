@@ -44,7 +44,11 @@ public:
         Steps = 0;
     }
     void SetProgressMax(int) override {}
-    void StepProgress() override { ++Steps; }
+    std::function<void()> OnStep;  // what the user does while the loop pumps
+    void StepProgress() override {
+        ++Steps;
+        if (OnStep) OnStep();
+    }
     bool ProgressCanceled() const override { return CancelAfter >= 0 && Steps > CancelAfter; }
     void EndProgress() override { ProgressShown = false; }
 };
@@ -279,6 +283,27 @@ TEST_F(RaceBrowse, CancelKeepsTheSearchFillRatesOfTheRest) {
     for (size_t i = 0; i < rates.size(); ++i) EXPECT_EQ(rates[i] == "xyz", i >= 3) << i;
     EXPECT_TRUE(P.JusokuDone());
     EXPECT_FALSE(View.ProgressShown);
+}
+
+// The search hands over a new list while the fill-rate loop still walks the
+// old one: refused, so the loop never walks a freed list.
+TEST_F(RaceBrowse, NoNewListWhileTheFillRateLoopRuns) {
+    TRaceBrowsePresenter& P = Make();
+    TRaceSearchPresenter& s = Search(kJraDay);
+    int nested = 0;
+    View.OnStep = [&] {
+        if (View.Steps == 2) nested = P.ShowList(s);
+    };
+    ASSERT_EQ(P.ShowList(s), 0);
+    EXPECT_EQ(nested, -900);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "他のデータを取得中です");
+    EXPECT_EQ(View.RaceCount, 24);
+    // After the loop a new list is taken; a grid without a current row hands over its first race.
+    View.OnStep = nullptr;
+    EXPECT_EQ(P.ShowList(s), 0);
+    View.Row = 0;
+    EXPECT_EQ(P.CurrentPosition(), 0);
 }
 
 TEST_F(RaceBrowse, LiveChangesRewriteTheListedRace) {
