@@ -251,6 +251,7 @@ public:
             if (grid_->OnGetEditorList)
                 for (const std::string& item : grid_->OnGetEditorList(index.column(), index.row()))
                     box->addItem(Cp932ToQString(item));
+            grid_->openEditor_ = box;
             return box;
         }
         auto* edit = new QLineEdit(parent);
@@ -260,6 +261,7 @@ public:
             v->setNotation(QDoubleValidator::StandardNotation);
             edit->setValidator(v);
         }
+        grid_->openEditor_ = edit;
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -605,6 +607,14 @@ void TRichGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TRichGrid::CommitEdit() {
+    if (state() != EditingState || !openEditor_) return;
+    QWidget* editor = openEditor_;
+    openEditor_ = nullptr;
+    commitData(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TRichGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -6,6 +6,7 @@
 //
 // Handlers are plain callbacks with the grid's column and row.
 #include <QPixmap>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -94,6 +95,8 @@ public:
     void ApplyLayout();
     // One column's width or row's height from the cells.
     void ApplySection(Qt::Orientation o, int section);
+    // An editor still open stores its value (validated as usual) and closes.
+    void CommitEdit();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -110,6 +113,7 @@ protected:
 
 private:
     friend class TRichGridModel;
+    QPointer<QWidget> openEditor_;  // the editor last created
     friend class TRichCellDelegate;
     QTableView* NewOverlay();
     void PlaceOverlays();

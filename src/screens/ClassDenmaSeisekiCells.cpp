@@ -153,10 +153,21 @@ void TDenmaSeisekiCells::Show() {
     lists_.assign(static_cast<size_t>(std::max(0, rows)) + 1, {});
     main_.BeginUpdate();
     comment_.BeginUpdate();
+    // The content goes; the grid's layout of the cell (font, wrapping,
+    // alignment) stays, as the pages set it once per load.
+    auto empty = [](TRichCell& c) {
+        TRichCell fresh;
+        fresh.Face = c.Face;
+        fresh.Size = c.Size;
+        fresh.WordWrap = c.WordWrap;
+        fresh.Align = c.Align;
+        fresh.VAlign = c.VAlign;
+        c = std::move(fresh);
+    };
     for (int r = 1; r <= rows; ++r) {
-        for (int col = p9; col < std::min(p9 + n, main_.ColCount()); ++col) main_.Cell(col, r).Clear();
+        for (int col = p9; col < std::min(p9 + n, main_.ColCount()); ++col) empty(main_.Cell(col, r));
         for (int col = 3; col < std::min(n + 3, comment_.ColCount()); ++col)
-            if (r < comment_.RowCount()) comment_.Cell(col, r).Clear();
+            if (r < comment_.RowCount()) empty(comment_.Cell(col, r));
     }
     for (int r = 1; r <= rows; ++r) {
         TMemberInfo& m = race_.Members[r];

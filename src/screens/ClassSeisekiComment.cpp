@@ -227,6 +227,7 @@ int32_t TSeisekiComment::RegisterMarkRace(const std::string& keibajoCode, uint8_
 }
 
 int32_t TSeisekiComment::SaveChangedData() {
+    commentView_.FinishEdits();
     if (!commentsChanged_ && !marksChanged_ && !raceCommentChanged_) return kOk;
     if (UiServices().MessageBox("「競走成績」\r\n\r\n変更されたデータを保存しますか？", "QVVALMOR", TMsgIcon::Question,
                                 TMsgButtons::YesNo) != TMsgResult::Yes)

@@ -29,6 +29,9 @@ public:
     virtual void RaceCardRefreshSeisekiCells() = 0;
     virtual void RaceCardRefreshBasicInfo() = 0;
     virtual void RaceCardReloadRace() = 0;
+    // An edit still open in the comment grid or the memo is taken in, so the
+    // change flags know of it before the save question.
+    virtual void FinishEdits() {}
 };
 
 enum class TSeisekiGrid { Main, Comment };

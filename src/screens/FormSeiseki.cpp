@@ -383,8 +383,12 @@ void TfrmSeiseki::grdSeisekiCommentRightClickCell(int col, int row) {
 
 bool TfrmSeiseki::LeaveOnClose() {
     btnClose->setFocus();
-    memRaceCommentExit();  // also when the window had no focus to lose
     return Comment.SaveChangedData() == 0;
+}
+
+void TfrmSeiseki::FinishEdits() {
+    grdSeisekiComment->CommitEdit();
+    memRaceCommentExit();  // also when the memo had no focus to lose
 }
 
 std::string TfrmSeiseki::RaceCommentText() {

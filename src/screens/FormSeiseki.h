@@ -123,6 +123,7 @@ public:
     void RaceCardRefreshSeisekiCells() override;
     void RaceCardRefreshBasicInfo() override;
     void RaceCardReloadRace() override;
+    void FinishEdits() override;
 
     QMenu* popMarkHorse;
     QMenu* popMarkKishu;

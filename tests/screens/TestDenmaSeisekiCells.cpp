@@ -369,6 +369,11 @@ TEST_F(SeisekiCellsDemo, StoredCommentOfThePastRaceOnTheCommentPage) {
     card->pagDenma->setCurrentIndex(PageComment);
     QApplication::processEvents();
     EXPECT_EQ(card->grdDenmaComment->Cells().Text(3, row), "直線で不利");
+    EXPECT_TRUE(card->grdDenmaComment->Cells().Cell(3, row).WordWrap);
+    // A refill of the past cells (filter change, live data) keeps the comment cells wrapping.
+    card->cboDenmaCellFilterChange();
+    EXPECT_EQ(card->grdDenmaComment->Cells().Text(3, row), "直線で不利");
+    EXPECT_TRUE(card->grdDenmaComment->Cells().Cell(3, row).WordWrap);
     card->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

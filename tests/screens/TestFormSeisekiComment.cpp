@@ -190,4 +190,22 @@ TEST_F(SeisekiCommentWindow, RaceMarkReloadsTheRaceCardOnTheSameRace) {
     EXPECT_EQ(form->RegisterMarkRace("05", 2, kDay, "C", false), -900);
 }
 
+// A race switch that is not paging (here a race mark) asks about a comment
+// still in the open cell editor, and stores it on Yes.
+TEST_F(SeisekiCommentWindow, OpenEditorIsAskedForOnARaceMark) {
+    TfrmSeiseki* form = OpenTokyo();
+    TRichGrid* grid = form->grdSeisekiComment;
+    const QModelIndex index = grid->model()->index(1, 5);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(Cp932ToQString("まだ編集中"));
+    Ui.Answers = {TMsgResult::Yes};
+    form->mnuRaceRank[1]->trigger();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(StoredComment(1, static_cast<int>(form->grdSeisekiComment->Cells().Cell(1, 1).Number())), "まだ編集中");
+}
+
 }  // namespace
