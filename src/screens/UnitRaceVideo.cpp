@@ -54,6 +54,11 @@ void TRaceVideo::ShowState(TRaceVideoFlags flags, const TRaceVideoRace& race) {
 }
 
 void TRaceVideo::Check(TRaceVideoFlags flags, const TRaceVideoRace& race) {
+    // With the viewer link switched off the button stays off, whoever asks.
+    if (!UseRacingViewer()) {
+        view_.SetVideoButtonEnabled(false);
+        return;
+    }
     try {
         const bool video = link_.CheckRacingViewer && link_.CheckRacingViewer(race.KeibajoCode, race.RaceNo, race.RaceDate);
         flags.Asked = video || std::floor(race.RaceDate.Value) != Date().Value ? 1 : 0;

@@ -155,6 +155,18 @@ TEST_F(RaceVideo, ExceptionInTheCheckEnablesTheButton) {
     EXPECT_FALSE(View.TimerRunning);
 }
 
+// The live timer, the fetch buttons and the race list ask too: with the
+// viewer link switched off nothing is asked and the button stays off.
+TEST_F(RaceVideo, CheckWithTheViewerOff) {
+    Config->RacingViewerUse = false;
+    uint8_t asked = 0, available = 0;
+    View.Button = true;
+    Video.Check({asked, available}, {"05", 11, " ", kToday});
+    EXPECT_EQ(View.Button, false);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Jv.Checks, 0);
+}
+
 TEST_F(RaceVideo, PastRaceMenuItem) {
     const TDateTime y2001 = EncodeDate(2001, 5, 6);
     EXPECT_TRUE(Video.MenuVisible("05", " ", EncodeDate(2024, 5, 26)));
