@@ -19,6 +19,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/KeyFilterQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -307,7 +308,7 @@ void TfrmRaceSearch::grdKaisaibiInfoDblClickCell(int, int row) {
 
 void TfrmRaceSearch::btnCloseClick() {
     Log("「閉じる」ボタン");
-    close();
+    ChildFrame(this)->close();  // the MDI frame with it, else an empty frame stays
 }
 
 void TfrmRaceSearch::ReloadSchedule() {

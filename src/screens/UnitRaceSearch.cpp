@@ -213,6 +213,9 @@ int TRaceSearchPresenter::BuildJokenQuery(TQuery& query, TSearchFilters& filters
 }
 
 int TRaceSearchPresenter::Run(int row, const TSearchFilters& filters) {
+    // A focus request of an earlier refusal on the other page is void.
+    FocusFirstJomei = false;
+    JokenFocus.clear();
     KensakuCount = 0;
     KensakuRec.clear();
     TBusyCursor busy;

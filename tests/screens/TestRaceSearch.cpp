@@ -149,6 +149,11 @@ TEST_F(TRaceSearchTest, VenueBoxesFollowTheirGroupAndNoTickedVenueIsRefused) {
     EXPECT_EQ(Ui.Boxes.back().Text, "対象競馬場を選択して下さい");
     EXPECT_TRUE(P.FocusFirstJomei);
     EXPECT_EQ(P.KensakuCount, 0);
+    // A later search on the condition page does not take that focus along.
+    P.ByJoken = true;
+    P.JokenPage.Input.YY1 = "2024";
+    P.Run(0);
+    EXPECT_FALSE(P.FocusFirstJomei);
 }
 
 TEST_F(TRaceSearchTest, ThousandHitsAskBeforeTheRun) {
@@ -313,6 +318,17 @@ TEST_F(RaceSearchWindow, TheRaceCardOpensOnTheDayAndIsReusedByTheNextSearch) {
     ChildWindowHooks() = TChildWindowHooks{};
     area.closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// 閉じる in the main window's MDI area takes the frame with the window.
+TEST_F(RaceSearchWindow, CloseLeavesNoEmptyFrame) {
+    QMdiArea area;
+    auto* w = new TfrmRaceSearch;
+    ASSERT_TRUE(w->Opened());
+    area.addSubWindow(w)->show();
+    w->btnClose->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 TEST_F(TRaceSearchTest, WindowWithoutRaceDataDoesNotOpen) {
