@@ -430,7 +430,7 @@ void TfrmDenma::btnCallFormSeisekiClick() {
 
 void TfrmDenma::btnCloseClick() {
     if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "「閉じる」ボタン");
-    close();
+    ChildFrame(this)->close();  // the MDI frame with it, else an empty frame stays
 }
 void TfrmDenma::pagDenmaChange() { presenter_->pagDenmaChange(); }
 void TfrmDenma::cboSisuCodeChange() {

@@ -17,6 +17,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
@@ -641,7 +642,7 @@ void TfrmBakenNavi::btnOddsSaiShutokuClick() {
     ShowTotals();
 }
 
-void TfrmBakenNavi::btnCloseClick() { close(); }
+void TfrmBakenNavi::btnCloseClick() { ChildFrame(this)->close(); }
 
 // ---- Stake panel, vote, account panel ---------------------------------------------
 

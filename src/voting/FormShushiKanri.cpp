@@ -21,6 +21,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/KeyFilterQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/RightEditQt.h"
 #include "platform/Clock.h"
 #include "platform/TextQt.h"
@@ -351,7 +352,7 @@ void TfrmShushiKanri::FormClose() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "終了");
 }
 
-void TfrmShushiKanri::btnCloseClick() { close(); }
+void TfrmShushiKanri::btnCloseClick() { ChildFrame(this)->close(); }
 
 void TfrmShushiKanri::rgrKensakuHohoClick() {
     const bool detail = hohoButtons->checkedId() == 1;

@@ -13,6 +13,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/RichGridQt.h"
@@ -239,7 +240,7 @@ void TfrmShushiKanriWin5::FormClose() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "終了");
 }
 
-void TfrmShushiKanriWin5::btnCloseClick() { close(); }
+void TfrmShushiKanriWin5::btnCloseClick() { ChildFrame(this)->close(); }
 
 void TfrmShushiKanriWin5::chkKaisaiYMDRangeClick() {
     for (QWidget* w : endDateWidgets_) w->setVisible(chkKaisaiYMDRange->isChecked());

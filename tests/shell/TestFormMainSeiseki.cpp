@@ -4,13 +4,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "../screens/ScreensTestSupport.h"
 #include "platform/RichGridQt.h"
+#include "screens/FormDenma.h"
 #include "screens/FormSeiseki.h"
 #include "shell/FormMain.h"
+#include "strategy/FormBakenNavi.h"
+#include "voting/FormShushiKanri.h"
+#include "voting/FormShushiKanriWin5.h"
 
 namespace {
 
@@ -73,6 +79,29 @@ TEST_F(MainWindowSeiseki, DestroyedWithAChildOpen) {
     QApplication::processEvents();
     main.reset();
     EXPECT_EQ(frmSeiseki, nullptr);
+}
+
+// 閉じる of the MDI children takes their frames along: no empty frame stays.
+TEST_F(MainWindowSeiseki, CloseButtonsLeaveNoEmptyFrames) {
+    Ui.Answers = {TMsgResult::No};
+    auto main = std::make_unique<TfrmMain>("");
+    main->show();
+    main->setEnabled(true);  // as when the splash has gone
+    auto* card = new TfrmDenma;
+    auto* navi = new TfrmBakenNavi;
+    auto* history = new TfrmShushiKanri;
+    auto* win5 = new TfrmShushiKanriWin5;
+    const std::vector<std::pair<QWidget*, QPushButton*>> children = {
+        {card, card->btnClose}, {navi, navi->btnClose}, {history, history->btnClose}, {win5, win5->btnClose}};
+    for (const auto& [form, button] : children) {
+        const std::string name = form->objectName().toStdString();
+        main->AddChild(form);
+        ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
+        button->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty()) << name;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList()) delete sub;
+    }
 }
 
 }  // namespace
