@@ -21,6 +21,27 @@ void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width) {
     if (gConfig && gConfig->ChildFormMaximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
+void ApplyFormSizePlacement(QWidget* form, QSize size) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(form ? form->parentWidget() : nullptr);
+    if (!sub) return;
+    // The frame's own size is what the window falls short of after the first resize.
+    sub->resize(size);
+    sub->resize(size + (size - form->size()));
+    sub->move(0, 0);
+    if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
+}
+
+void SaveFormSizePlacement(QWidget* form, int32_t& height, int32_t& width) {
+    QWidget* frame = ChildFrame(form);
+    if (!frame) return;
+    const bool maximized = frame->isMaximized();
+    if (!maximized && !frame->isMinimized()) {
+        height = form->height();
+        width = form->width();
+    }
+    if (gConfig) gConfig->ChildFormMaximize = maximized;
+}
+
 void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width) {
     QWidget* frame = ChildFrame(form);
     if (!frame) return;

@@ -104,6 +104,10 @@ std::string ShushiText(int64_t haraimodoshi, int64_t konyu, int64_t henkan) {
     return FormatThousands(CheckedAdd(CheckedSub(haraimodoshi, konyu), henkan));
 }
 
+std::string RaceDateText(const std::string& ymd) {
+    return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(6, 2);
+}
+
 std::string TekichuRitsuText(int64_t tekichuRaces, int64_t races) {
     if (races == 0) return "0.0%";
     return Percent(static_cast<double>(tekichuRaces) / static_cast<double>(races) * 100.0);

@@ -66,6 +66,8 @@ std::string ShomiKonyuText(int64_t konyu, int64_t henkan);                    //
 std::string ShushiText(int64_t haraimodoshi, int64_t konyu, int64_t henkan);  // payout - stake + refund
 std::string TekichuRitsuText(int64_t tekichuRaces, int64_t races);            // "0.0%" when no race counts
 std::string KaishuRitsuText(int64_t haraimodoshi, int64_t henkan, int64_t konyu);
+// "yyyymmdd" as "yyyy/mm/dd".
+std::string RaceDateText(const std::string& ymd);
 
 class TShushiKanri {
 public:

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -320,13 +319,7 @@ void TfrmShushiKanri::showEvent(QShowEvent* event) {
     if (placed_) return;
     placed_ = true;
     // Opens at the area's top left with its current size; maximised as the last child was.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // The frame's own size is what the window falls short of after the first resize.
-        sub->resize(openSize_);
-        sub->resize(openSize_ + (openSize_ - size()));
-        sub->move(0, 0);
-        if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
-    }
+    ApplyFormSizePlacement(this, openSize_);
 }
 
 void TfrmShushiKanri::closeEvent(QCloseEvent* event) {
@@ -338,13 +331,7 @@ void TfrmShushiKanri::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (gConfig) {
-        QWidget* frame = parentWidget() ? parentWidget() : this;
-        const bool maximized = frame->isMaximized();
-        if (!maximized && !frame->isMinimized()) {
-            gConfig->FormShushiKanriHeight = height();
-            gConfig->FormShushiKanriWidth = width();
-        }
-        gConfig->ChildFormMaximize = maximized;
+        SaveFormSizePlacement(this, gConfig->FormShushiKanriHeight, gConfig->FormShushiKanriWidth);
         for (size_t i = 0; i < std::size(DetailWidthKeys); ++i)
             gConfig->*DetailWidthKeys[i] = static_cast<uint16_t>(grdDetail->columnWidth(static_cast<int>(i) + 2));
         gConfig->ShushiKanriRaceHeight = static_cast<uint16_t>(splitter->sizes().value(0));

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -209,12 +208,7 @@ void TfrmShushiKanriWin5::showEvent(QShowEvent* event) {
     if (placed_) return;
     placed_ = true;
     // Opens at the area's top left with its current size; maximised as the last child was.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->resize(openSize_);
-        sub->resize(openSize_ + (openSize_ - size()));
-        sub->move(0, 0);
-        if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
-    }
+    ApplyFormSizePlacement(this, openSize_);
 }
 
 void TfrmShushiKanriWin5::closeEvent(QCloseEvent* event) {
@@ -226,13 +220,7 @@ void TfrmShushiKanriWin5::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (gConfig) {
-        QWidget* frame = parentWidget() ? parentWidget() : this;
-        const bool maximized = frame->isMaximized();
-        if (!maximized && !frame->isMinimized()) {
-            gConfig->FormShushiKanriHeight = height();
-            gConfig->FormShushiKanriWidth = width();
-        }
-        gConfig->ChildFormMaximize = maximized;
+        SaveFormSizePlacement(this, gConfig->FormShushiKanriHeight, gConfig->FormShushiKanriWidth);
         for (const TWidthKey& k : DetailWidthKeys)
             gConfig->*k.Key = static_cast<uint16_t>(grdDetail->Cells().ColWidth(k.Column));
         gConfig->ShushiKanriRaceHeight = static_cast<uint16_t>(splitter->sizes().value(0));

@@ -504,8 +504,7 @@ std::vector<TGridRow> TShushiKanriSearch::RaceRows() const {
     std::vector<TGridRow> rows;
     for (const _RaceBetInfo& r : Races) {
         if (r.RaceDate.empty()) break;
-        const std::string& d = r.RaceDate;
-        rows.push_back({"", d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(6, 2), KeibajoName(r.Course),
+        rows.push_back({"", RaceDateText(r.RaceDate), KeibajoName(r.Course),
                         std::to_string(r.RaceNo), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
                         FormatThousands(r.Konyu), r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
                         FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)});

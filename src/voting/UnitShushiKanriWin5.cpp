@@ -49,8 +49,6 @@ std::array<std::string, 5> Masks(const std::string& joined) {
     return m;
 }
 
-std::string DateText(const std::string& ymd) { return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(6, 2); }
-
 }  // namespace
 
 void SortWin5DetailRows(std::vector<TGridRow>& rows) {
@@ -308,7 +306,7 @@ std::vector<TGridRow> TShushiKanriWin5::RaceRows() const {
     std::vector<TGridRow> rows;
     for (const _RaceBetInfoWin5& r : Races) {
         if (r.RaceDate.empty()) break;
-        rows.push_back({"", DateText(r.RaceDate), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
+        rows.push_back({"", RaceDateText(r.RaceDate), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
                         FormatThousands(r.Konyu), "", r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
                         FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)});
     }

@@ -18,6 +18,13 @@
 
 namespace {
 
+using TFormPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The session fields every menu page posts, with the page's number g.
+TFormPairs kSessionKeys(const char* g) {
+    return {{"uh", ""}, {"inetid", ""}, {"g", g}, {"u", ""}, {"mli", ""}, {"uk", ""}, {"uu", ""}, {"uzj", ""}};
+}
+
 constexpr int kLinesPerPage = 50;
 constexpr int kFields255 = 255;
 constexpr int kFields50 = 50;
@@ -506,15 +513,9 @@ int32_t TIPAT::Login() {
 int32_t TIPAT::PassOshirase() {
     try {
         ReadFormValues("FORM0", kNoticeFields);
-        const int rc = Post("pw_732_i.cgi", {{"uh", ""},
-                                             {"inetid", ""},
-                                             {"g", "733"},
-                                             {"u", ""},
-                                             {"mli", ""},
-                                             {"uk", ""},
-                                             {"uu", ""},
-                                             {"uzj", ""},
-                                             {"fino", ""}});
+        TFormPairs keys = kSessionKeys("733");
+        keys.emplace_back("fino", "");
+        const int rc = Post("pw_732_i.cgi", keys);
         if (rc == 0) MemoAndLog("「重要なお知らせ」画面を通過しました。");
         return rc;
     } catch (const std::exception& e) {
@@ -525,16 +526,7 @@ int32_t TIPAT::PassOshirase() {
 
 int32_t TIPAT::OpenTohyoList() {
     try {
-        if (int rc = Post("pw_740_i.cgi", {{"uh", ""},
-                                           {"inetid", ""},
-                                           {"g", "732"},
-                                           {"u", ""},
-                                           {"mli", ""},
-                                           {"uk", ""},
-                                           {"uu", ""},
-                                           {"uzj", ""}});
-            rc != 0)
-            return rc;
+        if (int rc = Post("pw_740_i.cgi", kSessionKeys("732")); rc != 0) return rc;
         if (PageContains(">投票一覧<")) {
             AddLog("「買い目選択」画面へ遷移成功");
             return 0;
@@ -555,14 +547,7 @@ int32_t TIPAT::OpenGokeiNyuryoku(THostWindow host, int32_t& totalBought, int32_t
         for (int i = 1; i <= PageCount; ++i) {
             try {
                 std::string& body = PostBody.at(static_cast<size_t>(i));
-                std::string site = MakeBody({{"uh", ""},
-                                             {"inetid", ""},
-                                             {"g", "740"},
-                                             {"u", ""},
-                                             {"mli", ""},
-                                             {"uk", ""},
-                                             {"uu", ""},
-                                             {"uzj", ""}});
+                std::string site = MakeBody(kSessionKeys("740"));
                 body += site;
                 WipeString(site);
                 auto& make = IpatWindowFactories().CreateVoteWindow;
@@ -651,11 +636,6 @@ int32_t TIPAT::ExecBet(THostWindow host, const std::string& cardNo, const std::s
 
 // ---- balance --------------------------------------------------------------
 
-namespace {
-const std::vector<std::pair<std::string, std::string>> kSessionKeys(const char* g) {
-    return {{"uh", ""}, {"inetid", ""}, {"g", g}, {"u", ""}, {"mli", ""}, {"uk", ""}, {"uu", ""}, {"uzj", ""}};
-}
-}  // namespace
 
 int32_t TIPAT::OpenShokaiMenu() {
     try {
@@ -797,16 +777,10 @@ int32_t TIPAT::OpenWin5GokeiNyuryoku(THostWindow host, int32_t& totalBought, int
         for (int i = 1; i <= PageCount && code == 0; ++i) {
             try {
                 std::string& body = PostBody.at(static_cast<size_t>(i));
-                std::string site = MakeBody({{"ybcd", ""},
-                                             {"ts", ""},
-                                             {"uh", ""},
-                                             {"inetid", ""},
-                                             {"g", "761"},
-                                             {"u", ""},
-                                             {"mli", ""},
-                                             {"uk", ""},
-                                             {"uu", ""},
-                                             {"uzj", ""}});
+                TFormPairs keys = {{"ybcd", ""}, {"ts", ""}};
+                const TFormPairs session = kSessionKeys("761");
+                keys.insert(keys.end(), session.begin(), session.end());
+                std::string site = MakeBody(keys);
                 body += site;
                 WipeString(site);
                 auto& make = IpatWindowFactories().CreateWin5VoteWindow;
