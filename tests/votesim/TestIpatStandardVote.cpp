@@ -102,7 +102,9 @@ TEST_F(IpatStandardVote, PastRacesAndAnEmptyListAreRefused) {
         Ui.Boxes.clear();
         EXPECT_EQ(P.Vote(), c.Box.empty() ? 0 : TIpatStandard::Stopped) << c.Box;
         if (c.Box.empty()) {
-            EXPECT_TRUE(Ui.Boxes.empty());
+            // Only the service's receipt.
+            ASSERT_EQ(Ui.Boxes.size(), 1u);
+            EXPECT_EQ(Ui.Boxes[0].Caption, "IPAT投票");
         } else {
             ASSERT_EQ(Ui.Boxes.size(), 1u);
             EXPECT_EQ(Ui.Boxes[0].Text, c.Box);
