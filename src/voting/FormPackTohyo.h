@@ -9,8 +9,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class TRichGrid;
 
 class TfrmPackTohyo : public QWidget {
     Q_OBJECT
@@ -28,10 +27,12 @@ public:
     void btnCloseClick();
     void ShowBalances();
     void ShowTotal();
+    // The row of a line (the header is row 0) from the line as it stands.
+    void ShowRow(int line);
 
     TPackTohyo Pack;
 
-    QTableWidget* grdList;
+    TRichGrid* grdList;
     QGroupBox* grpZandaka;
     QLabel* lblKaishi;
     QLabel* lblKonyu;
@@ -46,9 +47,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void AddRow(int line);
-    void grdListItemChanged(QTableWidgetItem* item);
-    bool filling_ = false;
+    void grdListCheckBoxClick(int col, int row, bool checked);
+    bool grdListValidateCell(int col, int row, std::string& value);
 };
 
 extern TfrmPackTohyo* frmPackTohyo;
