@@ -151,6 +151,7 @@ void TfrmPackTohyo::ShowRow(int line) {
             cell.SetText(Pack.Cell(line, c));
         }
         cell.Align = AlignOf(c);
+        cell.Background = l.Bought ? BoughtColor : clDefault;
     }
     cells.Changed(0, row, PackColCount - 1, row);
 }
@@ -208,9 +209,14 @@ void TfrmPackTohyo::btnTohyoClick() {
         }
     } off(*this);
     TBusyCursor busy;
-    Pack.Vote();
+    const int32_t r = Pack.Vote();
     if (Pack.SelectLine >= 0)
         grdList->setCurrentIndex(grdList->model()->index(Pack.SelectLine + 1, Pack.SelectCol));
+    if (r == TPackTohyo::Stopped) return;
+    // The bought lines show as bought and the panel shows the booked purchase.
+    for (int line = 0; line < static_cast<int>(Pack.Lines.size()); ++line) ShowRow(line);
+    ShowTotal();
+    ShowBalances();
 }
 
 void TfrmPackTohyo::btnCloseClick() {

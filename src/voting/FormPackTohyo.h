@@ -32,6 +32,9 @@ public:
 
     TPackTohyo Pack;
 
+    // Rows of lines a vote bought.
+    static constexpr int32_t BoughtColor = 0x00E0E0E0;
+
     TRichGrid* grdList;
     QGroupBox* grpZandaka;
     QLabel* lblKaishi;

@@ -1,18 +1,31 @@
 // The simulated services confirm every vote as a betting service does: one
 // box with what was bought in manual operation, only the log line in
-// automatic operation, and why when lines were refused.
+// automatic operation, and why when lines were refused. The vote windows
+// show the bought state afterwards, so the same press does not buy again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
 
 #include "VoteSimTestSupport.h"
+#include "app/ClassConfig.h"
+#include "app/UnitGeneral.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "strategy/ClassBakenNavi.h"
 #include "votesim/UnitRakutenSimulator.h"
+#include "votesim/UnitSimReceipt.h"
 #include "votesim/UnitVotingInstall.h"
+#include "voting/ClassIpatStandard.h"
+#include "voting/ClassPackTohyo.h"
+#include "voting/FormPackTohyo.h"
+#include "voting/UnitNaviTohyo.h"
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 #include "webvote/UnitIPAT.h"
@@ -178,4 +191,162 @@ TEST_F(SimServices, ARefusedVoteSaysWhy) {
     EXPECT_EQ(User.Boxes[0].Text.rfind("通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code) + "\r\n", 0),
               0u);
     EXPECT_NE(User.Boxes[0].Text.find("理由：購入限度額を超過しました。"), std::string::npos);
+}
+
+// ---- the vote paths of the program --------------------------------------
+
+namespace {
+
+_TohyoYoko Race() {
+    _TohyoYoko y;
+    y.RaceDate = EncodeDate(2024, 6, 2);
+    y.Course = "05";
+    y.RaceNo = 11;
+    y.Toroku = 10;
+    y.Hatsubai = {1, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 10; ++i) y.Shusso[static_cast<size_t>(i)] = 1;
+    return y;
+}
+
+// A selected 単勝 row of the navigation.
+void AddNaviRow(TBakenNavi& navi, int horse, const std::string& stake) {
+    TNaviRow r;
+    r[NcNo] = std::to_string(navi.Rows.size() + 1);
+    r[NcSelect] = "1";
+    r[NcKaime] = "x";
+    r[NcKingaku] = stake;
+    r[NcKakeshikiNo] = "1";
+    r[NcUma1] = std::to_string(horse);
+    r[NcUma2] = r[NcUma3] = "0";
+    navi.Rows.push_back(r);
+    navi.RowOdds.push_back(0);
+    ++navi.SelectedCount;
+    navi.Totals.KonyuKingaku = "600";
+}
+
+// One ticked 馬単 1着流し line (2 points) of 06/02 Tokyo race 11.
+void AddUmatan(TPackTohyo& p, int axis, const char* tanka) {
+    ASSERT_EQ(p.AddKaime(true, "20240602", "05", {Mask({axis}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 0, false), 0);
+    ASSERT_TRUE(p.SetTanka(static_cast<int>(p.Lines.size()) - 1, tanka));
+}
+
+}  // namespace
+
+class VoteConfirmation : public TVoteSimFixture {
+protected:
+    VoteConfirmation() { InstallNaviTohyo(); }
+    ~VoteConfirmation() override { RemoveNaviTohyo(); }
+    int IpatCalls() const {
+        int n = 0;
+        for (const TSimJournalEntry& e : Sim->Journal) n += e.Call == "IPATBet";
+        return n;
+    }
+};
+
+TEST_F(VoteConfirmation, EveryVotePathShowsWhatItBought) {
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Vote;
+        std::string Box;
+    } cases[] = {
+        {"box, formation and wheel list",
+         [] {
+             TPackTohyo p;
+             AddUmatan(p, 2, "300");
+             return p.Vote();
+         },
+         "投票を受け付けました\r\n件数：1件\r\n金額：600円\r\n受付番号：0001\r\n購入限度額残り：99,400円"},
+        {"navigation",
+         [] {
+             TBakenNavi navi;
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             AddNaviRow(navi, 3, "500");
+             AddNaviRow(navi, 5, "100");
+             bool focus = false;
+             int32_t row = -1;
+             return navi.Tohyo([](bool) {}, focus, row);
+         },
+         "投票を受け付けました\r\n件数：2件\r\n金額：600円\r\n受付番号：0002\r\n購入限度額残り：98,800円"},
+        {"IPAT vote pad",
+         [] {
+             TIpatStandard pad;
+             pad.SetTohyoYoko(Race());
+             pad.SelectKakeshiki(0);
+             pad.Grid.SetMark(0, 3, true);
+             pad.KeyDigit(6);
+             pad.Set();
+             return pad.Vote();
+         },
+         "投票を受け付けました\r\n件数：1件\r\n金額：600円\r\n受付番号：0003\r\n購入限度額残り：98,200円"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Boxes.clear();
+        EXPECT_EQ(c.Vote(), 0);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, c.Box);
+        EXPECT_EQ(Ui.Boxes[0].Caption, "IPAT投票");
+    }
+    EXPECT_EQ(IpatCalls(), 3);
+}
+
+TEST_F(VoteConfirmation, TheVoteListShowsTheBoughtLinesAndTheBookedPurchase) {
+    TfrmPackTohyo f;
+    ASSERT_EQ(f.AddKaime(true, "20240602", "05", {Mask({2}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 300, false), 0);
+    ASSERT_EQ(f.AddKaime(true, "20240602", "05", {Mask({3}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 400, false), 0);
+    // Today's figures, as 投票口座残高取得 books them.
+    f.btnZandaka->click();
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "0");
+
+    // The second line is refused.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0}, 0});
+    Ui.Boxes.clear();
+    f.btnTohyo->click();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("金額：600円"), std::string::npos);
+    const TGridCells& g = f.grdList->Cells();
+    EXPECT_FALSE(g.Cell(PackColSelect, 1).Checked);
+    EXPECT_TRUE(f.Pack.Lines[0].Bought);
+    EXPECT_EQ(g.Cell(PackColKaime, 1).Background, TfrmPackTohyo::BoughtColor);
+    EXPECT_TRUE(g.Cell(PackColSelect, 2).Checked);
+    EXPECT_EQ(g.Cell(PackColKaime, 2).Background, clDefault);
+    EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "800");
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "600");
+    EXPECT_EQ(QStringToCp932(f.lblGendogaku->text()), FormatThousands(Sim->Account(TSimService::Ipat).Gendogaku));
+
+    // The same press sends only what is left, then nothing.
+    f.btnTohyo->click();
+    EXPECT_EQ(IpatCalls(), 2);
+    EXPECT_EQ(Sim->Journal.back().Lines, 1);
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "1,400");
+    EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "0");
+    Ui.Boxes.clear();
+    f.btnTohyo->click();
+    EXPECT_EQ(IpatCalls(), 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
+}
+
+TEST_F(VoteConfirmation, ThePadKeepsOnlyTheEntriesNotBought) {
+    TIpatStandard pad;
+    pad.SetTohyoYoko(Race());
+    pad.SelectKakeshiki(0);
+    for (int horse : {1, 2, 3}) {
+        pad.Grid.Layout(1, 0);
+        pad.Grid.SetMark(0, horse, true);
+        pad.KeyDigit(horse);
+        ASSERT_EQ(pad.Set(), 0);
+    }
+    // The library takes the first and the third line only.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0, 2}, 0});
+    EXPECT_EQ(pad.Vote(), ipatStepTohyo + ipatNotAccepted);
+    ASSERT_EQ(pad.Entries.size(), 1u);
+    EXPECT_EQ(pad.Entries[0].Units, 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("件数：2件（送信 3件）\r\n金額：400円"), std::string::npos);
+
+    // A send that fails before anything is bought keeps the list as it was.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Raise});
+    EXPECT_EQ(pad.Vote(), -999);
+    EXPECT_EQ(pad.Entries.size(), 1u);
 }
