@@ -141,6 +141,13 @@ std::vector<TSimSiteRequest> TSimVotingSite::Journal() const {
     return journal_;
 }
 
+std::vector<int32_t> TSimVotingSite::TakeReceipts() {
+    std::lock_guard lock(mutex_);
+    std::vector<int32_t> out;
+    out.swap(receipts_);
+    return out;
+}
+
 std::string TSimVotingSite::NextUh() {
     char buf[16];
     std::snprintf(buf, sizeof buf, "UH%.4d", ++counter_);
@@ -324,6 +331,7 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
     a.Gendogaku -= total;
     a.KonyuKanouKensu -= n;
     ++a.ReceiptNo;
+    receipts_.push_back(a.ReceiptNo);
     if (Accounts) Accounts->Save();
     char receipt[16];
     std::snprintf(receipt, sizeof receipt, "%.4d", a.ReceiptNo);

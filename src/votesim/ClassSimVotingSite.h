@@ -22,6 +22,7 @@
 //
 // The site is served in the program through the in-process transport; its
 // answers are thread-safe, so a test may also serve it from a loopback server.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,8 @@ public:
     // Serves the site to a transport; a stalled page is held.
     void Attach(TInProcessWebTransport& transport);
     std::vector<TSimSiteRequest> Journal() const;
+    // The receipt numbers of the purchases booked since the last call.
+    std::vector<int32_t> TakeReceipts();
 
     static constexpr const char* Inetid = "SIMINET1";
     static constexpr const char* SessionCookie = "SIMSID";
@@ -97,6 +100,7 @@ private:
     std::string uu_;       // the session's uu
     int counter_ = 0;
     std::vector<TSimSiteRequest> journal_;
+    std::vector<int32_t> receipts_;
 
     std::string NextUh();
     TWebResponse Page(const std::string& title, const std::string& body);

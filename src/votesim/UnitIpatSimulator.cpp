@@ -7,6 +7,7 @@
 #include "app/UnitVotingServices.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "votesim/UnitSimReceipt.h"
 #include "voting/UnitIpatUtility.h"
 #include "voting/UnitTohyoLog.h"
 #include "webvote/UnitIpatFunction.h"
@@ -43,13 +44,17 @@ TIpatSimulator::TIpatSimulator(TVoteSimulator& simulator, std::string tohyoLogDi
 
 int32_t TIpatSimulator::IPATBet(THostWindow, const std::string& inetId, const std::string& kanyushaNo,
                                 const std::string& anshoNo, const std::string& parsNo, const std::string& lines,
-                                int32_t, int32_t& bought, int32_t& count, int32_t& third, int32_t& limit,
+                                int32_t autoFlag, int32_t& bought, int32_t& count, int32_t& third, int32_t& limit,
                                 std::string& flags) {
     bought = count = third = limit = 0;
     flags.clear();
     const size_t n = lines.size() / IpatKaimeLineLength;
     auto done = [&](int32_t code) {
         sim_.Note(TSimService::Ipat, "IPATBet", static_cast<int>(n), code);
+        TSimReceipt receipt{"IPAT投票", code, static_cast<int>(n), AcceptedLines(flags), bought, {}, limit, {}};
+        if (bought > 0) receipt.ReceiptNos.push_back(sim_.Account(TSimService::Ipat).ReceiptNo);
+        receipt.Reason = SimReasonText(code);
+        ConfirmSimSend(receipt, autoFlag != 0);
         return code;
     };
     if (n == 0 || n > kBatch) return done(ipatBadParam);

@@ -8,6 +8,10 @@
 // Outputs of IPATBet and the WIN5 calls, in order: bought, purchasable
 // count, the day's purchases (the third figure), remaining purchase limit.
 // The balance's fourth figure is the day's start balance.
+//
+// IPATBet confirms every send as the library does on its own screen: a
+// receipt box in manual mode (auto flag 0), the application log only in
+// automatic mode (UnitSimReceipt).
 #include <string>
 
 #include "platform/VotingServices.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "votesim/UnitSimReceipt.h"
 #include "voting/UnitKaimeLine.h"
 #include "webvote/UnitIpatFunction.h"
 
@@ -34,25 +35,38 @@ int32_t TRakutenSimulator::Logout() {
     return Done("Logout", 0, 0);
 }
 
-int32_t TRakutenSimulator::Vote(const std::string& anshoNo, const std::string& lines, int32_t, int32_t& bought,
+int32_t TRakutenSimulator::Vote(const std::string& anshoNo, const std::string& lines, int32_t mode, int32_t& bought,
                                 int32_t& count, int32_t& limit, std::string& flags) {
     bought = count = limit = 0;
     flags.clear();
     const size_t n = lines.size() / RakutenKaimeLineLength;
-    if (n == 0 || n > kBatch || lines.size() % RakutenKaimeLineLength != 0)
-        return Done("Vote", static_cast<int>(n), ipatBadParam);
+    auto done = [&](int32_t code) {
+        TSimReceipt receipt{"楽天投票", code, static_cast<int>(n), AcceptedLines(flags), bought, {}, limit, {}};
+        if (bought > 0) receipt.ReceiptNos.push_back(sim_.Account(TSimService::Rakuten).ReceiptNo);
+        receipt.Reason = ReasonText(code);
+        ConfirmSimSend(receipt, mode != 0);
+        return Done("Vote", static_cast<int>(n), code);
+    };
+    if (n == 0 || n > kBatch || lines.size() % RakutenKaimeLineLength != 0) return done(ipatBadParam);
     TSimScript script = sim_.NextScript(TSimService::Rakuten);
-    if (!loggedIn_ || anshoNo.empty()) return Done("Vote", static_cast<int>(n), NotLoggedIn);
+    if (!loggedIn_ || anshoNo.empty()) return done(NotLoggedIn);
     std::vector<std::string> batch;
     for (size_t i = 0; i < n; ++i) batch.push_back(lines.substr(i * RakutenKaimeLineLength, RakutenKaimeLineLength));
     TSimBetResult r = sim_.Bet(TSimService::Rakuten, TKaimeLayout::Rakuten, batch, script, 0);
-    if (script.Kind == TSimScript::TKind::Fail) return Done("Vote", static_cast<int>(n), r.Code);
+    if (script.Kind == TSimScript::TKind::Fail) return done(r.Code);
     const TSimAccount& a = sim_.Account(TSimService::Rakuten);
     bought = r.Bought;
     count = a.KonyuKanouKensu;
     limit = a.Gendogaku;
     flags = r.Flags;
-    return Done("Vote", static_cast<int>(n), r.Code);
+    return done(r.Code);
+}
+
+std::string TRakutenSimulator::ReasonText(int32_t code) {
+    // The service's own codes; the others share the layout of the IPAT codes.
+    if (code == LoginFailed) return "理由：ログインに失敗しました。楽天のIDとパスワードをご確認下さい。";
+    if (code == NotLoggedIn) return "理由：ログインしていません。";
+    return SimReasonText(code);
 }
 
 int32_t TRakutenSimulator::Balance(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count,

@@ -6,6 +6,9 @@
 // votes, balances and deposits take the simulator's Rakuten scripts. The
 // account command's texts "show" and "form" are answered 0: there is no
 // account window here.
+//
+// Every vote is confirmed as the service does: a receipt box in manual mode
+// (mode 0), the application log only in automatic mode (UnitSimReceipt).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -34,6 +37,9 @@ public:
     int32_t Balance(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count,
                     const std::string& anshoNo) override;
     int32_t Deposit() override;
+
+    // Why a vote answered code; "" for 0.
+    static std::string ReasonText(int32_t code);
 
 private:
     TVoteSimulator& sim_;

@@ -21,7 +21,11 @@ TVotingServiceSet::TVotingServiceSet(bool simulator, const std::string& appDir) 
         SetRakutenService(rakuten_.get());
         umacaSite_ = std::make_unique<TSimVotingSite>();
         umacaSite_->Accounts = sim_.get();
+        umaca_->ExplainFailures = true;
+        simUmaca_ = std::make_unique<TSimUmacaLibrary>(*umaca_, *umacaSite_);
+        SetUmacaLibrary(simUmaca_.get());
     } catch (const std::exception& e) {
+        simUmaca_.reset();
         rakuten_.reset();
         ipat_.reset();
         sim_.reset();

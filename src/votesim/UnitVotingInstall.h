@@ -3,7 +3,8 @@
 // VotingSimulator and installed for the life of this object. On, the IPAT
 // library and Rakuten's service are simulators over Data/VoteSimulator.ini;
 // off, there is neither on this platform. UMACA is always the web-voting
-// library: on, its pages come from the simulated site inside the process;
+// library: on, its pages come from the simulated site inside the process
+// and its normal votes are confirmed like the simulated services' votes;
 // off, from the site of the settings.
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitIpatSimulator.h"
 #include "votesim/UnitRakutenSimulator.h"
+#include "votesim/UnitSimUmacaLibrary.h"
 #include "webvote/UnitMain.h"
 
 class TVotingServiceSet {
@@ -41,4 +43,5 @@ private:
     std::unique_ptr<TIpatSimulator> ipat_;
     std::unique_ptr<TRakutenSimulator> rakuten_;
     std::unique_ptr<TUmacaWebLibrary> umaca_;
+    std::unique_ptr<TSimUmacaLibrary> simUmaca_;
 };

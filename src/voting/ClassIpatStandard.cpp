@@ -485,14 +485,20 @@ int32_t TIpatStandard::Vote() {
     UiServices().ProcessMessages();
     TBusyCursor busy;
     int32_t result = -999;
+    TohyoKaime.InitKekka(0);  // nothing counts as bought until a send says so
     try {
         std::vector<std::string> lines(LineArray);
         for (size_t i = 0; i < Entries.size(); ++i) lines[i] = EntryLine(Entries[i]);
         result = card ? TohyoKaime.ExecUmacaBet(lines, Yoko.RaceDate) : TohyoKaime.ExecIpatBet(lines, Yoko.RaceDate);
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "標準IPAT - 投票", "", e.what());
-        return -999;
+        result = -999;
     }
-    if (!DialogShown) DeleteAll();
+    // A bought entry left in the list would be bought again by the next press
+    // (also after the account dialog); entry i went out as line i.
+    std::vector<_KaimePara> left;
+    for (size_t i = 0; i < Entries.size(); ++i)
+        if (!TohyoKaime.LineBought(i)) left.push_back(Entries[i]);
+    Entries = std::move(left);
     return result;
 }

@@ -139,7 +139,8 @@ public:
 
     // The IPAT line of one entry.
     static std::string EntryLine(const _KaimePara& e);
-    // "投票": 0 when sent (the list emptied unless the account dialog was
-    // shown), Stopped, or the send's failure.
+    // "投票": 0 when sent, Stopped, or the send's failure. The entries that
+    // were bought leave the list, the others stay, so the list always holds
+    // what is still to be bought.
     int32_t Vote();
 };

@@ -282,6 +282,7 @@ int32_t TPackTohyo::Vote() {
 
     const int most = nar ? NarLineMax : JraLineMax;
     std::vector<std::string> lines(static_cast<size_t>(most));
+    std::vector<size_t> sentLines;  // the list line of each bet line, in order
     int used = 0;
     // With no line ticked nothing would reach the service but an empty batch.
     if (std::none_of(Lines.begin(), Lines.end(), [](const TPackLine& l) { return l.Selected; })) {
@@ -306,6 +307,7 @@ int32_t TPackTohyo::Vote() {
                 return Stopped;
             }
             lines[static_cast<size_t>(used++)] = nar ? RakutenLine(l) : IpatLine(l);
+            sentLines.push_back(i);
         }
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "", e.what());
@@ -320,6 +322,21 @@ int32_t TPackTohyo::Vote() {
         if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "開催日が不正です", RaceDate);
         return -999;
     }
-    if (nar) return TohyoKaime.ExecRakutenBet(lines, raceDate);
-    return card ? TohyoKaime.ExecUmacaBet(lines, raceDate) : TohyoKaime.ExecIpatBet(lines, raceDate);
+    int32_t result = -999;
+    TohyoKaime.InitKekka(0);  // nothing counts as bought until a send says so
+    try {
+        result = nar    ? TohyoKaime.ExecRakutenBet(lines, raceDate)
+                 : card ? TohyoKaime.ExecUmacaBet(lines, raceDate)
+                        : TohyoKaime.ExecIpatBet(lines, raceDate);
+    } catch (const std::exception& e) {
+        // Batches bought before the failure stay bought.
+        if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "", e.what());
+    }
+    for (size_t k = 0; k < sentLines.size(); ++k) {
+        if (!TohyoKaime.LineBought(k)) continue;
+        TPackLine& l = Lines[sentLines[k]];
+        l.Bought = true;
+        l.Selected = false;
+    }
+    return result;
 }

@@ -32,6 +32,7 @@ struct TPackLine {
     int64_t Gokei = 0;     // points x unit price
     bool Multi = false;
     std::string Kaime;     // the display text of the bet
+    bool Bought = false;   // bought by a vote of this list
 };
 
 // The figures of the account panel, formatted.
@@ -80,7 +81,9 @@ public:
 
     // Votes the ticked lines. 0 when sent, the send's failure, or
     // Stopped when a check or the account dialog stopped it (the
-    // cell to select, if any, in SelectLine and SelectCol).
+    // cell to select, if any, in SelectLine and SelectCol). Every line
+    // the send bought is marked Bought and unticked, so the same press
+    // does not buy it again; lines not bought stay ticked.
     static constexpr int32_t Stopped = -1;
     int32_t Vote();
 

@@ -214,6 +214,14 @@ int32_t TTohyoKaime::ExecRakutenBet(const std::vector<std::string>& lines, TDate
     return Send(TService::Rakuten, lines, raceDate);
 }
 
+bool TTohyoKaime::LineBought(size_t n) const {
+    const size_t batch = n / BatchLines, k = n % BatchLines;
+    if (batch >= Kekka.size()) return false;
+    const _TohyoKekkaWork& r = Kekka[batch];
+    // As the vote log counts it.
+    return r.Konyu != 0 && k < r.Flags.size() && r.Flags[k] == '0';
+}
+
 int TTohyoKaime::WriteIpatLog(int batch, const std::vector<std::string>& lines, TDateTime raceDate) {
     const TTohyoLogAccount account{gConfig ? gConfig->IpatSelectedSlot : 0,
                                    gConfig ? gConfig->SelectedIpat.InetID : std::string()};

@@ -101,6 +101,11 @@ public:
     int32_t ExecUmacaBet(const std::vector<std::string>& lines, TDateTime raceDate);
     int32_t ExecRakutenBet(const std::vector<std::string>& lines, TDateTime raceDate);
 
+    // Whether line n of the last send (counting its non-empty lines from 0)
+    // was bought: its batch bought something and its flag is "0". Lines of
+    // batches that were not sent, or of no send yet, were not bought.
+    bool LineBought(size_t n) const;
+
     // The vote logs of one batch: lines[50 x batch + k - 1] for every flag k "0".
     int WriteIpatLog(int batch, const std::vector<std::string>& lines, TDateTime raceDate);
     int WriteRakutenLog(int batch, const std::vector<std::string>& lines, TDateTime raceDate);

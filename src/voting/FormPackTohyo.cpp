@@ -2,20 +2,16 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 
 #include "app/ClassErrorLog.h"
 #include "app/FormModal.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
+#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 
@@ -29,38 +25,13 @@ void Log(const char* text) {
 
 QString Q(const std::string& s) { return Cp932ToQString(s); }
 
-// The unit price takes digits only.
-class TTankaDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,7}")), e));
-        return e;
-    }
-};
-
-// Enter ends the edit and moves down, except on the last line.
-class TPackGrid : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-
-protected:
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
-        QTableWidget::closeEditor(editor, hint);
-        if (hint == QAbstractItemDelegate::SubmitModelCache && currentRow() + 1 < rowCount())
-            setCurrentCell(currentRow() + 1, currentColumn());
-    }
-};
-
 const int kWidths[PackColCount] = {28, 46, 44, 46, 40, 324, 46, 64, 78};
 const char* const kHeads[PackColCount] = {"No.", "選択", "日付", "場名", "R", "買い目", "点数", "単価", "合計金額"};
 
-Qt::Alignment AlignOf(int col) {
-    if (col >= PackColSelect && col <= PackColRace) return Qt::AlignCenter;
-    if (col == PackColKaime) return Qt::AlignLeft | Qt::AlignVCenter;
-    return Qt::AlignRight | Qt::AlignVCenter;
+TCellAlign AlignOf(int col) {
+    if (col >= PackColSelect && col <= PackColRace) return TCellAlign::Center;
+    if (col == PackColKaime) return TCellAlign::Left;
+    return TCellAlign::Right;
 }
 
 QLabel* NewFigure(QWidget* parent, const char* caption, int y) {
@@ -80,22 +51,29 @@ TfrmPackTohyo::TfrmPackTohyo(QWidget* parent) : QWidget(parent) {
     setWindowTitle(Q(VotingCaption(PackTohyoCaption)));
     resize(1000, 420);
 
-    grdList = new TPackGrid(0, PackColCount, this);
+    grdList = new TRichGrid(this);
     grdList->setObjectName(QStringLiteral("grdList"));
     grdList->setGeometry(8, 8, 760, 400);
-    grdList->verticalHeader()->hide();
-    grdList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grdList->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdList->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grdList->setItemDelegateForColumn(PackColTanka, new TTankaDelegate(grdList));
+    TGridCells& cells = grdList->Cells();
+    cells.SetColCount(PackColCount);
+    cells.SetRowCount(1);
+    cells.SetFixedCols(0);
+    cells.SetFixedRows(1);
     for (int c = 0; c < PackColCount; ++c) {
-        grdList->setHorizontalHeaderItem(c, new QTableWidgetItem(c < 9 ? Q(kHeads[c]) : QString()));
-        if (c < 9)
-            grdList->setColumnWidth(c, kWidths[c]);
-        else
-            grdList->setColumnHidden(c, true);
+        // Width 0 hides the columns that carry the line's codes.
+        cells.SetColWidth(c, c < PackColRaceDate ? kWidths[c] : 0);
+        if (c < PackColRaceDate) cells.SetText(c, 0, kHeads[c]);
+        cells.Cell(c, 0).Align = TCellAlign::Center;
     }
-    connect(grdList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { grdListItemChanged(item); });
+    cells.Changed(0, 0, PackColCount - 1, 0);
+    grdList->OnCanEditCell = [this](int col, int row) {
+        return col == PackColTanka && row >= 1 && row <= static_cast<int>(Pack.Lines.size());
+    };
+    grdList->OnGetEditorType = [](int, int) { return TCellEditor::Float; };
+    grdList->OnValidateCell = [this](int col, int row, std::string& value) {
+        return grdListValidateCell(col, row, value);
+    };
+    grdList->OnCheckBoxClick = [this](int col, int row, bool checked) { grdListCheckBoxClick(col, row, checked); };
 
     grpZandaka = new QGroupBox(Q("投票口座情報"), this);
     grpZandaka->setObjectName(QStringLiteral("grpZandaka"));
@@ -140,7 +118,7 @@ void TfrmPackTohyo::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmPackTohyo::ClearList() {
-    grdList->setRowCount(0);
+    grdList->Cells().SetRowCount(1);
     Pack.ClearList();
     ShowTotal();
 }
@@ -149,47 +127,51 @@ int32_t TfrmPackTohyo::AddKaime(bool selected, const std::string& raceDate, cons
                                 const std::array<std::string, 3>& masks, int raceNo, int kakeshiki, int hoshiki,
                                 int32_t tensu, int32_t tanka, bool multi) {
     const int32_t r = Pack.AddKaime(selected, raceDate, course, masks, raceNo, kakeshiki, hoshiki, tensu, tanka, multi);
-    if (r == 0) AddRow(static_cast<int>(Pack.Lines.size()) - 1);
+    if (r == 0) {
+        const int line = static_cast<int>(Pack.Lines.size()) - 1;
+        grdList->Cells().SetRowCount(line + 2);
+        ShowRow(line);
+    }
     ShowBalances();
     ShowTotal();
     return r;
 }
 
-void TfrmPackTohyo::AddRow(int line) {
-    filling_ = true;
-    grdList->insertRow(line);
+void TfrmPackTohyo::ShowRow(int line) {
+    TGridCells& cells = grdList->Cells();
+    const TPackLine& l = Pack.Lines.at(static_cast<size_t>(line));
+    const int row = line + 1;
     for (int c = 0; c < PackColCount; ++c) {
-        auto* item = new QTableWidgetItem();
-        item->setTextAlignment(AlignOf(c));
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        TRichCell& cell = cells.Cell(c, row);
         if (c == PackColSelect) {
-            flags |= Qt::ItemIsUserCheckable;
-            item->setCheckState(Pack.Lines[static_cast<size_t>(line)].Selected ? Qt::Checked : Qt::Unchecked);
+            cell.SetText("");
+            cell.HasCheck = true;
+            cell.Checked = l.Selected;
         } else {
-            item->setText(Q(Pack.Cell(line, c)));
+            cell.SetText(Pack.Cell(line, c));
         }
-        if (c == PackColTanka) flags |= Qt::ItemIsEditable;
-        item->setFlags(flags);
-        grdList->setItem(line, c, item);
+        cell.Align = AlignOf(c);
+        cell.Background = l.Bought ? BoughtColor : clDefault;
     }
-    filling_ = false;
+    cells.Changed(0, row, PackColCount - 1, row);
 }
 
-void TfrmPackTohyo::grdListItemChanged(QTableWidgetItem* item) {
-    if (filling_ || !item) return;
-    const int line = item->row();
-    if (line < 0 || line >= static_cast<int>(Pack.Lines.size())) return;
-    filling_ = true;
-    if (item->column() == PackColSelect) {
-        Pack.SetSelected(line, item->checkState() == Qt::Checked);
-    } else if (item->column() == PackColTanka) {
-        Pack.SetTanka(line, QStringToCp932(item->text()));
-        // A refused price goes back to the one in force.
-        item->setText(Q(Pack.Cell(line, PackColTanka)));
-        grdList->item(line, PackColGokei)->setText(Q(Pack.Cell(line, PackColGokei)));
-    }
-    filling_ = false;
+void TfrmPackTohyo::grdListCheckBoxClick(int col, int row, bool checked) {
+    const int line = row - 1;
+    if (col != PackColSelect || line < 0 || line >= static_cast<int>(Pack.Lines.size())) return;
+    Pack.SetSelected(line, checked);
     ShowTotal();
+}
+
+bool TfrmPackTohyo::grdListValidateCell(int col, int row, std::string& value) {
+    const int line = row - 1;
+    if (col != PackColTanka || line < 0 || line >= static_cast<int>(Pack.Lines.size())) return false;
+    // A refused price leaves the one in force.
+    if (!Pack.SetTanka(line, value)) return false;
+    value = Pack.Cell(line, PackColTanka);
+    grdList->Cells().SetText(PackColGokei, row, Pack.Cell(line, PackColGokei));
+    ShowTotal();
+    return true;
 }
 
 void TfrmPackTohyo::ShowTotal() { lblTotal->setText(QString::number(Pack.Total())); }
@@ -227,8 +209,14 @@ void TfrmPackTohyo::btnTohyoClick() {
         }
     } off(*this);
     TBusyCursor busy;
-    Pack.Vote();
-    if (Pack.SelectLine >= 0) grdList->setCurrentCell(Pack.SelectLine, Pack.SelectCol);
+    const int32_t r = Pack.Vote();
+    if (Pack.SelectLine >= 0)
+        grdList->setCurrentIndex(grdList->model()->index(Pack.SelectLine + 1, Pack.SelectCol));
+    if (r == TPackTohyo::Stopped) return;
+    // The bought lines show as bought and the panel shows the booked purchase.
+    for (int line = 0; line < static_cast<int>(Pack.Lines.size()); ++line) ShowRow(line);
+    ShowTotal();
+    ShowBalances();
 }
 
 void TfrmPackTohyo::btnCloseClick() {

@@ -9,8 +9,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class TRichGrid;
 
 class TfrmPackTohyo : public QWidget {
     Q_OBJECT
@@ -28,10 +27,15 @@ public:
     void btnCloseClick();
     void ShowBalances();
     void ShowTotal();
+    // The row of a line (the header is row 0) from the line as it stands.
+    void ShowRow(int line);
 
     TPackTohyo Pack;
 
-    QTableWidget* grdList;
+    // Rows of lines a vote bought.
+    static constexpr int32_t BoughtColor = 0x00E0E0E0;
+
+    TRichGrid* grdList;
     QGroupBox* grpZandaka;
     QLabel* lblKaishi;
     QLabel* lblKonyu;
@@ -46,9 +50,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void AddRow(int line);
-    void grdListItemChanged(QTableWidgetItem* item);
-    bool filling_ = false;
+    void grdListCheckBoxClick(int col, int row, bool checked);
+    bool grdListValidateCell(int col, int row, std::string& value);
 };
 
 extern TfrmPackTohyo* frmPackTohyo;

@@ -90,9 +90,11 @@ int32_t TUmacaWebLibrary::UMACABet(THostWindow host, const std::string& cardNo, 
     // Every caller reads flag k as its own line k.
     flags = FlagsInCallerOrder(sentFlags, order);
     engine->AddLog("UMACA通常投票結果：" + std::to_string(code));
-    if (!automatic && code != 0)
-        UiServices().MessageBox("通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code),
-                                VotingCaption("ＵＭＡＣＡ投票"), TMsgIcon::Information, TMsgButtons::OK);
+    if (!automatic && code != 0) {
+        std::string text = "通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code);
+        if (ExplainFailures) text += "\r\n" + GetIpatErrorDetail(code);
+        UiServices().MessageBox(text, VotingCaption("ＵＭＡＣＡ投票"), TMsgIcon::Information, TMsgButtons::OK);
+    }
     return code;
 }
 

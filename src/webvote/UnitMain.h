@@ -56,6 +56,10 @@ public:
 
     // Called with each engine right after it is created (tests look at its logs).
     std::function<void(TIPAT&)> OnEngine;
+    // The manual failure box of a normal vote also gives the code's
+    // explanation, as the other simulated services' boxes do (set while
+    // voting is simulated).
+    bool ExplainFailures = false;
 
 private:
     std::string appDir_;

@@ -54,7 +54,9 @@ protected:
     TIpatStandard P;
 };
 
-TEST_F(IpatStandardVote, TheListIsEmptiedAfterAVoteAndKeptAfterTheDialog) {
+// A bought entry once stayed in the list after the account dialog, and the
+// next press bought it again: every bought entry leaves the list now.
+TEST_F(IpatStandardVote, BoughtEntriesLeaveTheListAlsoAfterTheDialog) {
     AddEntry();
     EXPECT_EQ(P.Vote(), 0);
     EXPECT_EQ(IpatCalls(), 1);
@@ -72,10 +74,11 @@ TEST_F(IpatStandardVote, TheListIsEmptiedAfterAVoteAndKeptAfterTheDialog) {
     EXPECT_EQ(P.Vote(), 0);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(IpatCalls(), 2);
-    EXPECT_EQ(P.Entries.size(), 1u);
+    EXPECT_TRUE(P.Entries.empty());
 
     // The card account votes through the UMACA library.
     Config->IpatSelectedSlot = 6;
+    AddEntry();
     const std::string line = TIpatStandard::EntryLine(P.Entries.at(0));
     EXPECT_EQ(P.Vote(), 0);
     ASSERT_EQ(Umaca.Bets.size(), 1u);
@@ -102,7 +105,9 @@ TEST_F(IpatStandardVote, PastRacesAndAnEmptyListAreRefused) {
         Ui.Boxes.clear();
         EXPECT_EQ(P.Vote(), c.Box.empty() ? 0 : TIpatStandard::Stopped) << c.Box;
         if (c.Box.empty()) {
-            EXPECT_TRUE(Ui.Boxes.empty());
+            // Only the service's receipt.
+            ASSERT_EQ(Ui.Boxes.size(), 1u);
+            EXPECT_EQ(Ui.Boxes[0].Caption, "IPAT投票");
         } else {
             ASSERT_EQ(Ui.Boxes.size(), 1u);
             EXPECT_EQ(Ui.Boxes[0].Text, c.Box);

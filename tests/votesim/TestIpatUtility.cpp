@@ -134,7 +134,9 @@ TEST_F(IpatUtility, FailuresAreLogged) {
               VotingServiceMissing);
     EXPECT_TRUE(Logged("投票サービスがありません"));
     EXPECT_TRUE(Logged("UMACA投票エラー エラーコード=-11005"));
-    EXPECT_TRUE(Ui.Boxes.empty());
+    // The wrappers show nothing; the one box is the IPAT service's receipt.
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Caption, "IPAT投票");
 }
 
 TEST_F(IpatUtility, ANestedCallThroughAPumpedEventIsRefused) {

@@ -184,19 +184,28 @@ TEST_F(TohyoKaime, IpatSendGoesOutInBatchesOfFifty) {
     struct Case {
         int lines;
         std::vector<std::string> calls;
+        std::vector<std::string> receipts;  // the first line of each box of the service
     };
     const Case cases[] = {
-        {120, {"IPATBet:50:0", "IPATBet:50:0", "IPATBet:20:0"}},
-        {0, {"IPATBet:0:-4"}},  // batch 0 always goes out
+        {120, {"IPATBet:50:0", "IPATBet:50:0", "IPATBet:20:0"},
+         {"投票を受け付けました", "投票を受け付けました", "投票を受け付けました"}},
+        {0, {"IPATBet:0:-4"}, {"投票が正常に終わりませんでした"}},  // batch 0 always goes out
     };
     for (const Case& c : cases) {
         Sim->Journal.clear();
+        Ui.Boxes.clear();
         K.ExecIpatBet(Tanshos(c.lines), EncodeDate(2024, 6, 2));
         EXPECT_EQ(Calls(*Sim, TSimService::Ipat), c.calls) << c.lines;
         EXPECT_EQ(K.Kekka.size(), 54u);
+        // The ticket list shows nothing of its own.
+        std::vector<std::string> receipts;
+        for (const TScriptedUi::TBox& b : Ui.Boxes) {
+            EXPECT_EQ(b.Caption, "IPAT投票");
+            receipts.push_back(b.Text.substr(0, b.Text.find("\r\n")));
+        }
+        EXPECT_EQ(receipts, c.receipts) << c.lines;
     }
     EXPECT_EQ(Config->LastIpat, Config->SelectedIpat);  // the account check ran
-    EXPECT_TRUE(Ui.Boxes.empty());
 }
 
 TEST_F(TohyoKaime, IpatSendStopsAtTheFirstBatchThatBuysNothing) {
@@ -210,7 +219,10 @@ TEST_F(TohyoKaime, IpatSendStopsAtTheFirstBatchThatBuysNothing) {
     EXPECT_EQ(K.Kekka[2].Code, -15899);
     for (size_t i = 3; i < 54; ++i) EXPECT_EQ(K.Kekka[i], _TohyoKekkaWork{}) << i;
     EXPECT_TRUE(LoggedError(-15899, "voreゲーション - IPAT投票"));
-    EXPECT_TRUE(Ui.Boxes.empty());
+    // Each call's own box, no error dialog of the ticket list.
+    ASSERT_EQ(Ui.Boxes.size(), 3u);
+    for (const TScriptedUi::TBox& b : Ui.Boxes) EXPECT_EQ(b.Caption, "IPAT投票");
+    EXPECT_EQ(Ui.Boxes[2].Text.rfind("投票が正常に終わりませんでした\r\nエラーコード：-15899\r\n", 0), 0u);
     EXPECT_TRUE(Log->ShowDialog);
 }
 
@@ -239,9 +251,11 @@ TEST_F(TohyoKaime, ALogThatCannotBeWrittenIsShownAfterTheSend) {
     Log->SetShowDialog(false);
     EXPECT_EQ(K.ExecIpatBet(Tanshos(60), EncodeDate(2024, 6, 2)), 0);
     EXPECT_EQ(Calls(*Sim, TSimService::Ipat).size(), 2u);  // the purchase went on
-    ASSERT_EQ(Ui.Boxes.size(), 2u);
-    EXPECT_EQ(Ui.Boxes[1].Icon, TMsgIcon::Error);
-    EXPECT_NE(Ui.Boxes[1].Text.find("06/02 東京 11R 第2回送信"), std::string::npos);
+    // The two receipts of the service, then one box per batch left unlogged.
+    ASSERT_EQ(Ui.Boxes.size(), 4u);
+    EXPECT_EQ(Ui.Boxes[1].Caption, "IPAT投票");
+    EXPECT_EQ(Ui.Boxes[3].Icon, TMsgIcon::Error);
+    EXPECT_NE(Ui.Boxes[3].Text.find("06/02 東京 11R 第2回送信"), std::string::npos);
     EXPECT_FALSE(Log->ShowDialog);  // as it was before the send
 }
 
@@ -289,6 +303,7 @@ TEST_F(TohyoKaime, RakutenAccountChangeAndFailedLogin) {
     EXPECT_EQ(calls[2], "Vote:1:0");
 
     Sim->Journal.clear();
+    Ui.Boxes.clear();  // the receipt of the vote above
     Rakuten->ScriptLogin(-111);
     EXPECT_EQ(K.ExecRakutenBet({NarTansho(1)}, EncodeDate(2024, 6, 1)), -111);
     EXPECT_EQ(Calls(*Sim, TSimService::Rakuten), std::vector<std::string>{"Login:0:-111"});

@@ -5,17 +5,17 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "AppFixture.h"
 #include "app/UnitGeneralCodes.h"
+#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "voting/ClassPackTohyo.h"
 #include "voting/FormPackTohyo.h"
@@ -233,57 +233,72 @@ TEST_F(PackTohyo, WindowGridEditsAndTheVoteFormCommandTwice) {
     TfrmPackTohyo& f = *frmPackTohyo;
     EXPECT_EQ(f.objectName(), QStringLiteral("frmPackTohyo"));
     EXPECT_EQ(Q2S(f.windowTitle()), "ボックス・フォーメーション・流し 投票");
-    QTableWidget& g = *f.grdList;
-    ASSERT_EQ(g.rowCount(), 1);
+    TRichGrid& grid = *f.grdList;
+    const TGridCells& g = grid.Cells();
+    ASSERT_EQ(g.RowCount(), 2);  // the header and one line
+    EXPECT_EQ(g.FixedRows(), 1);
     EXPECT_EQ(f.Pack.LineCount, 1);
     const int widths[] = {28, 46, 44, 46, 40, 324, 46, 64, 78};
     for (int c = 0; c < PackColCount; ++c) {
-        EXPECT_EQ(g.isColumnHidden(c), c >= 9) << c;
-        if (c < 9) {
-            EXPECT_EQ(g.columnWidth(c), widths[c]) << c;
-        }
+        EXPECT_EQ(g.ColWidth(c), c < 9 ? widths[c] : 0) << c;
+        EXPECT_EQ(grid.isColumnHidden(c), c >= 9) << c;
     }
-    EXPECT_EQ(Q2S(g.horizontalHeaderItem(PackColKaime)->text()), "買い目");
-    EXPECT_EQ(g.item(0, PackColSelect)->checkState(), Qt::Checked);
-    EXPECT_TRUE(g.item(0, PackColTanka)->flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(g.item(0, PackColTensu)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(g.item(0, PackColNo)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-    EXPECT_EQ(g.item(0, PackColDate)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(g.Text(PackColKaime, 0), "買い目");
+    EXPECT_EQ(g.Cell(PackColKaime, 0).Align, TCellAlign::Center);
+    EXPECT_TRUE(g.Cell(PackColSelect, 1).HasCheck);
+    EXPECT_TRUE(g.Cell(PackColSelect, 1).Checked);
+    EXPECT_EQ(g.Text(PackColMask1, 1), Mask({1, 2, 3, 4}));
+    const auto editable = [&](int col) {
+        return bool(grid.model()->flags(grid.model()->index(1, col)) & Qt::ItemIsEditable);
+    };
+    EXPECT_TRUE(editable(PackColTanka));
+    EXPECT_FALSE(editable(PackColTensu));
+    const TCellAlign aligns[] = {TCellAlign::Right,  TCellAlign::Center, TCellAlign::Center,
+                                 TCellAlign::Center, TCellAlign::Center, TCellAlign::Left,
+                                 TCellAlign::Right,  TCellAlign::Right,  TCellAlign::Right};
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(g.Cell(c, 1).Align, aligns[c]) << c;
+    EXPECT_EQ(g.Cell(PackColKaime, 1).Background, clDefault);
 
-    g.item(0, PackColTanka)->setText(QStringLiteral("1000"));
-    EXPECT_EQ(Q2S(g.item(0, PackColGokei)->text()), "12000");
+    // Opens the unit price editor of a line, types and presses Enter.
+    f.show();
+    const auto enterTanka = [&](int row, const char* text) {
+        grid.setCurrentIndex(grid.model()->index(row, PackColTanka));
+        grid.edit(grid.currentIndex());
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromLatin1(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    enterTanka(1, "1000");
+    EXPECT_EQ(g.Text(PackColTanka, 1), "1000");
+    EXPECT_EQ(g.Text(PackColGokei, 1), "12000");
     EXPECT_EQ(Q2S(f.lblTotal->text()), "12000");
-    g.item(0, PackColTanka)->setText(QStringLiteral("150"));
-    EXPECT_EQ(Q2S(g.item(0, PackColTanka)->text()), "1000");
+    enterTanka(1, "150");
+    EXPECT_EQ(g.Text(PackColTanka, 1), "1000");
     EXPECT_EQ(Ui.Boxes.back().Text, "購入金額は100円単位でなければなりません");
-    g.item(0, PackColSelect)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CheckBoxRect(PackColSelect, 1).center());
+    EXPECT_FALSE(f.Pack.Lines[0].Selected);
     EXPECT_EQ(Q2S(f.lblTotal->text()), "0");
     EXPECT_EQ(Q2S(f.grpZandaka->title()), "投票口座情報");
 
     // Enter in the unit price editor moves down, except on the last line.
     ASSERT_EQ(f.AddKaime(true, "20240602", "05", masks, 11, 4, 2, 6, 0, false), 0);
-    for (int row : {0, 1}) {
-        g.setCurrentCell(row, PackColTanka);
-        g.editItem(g.item(row, PackColTanka));
-        const QList<QLineEdit*> editors = g.viewport()->findChildren<QLineEdit*>();
-        ASSERT_EQ(editors.size(), 1);
-        QLineEdit* editor = editors[0];
-        editor->setText(QStringLiteral("200"));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(editor, &enter);
-        QCoreApplication::sendPostedEvents();  // the delegate commits by a queued call
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(g.currentRow(), 1) << row;
-        EXPECT_EQ(Q2S(g.item(row, PackColTanka)->text()), "200");
+    for (int row : {1, 2}) {
+        enterTanka(row, "200");
+        EXPECT_EQ(grid.currentIndex().row(), 2) << row;
+        EXPECT_EQ(g.Text(PackColTanka, row), "200");
     }
 
     // A vote check selects the cell at fault.
-    g.item(0, PackColSelect)->setCheckState(Qt::Checked);
-    g.item(0, PackColTanka)->setText(QStringLiteral("0"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CheckBoxRect(PackColSelect, 1).center());
+    EXPECT_TRUE(f.Pack.Lines[0].Selected);
+    enterTanka(1, "0");
     f.btnTohyo->click();
     EXPECT_EQ(Ui.Boxes.back().Text, "単価が入力されていません");
-    EXPECT_EQ(g.currentRow(), 0);
-    EXPECT_EQ(g.currentColumn(), PackColTanka);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), PackColTanka);
     EXPECT_TRUE(f.btnTohyo->isEnabled());
 
     f.btnClose->click();

@@ -1,0 +1,352 @@
+// The simulated services confirm every vote as a betting service does: one
+// box with what was bought in manual operation, only the log line in
+// automatic operation, and why when lines were refused. The vote windows
+// show the bought state afterwards, so the same press does not buy again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+
+#include "VoteSimTestSupport.h"
+#include "app/ClassConfig.h"
+#include "app/UnitGeneral.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "strategy/ClassBakenNavi.h"
+#include "votesim/UnitRakutenSimulator.h"
+#include "votesim/UnitSimReceipt.h"
+#include "votesim/UnitVotingInstall.h"
+#include "voting/ClassIpatStandard.h"
+#include "voting/ClassPackTohyo.h"
+#include "voting/FormPackTohyo.h"
+#include "voting/UnitNaviTohyo.h"
+#include "webvote/FormBrowse.h"
+#include "webvote/FormIpatAccess.h"
+#include "webvote/UnitIPAT.h"
+
+namespace {
+
+// 単勝 3 at 500 yen and 単勝 5 at 100 yen: two lines, 600 yen.
+std::string JraPair() { return Tansho(3, 5) + Tansho(5, 1); }
+std::string NarTansho(int horse, int units) {
+    return MakeRakutenKaimeLine({6, 1, "42", 9, 1, 0, {Mask({horse}), Mask({}), Mask({})}, units, false});
+}
+std::string NarPair() { return NarTansho(3, 5) + NarTansho(5, 1); }
+
+// The log's form of a box text: one line.
+std::string OneLine(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+
+// A user who sends the vote page and closes its result page whenever the
+// program lets events run.
+class TVotingUserUi : public TScriptedUi {
+public:
+    void ProcessMessages() override {
+        TScriptedUi::ProcessMessages();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TfrmBrowse*>(w); b && b->isVisible()) {
+                if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
+                    b->btnSendTohyo->click();
+                else if (b->btnClose->isEnabled() && b->Sent)
+                    b->btnClose->click();
+            }
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+const char* const kReceipt600 =
+    "投票を受け付けました\r\n件数：2件\r\n金額：600円\r\n受付番号：0001\r\n購入限度額残り：99,400円";
+
+}  // namespace
+
+// The services as the program installs them while voting is simulated.
+class SimServices : public TAppFixture {
+protected:
+    SimServices() {
+        Config->VotingSimulator = true;
+        SetUiServices(&User);
+        InstallIpatAccessWindow();
+        InstallBrowseWindow();
+    }
+    ~SimServices() override {
+        IpatWindowFactories() = {};
+        SetUiServices(&Ui);
+    }
+    // A fresh simulated account set for each case.
+    std::unique_ptr<TVotingServiceSet> FreshServices() {
+        std::filesystem::remove(TVoteSimulator::FileNameIn(Config->AppDir));
+        return std::make_unique<TVotingServiceSet>(true, Config->AppDir);
+    }
+    int32_t Vote(TSimService service, int32_t autoFlag, int32_t& bought) {
+        int32_t count = 0, third = 0, limit = 0;
+        std::string flags;
+        switch (service) {
+            case TSimService::Ipat:
+                return IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, JraPair(), autoFlag,
+                                             bought, count, third, limit, flags);
+            case TSimService::Umaca:
+                return UmacaLibrary().UMACABet(nullptr, kCardNo, kBirthday, kCardPin, JraPair(), autoFlag, bought,
+                                               count, limit, flags);
+            case TSimService::Rakuten:
+                RakutenService().Login("rakuid01", "rakupass");
+                return RakutenService().Vote("1234", NarPair(), autoFlag, bought, count, limit, flags);
+        }
+        return -1;
+    }
+    TVotingUserUi User;
+};
+
+TEST_F(SimServices, AManualVoteShowsItsReceiptAnAutomaticOneOnlyLogsIt) {
+    struct Case {
+        const char* Name;
+        TSimService Service;
+        int32_t AutoFlag;
+        const char* Caption;
+    } cases[] = {
+        {"IPAT manual", TSimService::Ipat, 0, "IPAT投票（模擬投票）"},
+        {"IPAT automatic", TSimService::Ipat, 1, "IPAT投票（模擬投票）"},
+        {"UMACA manual", TSimService::Umaca, 0, "ＵＭＡＣＡ投票（模擬投票）"},
+        {"UMACA automatic", TSimService::Umaca, 1, "ＵＭＡＣＡ投票（模擬投票）"},
+        {"Rakuten manual", TSimService::Rakuten, 0, "楽天投票（模擬投票）"},
+        {"Rakuten automatic", TSimService::Rakuten, 1, "楽天投票（模擬投票）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto services = FreshServices();
+        User.Boxes.clear();
+        Log->Lines.clear();
+        int32_t bought = 0;
+        ASSERT_EQ(Vote(c.Service, c.AutoFlag, bought), 0);
+        EXPECT_EQ(bought, 600);
+        if (c.AutoFlag == 0) {
+            ASSERT_EQ(User.Boxes.size(), 1u);
+            EXPECT_EQ(User.Boxes[0].Text, kReceipt600);
+            EXPECT_EQ(User.Boxes[0].Caption, c.Caption);
+            EXPECT_EQ(User.Boxes[0].Icon, TMsgIcon::Information);
+        } else {
+            EXPECT_TRUE(User.Boxes.empty());
+        }
+        EXPECT_TRUE(Logged("[" + std::string(c.Caption) + "] " + OneLine(kReceipt600)));
+    }
+}
+
+TEST_F(SimServices, ARefusedVoteSaysWhy) {
+    struct Case {
+        const char* Name;
+        std::function<void(TVotingServiceSet&)> Setup;
+        TSimService Service;
+        int32_t Code;
+        std::string Box;
+    } cases[] = {
+        {"IPAT, the limit reached after the first line",
+         [](TVotingServiceSet& s) { s.Simulator()->Account(TSimService::Ipat).Gendogaku = 550; }, TSimService::Ipat,
+         ipatStepTohyo + ipatLimitOver,
+         "投票を受け付けました\r\n件数：1件（送信 2件）\r\n金額：500円\r\n受付番号：0001\r\n購入限度額残り：50円\r\n"
+         "受け付けられなかった買い目：1件\r\n処理：投票\r\n理由：購入限度額を超過しました。購入限度額をご確認下さい。"},
+        {"IPAT, nothing within the limit",
+         [](TVotingServiceSet& s) { s.Simulator()->Account(TSimService::Ipat).Gendogaku = 50; }, TSimService::Ipat,
+         ipatStepTohyo + ipatLimitOver,
+         "投票が正常に終わりませんでした\r\nエラーコード：-15803\r\n処理：投票\r\n"
+         "理由：購入限度額を超過しました。購入限度額をご確認下さい。"},
+        {"IPAT, no more bets today",
+         [](TVotingServiceSet& s) { s.Simulator()->Account(TSimService::Ipat).KonyuKanouKensu = 0; },
+         TSimService::Ipat, ipatStepTohyo + ipatBetCountOver,
+         "投票が正常に終わりませんでした\r\nエラーコード：-15804\r\n処理：投票\r\n"
+         "理由：投票ベット数の上限を超過しました。残ベット数をご確認下さい。"},
+        {"Rakuten, the limit", [](TVotingServiceSet& s) { s.Simulator()->Account(TSimService::Rakuten).Gendogaku = 0; },
+         TSimService::Rakuten, ipatLimitOver,
+         "投票が正常に終わりませんでした\r\nエラーコード：-803\r\n理由：購入限度額を超過しました。購入限度額をご確認下さい。"},
+        {"Rakuten, the session lost", [](TVotingServiceSet& s) { s.Rakuten()->ScriptLogin(-111); },
+         TSimService::Rakuten, TRakutenSimulator::NotLoggedIn,
+         "投票が正常に終わりませんでした\r\nエラーコード：-105\r\n理由：ログインしていません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto services = FreshServices();
+        c.Setup(*services);
+        User.Boxes.clear();
+        int32_t bought = 0;
+        EXPECT_EQ(Vote(c.Service, 0, bought), c.Code);
+        ASSERT_EQ(User.Boxes.size(), 1u);
+        EXPECT_EQ(User.Boxes[0].Text, c.Box);
+        EXPECT_EQ(User.Boxes[0].Icon, TMsgIcon::Warning);
+    }
+
+    // UMACA: the library's own failure box says why, and it stays the only one.
+    auto services = FreshServices();
+    services->Simulator()->Account(TSimService::Umaca).Gendogaku = 50;
+    User.Boxes.clear();
+    int32_t bought = 0;
+    const int32_t code = Vote(TSimService::Umaca, 0, bought);
+    EXPECT_EQ(SplitIpatCode(code).Reason, 803);
+    ASSERT_EQ(User.Boxes.size(), 1u);
+    EXPECT_EQ(User.Boxes[0].Text.rfind("通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code) + "\r\n", 0),
+              0u);
+    EXPECT_NE(User.Boxes[0].Text.find("理由：購入限度額を超過しました。"), std::string::npos);
+}
+
+// ---- the vote paths of the program --------------------------------------
+
+namespace {
+
+_TohyoYoko Race() {
+    _TohyoYoko y;
+    y.RaceDate = EncodeDate(2024, 6, 2);
+    y.Course = "05";
+    y.RaceNo = 11;
+    y.Toroku = 10;
+    y.Hatsubai = {1, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 10; ++i) y.Shusso[static_cast<size_t>(i)] = 1;
+    return y;
+}
+
+// A selected 単勝 row of the navigation.
+void AddNaviRow(TBakenNavi& navi, int horse, const std::string& stake) {
+    TNaviRow r;
+    r[NcNo] = std::to_string(navi.Rows.size() + 1);
+    r[NcSelect] = "1";
+    r[NcKaime] = "x";
+    r[NcKingaku] = stake;
+    r[NcKakeshikiNo] = "1";
+    r[NcUma1] = std::to_string(horse);
+    r[NcUma2] = r[NcUma3] = "0";
+    navi.Rows.push_back(r);
+    navi.RowOdds.push_back(0);
+    ++navi.SelectedCount;
+    navi.Totals.KonyuKingaku = "600";
+}
+
+// One ticked 馬単 1着流し line (2 points) of 06/02 Tokyo race 11.
+void AddUmatan(TPackTohyo& p, int axis, const char* tanka) {
+    ASSERT_EQ(p.AddKaime(true, "20240602", "05", {Mask({axis}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 0, false), 0);
+    ASSERT_TRUE(p.SetTanka(static_cast<int>(p.Lines.size()) - 1, tanka));
+}
+
+}  // namespace
+
+class VoteConfirmation : public TVoteSimFixture {
+protected:
+    VoteConfirmation() { InstallNaviTohyo(); }
+    ~VoteConfirmation() override { RemoveNaviTohyo(); }
+    int IpatCalls() const {
+        int n = 0;
+        for (const TSimJournalEntry& e : Sim->Journal) n += e.Call == "IPATBet";
+        return n;
+    }
+};
+
+TEST_F(VoteConfirmation, EveryVotePathShowsWhatItBought) {
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Vote;
+        std::string Box;
+    } cases[] = {
+        {"box, formation and wheel list",
+         [] {
+             TPackTohyo p;
+             AddUmatan(p, 2, "300");
+             return p.Vote();
+         },
+         "投票を受け付けました\r\n件数：1件\r\n金額：600円\r\n受付番号：0001\r\n購入限度額残り：99,400円"},
+        {"navigation",
+         [] {
+             TBakenNavi navi;
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             AddNaviRow(navi, 3, "500");
+             AddNaviRow(navi, 5, "100");
+             bool focus = false;
+             int32_t row = -1;
+             return navi.Tohyo([](bool) {}, focus, row);
+         },
+         "投票を受け付けました\r\n件数：2件\r\n金額：600円\r\n受付番号：0002\r\n購入限度額残り：98,800円"},
+        {"IPAT vote pad",
+         [] {
+             TIpatStandard pad;
+             pad.SetTohyoYoko(Race());
+             pad.SelectKakeshiki(0);
+             pad.Grid.SetMark(0, 3, true);
+             pad.KeyDigit(6);
+             pad.Set();
+             return pad.Vote();
+         },
+         "投票を受け付けました\r\n件数：1件\r\n金額：600円\r\n受付番号：0003\r\n購入限度額残り：98,200円"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Boxes.clear();
+        EXPECT_EQ(c.Vote(), 0);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, c.Box);
+        EXPECT_EQ(Ui.Boxes[0].Caption, "IPAT投票");
+    }
+    EXPECT_EQ(IpatCalls(), 3);
+}
+
+TEST_F(VoteConfirmation, TheVoteListShowsTheBoughtLinesAndTheBookedPurchase) {
+    TfrmPackTohyo f;
+    ASSERT_EQ(f.AddKaime(true, "20240602", "05", {Mask({2}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 300, false), 0);
+    ASSERT_EQ(f.AddKaime(true, "20240602", "05", {Mask({3}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 400, false), 0);
+    // Today's figures, as 投票口座残高取得 books them.
+    f.btnZandaka->click();
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "0");
+
+    // The second line is refused.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0}, 0});
+    Ui.Boxes.clear();
+    f.btnTohyo->click();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("金額：600円"), std::string::npos);
+    const TGridCells& g = f.grdList->Cells();
+    EXPECT_FALSE(g.Cell(PackColSelect, 1).Checked);
+    EXPECT_TRUE(f.Pack.Lines[0].Bought);
+    EXPECT_EQ(g.Cell(PackColKaime, 1).Background, TfrmPackTohyo::BoughtColor);
+    EXPECT_TRUE(g.Cell(PackColSelect, 2).Checked);
+    EXPECT_EQ(g.Cell(PackColKaime, 2).Background, clDefault);
+    EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "800");
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "600");
+    EXPECT_EQ(QStringToCp932(f.lblGendogaku->text()), FormatThousands(Sim->Account(TSimService::Ipat).Gendogaku));
+
+    // The same press sends only what is left, then nothing.
+    f.btnTohyo->click();
+    EXPECT_EQ(IpatCalls(), 2);
+    EXPECT_EQ(Sim->Journal.back().Lines, 1);
+    EXPECT_EQ(QStringToCp932(f.lblKonyu->text()), "1,400");
+    EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "0");
+    Ui.Boxes.clear();
+    f.btnTohyo->click();
+    EXPECT_EQ(IpatCalls(), 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
+}
+
+TEST_F(VoteConfirmation, ThePadKeepsOnlyTheEntriesNotBought) {
+    TIpatStandard pad;
+    pad.SetTohyoYoko(Race());
+    pad.SelectKakeshiki(0);
+    for (int horse : {1, 2, 3}) {
+        pad.Grid.Layout(1, 0);
+        pad.Grid.SetMark(0, horse, true);
+        pad.KeyDigit(horse);
+        ASSERT_EQ(pad.Set(), 0);
+    }
+    // The library takes the first and the third line only.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0, 2}, 0});
+    EXPECT_EQ(pad.Vote(), ipatStepTohyo + ipatNotAccepted);
+    ASSERT_EQ(pad.Entries.size(), 1u);
+    EXPECT_EQ(pad.Entries[0].Units, 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("件数：2件（送信 3件）\r\n金額：400円"), std::string::npos);
+
+    // A send that fails before anything is bought keeps the list as it was.
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Raise});
+    EXPECT_EQ(pad.Vote(), -999);
+    EXPECT_EQ(pad.Entries.size(), 1u);
+}
