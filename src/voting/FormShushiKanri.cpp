@@ -291,7 +291,7 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
         FillCombo(box, *list);
     cboBaba->setEnabled(false);
     lblBaba->setEnabled(false);
-    DivideLog(TohyoLogDir());
+    DivideLogAndNotify(TohyoLogDir());
 
     connect(btnKensaku, &QPushButton::clicked, this, &TfrmShushiKanri::btnKensakuClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmShushiKanri::btnCloseClick);
@@ -438,7 +438,7 @@ QLineEdit* TfrmShushiKanri::FieldEdit(TShushiField field) const {
 
 void TfrmShushiKanri::btnKensakuClick() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "「検索」ボタン");
-    DivideLog(TohyoLogDir());
+    DivideLogAndNotify(TohyoLogDir());
     grdRace->setRowCount(0);
     grdDetail->setRowCount(0);
     grdGokei->setRowCount(0);

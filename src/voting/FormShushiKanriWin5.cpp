@@ -188,7 +188,7 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
     edtMM1->setText(QString::number(m));
     edtDD1->setText(QString::number(d));
     chkKaisaiYMDRangeClick();
-    DivideLog(TohyoLogDir());
+    DivideLogAndNotify(TohyoLogDir());
 
     connect(btnKensaku, &QPushButton::clicked, this, &TfrmShushiKanriWin5::btnKensakuClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmShushiKanriWin5::btnCloseClick);
@@ -248,7 +248,7 @@ QLineEdit* TfrmShushiKanriWin5::FieldEdit(TShushiField field) const {
 
 void TfrmShushiKanriWin5::btnKensakuClick() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "「検索」ボタン");
-    DivideLog(TohyoLogDir());
+    DivideLogAndNotify(TohyoLogDir());
     SetRows(grdRace, {}, RaceAlign);
     SetRows(grdDetail, {}, DetailAlign);
     SetRows(grdGokei, {}, [](int) { return TCellAlign::Right; });

@@ -1,6 +1,7 @@
 #include "voting/UnitTohyoLog.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/UiServices.h"
 #include "voting/UnitKaimeLine.h"
 
 namespace {
@@ -67,95 +69,225 @@ int WriteBatch(const std::string& folder, const std::string& prefix, int batch, 
 }
 
 // ---- Sorting ----
+//
+// One log moves into its day files in three phases, so that a run stopped at
+// any point and run again leaves the day files of an uninterrupted run:
+//  1. each target's new contents are written to the staging folder;
+//  2. the journal names the log, what becomes of it and the targets: from
+//     here on the move is decided;
+//  3. each staged file is renamed over its target (a staged file still there
+//     is a target not yet replaced), then the log is deleted or set aside,
+//     and the staging folder and the journal go.
+// A run that finds a journal finishes that move before anything else.
+
+const char* const StageName = "DivideLog.tmp";
+const char* const DamagedExt = ".damaged";
+const char* const DeleteMark = "-";
+
+TDivideLogStepHook& StepHook() {
+    static TDivideLogStepHook hook;
+    return hook;
+}
+
+void Step(const char* what) {
+    if (StepHook()) StepHook()(what);
+}
+
+bool Digits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsMask(const std::string& s, size_t length) {
+    return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) { return c == '0' || c == '1'; });
+}
+
+std::string DayFileName(const std::string& prefix, const std::string& ymd) {
+    return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + prefix + ymd + ".txt";
+}
+
+// Where a record goes (a name inside the folder), or why no reader could
+// take it (the record then stays as it was). A race date written without its
+// month's zero ("2013105") is mended in place.
+struct TPlacement {
+    std::string Target;
+    std::string Fault;
+};
+
+TPlacement Place(std::string& line) {
+    std::vector<std::string> f = SplitTohyoRecord(line);
+    const std::string prefix = TohyoRirekiPrefix(f.empty() ? std::string() : f[0]);
+    if (prefix.empty()) return {{}, "記録の種類が不明です"};
+    const bool win5 = prefix == "skwin5";
+    // Logs are never settled, so a record has exactly the fields its writer gives it.
+    const size_t count = win5 ? 9 : 15;
+    if (f.size() != count)
+        return {{}, "項目の数が " + std::to_string(f.size()) + " です（" + std::to_string(count) + " 項目の記録です）"};
+    std::string& ymd = f[5];
+    Log("DivideLog#strRaceYMD：" + ymd);
+    const bool mend = ymd.size() == 7 && Digits(ymd);
+    if (mend) ymd.insert(4, "0");
+    TDateTime date;
+    if (ymd.size() != 8 || !Digits(ymd) || !TryParseYmd(ymd, date)) return {{}, "レース日付が不正です"};
+    // The fields the bet history reads as numbers and masks.
+    const std::vector<size_t> numbers = win5 ? std::vector<size_t>{7} : std::vector<size_t>{7, 8, 11, 12};
+    for (size_t i : numbers)
+        if (!Digits(f[i])) return {{}, "項目 " + std::to_string(i) + " が数字ではありません"};
+    if (!win5 && (f[9].size() != 1 || !Digits(f[9]))) return {{}, "方式コードが不正です"};
+    const size_t masks = win5 ? 6 : 10;
+    if (!IsMask(f[masks], (win5 ? 5 : 3) * UmabanMaskLength)) return {{}, "買い目が不正です"};
+    if (mend) line = JoinTohyoRecord(f);
+    return {DayFileName(prefix, ymd), {}};
+}
 
 struct TTarget {
-    std::string Path;
+    std::string Name;  // inside the folder
     std::vector<std::string> Lines;
 };
 
-// The day file of one record, or empty when the record is dropped (unknown
-// tag) or goes to the error file (flag set). The record is mended in place.
-std::string TargetOf(const std::string& folder, std::string& line, bool& bad) {
-    bad = false;
-    std::vector<std::string> fields = SplitTohyoRecord(line);
-    const std::string tag = fields.empty() ? std::string() : fields[0];
-    const std::string prefix = TohyoRirekiPrefix(tag);
-    if (prefix.empty()) return {};
-    std::string ymd = fields.size() > 5 ? fields[5] : std::string();
-    Log("DivideLog#strRaceYMD：" + ymd);
-    auto digits = [](const std::string& s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    // A one-digit month was written without its zero ("2013105").
-    if (ymd.size() == 7 && digits(ymd)) {
-        ymd.insert(4, "0");
-        fields[5] = ymd;
-        line = JoinTohyoRecord(fields);
-    }
-    TDateTime date;
-    if (ymd.size() != 8 || !digits(ymd) || !TryParseYmd(ymd, date)) {
-        bad = true;
-        return folder + "/" + ErrorFileName;
-    }
-    return TohyoRirekiDayFile(folder, prefix, ymd);
+// Line 0 the log's name, 1 the name it is kept under ("-": deleted), 2 the
+// number of its records not placed, then the targets; staged file i of the
+// staging folder replaces target i.
+struct TJournal {
+    std::string LogName;
+    std::string KeptAs;
+    size_t NotPlaced = 0;
+    std::vector<std::string> Targets;
+};
+
+std::string JournalPath(const std::string& folder) { return folder + "/" + JournalName; }
+std::string StageFolder(const std::string& folder) { return folder + "/" + StageName; }
+std::string StagePath(const std::string& folder, size_t i) { return StageFolder(folder) + "/" + std::to_string(i); }
+
+void WriteJournal(const std::string& folder, const TJournal& j) {
+    std::vector<std::string> lines = {j.LogName, j.KeptAs.empty() ? DeleteMark : j.KeptAs,
+                                      std::to_string(j.NotPlaced)};
+    lines.insert(lines.end(), j.Targets.begin(), j.Targets.end());
+    WriteFileAtomic(JournalPath(folder), JoinLinesCrLf(lines));
 }
 
-// Names already done for the log: the journal lists them when its first
-// line is this log's name.
-std::set<std::string> ReadJournal(const std::string& journal, const std::string& logName) {
+// false when there is no journal.
+bool ReadJournal(const std::string& folder, TJournal& j) {
+    const std::string path = JournalPath(folder);
+    if (!FileExists(path)) return false;
     std::string bytes;
-    if (!ReadFileBytes(journal, bytes)) return {};
-    std::vector<std::string> lines = SplitLines(bytes);
-    if (lines.empty() || lines[0] != logName) return {};
-    return {lines.begin() + 1, lines.end()};
+    if (!ReadFileBytes(path, bytes)) throw EInOutError("振り分けの記録を読めません : " + path);
+    const std::vector<std::string> lines = SplitLines(bytes);
+    if (lines.size() < 3 || lines[0].empty() || lines[1].empty() || !Digits(lines[2]))
+        throw EInOutError("振り分けの記録が壊れています : " + path);
+    j.LogName = lines[0];
+    j.KeptAs = lines[1] == DeleteMark ? std::string() : lines[1];
+    j.NotPlaced = std::stoul(lines[2]);
+    j.Targets.assign(lines.begin() + 3, lines.end());
+    return true;
 }
 
-void AppendLine(const std::string& path, const std::string& text) { AppendVoteLog(path, {text}); }
+void Rename(const std::string& from, const std::string& to, const char* what) {
+    std::error_code ec;
+    std::filesystem::rename(ToPath(from), ToPath(to), ec);
+    if (ec) throw EInOutError(std::string(what) + " : " + to + " : " + ec.message());
+}
 
-void SortOneLog(const std::string& folder, const std::string& path) {
-    const std::string journal = folder + "/" + JournalName;
+void Remove(const std::string& path, const char* what) {
+    if (FileExists(path) && !DeleteFile(path)) throw EInOutError(std::string(what) + " : " + path);
+}
+
+void ClearStage(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(ToPath(StageFolder(folder)), ec);
+    if (ec) throw EInOutError("作業フォルダを削除できません : " + StageFolder(folder) + " : " + ec.message());
+}
+
+// Phase 3; safe to repeat from any point.
+void Finish(const std::string& folder, const TJournal& j) {
+    for (size_t i = 0; i < j.Targets.size(); ++i) {
+        const std::string staged = StagePath(folder, i);
+        if (!FileExists(staged)) continue;
+        Log("DivideLog#ファイル書き込み前");
+        Step("replace");
+        Rename(staged, folder + "/" + j.Targets[i], "履歴ファイルを書き込めません");
+        Log("DivideLog#ファイル書き込み後");
+    }
+    Log("DivideLog#ファイル削除前");
+    const std::string log = folder + "/" + j.LogName;
+    if (FileExists(log)) {
+        Step("log");
+        if (j.KeptAs.empty()) Remove(log, "投票ログを削除できません");
+        else Rename(log, folder + "/" + j.KeptAs, "投票ログの名前を変えられません");
+    }
+    Step("stage");
+    ClearStage(folder);
+    // Last, so that a run stopped before it still counts the records not placed.
+    Step("journal");
+    Remove(JournalPath(folder), "振り分けの記録を削除できません");
+}
+
+// A free name for a log set aside, which no later run lists again.
+std::string DamagedName(const std::string& folder, const std::string& logName) {
+    std::string name = logName + DamagedExt;
+    for (int n = 2; std::filesystem::exists(ToPath(folder + "/" + name)); ++n)
+        name = logName + "." + std::to_string(n) + DamagedExt;
+    return name;
+}
+
+// Moves one log into its day files; the number of its records not placed.
+size_t SortOneLog(const std::string& folder, const std::string& path) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("投票ログを読めません : " + path);
     std::vector<std::string> lines = SplitLines(bytes);
     if (lines.empty()) {
         Log("DivideLog#lstFileName[ix]ファイルを削除" + path);
+        Step("log");
         if (!DeleteFile(path)) throw EInOutError("投票ログを削除できません : " + path);
-        return;
+        return 0;
     }
-    // Each target takes the log's records in one replace, so a failure
-    // never leaves part of a log in a day file.
     std::vector<TTarget> targets;
+    std::vector<std::pair<size_t, std::string>> notPlaced;  // line number, reason
     for (size_t iy = 0; iy < lines.size(); ++iy) {
         std::string line = lines[iy];
         Log("DivideLog#ログを振り分け開始。さらに１レコードずつ振り分け。iy:" + std::to_string(iy));
         Log("DivideLog#lstLogRec[iy]：" + line + "#iy:" + std::to_string(iy));
-        bool bad = false;
-        const std::string target = TargetOf(folder, line, bad);
-        if (target.empty()) continue;
-        if (bad) Log("DivideLog#レース日付が不正なため振り分けません：" + line);
-        Log("DivideLog#strLogFileName：" + target);
-        auto it = std::find_if(targets.begin(), targets.end(), [&](const TTarget& t) { return t.Path == target; });
-        if (it == targets.end()) it = targets.insert(targets.end(), TTarget{target, {}});
+        if (line.empty()) continue;
+        TPlacement p = Place(line);
+        if (!p.Fault.empty()) {
+            // Kept whole where a person can look at it.
+            notPlaced.emplace_back(iy + 1, p.Fault);
+            p.Target = ErrorFileName;
+        }
+        Log("DivideLog#strLogFileName：" + folder + "/" + p.Target);
+        auto it = std::find_if(targets.begin(), targets.end(), [&](const TTarget& t) { return t.Name == p.Target; });
+        if (it == targets.end()) it = targets.insert(targets.end(), TTarget{p.Target, {}});
         it->Lines.push_back(std::move(line));
     }
-    const std::string logName = ExtractFileName(path);
-    std::set<std::string> done = ReadJournal(journal, logName);
-    if (done.empty()) WriteFileAtomic(journal, JoinLinesCrLf({logName}));
+    TJournal j;
+    j.LogName = ExtractFileName(path);
+    j.NotPlaced = notPlaced.size();
+    if (!notPlaced.empty()) j.KeptAs = DamagedName(folder, j.LogName);
+
+    Step("stage");
+    ClearStage(folder);
+    if (!ForceDirectories(StageFolder(folder))) throw EInOutError("フォルダを作成できません : " + StageFolder(folder));
     for (const TTarget& t : targets) {
-        if (done.count(t.Path)) continue;
-        if (!ForceDirectories(ExtractFilePath(t.Path))) throw EInOutError("フォルダを作成できません : " + t.Path);
-        Log("DivideLog#ファイル書き込み前");
+        const std::string target = folder + "/" + t.Name;
+        if (!ForceDirectories(ExtractFilePath(target))) throw EInOutError("フォルダを作成できません : " + target);
         std::string day;
-        if (FileExists(t.Path) && !ReadFileBytes(t.Path, day)) throw EInOutError("履歴ファイルを読めません : " + t.Path);
+        if (FileExists(target) && !ReadFileBytes(target, day)) throw EInOutError("履歴ファイルを読めません : " + target);
+        // A last line without its line break stays a line of its own.
         if (!day.empty() && day.back() != '\n' && day.back() != '\r') day += "\r\n";
         day += JoinLinesCrLf(t.Lines);
-        WriteFileAtomic(t.Path, day);
-        AppendLine(journal, t.Path);
-        Log("DivideLog#ファイル書き込み後");
+        Step("stage");
+        WriteFileAtomic(StagePath(folder, j.Targets.size()), day);
+        j.Targets.push_back(t.Name);
     }
-    Log("DivideLog#ファイル削除前");
-    if (!DeleteFile(path)) throw EInOutError("投票ログを削除できません : " + path);
-    DeleteFile(journal);
+    for (const auto& [number, reason] : notPlaced)
+        if (gErrorLog)
+            gErrorLog->ErrorNoDialog(-999, "投票関連処理 - 投票履歴データ振分",
+                                     path + " の " + std::to_string(number) + " 行目",
+                                     reason + "。記録を " + ErrorFileName + " に移し、投票ログを " + j.KeptAs +
+                                         " として残します");
+    Step("journal");
+    WriteJournal(folder, j);
+    Finish(folder, j);
+    return notPlaced.size();
 }
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
@@ -173,7 +305,7 @@ std::vector<std::string> ListLogs(const std::string& folder, const std::string& 
     for (const auto& entry : std::filesystem::directory_iterator(ToPath(folder))) {
         if (!entry.is_regular_file()) continue;
         std::string name = PathToString(entry.path().filename());
-        if (StartsWithNoCase(name, prefix)) names.push_back(std::move(name));
+        if (StartsWithNoCase(name, prefix) && !name.ends_with(DamagedExt)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     for (std::string& n : names) n = folder + "/" + n;
@@ -247,14 +379,23 @@ std::string TohyoRirekiPrefix(const std::string& tag) {
 }
 
 std::string TohyoRirekiDayFile(const std::string& folder, const std::string& prefix, const std::string& ymd) {
-    return folder + "/" + ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + prefix + ymd + ".txt";
+    return folder + "/" + DayFileName(prefix, ymd);
 }
+
+void SetDivideLogStepHook(TDivideLogStepHook hook) { StepHook() = std::move(hook); }
 
 int DivideLog(const std::string& folder) {
     try {
         Log("DivideLog#開始");
         Log("DivideLog#LogDir：" + folder);
         if (!DirectoryExists(folder)) return 0;
+        size_t notPlaced = 0;
+        // A move stopped part way is finished before any other log touches its targets.
+        if (TJournal j; ReadJournal(folder, j)) {
+            Log("DivideLog#途中の振り分けを完了：" + j.LogName);
+            Finish(folder, j);
+            notPlaced += j.NotPlaced;
+        }
         std::vector<std::string> files;
         for (const char* prefix : {"ipat", "nar"}) {
             for (std::string& path : ListLogs(folder, prefix)) {
@@ -265,13 +406,23 @@ int DivideLog(const std::string& folder) {
         for (size_t ix = 0; ix < files.size(); ++ix) {
             Log("DivideLog#ログを振り分け開始。ix：" + std::to_string(ix));
             Log("DivideLog#lstFileName[ix]：" + files[ix] + "#ix:" + std::to_string(ix));
-            SortOneLog(folder, files[ix]);
+            notPlaced += SortOneLog(folder, files[ix]);
         }
         Log("DivideLog#終了");
-        return 0;
+        return static_cast<int>(std::min<size_t>(notPlaced, INT_MAX));
     } catch (const std::exception& e) {
         ReportError("投票関連処理 - 投票履歴データ振分", e.what());
         Log("DivideLog#終了");
         return -999;
     }
+}
+
+int DivideLogAndNotify(const std::string& folder) {
+    const int r = DivideLog(folder);
+    if (r > 0)
+        UiServices().MessageBox("投票ログに振り分けられない記録が " + std::to_string(r) + " 件ありました\r\n" +
+                                    "記録は " + folder + "/" + ErrorFileName + " に移し、元の投票ログは名前の末尾に " +
+                                    DamagedExt + " を付けて残しています",
+                                "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+    return r;
 }

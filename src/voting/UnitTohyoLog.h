@@ -5,6 +5,7 @@
 // batch returns; DivideLog later sorts the logs into one day file per kind
 // and race date and deletes them. Records are comma text, files CP932 with
 // CR LF line ends.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,17 @@ std::string TohyoRirekiPrefix(const std::string& tag);
 std::string TohyoRirekiDayFile(const std::string& folder, const std::string& prefix, const std::string& ymd);
 
 // Sorts every vote log of folder into the day files and deletes the logs.
-// 0, or -999 after an error (reported; the log being sorted stays and a
-// rerun finishes it without appending any record twice).
+// A record no reader could take goes whole to folder/skerror.txt and is
+// reported with its log and line; its log is then kept as
+// <name>.damaged instead (never listed again). Returns the number of records
+// not placed (0: every one placed), or -999 after an error (reported; the
+// log being sorted stays and a rerun finishes it). Stopped at any point, a
+// rerun leaves the day files of an uninterrupted run.
 int DivideLog(const std::string& folder);
+// DivideLog for the bet-history windows: records not placed are told in one box.
+int DivideLogAndNotify(const std::string& folder);
+
+// Called before each change DivideLog makes in the folder, with the kind of
+// step; a test stops the run there by throwing, as a kill would.
+using TDivideLogStepHook = std::function<void(const char* step)>;
+void SetDivideLogStepHook(TDivideLogStepHook hook);

@@ -129,6 +129,19 @@ TEST_F(BetHistoryWindow, SearchesTheDemoDayAndKeepsItsPlacement) {
     EXPECT_EQ(Area.subWindowList().front()->pos(), QPoint(0, 0));
 }
 
+TEST_F(BetHistoryWindow, DamagedVoteLogIsToldOnce) {
+    AppendVoteLog(TohyoLogDir() + "/ipat240604120000.log", {"KOBELLOG001,20240604,0000,12:00"});
+    TfrmShushiKanri* form = Open();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_TRUE(Ui.Boxes[0].Text.starts_with("投票ログに振り分けられない記録が 1 件ありました")) << Ui.Boxes[0].Text;
+    EXPECT_TRUE(FileExists(TohyoLogDir() + "/ipat240604120000.log.damaged"));
+    // The demo logs were sorted all the same; the next search tells nothing more.
+    form->edtDD1->setText("2");
+    form->btnKensaku->click();
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(form->grdRace->rowCount(), 2);
+}
+
 TEST_F(BetHistoryWindow, DetailModeAndTheGoingList) {
     TfrmShushiKanri* form = Open();
     form->hohoButtons->button(1)->click();

@@ -3,7 +3,10 @@
 // log to the settled line on the demo race day.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../import/TablesTestSupport.h"
+#include "platform/Files.h"
 #include "voting/ClassShushiKanri.h"
 #include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
@@ -320,7 +323,18 @@ TEST_F(ShushiKanri, CorruptedLinesNeverCrash) {
             AppendVoteLog(TohyoLogDir() + "/ipat" + std::to_string(i) + ".log", {line, out});
         }
     }
-    EXPECT_EQ(DivideLog(TohyoLogDir()), 0);
+    // Nothing is lost: each record is in a day file or, whole, in skerror.txt.
+    const int notPlaced = DivideLog(TohyoLogDir());
+    size_t placed = 0, errors = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ToPath(TohyoLogDir()))) {
+        const std::string name = PathToString(e.path().filename());
+        if (!name.ends_with(".txt")) continue;
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(PathToString(e.path()), bytes));
+        (name == "skerror.txt" ? errors : placed) += SplitLines(bytes).size();
+    }
+    EXPECT_EQ(placed + errors, 60u);
+    EXPECT_EQ(notPlaced, static_cast<int>(errors));
 }
 
 }  // namespace
