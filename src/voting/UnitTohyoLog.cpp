@@ -152,6 +152,8 @@ struct TJournal {
     std::string KeptAs;
     size_t NotPlaced = 0;
     std::vector<std::string> Targets;
+    bool Legacy = false;
+    std::set<std::string> LegacyPlaced;
 };
 
 std::string JournalPath(const std::string& folder) { return folder + "/" + JournalName; }
@@ -165,15 +167,26 @@ void WriteJournal(const std::string& folder, const TJournal& j) {
     WriteFileAtomic(JournalPath(folder), JoinLinesCrLf(lines));
 }
 
-// false when there is no journal.
+// false when there is no journal. A journal of the earlier form (the log's
+// name, then the full paths of the day files that already hold its records)
+// fills Legacy and LegacyPlaced instead.
 bool ReadJournal(const std::string& folder, TJournal& j) {
     const std::string path = JournalPath(folder);
     if (!FileExists(path)) return false;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("振り分けの記録を読めません : " + path);
     const std::vector<std::string> lines = SplitLines(bytes);
-    if (lines.size() < 3 || lines[0].empty() || lines[1].empty() || !Digits(lines[2]))
-        throw EInOutError("振り分けの記録が壊れています : " + path);
+    const bool current = lines.size() >= 3 && !lines[0].empty() && Digits(lines[2]) &&
+                         (lines[1] == DeleteMark || lines[1].ends_with(DamagedExt));
+    if (!current && !lines.empty() && !lines[0].empty() && lines[0].find('/') == std::string::npos) {
+        j.Legacy = true;
+        j.LogName = lines[0];
+        const std::string prefix = folder + "/";
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].starts_with(prefix)) j.LegacyPlaced.insert(lines[i].substr(prefix.size()));
+        return true;
+    }
+    if (!current) throw EInOutError("振り分けの記録が壊れています : " + path);
     j.LogName = lines[0];
     j.KeptAs = lines[1] == DeleteMark ? std::string() : lines[1];
     j.NotPlaced = std::stoul(lines[2]);
@@ -230,7 +243,8 @@ std::string DamagedName(const std::string& folder, const std::string& logName) {
 }
 
 // Moves one log into its day files; the number of its records not placed.
-size_t SortOneLog(const std::string& folder, const std::string& path) {
+// Targets in placed already hold the log's records.
+size_t SortOneLog(const std::string& folder, const std::string& path, const std::set<std::string>& placed = {}) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("投票ログを読めません : " + path);
     std::vector<std::string> lines = SplitLines(bytes);
@@ -254,6 +268,7 @@ size_t SortOneLog(const std::string& folder, const std::string& path) {
             p.Target = ErrorFileName;
         }
         Log("DivideLog#strLogFileName：" + folder + "/" + p.Target);
+        if (placed.count(p.Target)) continue;
         auto it = std::find_if(targets.begin(), targets.end(), [&](const TTarget& t) { return t.Name == p.Target; });
         if (it == targets.end()) it = targets.insert(targets.end(), TTarget{p.Target, {}});
         it->Lines.push_back(std::move(line));
@@ -393,8 +408,15 @@ int DivideLog(const std::string& folder) {
         // A move stopped part way is finished before any other log touches its targets.
         if (TJournal j; ReadJournal(folder, j)) {
             Log("DivideLog#途中の振り分けを完了：" + j.LogName);
-            Finish(folder, j);
-            notPlaced += j.NotPlaced;
+            if (!j.Legacy) {
+                Finish(folder, j);
+                notPlaced += j.NotPlaced;
+            } else {
+                // The move starts again without the day files already done.
+                if (FileExists(folder + "/" + j.LogName))
+                    notPlaced += SortOneLog(folder, folder + "/" + j.LogName, j.LegacyPlaced);
+                Remove(JournalPath(folder), "振り分けの記録を削除できません");
+            }
         }
         std::vector<std::string> files;
         for (const char* prefix : {"ipat", "nar"}) {

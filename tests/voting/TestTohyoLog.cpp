@@ -262,6 +262,29 @@ TEST_F(TohyoLog, StoppedAtAnyStepTheNextRunsGiveTheDayFilesOfOneRun) {
     EXPECT_EQ(Contents(), once);
 }
 
+// A journal left by an earlier build (the log's name, then the full paths of
+// the day files already written) finishes that move without doubling.
+TEST_F(TohyoLog, JournalOfTheEarlierFormFinishesItsMove) {
+    const std::string done = TohyoRirekiDayFile(Folder(), "skjra", "20240601");
+    struct TRow {
+        const char* Name;
+        bool LogLeft;
+    };
+    for (const TRow& r : {TRow{"log still there", true}, TRow{"log already deleted", false}}) {
+        SCOPED_TRACE(r.Name);
+        std::filesystem::remove_all(ToPath(Folder()));
+        ASSERT_TRUE(ForceDirectories(Folder() + "/2024/06"));
+        WriteFileAtomic(done, Jra("20240601", 1) + "\r\n");
+        if (r.LogLeft) Write("ipat240601094107.log", Jra("20240601", 1) + "\r\n" + Jra("20240602", 1) + "\r\n");
+        Write("DivideLog.jnl", "ipat240601094107.log\r\n" + done + "\r\n");
+        EXPECT_EQ(DivideLog(Folder()), 0);
+        EXPECT_EQ(Day("skjra", "20240601"), Jra("20240601", 1) + "\r\n");
+        EXPECT_EQ(Day("skjra", "20240602"), r.LogLeft ? Jra("20240602", 1) + "\r\n" : std::string("<missing>"));
+        EXPECT_FALSE(FileExists(Folder() + "/DivideLog.jnl"));
+        EXPECT_FALSE(FileExists(Folder() + "/ipat240601094107.log"));
+    }
+}
+
 TEST_F(TohyoLog, DamagedLogsKeepEveryReadableRecordAndAreReported) {
     const std::string whole =
         Jra("20240602", 1) + "\r\n" + Jra("20240602", 2) + "\r\n" + Jra("20240602", 3) + "\r\n";
