@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/ClassErrorLog.h"
+#include "app/UnitDBUtility.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
 #include "platform/Cp932.h"
@@ -125,6 +126,8 @@ void TdmdQV::OpenFile(const std::string& path, TDatabase& first, TDatabase* seco
 
 int TdmdQV::SetupDatabase(const std::string& dbDir) {
     if (gErrorLog) gErrorLog->AddTagged("メインフォーム", "DB設定");
+    // A compaction or backup killed in the middle leaves copies as large as the files.
+    RemoveMaintenanceLeftovers(dbDir);
 
     struct TFile {
         const char* Label;

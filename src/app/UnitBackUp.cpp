@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/ClassErrorLog.h"
+#include "app/UnitDBUtility.h"
 #include "app/UnitGeneralFiles.h"
 #include "platform/DatabaseFiles.h"
 #include "platform/Exceptions.h"
@@ -99,6 +100,7 @@ int TBackUp::Run(const std::string& dbDir, const std::string& folder, const std:
     const std::string from = IncludeTrailingPathDelimiter(dbDir);
     const std::string to = IncludeTrailingPathDelimiter(folder);
     std::string current;
+    RemoveMaintenanceLeftovers(dbDir);
     try {
         for (int i = 0; i < static_cast<int>(DatabaseFileNames().size()); ++i) {
             UiServices().ProcessMessages();

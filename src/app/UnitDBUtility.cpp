@@ -26,6 +26,28 @@ void RemoveQuietly(const std::string& path) {
 
 void Pump() { UiServices().ProcessMessages(); }
 
+// "0" or a number without leading zeros: the names CompactTempName gives.
+bool IsTempNumber(const std::string& s) {
+    if (s.empty() || s.size() > 20 || (s[0] == '0' && s.size() > 1)) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// True when name is one the maintenance of the database file base makes.
+bool IsLeftoverOf(const std::string& name, const std::string& base) {
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) return false;
+    std::string rest = name.substr(base.size());
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const std::string s = side;
+        if (rest.size() > s.size() && rest.compare(rest.size() - s.size(), s.size(), s) == 0) {
+            rest.resize(rest.size() - s.size());
+            break;
+        }
+    }
+    return IsTempNumber(rest) || base + rest == CopyingName(base);
+}
+
 }  // namespace
 
 std::string CompactTempName(const std::string& path) {
@@ -35,9 +57,32 @@ std::string CompactTempName(const std::string& path) {
     }
 }
 
+std::vector<std::string> RemoveMaintenanceLeftovers(const std::string& dbDir) {
+    std::vector<std::string> removed;
+    if (dbDir.empty()) return removed;
+    const std::string dir = IncludeTrailingPathDelimiter(dbDir);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(ToPath(dir), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        // Never follows a link: only files of the folder itself go.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::string name = PathToString(it->path().filename());
+        bool ours = false;
+        for (const std::string& base : DatabaseFileNames()) ours = ours || IsLeftoverOf(name, base);
+        if (!ours) continue;
+        std::error_code rec;
+        if (std::filesystem::remove(it->path(), rec)) {
+            removed.push_back(dir + name);
+            if (gErrorLog) gErrorLog->Add("データベース作業の残りファイルを削除しました : " + dir + name);
+        }
+    }
+    return removed;
+}
+
 int CompactDatabaseFile(const std::string& path) {
     std::string tmp;
     try {
+        RemoveMaintenanceLeftovers(ExtractFilePath(path));
         tmp = CompactTempName(path);
         VacuumDatabaseFile(path, tmp);
         Pump();

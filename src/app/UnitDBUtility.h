@@ -3,11 +3,19 @@
 // main window runs over all eight files.
 #include <functional>
 #include <string>
+#include <vector>
 
 class TdmdQV;
 
 // The first free name of path + "0", path + "1", ... for the compacted copy.
 std::string CompactTempName(const std::string& path);
+
+// Removes what a compaction or backup stopped in the middle (a killed
+// program) left in the database folder: the compacted copies of the eight
+// files (name + a number) and their copies being put in place (name +
+// ".copying"), each with its SQLite side files. Nothing else is touched.
+// Each removal is logged; returns the paths removed.
+std::vector<std::string> RemoveMaintenanceLeftovers(const std::string& dbDir);
 
 // Compacts one file: a compacted copy under the free temporary name, put
 // over the file in one rename, then the temporary file deleted. The file

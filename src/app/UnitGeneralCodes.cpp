@@ -22,6 +22,12 @@ int StrToInt(const std::string& s) {
     return v;
 }
 
+int HexToInt(const std::string& s) {
+    int32_t v;
+    if (!TryHexToInt32(s, v)) throw EConvertError("'$" + s + "' is not a valid integer value");
+    return v;
+}
+
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
@@ -76,7 +82,7 @@ std::string FormatZogen(const std::string& sign, const std::string& diff, bool h
     if (diff == "999") return "---";
     if (diff == "   ") return "初";
     if (diff.empty()) return {};
-    int value = hex ? StrToInt("$" + Trim(diff)) : StrToInt(diff);
+    int value = hex ? HexToInt(Trim(diff)) : StrToInt(diff);
     return Trim(sign) + std::to_string(value);
 }
 

@@ -114,28 +114,31 @@ bool TryStrToInt32(const std::string& s, int32_t& value) {
     while (i < n && s[i] == ' ') ++i;
     bool neg = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    int base = 10;
-    if (i < n && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
     if (i >= n) return false;
     const int64_t limit = neg ? 2147483648LL : 2147483647LL;
     int64_t v = 0;
     for (; i < n; ++i) {
-        char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
         if (v > limit) return false;
     }
     value = static_cast<int32_t>(neg ? -v : v);
+    return true;
+}
+
+bool TryHexToInt32(const std::string& s, int32_t& value) {
+    if (s.empty()) return false;
+    int64_t v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = v * 16 + d;
+        if (v > 2147483647LL) return false;
+    }
+    value = static_cast<int32_t>(v);
     return true;
 }
 

@@ -48,9 +48,15 @@ std::string CharCodeToString(uint16_t code);
 std::string RepeatString(const std::string& s, int n);
 
 // Reads a whole 32-bit integer: leading half-width blanks, an optional sign,
-// then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X".
-// False (value untouched) unless every character is used and the value fits.
+// then decimal digits only, so a damaged field such as "x1" or "$1F" is no
+// number. False (value untouched) unless every character is used and the
+// value fits.
 bool TryStrToInt32(const std::string& s, int32_t& value);
+
+// Reads a field that holds hexadecimal digits (and nothing else: no prefix,
+// sign or blank) as a non-negative 32-bit integer; false (value untouched)
+// otherwise or when it does not fit.
+bool TryHexToInt32(const std::string& s, int32_t& value);
 
 // True when the whole string is a 32-bit integer (TryStrToInt32 succeeds).
 bool IsNumeric(const std::string& s);

@@ -102,7 +102,7 @@ std::vector<std::string> CreateMissingDatabases(const std::string& folder, const
 
 void CopyDatabaseFile(const std::string& source, const std::string& target) {
     if (!FileExists(source)) throw EDatabaseError("データベースファイルが存在しません : " + source);
-    const std::string tmp = target + ".copying";
+    const std::string tmp = CopyingName(target);
     RemoveWithSideFiles(tmp);
     try {
         TRawDb from(source, SQLITE_OPEN_READONLY);
@@ -126,6 +126,8 @@ void CopyDatabaseFile(const std::string& source, const std::string& target) {
     std::filesystem::remove(ToPath(target + "-shm"), ec);
     RenameInto(tmp, target);
 }
+
+std::string CopyingName(const std::string& target) { return target + ".copying"; }
 
 void VacuumDatabaseFile(const std::string& source, const std::string& target) {
     if (!FileExists(source)) throw EDatabaseError("データベースファイルが存在しません : " + source);

@@ -25,6 +25,8 @@ std::vector<std::string> CreateMissingDatabases(const std::string& folder, const
 // putting a compacted copy in place of the original. The target's
 // connections must be closed.
 void CopyDatabaseFile(const std::string& source, const std::string& target);
+// The temporary name CopyDatabaseFile writes the copy under.
+std::string CopyingName(const std::string& target);
 
 // Writes a compacted copy of a database file to a new file (which must not
 // exist).

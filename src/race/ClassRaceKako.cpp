@@ -46,6 +46,11 @@ int32_t IntOr0(const std::string& text) {
     return TryStrToInt32(JTrim(text), v) ? v : 0;
 }
 
+int32_t HexOr0(const std::string& text) {
+    int32_t v = 0;
+    return TryHexToInt32(JTrim(text), v) ? v : 0;
+}
+
 // A field of a fixed-width line; the part beyond a short line reads as blanks.
 std::string Sub(const std::string& line, size_t at, size_t width) {
     std::string f = at < line.size() ? line.substr(at, width) : std::string();
@@ -270,7 +275,7 @@ int32_t TRace::ReadKakoSeiseki(int32_t kind) {
                 const std::string dirt = races.GetString("ダート馬場状態コード");
                 if (c.Kyori == 200) {
                     // Banei: the two codes together are the water content x 10 in hexadecimal.
-                    c.Suibun = IntOr0("$" + JTrim(shiba + dirt)) / 10.0;
+                    c.Suibun = HexOr0(shiba + dirt) / 10.0;
                     c.BabaCode = 0;
                 } else {
                     c.BabaCode =
@@ -294,7 +299,7 @@ int32_t TRace::ReadKakoSeiseki(int32_t kind) {
 
                 if (n <= weightRaces) {
                     const int32_t v = IntOr0(c.BachuValue);
-                    const int32_t w = IntOr0(c.Kyori == 200 ? "$" + JTrim(c.BataijuText) : c.BataijuText);
+                    const int32_t w = c.Kyori == 200 ? HexOr0(c.BataijuText) : IntOr0(c.BataijuText);
                     // Equal values keep the newer race.
                     if (v > b1.Value) {
                         b2 = b1;

@@ -19,6 +19,11 @@ int32_t IntOr0(const std::string& text) {
     return TryStrToInt32(text, v) ? v : 0;
 }
 
+int32_t HexOr0(const std::string& text) {
+    int32_t v = 0;
+    return TryHexToInt32(text, v) ? v : 0;
+}
+
 template <typename T>
 T Field(const TDataSet& t, const char* column) {
     return CheckedCast<T>(t.GetInt64(column));
@@ -34,7 +39,7 @@ bool IsHexBreed(const TDataSet& t) {
 // 馬体重: 0 when it is not a number (announced later, blank).
 int32_t ReadBataiju(const TDataSet& t, bool hex) {
     const std::string text = t.GetString("馬体重");
-    return IntOr0(hex ? "$" + JTrim(text) : text);
+    return hex ? HexOr0(JTrim(text)) : IntOr0(text);
 }
 
 // Seeks the first runner row of the race; false when the race has none.
@@ -82,7 +87,7 @@ int32_t TRace::ReadRaceInfo() {
         const std::string dirt = t.GetString("ダート馬場状態コード");
         if (Kyori == 200) {
             // Banei: the two codes together are the water content x 10 in hexadecimal.
-            const int32_t v = IntOr0("$" + JTrim(shiba + dirt));
+            const int32_t v = HexOr0(JTrim(shiba + dirt));
             if (v == 0) {
                 BabaText = "　";
             } else {

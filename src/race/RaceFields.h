@@ -37,14 +37,14 @@ inline int32_t IntOf(const std::string& text) {
 // Hexadecimal digits (Banei records): EConvertError otherwise.
 inline int32_t HexOf(const std::string& text) {
     int32_t v = 0;
-    if (text.empty() || text[0] == ' ' || !TryStrToInt32("$" + text, v))
+    if (!TryHexToInt32(text, v))
         throw EConvertError("'" + text + "' is not a valid integer value");
     return v;
 }
 
 inline int32_t HexOrZero(const std::string& text) {
     int32_t v = 0;
-    return !text.empty() && text[0] != ' ' && TryStrToInt32("$" + text, v) ? v : 0;
+    return TryHexToInt32(text, v) ? v : 0;
 }
 
 }  // namespace RaceField

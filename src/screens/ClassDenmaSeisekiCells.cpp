@@ -308,7 +308,7 @@ std::string TDenmaSeisekiCells::DetailedText(const TRace& race, const TSeisekiCe
     std::string corner = c.CornerText;
     if (banei) {
         int32_t w = 0;
-        weight = Fmt("%04d", TryStrToInt32("$" + JTrim(c.BataijuText), w) ? w : 0);
+        weight = Fmt("%04d", TryHexToInt32(JTrim(c.BataijuText), w) ? w : 0);
         corner = "  " + Fmt("%.1f", c.Suibun) + "%";
     }
     h += Esc(c.KishuName + Fmt(banei ? "%4.0f" : "%4.1f", c.Futanjuryo) + " " + weight + corner + " ") +

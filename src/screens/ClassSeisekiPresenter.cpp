@@ -32,6 +32,11 @@ int32_t IntOr0(const std::string& text) {
     return TryStrToInt32(text, v) ? v : 0;
 }
 
+int32_t HexOr0(const std::string& text) {
+    int32_t v = 0;
+    return TryHexToInt32(text, v) ? v : 0;
+}
+
 std::string Fixed1(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -258,7 +263,7 @@ int32_t TSeisekiPresenter::ReadRaceInfo() {
         std::string baba;
         if (IsBaneiKeibajo(key.KeibajoCode)) {
             // The two codes together are the water content x 10 in hexadecimal.
-            const int32_t v = IntOr0("$" + shiba + dirt);
+            const int32_t v = HexOr0(shiba + dirt);
             if (v != 0) baba = Fixed1(v / 10.0);
         } else if (SurfaceKind(trackCode) == 1) {
             baba = BabaName(IntOr0(shiba));

@@ -311,6 +311,8 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
     }
     const std::string title = win5 ? "WIN5" : "";
     const std::string vl = "<ul class=\"votelist\">" + list + "</ul>\r\n";
+    // An account that cannot be read takes no vote: refused before the send.
+    if (Accounts && Accounts->Refusing()) return Page("投票", "<p>" + Accounts->RefusalText() + "</p>");
     TSimAccount& a = Account();
     if (!send) {
         if (n == 0) return Page("投票", "<p>投票できる内容がありません。</p>");

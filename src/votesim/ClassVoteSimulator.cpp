@@ -1,15 +1,21 @@
 #include "votesim/ClassVoteSimulator.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 
+#include "app/ClassErrorLog.h"
 #include "app/UnitGeneral.h"
+#include "app/jString.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Numeric.h"
+#include "platform/UiServices.h"
 #include "voting/ClassShushiKanri.h"
 #include "webvote/UnitIpatFunction.h"
 
@@ -37,6 +43,46 @@ TSimAccount FreshAccount(TSimService s) {
     a.Kaishi = a.Gendogaku = TVoteSimulator::StartBalance;
     a.KonyuKanouKensu = TVoteSimulator::DailyBetCount;
     return a;
+}
+
+constexpr const char* kIntegerKeys[] = {"Kaishi", "Konyu", "Haraimodoshi", "Gendogaku", "KonyuKanouKensu",
+                                        "ReceiptNo"};
+
+// Reads every account of a file's bytes; false with the reason when the file
+// does not read as a whole. A figure is never replaced by a default: a missing
+// or damaged one would silently refill the account.
+bool ReadAccounts(const std::string& file, const std::string& bytes, std::map<TSimService, TSimAccount>& out,
+                  std::string& reason) {
+    size_t line = 0;
+    if (FindIniDamage(bytes, line, reason)) {
+        if (line) reason = std::to_string(line) + "行目 : " + reason;
+        return false;
+    }
+    TIniFile ini(file);
+    std::map<TSimService, TSimAccount> accounts;
+    for (TSimService s : kServices) {
+        const char* sec = SectionOf(s);
+        if (!ini.SectionExists(sec)) {
+            reason = std::string("[") + sec + "] がありません";
+            return false;
+        }
+        auto bad = [&](const char* key) {
+            const std::string text = ini.ReadString(sec, key, "");
+            reason = std::string("[") + sec + "] " + key +
+                     (ini.ValueExists(sec, key) ? "=" + text + " は正しい値ではありません" : " がありません");
+            return false;
+        };
+        TSimAccount& a = accounts[s];
+        if (!TryStrToDateTime(ini.ReadString(sec, "Day", ""), a.Day)) return bad("Day");
+        int32_t* fields[] = {&a.Kaishi, &a.Konyu, &a.Haraimodoshi, &a.Gendogaku, &a.KonyuKanouKensu, &a.ReceiptNo};
+        for (size_t i = 0; i < std::size(kIntegerKeys); ++i) {
+            int32_t v = 0;
+            if (!TryStrToInt32(ini.ReadString(sec, kIntegerKeys[i], ""), v) || v < 0) return bad(kIntegerKeys[i]);
+            *fields[i] = v;
+        }
+    }
+    out = std::move(accounts);
+    return true;
 }
 
 int32_t Points(const std::array<std::string, 3>& masks, int kakeshiki, int hoshiki, bool multi) {
@@ -74,27 +120,67 @@ int32_t SimLinePrice(TKaimeLayout layout, const std::string& line) {
 }
 
 TVoteSimulator::TVoteSimulator(std::string fileName) : fileName_(std::move(fileName)) {
-    TIniFile ini(fileName_);
-    for (TSimService s : kServices) {
-        TSimAccount a = FreshAccount(s);
-        const char* sec = SectionOf(s);
-        if (ini.SectionExists(sec)) {
-            a.Day = ini.ReadDateTime(sec, "Day", a.Day);
-            a.Kaishi = ini.ReadInteger(sec, "Kaishi", a.Kaishi);
-            a.Konyu = ini.ReadInteger(sec, "Konyu", 0);
-            a.Haraimodoshi = ini.ReadInteger(sec, "Haraimodoshi", 0);
-            a.Gendogaku = ini.ReadInteger(sec, "Gendogaku", a.Gendogaku);
-            a.KonyuKanouKensu = ini.ReadInteger(sec, "KonyuKanouKensu", a.KonyuKanouKensu);
-            a.ReceiptNo = ini.ReadInteger(sec, "ReceiptNo", 0);
-        }
-        accounts_[s] = a;
+    for (TSimService s : kServices) accounts_[s] = FreshAccount(s);
+    Load();
+}
+
+void TVoteSimulator::Load() {
+    if (!FileExists(fileName_)) return;  // first use, or reset by the user
+    std::string bytes;
+    if (!ReadFileBytes(fileName_, bytes))
+        throw EInOutError("Cannot read file " + fileName_ + ": " + std::strerror(errno));
+    std::string reason;
+    if (ReadAccounts(fileName_, bytes, accounts_, reason)) return;
+
+    // Kept for a person to look at; the file itself is replaced only by a
+    // sound account.
+    std::string detail = reason;
+    const std::string kept = DamagedName(fileName_);
+    try {
+        WriteFileAtomic(kept, bytes);
+        detail += " (" + ExtractFileName(kept) + "に保存)";
+    } catch (const std::exception&) {
     }
+    const std::string good = GoodCopyName(fileName_);
+    std::string goodBytes, goodReason;
+    if (FileExists(good) && ReadFileBytes(good, goodBytes) && ReadAccounts(good, goodBytes, accounts_, goodReason)) {
+        try {
+            WriteFileAtomic(fileName_, goodBytes);
+        } catch (const std::exception&) {
+            // The next save writes it; until then a restart restores again.
+        }
+        detail += "\r\n前回保存した控え " + ExtractFileName(good) + " から口座を戻しました";
+    } else {
+        refusing_ = true;
+        for (TSimService s : kServices) {
+            accounts_[s] = TSimAccount{};
+            accounts_[s].Day = TodayOf(s);
+        }
+        detail += "\r\n" + RefusalText();
+    }
+    UiServices().MessageBox("SYSTEM-ERROR\r\n模擬投票ファイル読込エラー\r\n" + fileName_ + "\r\n" + detail, "QVVALMOR",
+                            TMsgIcon::Error, TMsgButtons::OK);
+    if (gErrorLog)
+        gErrorLog->ErrorNoDialog(-900, "模擬投票 - 口座ファイル読込", "模擬投票ファイル読込エラー " + fileName_, detail);
 }
 
 std::string TVoteSimulator::FileNameIn(const std::string& appDir) { return appDir + "/Data/VoteSimulator.ini"; }
+std::string TVoteSimulator::GoodCopyName(const std::string& fileName) { return fileName + ".good"; }
+std::string TVoteSimulator::DamagedName(const std::string& fileName) { return fileName + ".bad"; }
+
+std::string TVoteSimulator::RefusalText() const {
+    return "模擬投票の口座ファイルが壊れていて控えもないため、模擬投票の購入と入金を受け付けません。\r\n"
+           "口座を作り直すには、QVVALMORを終了して " + fileName_ + " を削除してください。";
+}
+
+void TVoteSimulator::ReportRefusal(const std::string& operation) const {
+    UiServices().MessageBox(RefusalText(), "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
+    if (gErrorLog) gErrorLog->ErrorNoDialog(-900, operation, fileName_, RefusalText());
+}
 
 TSimAccount& TVoteSimulator::Account(TSimService service) {
     TSimAccount& a = accounts_[service];
+    if (refusing_) return a;  // no new day refills an account that cannot be read
     TDateTime today = TodayOf(service);
     if (DateOf(a.Day) != today) {
         a.Day = today;
@@ -122,6 +208,11 @@ TSimBetResult TVoteSimulator::Bet(TSimService service, TKaimeLayout layout, cons
     r.Flags.assign(lines.size(), '1');
     if (script.Kind == TSimScript::TKind::Fail) {
         r.Code = script.Code;
+        return r;
+    }
+    if (refusing_) {
+        ReportRefusal("模擬投票 - 購入");
+        r.Code = stepOffset + ipatGeneral;
         return r;
     }
     const bool chosen = script.Kind == TSimScript::TKind::Accept && !script.Indexes.empty();
@@ -171,14 +262,31 @@ TSimBetResult TVoteSimulator::Bet(TSimService service, TKaimeLayout layout, cons
     return r;
 }
 
-void TVoteSimulator::Deposit(TSimService service, int32_t amount) {
+int32_t TVoteSimulator::Deposit(TSimService service, int32_t amount) {
+    if (refusing_) {
+        ReportRefusal("模擬投票 - 入金");
+        return ipatGeneral;
+    }
     TSimAccount& a = Account(service);
-    a.Kaishi = CheckedAdd(a.Kaishi, amount);
-    a.Gendogaku = CheckedAdd(a.Gendogaku, amount);
-    Save();
+    const TSimAccount before = a;
+    try {
+        a.Kaishi = CheckedAdd(a.Kaishi, amount);
+        a.Gendogaku = CheckedAdd(a.Gendogaku, amount);
+    } catch (const EIntOverflow&) {
+        a = before;
+        return ipatLimitOver;
+    }
+    try {
+        Save();
+    } catch (...) {
+        a = before;
+        throw;
+    }
+    return 0;
 }
 
 void TVoteSimulator::PayOut(TSimService service, int32_t amount) {
+    if (refusing_) throw EInOutError(RefusalText());
     TSimAccount& a = Account(service);
     a.Haraimodoshi = CheckedAdd(a.Haraimodoshi, amount);
     a.Gendogaku = CheckedAdd(a.Gendogaku, amount);
@@ -190,6 +298,7 @@ void TVoteSimulator::Note(TSimService service, const std::string& call, int line
 }
 
 void TVoteSimulator::Save() {
+    if (refusing_) throw EInOutError(RefusalText());
     ForceDirectories(ExtractFilePath(fileName_));
     TIniFile ini(fileName_);
     for (const auto& [s, a] : accounts_) {
@@ -203,4 +312,10 @@ void TVoteSimulator::Save() {
         ini.WriteInteger(sec, "ReceiptNo", a.ReceiptNo);
     }
     ini.UpdateFile();
+    try {
+        WriteFileAtomic(GoodCopyName(fileName_), ini.Text());
+    } catch (const std::exception& e) {
+        // The account itself is saved; only the stand-in for a damaged file is missing.
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-900, "模擬投票 - 控えの保存", GoodCopyName(fileName_), e.what());
+    }
 }

@@ -6,6 +6,15 @@
 // Data/VoteSimulator.ini, so they survive a restart. No credential ever
 // reaches the file or the journal.
 //
+// Each save also writes the same figures to a last good copy beside the file
+// (VoteSimulator.ini.good). A file that does not read as a whole (bytes that
+// are no settings text, a missing account or figure, a figure that is no
+// number) is reported with its reason and kept as VoteSimulator.ini.bad; the
+// accounts come back from the last good copy, or, without a sound one, the
+// simulator refuses every purchase and deposit (nothing is saved over the
+// damaged file) until the user deletes the file, which starts afresh. A
+// missing file is a first use: fresh accounts.
+//
 // A batch of bet lines is read against its layout and priced as points x
 // stake; lines are taken in order while the total stays within the limit,
 // later ones are refused (reason 803). Tests script the next answers of a
@@ -67,9 +76,18 @@ public:
     static constexpr int32_t StartBalance = 100000;
     static constexpr int32_t DailyBetCount = 1000;
 
-    // The figures of fileName, or a fresh account per service.
+    // The figures of fileName, or a fresh account per service when it is
+    // missing. Throws EInOutError when the file exists but cannot be read.
     explicit TVoteSimulator(std::string fileName);
     static std::string FileNameIn(const std::string& appDir);  // appDir + "/Data/VoteSimulator.ini"
+    static std::string GoodCopyName(const std::string& fileName);  // fileName + ".good"
+    static std::string DamagedName(const std::string& fileName);   // fileName + ".bad"
+
+    // True while the file was damaged and no good copy could stand in:
+    // purchases and deposits are refused, the accounts read as empty.
+    bool Refusing() const { return refusing_; }
+    // Why purchases are refused and how to start afresh.
+    std::string RefusalText() const;
 
     // The account as of now: a new day (the JRA race day for IPAT and UMACA,
     // the calendar day for Rakuten) carries the balance over and starts the
@@ -82,23 +100,34 @@ public:
     TSimScript NextScript(TSimService service);
 
     // Prices and books one batch; codes are stepOffset - reason (the first
-    // refusal in line order). Saves the figures.
+    // refusal in line order). Saves the figures. While refusing, nothing is
+    // booked, the refusal is shown and logged, and the code is
+    // stepOffset + ipatGeneral.
     TSimBetResult Bet(TSimService service, TKaimeLayout layout, const std::vector<std::string>& lines,
                       const TSimScript& script, int32_t stepOffset);
-    // Money moved in from the bank: start balance and limit go up.
-    void Deposit(TSimService service, int32_t amount);
+    // Money moved in from the bank: start balance and limit go up. 0, or the
+    // reason of a refusal with nothing changed: ipatLimitOver when the
+    // figures cannot hold the sum, ipatGeneral while refusing. Throws when
+    // the figures cannot be saved (then unchanged).
+    int32_t Deposit(TSimService service, int32_t amount);
     // A payout paid into the account (for tests and settlement runs).
     void PayOut(TSimService service, int32_t amount);
 
     void Note(TSimService service, const std::string& call, int lines, int32_t result);
     std::vector<TSimJournalEntry> Journal;
 
-    // Writes every account; throws EInOutError when it cannot.
+    // Writes every account, then the last good copy; throws EInOutError when
+    // it cannot write the file, and while refusing. A copy that cannot be
+    // written is logged.
     void Save();
     const std::string& FileName() const { return fileName_; }
 
 private:
     std::string fileName_;
+    bool refusing_ = false;
     std::map<TSimService, TSimAccount> accounts_;
     std::map<TSimService, std::deque<TSimScript>> scripts_;
+
+    void Load();
+    void ReportRefusal(const std::string& operation) const;
 };

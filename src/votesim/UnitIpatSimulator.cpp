@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 
+#include "app/ClassErrorLog.h"
 #include "app/UnitVotingServices.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
@@ -103,8 +105,16 @@ int32_t TIpatSimulator::IPATDLLSokuPatNyukin(THostWindow, const std::string& ine
         code = script.Code;
     else if (!IpatAccountWellFormed(inetId, kanyushaNo, anshoNo, parsNo))
         code = ipatStepLogin + ipatLoginFailed;
-    else
-        sim_.Deposit(TSimService::Ipat, DepositAmount);
+    else {
+        // A library call answers every failure with a code, never an exception.
+        try {
+            const int32_t reason = sim_.Deposit(TSimService::Ipat, DepositAmount);
+            code = reason == 0 ? 0 : ipatStepMenu + reason;
+        } catch (const std::exception& e) {
+            code = ipatUnexpected;
+            if (gErrorLog) gErrorLog->ErrorNoDialog(code, "模擬投票 - 入金", sim_.FileName(), e.what());
+        }
+    }
     sim_.Note(TSimService::Ipat, "IPATDLLSokuPatNyukin", 0, code);
     return code;
 }

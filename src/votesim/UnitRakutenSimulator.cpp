@@ -87,6 +87,5 @@ int32_t TRakutenSimulator::Deposit() {
     TSimScript script = sim_.NextScript(TSimService::Rakuten);
     if (script.Kind == TSimScript::TKind::Fail) return Done("Deposit", 0, script.Code);
     if (!loggedIn_) return Done("Deposit", 0, NotLoggedIn);
-    sim_.Deposit(TSimService::Rakuten, DepositAmount);
-    return Done("Deposit", 0, 0);
+    return Done("Deposit", 0, sim_.Deposit(TSimService::Rakuten, DepositAmount));
 }

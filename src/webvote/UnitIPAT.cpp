@@ -37,7 +37,7 @@ std::string Fmt(const char* format, int value) {
     return buf;
 }
 
-// Digits only: the number reader would also take a hexadecimal prefix.
+// Digits only: no sign and no leading blanks.
 bool DigitsToNumber(const std::string& text, int32_t& v) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
            TryStrToInt32(text, v);

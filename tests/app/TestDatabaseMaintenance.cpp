@@ -93,17 +93,63 @@ protected:
 // ---------------------------------------------------------------------------
 // Compaction
 
-TEST_F(Maintenance, LeftoverTemporaryNameMakesTheNextFreeNumberBeUsed) {
+TEST_F(Maintenance, LeftoverTemporaryNameIsRemovedByTheNextCompaction) {
     const std::string horse = Config->DbDir + "horse.mdb";
     WriteFileBytes(ToPath(horse + "0"), "leftover");
     EXPECT_EQ(CompactTempName(horse), horse + "1");
 
     Dm->conHorse.Close();
     EXPECT_EQ(CompactDatabaseFile(horse), 0);
-    EXPECT_EQ(ReadFileBytes(ToPath(horse + "0")), "leftover");
+    // The leftover went first, so the compaction took "0" again and removed it.
+    EXPECT_FALSE(fs::exists(ToPath(horse + "0")));
     EXPECT_FALSE(fs::exists(ToPath(horse + "1")));
     Dm->conHorse.Open();
     EXPECT_EQ(Rows(Dm->conHorse, "競走馬マスタ"), 0);
+}
+
+TEST_F(Maintenance, LeftoversOfAStoppedCompactionGoAtTheNextCompactionBackUpOrStart) {
+    const std::string dir = Config->DbDir;
+    const std::string race = dir + "race.mdb";
+    for (int i = 1; i <= 3; ++i) AddRace(Dm->conRace, "レース詳細", EncodeDate(2024, 5, 26), i);
+    Dm->conRace.Checkpoint();
+    Config->Save();  // the backup copies it
+    // What a compaction killed at its steps leaves: the compacted copy with
+    // its journal, and the copy being put in place.
+    const std::vector<std::string> leftovers = {"race.mdb0", "race.mdb0-journal", "race.mdb.copying",
+                                                "race.mdb.copying-journal", "horse.mdb12", "train.mdb1-wal"};
+    // Names the program never makes stay, whatever they hold.
+    const std::vector<std::string> others = {"race.mdb.bak", "race.mdb01", "race.mdb1.txt", "myrace.mdb0",
+                                             "race.mdbx", "race.mdb0-journal.old", "race.mdb.copying2", "notes.txt"};
+    enum class TRun { Compaction, BackUp, Start };
+    for (TRun run : {TRun::Compaction, TRun::BackUp, TRun::Start}) {
+        SCOPED_TRACE(static_cast<int>(run));
+        Log->Lines.clear();
+        VacuumDatabaseFile(race, race + "0");
+        for (const std::string& name : leftovers)
+            if (name != "race.mdb0") WriteFileBytes(ToPath(dir + name), "left by a killed run");
+        for (const std::string& name : others) WriteFileBytes(ToPath(dir + name), "the user's");
+        fs::create_directories(ToPath(dir + "race.mdb2"));
+
+        TTempDir target;
+        switch (run) {
+            case TRun::Compaction: EXPECT_EQ(ExecCompactDB(*Dm, dir, {}), 0); break;
+            case TRun::BackUp: {
+                TBackUp b;
+                EXPECT_EQ(b.Run(dir, ExcludeTrailingPathDelimiter(target.Dir()), Config->IniFileName(), {}), 0);
+                break;
+            }
+            case TRun::Start: EXPECT_EQ(Dm->SetupDatabase(dir), 0); break;
+        }
+        for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(ToPath(dir + name))) << name;
+        for (const std::string& name : others) EXPECT_EQ(ReadFileBytes(ToPath(dir + name)), "the user's") << name;
+        EXPECT_TRUE(fs::is_directory(ToPath(dir + "race.mdb2")));
+        EXPECT_FALSE(fs::exists(ToPath(race + "1")));
+        EXPECT_EQ(Rows(Dm->conRace, "レース詳細"), 3);
+        bool logged = false;
+        for (const std::string& line : Log->Lines) logged = logged || line.find(race + ".copying") != std::string::npos;
+        EXPECT_TRUE(logged);
+        fs::remove(ToPath(dir + "race.mdb2"));
+    }
 }
 
 TEST_F(Maintenance, CompactionShrinksTheFileAndKeepsItsRows) {

@@ -111,7 +111,7 @@ TEST(JString, CharacterCodesAndRepeats) {
     EXPECT_EQ(RepeatString("ab", -1), "");
 }
 
-TEST(JString, IsNumericReadsWhole32BitIntegers) {
+TEST(JString, IsNumericReadsWhole32BitDecimalIntegers) {
     struct {
         std::string Text;
         bool Ok;
@@ -121,14 +121,15 @@ TEST(JString, IsNumericReadsWhole32BitIntegers) {
         {"12 ", false, 0},
         {"-5", true, -5},
         {"+7", true, 7},
-        {"$1F", true, 31},
-        {"x1F", true, 31},
-        {"X10", true, 16},
-        {"0x10", true, 16},
-        {"0X1f", true, 31},
-        {"-$80000000", true, -2147483647 - 1},
-        {"$7FFFFFFF", true, 2147483647},
-        {"$FFFFFFFF", false, 0},
+        // Decimal digits only: a damaged field in a hexadecimal form is no number.
+        {"$1F", false, 0},
+        {"x1", false, 0},
+        {"x08", false, 0},
+        {"X10", false, 0},
+        {"0x1F", false, 0},
+        {"0X1f", false, 0},
+        {"-$80000000", false, 0},
+        {"$7FFFFFFF", false, 0},
         {"2147483647", true, 2147483647},
         {"2147483648", false, 0},
         {"-2147483648", true, -2147483647 - 1},
@@ -152,6 +153,23 @@ TEST(JString, IsNumericReadsWhole32BitIntegers) {
         EXPECT_EQ(IsNumeric(c.Text), c.Ok) << "[" << c.Text << "]";
         int32_t v = 12345;
         EXPECT_EQ(TryStrToInt32(c.Text, v), c.Ok) << "[" << c.Text << "]";
+        EXPECT_EQ(v, c.Ok ? c.Value : 12345) << "[" << c.Text << "]";
+    }
+}
+
+TEST(JString, HexFieldsReadHexadecimalDigitsOnly) {
+    struct {
+        std::string Text;
+        bool Ok;
+        int32_t Value;
+    } cases[] = {
+        {"1F", true, 31},      {"01a", true, 26},      {"19", true, 25},     {"7FFFFFFF", true, 2147483647},
+        {"80000000", false, 0}, {"", false, 0},         {" 1F", false, 0},    {"1F ", false, 0},
+        {"$1F", false, 0},     {"0x1F", false, 0},     {"-1", false, 0},     {"1G", false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t v = 12345;
+        EXPECT_EQ(TryHexToInt32(c.Text, v), c.Ok) << "[" << c.Text << "]";
         EXPECT_EQ(v, c.Ok ? c.Value : 12345) << "[" << c.Text << "]";
     }
 }

@@ -229,6 +229,9 @@ TEST_F(RaceSokuhoTest, BadRunnerNumbersFailTheStep) {
         {"AV0511.dat", Av('1', "25"), true},
         {"AV0511.dat", Av('1', "00"), false},
         {"AV0511.dat", Av('1', "1x"), true},
+        {"AV0511.dat", Av('1', "x1"), true},  // never runner 1
+        {"AV0511.dat", Av('1', "$1"), false},
+        {"JC0511.dat", Jc("x1", "570", "01234", "武豊"), true},
         {"JC0511.dat", Jc("25", "570", "01234", "武豊"), true},
         {"JC0511.dat", Jc("04", "5x0", "01234", "武豊"), true},
     };

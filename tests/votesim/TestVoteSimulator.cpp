@@ -1,10 +1,12 @@
 // The simulated accounts: pricing, the limit, scripts, the day and the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "VoteSimTestSupport.h"
 #include "platform/IniFile.h"
+#include "votesim/UnitRakutenSimulator.h"
 #include "webvote/UnitIpatFunction.h"
 
 namespace {
@@ -212,4 +214,164 @@ TEST_F(VoteSimulator, ErrorCaptionsExplainTheCode) {
     EXPECT_EQ(text, GetIpatErrorDetail(ipatStepTohyo + ipatLimitOver));
     IpatLibrary().IPATDLLGetErrorCaption(text, 0);
     EXPECT_EQ(text, "");
+}
+
+// ---------------------------------------------------------------------------
+// A damaged account file
+
+namespace {
+
+// The file as Save writes it, with the IPAT figures given.
+std::string SimFile(int32_t kaishi, int32_t konyu, int32_t gendogaku) {
+    std::string text;
+    for (const char* sec : {"Ipat", "Umaca", "Rakuten"}) {
+        const bool ipat = std::string(sec) == "Ipat";
+        text += std::string(text.empty() ? "" : "\r\n") + "[" + sec + "]\r\nDay=2024/06/01\r\n" +
+                "Kaishi=" + std::to_string(ipat ? kaishi : 100000) + "\r\nKonyu=" + std::to_string(ipat ? konyu : 0) +
+                "\r\nHaraimodoshi=0\r\nGendogaku=" + std::to_string(ipat ? gendogaku : 100000) +
+                "\r\nKonyuKanouKensu=998\r\nReceiptNo=1\r\n";
+    }
+    return text;
+}
+
+struct TDamage {
+    const char* Name;
+    std::string Bytes;
+    const char* Reason;
+};
+
+std::vector<TDamage> Damages() {
+    const std::string good = SimFile(100000, 2300, 97700);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    return {
+        {"binary bytes", Bytes("00ff13fe8000a0b1c2d3e4f5") + "\r\n" + Bytes("7f0102"), "1行目 : 制御文字があります"},
+        {"empty", "", "ファイルが空です"},
+        {"no limit", replaced("Gendogaku=97700\r\n", ""), "[Ipat] Gendogaku がありません"},
+        {"limit no number", replaced("Gendogaku=97700", "Gendogaku=9770O"), "[Ipat] Gendogaku=9770O は正しい値ではありません"},
+        {"limit in hexadecimal", replaced("Gendogaku=97700", "Gendogaku=0x17DA4"), "[Ipat] Gendogaku=0x17DA4"},
+        {"negative purchases", replaced("Konyu=2300", "Konyu=-2300"), "[Ipat] Konyu=-2300"},
+        {"no day", replaced("Day=2024/06/01\r\nKaishi=100000\r\nKonyu=2300", "Kaishi=100000\r\nKonyu=2300"),
+         "[Ipat] Day がありません"},
+        {"an account missing", good.substr(0, good.find("[Rakuten]")), "[Rakuten] がありません"},
+        {"cut in a line", good.substr(0, good.find("Gendogaku=97700") + 3), "6行目 : 設定の行ではありません"},
+        {"cut after a line", good.substr(0, good.find("[Umaca]")), "[Umaca] がありません"},
+    };
+}
+
+}  // namespace
+
+TEST_F(VoteSimulator, ADamagedFileComesBackFromTheLastGoodCopyWithAMessage) {
+    std::string flags;
+    int32_t bought = 0;
+    ASSERT_EQ(Bet({Tansho(1, 5), Line(4, 2, {Mask({1, 2, 3, 4}), Mask({}), Mask({})}, 3)}, flags, bought), 0);
+    const std::filesystem::path file = Home.Path() / "Data" / "VoteSimulator.ini";
+    const std::string saved = SimFileText();
+    ASSERT_EQ(ReadFileBytes(Home.Path() / "Data" / "VoteSimulator.ini.good"), saved);
+
+    for (const TDamage& d : Damages()) {
+        SCOPED_TRACE(d.Name);
+        Ui.Boxes.clear();
+        Log->Lines.clear();
+        WriteFileBytes(file, d.Bytes);
+        TVoteSimulator again(Sim->FileName());
+        EXPECT_FALSE(again.Refusing());
+        const TSimAccount& a = again.Account(TSimService::Ipat);
+        EXPECT_EQ(a.Konyu, 2300);
+        EXPECT_EQ(a.Gendogaku, 100000 - 2300);
+        EXPECT_EQ(a.KonyuKanouKensu, TVoteSimulator::DailyBetCount - 2);
+        // Reported with the file and the reason, the damage kept beside it, the file restored.
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        const std::string& text = Ui.Boxes[0].Text;
+        EXPECT_EQ(text.rfind("SYSTEM-ERROR\r\n模擬投票ファイル読込エラー\r\n" + Sim->FileName() + "\r\n" + d.Reason, 0), 0u)
+            << text;
+        EXPECT_NE(text.find("VoteSimulator.ini.good から口座を戻しました"), std::string::npos) << text;
+        EXPECT_EQ(ReadFileBytes(Home.Path() / "Data" / "VoteSimulator.ini.bad"), d.Bytes);
+        EXPECT_EQ(SimFileText(), saved);
+        bool logged = false;
+        for (const std::string& line : Log->Lines)
+            logged = logged || line.find("内容 : 模擬投票ファイル読込エラー " + Sim->FileName()) != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+}
+
+TEST_F(VoteSimulator, WithoutAGoodCopyADamagedAccountRefusesPurchasesUntilTheFileIsDeleted) {
+    const std::filesystem::path file = Home.Path() / "Data" / "VoteSimulator.ini";
+    for (const TDamage& d : Damages()) {
+        SCOPED_TRACE(d.Name);
+        Ui.Boxes.clear();
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileBytes(file, d.Bytes);
+        std::filesystem::remove(Home.Path() / "Data" / "VoteSimulator.ini.good");
+        // A damaged copy stands in for nothing.
+        if (std::string(d.Name) == "binary bytes")
+            WriteFileBytes(Home.Path() / "Data" / "VoteSimulator.ini.good", Bytes("0001"));
+
+        for (int start = 0; start < 2; ++start) {  // a restart does not make it a fresh account
+            Ui.Boxes.clear();
+            TVoteSimulator sim(Sim->FileName());
+            EXPECT_TRUE(sim.Refusing());
+            ASSERT_EQ(Ui.Boxes.size(), 1u);
+            EXPECT_NE(Ui.Boxes[0].Text.find(d.Reason), std::string::npos) << Ui.Boxes[0].Text;
+            EXPECT_NE(Ui.Boxes[0].Text.find(sim.RefusalText()), std::string::npos) << Ui.Boxes[0].Text;
+            EXPECT_NE(sim.RefusalText().find("QVVALMORを終了して " + Sim->FileName() + " を削除してください"),
+                      std::string::npos);
+            EXPECT_EQ(sim.Account(TSimService::Ipat).Gendogaku, 0);
+
+            TIpatSimulator ipat(sim, Config->AppDir + "/TohyoLog");
+            int32_t bought = 0, count = 0, third = 0, limit = 0;
+            std::string flags;
+            EXPECT_EQ(ipat.IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, Tansho(1, 1), 0, bought, count,
+                                   third, limit, flags),
+                      ipatStepTohyo + ipatGeneral);
+            EXPECT_EQ(flags, "1");
+            EXPECT_EQ(bought, 0);
+            ASSERT_EQ(Ui.Boxes.size(), 2u);
+            EXPECT_EQ(Ui.Boxes[1].Text, sim.RefusalText());
+            EXPECT_EQ(ipat.IPATDLLSokuPatNyukin(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo),
+                      ipatStepMenu + ipatGeneral);
+            TRakutenSimulator rakuten(sim);
+            ASSERT_EQ(rakuten.Login("id", "pw"), 0);
+            EXPECT_EQ(rakuten.Deposit(), ipatGeneral);
+            EXPECT_THROW(sim.Save(), EInOutError);
+            // Nothing was written over the damage.
+            EXPECT_EQ(ReadFileBytes(file), d.Bytes);
+        }
+    }
+
+    // Deleting the file starts afresh.
+    std::filesystem::remove(file);
+    Ui.Boxes.clear();
+    TVoteSimulator fresh(Sim->FileName());
+    EXPECT_FALSE(fresh.Refusing());
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_EQ(fresh.Account(TSimService::Ipat).Gendogaku, TVoteSimulator::StartBalance);
+}
+
+TEST_F(VoteSimulator, ADepositBeyondWhatTheFiguresHoldIsRefusedWithACode) {
+    const std::filesystem::path file = Home.Path() / "Data" / "VoteSimulator.ini";
+    std::filesystem::create_directories(file.parent_path());
+    const int32_t nearTop = 2147483647 - 5000;
+    WriteFileBytes(file, SimFile(nearTop, 0, nearTop));
+    TVoteSimulator sim(Sim->FileName());
+    ASSERT_FALSE(sim.Refusing());
+    TIpatSimulator ipat(sim, Config->AppDir + "/TohyoLog");
+    const int32_t code = ipat.IPATDLLSokuPatNyukin(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo);
+    EXPECT_EQ(code, ipatStepMenu + ipatLimitOver);
+    EXPECT_EQ(sim.Journal.back().Result, code);
+    EXPECT_EQ(sim.Account(TSimService::Ipat).Gendogaku, nearTop);
+    EXPECT_EQ(sim.Account(TSimService::Ipat).Kaishi, nearTop);
+    EXPECT_EQ(ReadFileBytes(file), SimFile(nearTop, 0, nearTop));
+
+    // The same for Rakuten's deposit; a deposit that fits still goes in.
+    TRakutenSimulator rakuten(sim);
+    ASSERT_EQ(rakuten.Login("id", "pw"), 0);
+    sim.Account(TSimService::Rakuten).Gendogaku = nearTop;
+    EXPECT_EQ(rakuten.Deposit(), ipatLimitOver);
+    sim.Account(TSimService::Rakuten).Gendogaku = 1000;
+    EXPECT_EQ(rakuten.Deposit(), 0);
+    EXPECT_EQ(sim.Account(TSimService::Rakuten).Gendogaku, 1000 + TRakutenSimulator::DepositAmount);
 }

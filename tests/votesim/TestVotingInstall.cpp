@@ -6,6 +6,7 @@
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 #include "webvote/UnitIPAT.h"
+#include "webvote/UnitIpatFunction.h"
 
 #include <QCoreApplication>
 
@@ -66,6 +67,38 @@ TEST_F(VotingInstall, UmacaVotesThroughTheWebLibraryOnTheSimulatedSiteWhileOn) {
     EXPECT_NE(UmacaLibrary().UMACABet(nullptr, kCardNo, kBirthday, kCardPin, line, 1, bought, count, balance, flags),
               0);
     EXPECT_EQ(flags, "1");
+    IpatWindowFactories() = {};
+    SetUiServices(&Ui);
+}
+
+TEST_F(VotingInstall, ADamagedAccountFileWithoutACopyRefusesEveryServicesPurchases) {
+    SetUiServices(&PumpingUi);
+    InstallIpatAccessWindow();
+    InstallBrowseWindow();
+    const std::string file = TVoteSimulator::FileNameIn(Config->AppDir);
+    ForceDirectories(ExtractFilePath(file));
+    WriteFileAtomic(file, Bytes("5b497061745d0d0a00ff"));
+    const std::string line = MakeIpatKaimeLine({6, 1, "05", 11, 1, 0, {Mask({3}), Mask({}), Mask({})}, 2});
+    int32_t bought = 0, count = 0, third = 0, balance = 0;
+    std::string flags;
+    {
+        TVotingServiceSet services(true, Config->AppDir);
+        ASSERT_NE(services.Simulator(), nullptr);
+        EXPECT_TRUE(services.Simulator()->Refusing());
+        ASSERT_EQ(PumpingUi.Boxes.size(), 1u);
+        EXPECT_NE(PumpingUi.Boxes[0].Text.find("2行目 : 制御文字があります"), std::string::npos);
+
+        EXPECT_NE(UmacaLibrary().UMACABet(nullptr, kCardNo, kBirthday, kCardPin, line, 1, bought, count, balance,
+                                          flags),
+                  0);
+        EXPECT_EQ(flags, "1");
+        EXPECT_EQ(bought, 0);
+        EXPECT_EQ(IpatLibrary().IPATBet(nullptr, kInetID, kKanyushaNo, kAnshoNo, kParsNo, line, 0, bought, count,
+                                        third, balance, flags),
+                  ipatStepTohyo + ipatGeneral);
+        EXPECT_EQ(PumpingUi.Boxes.back().Text, services.Simulator()->RefusalText());
+    }
+    EXPECT_EQ(ReadFileBytes(ToPath(file)), Bytes("5b497061745d0d0a00ff"));
     IpatWindowFactories() = {};
     SetUiServices(&Ui);
 }

@@ -235,6 +235,19 @@ TEST_F(ShushiKanri, RacesAndTotals) {
     EXPECT_EQ(d.Kakutei, 0);
 }
 
+TEST_F(ShushiKanri, DetailFieldsReadDecimalDigitsOnly) {
+    const std::string line = Line(12, 1, "0", {Mask({1}), Empty, Empty}, 3) + ",1,300,0,0,0,0,0,0,0";
+    EXPECT_EQ(DetailBetInfoFromLine(line).RaceNo, 12);
+    // A damaged field in a hexadecimal form is refused, never read as its value.
+    for (size_t field : {7u, 8u, 12u, 16u})
+        for (const char* damaged : {"x1", "$1F", "0x1F"}) {
+            SCOPED_TRACE(std::to_string(field) + " " + damaged);
+            std::vector<std::string> f = SplitTohyoRecord(line);
+            f.at(field) = damaged;
+            EXPECT_THROW(DetailBetInfoFromLine(JoinTohyoRecord(f)), EConvertError);
+        }
+}
+
 TEST_F(ShushiKanri, DemoDayFromVoteLogToSettledLine) {
     TJVTables jv(Connections());
     for (const auto& [name, records] : DemoFiles("JV")) ImportFile(jv, records);
