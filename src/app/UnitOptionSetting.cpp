@@ -931,7 +931,8 @@ bool CheckFieldOnExit(const std::string& edit, const std::string& text) {
             }
             return true;
         case 1:
-            if (!IsNumeric(text)) {
+            // A number box holds decimal digits: "$1F" would be stored as no number.
+            if (int32_t v = 0; !TryStrToInt32(text, v)) {
                 OptionWarning("整数を入力して下さい");
                 return false;
             }

@@ -1,5 +1,7 @@
 #include "app/jString.h"
 
+#include <string_view>
+
 #include "platform/Cp932.h"
 
 namespace {
@@ -144,6 +146,23 @@ bool TryHexToInt32(const std::string& s, int32_t& value) {
 
 bool IsNumeric(const std::string& s) {
     int32_t v;
-    return TryStrToInt32(s, v);
+    if (TryStrToInt32(s, v)) return true;
+    // The integer reading of a whole string also takes hexadecimal after a
+    // prefix; fields that hold decimal digits use TryStrToInt32.
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == ' ') ++i;
+    bool neg = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+        if (s.compare(i, prefix.size(), prefix) != 0) continue;
+        const std::string digits = s.substr(i + prefix.size());
+        if (!TryHexToInt32(digits, v)) {
+            // -$80000000 is the one value whose digits do not fit on their own.
+            return neg && digits.size() >= 8 && digits.find_first_not_of('0') == digits.size() - 8 &&
+                   digits.substr(digits.size() - 8) == "80000000";
+        }
+        return true;
+    }
+    return false;
 }
 

@@ -58,5 +58,6 @@ bool TryStrToInt32(const std::string& s, int32_t& value);
 // otherwise or when it does not fit.
 bool TryHexToInt32(const std::string& s, int32_t& value);
 
-// True when the whole string is a 32-bit integer (TryStrToInt32 succeeds).
+// True when the whole string is a 32-bit integer: decimal as TryStrToInt32
+// reads it, or hexadecimal digits after "$", "x", "X", "0x" or "0X".
 bool IsNumeric(const std::string& s);

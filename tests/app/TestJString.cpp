@@ -111,25 +111,30 @@ TEST(JString, CharacterCodesAndRepeats) {
     EXPECT_EQ(RepeatString("ab", -1), "");
 }
 
-TEST(JString, IsNumericReadsWhole32BitDecimalIntegers) {
+TEST(JString, IntegerFieldsReadWhole32BitDecimalIntegers) {
     struct {
         std::string Text;
         bool Ok;
         int32_t Value;
+        bool Numeric = false;  // IsNumeric also reads hexadecimal after a prefix
     } cases[] = {
         {" 12", true, 12},
         {"12 ", false, 0},
         {"-5", true, -5},
         {"+7", true, 7},
         // Decimal digits only: a damaged field in a hexadecimal form is no number.
-        {"$1F", false, 0},
-        {"x1", false, 0},
-        {"x08", false, 0},
-        {"X10", false, 0},
-        {"0x1F", false, 0},
-        {"0X1f", false, 0},
-        {"-$80000000", false, 0},
-        {"$7FFFFFFF", false, 0},
+        {"$1F", false, 0, true},
+        {"x1", false, 0, true},
+        {"x08", false, 0, true},
+        {"X10", false, 0, true},
+        {"0x1F", false, 0, true},
+        {"0X1f", false, 0, true},
+        {"-$80000000", false, 0, true},
+        {"$7FFFFFFF", false, 0, true},
+        {"$80000000", false, 0, false},
+        {"$FFFFFFFF", false, 0, false},
+        {"x1G", false, 0, false},
+        {" -x1F", false, 0, true},
         {"2147483647", true, 2147483647},
         {"2147483648", false, 0},
         {"-2147483648", true, -2147483647 - 1},
@@ -150,7 +155,7 @@ TEST(JString, IsNumericReadsWhole32BitDecimalIntegers) {
         {"１２", false, 0},  // full-width digits are no number
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsNumeric(c.Text), c.Ok) << "[" << c.Text << "]";
+        EXPECT_EQ(IsNumeric(c.Text), c.Ok || c.Numeric) << "[" << c.Text << "]";
         int32_t v = 12345;
         EXPECT_EQ(TryStrToInt32(c.Text, v), c.Ok) << "[" << c.Text << "]";
         EXPECT_EQ(v, c.Ok ? c.Value : 12345) << "[" << c.Text << "]";

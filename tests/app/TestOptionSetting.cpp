@@ -335,6 +335,7 @@ TEST_F(OptionSetting, FieldChecksOnLeavingAnEdit) {
         {"edtDenmaTekiseiBataijuRaceCount", "5", ""},
         {"edtDenmaCellDspCount", "10", ""},
         {"edtDenmaCellShussoSpan2", "1.5", "整数を入力して下さい"},
+        {"edtDenmaCellShussoSpan2", "$1F", "整数を入力して下さい"},
         {"edtCorvanePass", "abc", "CORVANEパスワードは4～8桁でなければなりません"},
         {"edtCorvanePass", "abcdefghi", ""},
         {"edtBrennID", "ab", "BrennhallWEB IDは4～8桁でなければなりません"},
