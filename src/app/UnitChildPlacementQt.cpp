@@ -21,25 +21,24 @@ void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width) {
     if (gConfig && gConfig->ChildFormMaximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
-void ApplyFormSizePlacement(QWidget* form, QSize size) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(form ? form->parentWidget() : nullptr);
-    if (!sub) return;
-    // The frame's own size is what the window falls short of after the first resize.
-    sub->resize(size);
-    sub->resize(size + (size - form->size()));
-    sub->move(0, 0);
-    if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
-}
-
-void SaveFormSizePlacement(QWidget* form, int32_t& height, int32_t& width) {
+void FitFrameTo(QWidget* form, QSize size) {
     QWidget* frame = ChildFrame(form);
     if (!frame) return;
-    const bool maximized = frame->isMaximized();
-    if (!maximized && !frame->isMinimized()) {
-        height = form->height();
-        width = form->width();
+    // The frame's own size is what the window falls short of after the first resize.
+    frame->resize(size);
+    if (frame != form) frame->resize(size + (size - form->size()));
+}
+
+void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width) {
+    if (height == 0 || width == 0) {
+        height = width = 0;
+        return;
     }
-    if (gConfig) gConfig->ChildFormMaximize = maximized;
+    QWidget* frame = ChildFrame(form);
+    if (!frame) return;
+    FitFrameTo(form, QSize(width, height));
+    height = frame->height();
+    width = frame->width();
 }
 
 void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width) {

@@ -13,8 +13,9 @@ QWidget* ChildFrame(QWidget* form);
 void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width);
 void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width);
 
-// The same for a window whose stored size is its own, not its frame's: the
-// frame is sized so that the window gets `size`, and the window's size is
-// stored.
-void ApplyFormSizePlacement(QWidget* form, QSize size);
-void SaveFormSizePlacement(QWidget* form, int32_t& height, int32_t& width);
+// Sizes the frame so that the window inside it gets `size`.
+void FitFrameTo(QWidget* form, QSize size);
+// A size stored as the window's own (height and width both set) becomes its
+// frame's, the frame's margins added; with either of them 0 the window took
+// its design size, so both become 0.
+void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width);

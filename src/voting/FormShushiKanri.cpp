@@ -7,24 +7,24 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/KeyFilterQt.h"
-#include "app/UnitChildPlacementQt.h"
 #include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "platform/Clock.h"
+#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "voting/UnitShushiKanriQt.h"
 #include "voting/UnitTohyoLog.h"
 
 namespace {
@@ -42,43 +42,19 @@ TRightEdit* NumberEdit(int length, QWidget* parent) {
     return e;
 }
 
-QTableWidget* Grid(const std::vector<const char*>& headers, QWidget* parent) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    QStringList labels;
-    for (const char* h : headers) labels << Q(h);
-    g->setHorizontalHeaderLabels(labels);
-    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    return g;
-}
+constexpr int KaimeColumn = 5;
 
-// Fills a grid with rows of text; align(column) gives each cell's alignment.
-template <typename Align>
-void SetRows(QTableWidget* g, const std::vector<TGridRow>& rows, Align align) {
-    g->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < g->rowCount(); ++r)
-        for (int c = 0; c < g->columnCount(); ++c) {
-            const TGridRow& row = rows[static_cast<size_t>(r)];
-            auto* item = new QTableWidgetItem(static_cast<size_t>(c) < row.size() ? Q(row[static_cast<size_t>(c)])
-                                                                                  : QString());
-            item->setTextAlignment(align(c) | Qt::AlignVCenter);
-            g->setItem(r, c, item);
-        }
+TCellAlign RaceAlign(int c) {
+    if (c == 2 || c == 3 || c == 7) return TCellAlign::Center;
+    if ((c >= 4 && c <= 6) || (c >= 8 && c <= 10)) return TCellAlign::Right;
+    return TCellAlign::Left;
 }
-
-Qt::Alignment RaceAlign(int c) {
-    if (c == 2 || c == 3 || c == 7) return Qt::AlignHCenter;
-    if ((c >= 4 && c <= 6) || (c >= 8 && c <= 10)) return Qt::AlignRight;
-    return Qt::AlignLeft;
+TCellAlign DetailAlign(int c) {
+    if ((c >= 1 && c <= 4) || c == 9) return TCellAlign::Center;
+    if (c == KaimeColumn) return TCellAlign::Left;
+    return TCellAlign::Right;
 }
-Qt::Alignment DetailAlign(int c) {
-    if ((c >= 1 && c <= 4) || c == 9) return Qt::AlignHCenter;
-    if (c == 5) return Qt::AlignLeft;
-    return Qt::AlignRight;
-}
+TCellAlign GokeiAlign(int) { return TCellAlign::Right; }
 
 // Detail columns 2-12 and their width keys.
 uint16_t TConfig::*const DetailWidthKeys[] = {
@@ -235,22 +211,23 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     root->addWidget(pnlJoken);
 
     // Grids.
-    grdRace = Grid({"", "日付", "場名", "R", "投票数", "合計点数", "合計購入金額", "的中", "合計払戻金額",
-                    "合計返還金額", "合計投票収支"},
-                   this);
-    grdRace->setObjectName("grdRace");
-    grdDetail = Grid({"", "番号", "時刻", "場名", "R", "買い目", "点数", "単価", "購入金額", "的中", "払戻金額",
-                      "返還金額", "投票収支", "", "", "", "", ""},
-                     this);
-    grdDetail->setObjectName("grdDetail");
-    grdGokei = Grid({"レース数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支", "レース的中率", "回収率"},
-                    this);
-    grdGokei->setObjectName("grdGokei");
-    grdGokei->setFixedHeight(grdGokei->horizontalHeader()->sizeHint().height() + 30);
-    grdRace->setColumnWidth(0, 12);
-    grdDetail->setColumnWidth(0, 12);
-    grdDetail->setColumnHidden(1, true);
-    for (int c = 13; c <= 17; ++c) grdDetail->setColumnHidden(c, true);
+    grdRace = NewShushiKanriGrid("grdRace",
+                                 {"", "日付", "場名", "R", "投票数", "合計点数", "合計購入金額", "的中",
+                                  "合計払戻金額", "合計返還金額", "合計投票収支"},
+                                 this);
+    grdDetail = NewShushiKanriGrid("grdDetail",
+                                   {"", "番号", "時刻", "場名", "R", "買い目", "点数", "単価", "購入金額", "的中",
+                                    "払戻金額", "返還金額", "投票収支", "", "", "", "", ""},
+                                   this);
+    grdGokei = NewShushiKanriGrid("grdGokei",
+                                  {"レース数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支",
+                                   "レース的中率", "回収率"},
+                                  this);
+    grdGokei->setFixedHeight(2 * grdGokei->Cells().DefaultRowHeight() + 8);
+    grdRace->Cells().SetColWidth(0, 12);
+    grdDetail->Cells().SetColWidth(0, 12);
+    grdDetail->Cells().SetColWidth(1, 0);
+    for (int c = 13; c <= 17; ++c) grdDetail->Cells().SetColWidth(c, 0);
     auto panel = [this](const char* caption, QWidget* grid) {
         auto* w = new QWidget(this);
         auto* l = new QVBoxLayout(w);
@@ -268,12 +245,10 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     // FormCreate: widths, panel height, today's date, mode, size, lists.
     if (gConfig) {
         for (size_t i = 0; i < std::size(DetailWidthKeys); ++i)
-            grdDetail->setColumnWidth(static_cast<int>(i) + 2, gConfig->*DetailWidthKeys[i]);
+            grdDetail->Cells().SetColWidth(static_cast<int>(i) + 2, gConfig->*DetailWidthKeys[i]);
         splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
-        if (gConfig->FormShushiKanriHeight != 0 && gConfig->FormShushiKanriWidth != 0)
-            openSize_ = QSize(gConfig->FormShushiKanriWidth, gConfig->FormShushiKanriHeight);
     }
-    resize(openSize_);
+    resize(ShushiKanriDesignSize);
     int y = 0, m = 0, d = 0;
     DecodeDate(Clock().Now(), y, m, d);
     edtYY1->setText(QString::number(y));
@@ -302,8 +277,12 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     connect(chkTrackDetail, &QCheckBox::clicked, this, &TfrmShushiKanri::chkTrackDetailClick);
     connect(cboTrack, &QComboBox::activated, this, [this](int) { cboTrackChange(); });
     connect(cboTohyoArea, &QComboBox::activated, this, [this](int) { cboTohyoAreaChange(); });
-    connect(grdRace, &QTableWidget::cellClicked, this, [this](int r, int) { grdRaceClickCell(r); });
-    connect(grdDetail->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmShushiKanri::grdDetailClickSort);
+    grdRace->OnClickCell = [this](int, int row) {
+        if (row >= 1) grdRaceClickCell(row - 1);
+    };
+    grdDetail->OnClickCell = [this](int col, int row) {
+        if (row == 0) grdDetailClickSort(col);
+    };
 }
 
 TfrmShushiKanri::~TfrmShushiKanri() = default;
@@ -318,8 +297,7 @@ void TfrmShushiKanri::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // Opens at the area's top left with its current size; maximised as the last child was.
-    ApplyFormSizePlacement(this, openSize_);
+    ApplyShushiKanriPlacement(this);
 }
 
 void TfrmShushiKanri::closeEvent(QCloseEvent* event) {
@@ -331,9 +309,9 @@ void TfrmShushiKanri::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (gConfig) {
-        SaveFormSizePlacement(this, gConfig->FormShushiKanriHeight, gConfig->FormShushiKanriWidth);
+        SaveShushiKanriPlacement(this);
         for (size_t i = 0; i < std::size(DetailWidthKeys); ++i)
-            gConfig->*DetailWidthKeys[i] = static_cast<uint16_t>(grdDetail->columnWidth(static_cast<int>(i) + 2));
+            gConfig->*DetailWidthKeys[i] = static_cast<uint16_t>(grdDetail->Cells().ColWidth(static_cast<int>(i) + 2));
         gConfig->ShushiKanriRaceHeight = static_cast<uint16_t>(splitter->sizes().value(0));
     }
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "終了");
@@ -439,9 +417,9 @@ QLineEdit* TfrmShushiKanri::FieldEdit(TShushiField field) const {
 void TfrmShushiKanri::btnKensakuClick() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "「検索」ボタン");
     DivideLogAndNotify(TohyoLogDir());
-    grdRace->setRowCount(0);
-    grdDetail->setRowCount(0);
-    grdGokei->setRowCount(0);
+    SetShushiKanriRows(grdRace, {}, RaceAlign);
+    SetShushiKanriRows(grdDetail, {}, DetailAlign);
+    SetShushiKanriRows(grdGokei, {}, GokeiAlign);
     detailRows_.clear();
     btnKensaku->setEnabled(false);
     struct TRestore {
@@ -458,11 +436,11 @@ void TfrmShushiKanri::btnKensakuClick() {
 }
 
 void TfrmShushiKanri::ShowGrids() {
-    SetRows(grdRace, search_->RaceRows(), RaceAlign);
+    SetShushiKanriRows(grdRace, search_->RaceRows(), RaceAlign);
     if (!search_->Races.empty()) {
         const _RaceBetInfo& first = search_->Races.front();
         ShowDetail(first.RaceDate, first.Course, first.RaceNo);
-        SetRows(grdGokei, {search_->GokeiRow()}, [](int) { return Qt::AlignRight; });
+        SetShushiKanriRows(grdGokei, {search_->GokeiRow()}, GokeiAlign);
     }
 }
 
@@ -471,7 +449,7 @@ void TfrmShushiKanri::ShowDetail(const std::string& ymd, const std::string& cour
     FillDetail();
 }
 
-void TfrmShushiKanri::FillDetail() { SetRows(grdDetail, detailRows_, DetailAlign); }
+void TfrmShushiKanri::FillDetail() { SetShushiKanriRows(grdDetail, detailRows_, DetailAlign); }
 
 void TfrmShushiKanri::grdRaceClickCell(int row) {
     if (row < 0 || static_cast<size_t>(row) >= search_->Races.size()) return;
@@ -480,7 +458,7 @@ void TfrmShushiKanri::grdRaceClickCell(int row) {
 }
 
 void TfrmShushiKanri::grdDetailClickSort(int column) {
-    if (column != 5) return;
+    if (column != KaimeColumn) return;
     SortDetailRows(detailRows_);
     FillDetail();
 }

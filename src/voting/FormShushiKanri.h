@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class TRichGrid;
 class TRightEdit;
 
 class TfrmShushiKanri : public QWidget {
@@ -54,7 +54,7 @@ public:
     QCheckBox *chkTrackDetail, *chkKyoriRange, *chkTosuRange;
     TRightEdit *edtKyori1, *edtKyori2, *edtTosu1, *edtTosu2;
     QPushButton *btnKensaku, *btnClose;
-    QTableWidget *grdRace, *grdDetail, *grdGokei;
+    TRichGrid *grdRace, *grdDetail, *grdGokei;
     QSplitter* splitter;
 
 protected:
@@ -75,6 +75,5 @@ private:
     TShushiKanriLists lists_;
     std::vector<TGridRow> detailRows_;
     std::vector<QWidget*> endDateWidgets_, kyori2Widgets_, tosu2Widgets_;
-    QSize openSize_{900, 640};  // the design size, or the size saved at the last closing
     bool closed_ = false, placed_ = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "voting/UnitShushiKanriQt.h"
 #include "voting/UnitTohyoLog.h"
 
 namespace {
@@ -34,42 +35,6 @@ TRightEdit* NumberEdit(int length, QWidget* parent) {
     return e;
 }
 
-// A grid of one centred header row.
-TRichGrid* Grid(const char* name, const std::vector<const char*>& headers, QWidget* parent) {
-    auto* g = new TRichGrid(parent);
-    g->setObjectName(name);
-    TGridCells& c = g->Cells();
-    c.BeginUpdate();
-    c.SetColCount(static_cast<int>(headers.size()));
-    c.SetRowCount(1);
-    c.SetFixedRows(1);
-    c.SetFixedCols(0);
-    for (size_t i = 0; i < headers.size(); ++i) {
-        TRichCell& cell = c.Cell(static_cast<int>(i), 0);
-        cell.SetText(headers[i]);
-        cell.Align = TCellAlign::Center;
-    }
-    c.EndUpdate();
-    return g;
-}
-
-// Rows of text below the header row; align(column) gives each cell's alignment.
-template <typename Align>
-void SetRows(TRichGrid* g, const std::vector<TGridRow>& rows, Align align) {
-    TGridCells& c = g->Cells();
-    c.BeginUpdate();
-    c.SetRowCount(1 + static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-        for (int col = 0; col < c.ColCount(); ++col) {
-            const TGridRow& row = rows[static_cast<size_t>(r)];
-            TRichCell& cell = c.Cell(col, r + 1);
-            cell.Clear();
-            cell.SetText(static_cast<size_t>(col) < row.size() ? row[static_cast<size_t>(col)] : std::string());
-            cell.Align = align(col);
-        }
-    c.EndUpdate();
-}
-
 TCellAlign RaceAlign(int c) {
     if ((c >= 2 && c <= 4) || (c >= 7 && c <= 9)) return TCellAlign::Right;
     if (c == 6) return TCellAlign::Center;
@@ -77,9 +42,10 @@ TCellAlign RaceAlign(int c) {
 }
 TCellAlign DetailAlign(int c) {
     if (c == 1 || c == 2 || c == 8) return TCellAlign::Center;
-    if (c == 3 || c == 0) return TCellAlign::Left;
+    if (c == KaimeColumn) return TCellAlign::Left;
     return TCellAlign::Right;
 }
+TCellAlign GokeiAlign(int) { return TCellAlign::Right; }
 
 // Detail columns 2-6 and 8-11 and their width keys (column 7 stays hidden,
 // its key only receives its width).
@@ -142,16 +108,18 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
     dates->addWidget(btnClose);
     root->addLayout(dates);
 
-    grdRace = Grid("grdRace",
-                   {"", "日付", "投票数", "合計点数", "合計購入金額", "残存点数", "的中", "合計払戻金額",
-                    "合計返還金額", "合計投票収支"},
-                   this);
-    grdDetail = Grid("grdDetail",
-                     {"", "番号", "時刻", "買い目", "点数", "単価", "購入金額", "残存点数", "的中", "払戻金額",
-                      "返還金額", "投票収支", "", "", "", "", ""},
-                     this);
-    grdGokei = Grid("grdGokei", {"開催数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支", "的中率", "回収率"},
-                    this);
+    grdRace = NewShushiKanriGrid("grdRace",
+                                 {"", "日付", "投票数", "合計点数", "合計購入金額", "残存点数", "的中",
+                                  "合計払戻金額", "合計返還金額", "合計投票収支"},
+                                 this);
+    grdDetail = NewShushiKanriGrid("grdDetail",
+                                   {"", "番号", "時刻", "買い目", "点数", "単価", "購入金額", "残存点数", "的中",
+                                    "払戻金額", "返還金額", "投票収支", "", "", "", "", ""},
+                                   this);
+    grdGokei = NewShushiKanriGrid("grdGokei",
+                                  {"開催数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支", "的中率",
+                                   "回収率"},
+                                  this);
     grdGokei->setFixedHeight(2 * grdGokei->Cells().DefaultRowHeight() + 8);
     grdRace->Cells().SetColWidth(0, 12);
     grdRace->Cells().SetColWidth(5, 0);
@@ -178,10 +146,8 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
         for (const TWidthKey& k : DetailWidthKeys)
             if (k.Applied) grdDetail->Cells().SetColWidth(k.Column, gConfig->*k.Key);
         splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
-        if (gConfig->FormShushiKanriHeight != 0 && gConfig->FormShushiKanriWidth != 0)
-            openSize_ = QSize(gConfig->FormShushiKanriWidth, gConfig->FormShushiKanriHeight);
     }
-    resize(openSize_);
+    resize(ShushiKanriDesignSize);
     int y = 0, m = 0, d = 0;
     DecodeDate(Clock().Now(), y, m, d);
     edtYY1->setText(QString::number(y));
@@ -207,8 +173,7 @@ void TfrmShushiKanriWin5::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // Opens at the area's top left with its current size; maximised as the last child was.
-    ApplyFormSizePlacement(this, openSize_);
+    ApplyShushiKanriPlacement(this);
 }
 
 void TfrmShushiKanriWin5::closeEvent(QCloseEvent* event) {
@@ -220,7 +185,7 @@ void TfrmShushiKanriWin5::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (gConfig) {
-        SaveFormSizePlacement(this, gConfig->FormShushiKanriHeight, gConfig->FormShushiKanriWidth);
+        SaveShushiKanriPlacement(this);
         for (const TWidthKey& k : DetailWidthKeys)
             gConfig->*k.Key = static_cast<uint16_t>(grdDetail->Cells().ColWidth(k.Column));
         gConfig->ShushiKanriRaceHeight = static_cast<uint16_t>(splitter->sizes().value(0));
@@ -249,9 +214,9 @@ QLineEdit* TfrmShushiKanriWin5::FieldEdit(TShushiField field) const {
 void TfrmShushiKanriWin5::btnKensakuClick() {
     if (gErrorLog) gErrorLog->AddTagged(FormCaption, "「検索」ボタン");
     DivideLogAndNotify(TohyoLogDir());
-    SetRows(grdRace, {}, RaceAlign);
-    SetRows(grdDetail, {}, DetailAlign);
-    SetRows(grdGokei, {}, [](int) { return TCellAlign::Right; });
+    SetShushiKanriRows(grdRace, {}, RaceAlign);
+    SetShushiKanriRows(grdDetail, {}, DetailAlign);
+    SetShushiKanriRows(grdGokei, {}, GokeiAlign);
     detailRows_.clear();
     btnKensaku->setEnabled(false);
     struct TRestore {
@@ -277,10 +242,10 @@ void TfrmShushiKanriWin5::btnKensakuClick() {
 }
 
 void TfrmShushiKanriWin5::ShowGrids() {
-    SetRows(grdRace, search_->RaceRows(), RaceAlign);
+    SetShushiKanriRows(grdRace, search_->RaceRows(), RaceAlign);
     if (search_->Races.empty()) return;
     ShowDetail(search_->Races.front().RaceDate);
-    SetRows(grdGokei, {search_->GokeiRow()}, [](int) { return TCellAlign::Right; });
+    SetShushiKanriRows(grdGokei, {search_->GokeiRow()}, GokeiAlign);
 }
 
 void TfrmShushiKanriWin5::ShowDetail(const std::string& ymd) {
@@ -288,7 +253,7 @@ void TfrmShushiKanriWin5::ShowDetail(const std::string& ymd) {
     FillDetail();
 }
 
-void TfrmShushiKanriWin5::FillDetail() { SetRows(grdDetail, detailRows_, DetailAlign); }
+void TfrmShushiKanriWin5::FillDetail() { SetShushiKanriRows(grdDetail, detailRows_, DetailAlign); }
 
 void TfrmShushiKanriWin5::grdRaceClickCell(int row) {
     if (row < 0 || static_cast<size_t>(row) >= search_->Races.size()) return;

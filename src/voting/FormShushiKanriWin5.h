@@ -50,6 +50,5 @@ private:
     std::unique_ptr<TShushiKanriWin5> search_;
     std::vector<TGridRow> detailRows_;
     std::vector<QWidget*> endDateWidgets_;
-    QSize openSize_{900, 640};  // the design size, or the size saved at the last closing
     bool closed_ = false, placed_ = false;
 };

@@ -6,19 +6,18 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/RightEditQt.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
+#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 #include "webvote/UnitIpatFunction.h"
@@ -43,13 +42,10 @@ TfrmBrowse::TfrmBrowse(TIPAT& engine) : QWidget(nullptr), webMain(engine.WebEngi
     memMain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memMain->setLineWrapMode(QPlainTextEdit::NoWrap);
-    grdTohyo = new QTableWidget(pnlClient);
+    grdTohyo = new TRichGrid(pnlClient);
     grdTohyo->setObjectName(QStringLiteral("grdTohyo"));
-    grdTohyo->verticalHeader()->hide();
-    grdTohyo->horizontalHeader()->hide();
-    grdTohyo->verticalHeader()->setDefaultSectionSize(21);
+    grdTohyo->Cells().SetDefaultRowHeight(21);
     grdTohyo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grdTohyo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* client = new QVBoxLayout(pnlClient);
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
@@ -121,14 +117,20 @@ void TfrmBrowse::CreateParams() {
 }
 
 void TfrmBrowse::SetupGrid(const std::vector<std::pair<std::string, int>>& columns) {
-    grdTohyo->setColumnCount(static_cast<int>(columns.size()));
-    grdTohyo->setRowCount(1);
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        grdTohyo->setColumnWidth(c, columns[static_cast<size_t>(c)].second);
-        auto* item = new QTableWidgetItem(Cp932ToQString(columns[static_cast<size_t>(c)].first));
-        item->setTextAlignment(grdTohyoGetAlignment(0, c));
-        grdTohyo->setItem(0, c, item);
+    TGridCells& cells = grdTohyo->Cells();
+    cells.BeginUpdate();
+    cells.SetColCount(static_cast<int>(columns.size()));
+    cells.SetRowCount(1);
+    cells.SetFixedRows(1);
+    cells.SetFixedCols(0);
+    for (int c = 0; c < cells.ColCount(); ++c) {
+        cells.SetColWidth(c, columns[static_cast<size_t>(c)].second);
+        TRichCell& cell = cells.Cell(c, 0);
+        cell.Clear();
+        cell.SetText(columns[static_cast<size_t>(c)].first);
+        cell.Align = grdTohyoGetAlignment(0, c);
     }
+    cells.EndUpdate();
 }
 
 void TfrmBrowse::FormCreate() {
@@ -465,23 +467,31 @@ bool TfrmBrowse::ReadTohyoKekka() {
     }
 }
 
-void TfrmBrowse::ShowKaimeInfo() {
-    grdTohyo->setRowCount(static_cast<int>(Rows.size()) + 1);
-    for (size_t k = 0; k < Rows.size(); ++k) {
-        const TKaimeInfoRow& r = Rows[k];
-        const std::string cells[] = {r.OrderNum, r.CourseRace, r.Style, r.HorseCombi, r.Amount};
-        for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(Cp932ToQString(cells[c]));
-            item->setTextAlignment(grdTohyoGetAlignment(static_cast<int>(k) + 1, c));
-            grdTohyo->setItem(static_cast<int>(k) + 1, c, item);
+void TfrmBrowse::ShowKaimeRows(const std::vector<std::vector<std::string>>& rows) {
+    TGridCells& cells = grdTohyo->Cells();
+    cells.BeginUpdate();
+    cells.SetRowCount(static_cast<int>(rows.size()) + 1);
+    for (int r = 1; r < cells.RowCount(); ++r)
+        for (int c = 0; c < cells.ColCount(); ++c) {
+            const std::vector<std::string>& row = rows[static_cast<size_t>(r - 1)];
+            TRichCell& cell = cells.Cell(c, r);
+            cell.Clear();
+            cell.SetText(static_cast<size_t>(c) < row.size() ? row[static_cast<size_t>(c)] : std::string());
+            cell.Align = grdTohyoGetAlignment(r, c);
         }
-    }
+    cells.EndUpdate();
     grdTohyo->show();
 }
 
-Qt::Alignment TfrmBrowse::grdTohyoGetAlignment(int row, int col) const {
-    if (row == 0) return Qt::AlignCenter;
-    return (col == 0 || col == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+void TfrmBrowse::ShowKaimeInfo() {
+    std::vector<std::vector<std::string>> rows;
+    for (const TKaimeInfoRow& r : Rows) rows.push_back({r.OrderNum, r.CourseRace, r.Style, r.HorseCombi, r.Amount});
+    ShowKaimeRows(rows);
+}
+
+TCellAlign TfrmBrowse::grdTohyoGetAlignment(int row, int col) const {
+    if (row == 0) return TCellAlign::Center;
+    return col == 0 || col == 4 ? TCellAlign::Right : TCellAlign::Left;
 }
 
 void TfrmBrowse::btnSendTohyoClick() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GridCells.h"
 #include "platform/WebView.h"
 #include "webvote/UnitBrowsePage.h"
 #include "webvote/UnitIPAT.h"
@@ -21,7 +22,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class TRichGrid;
 class TRightEdit;
 
 class TfrmBrowse : public QWidget, public TIpatVoteWindow {
@@ -51,7 +52,7 @@ public:
     virtual void webMainDocumentComplete(TWebView& sender);
     virtual void btnSendTohyoClick();
     void btnCloseClick();
-    Qt::Alignment grdTohyoGetAlignment(int row, int col) const;
+    virtual TCellAlign grdTohyoGetAlignment(int row, int col) const;
 
     bool ReadGokeiNyuryoku(int32_t& amount);
     bool ReadKekkaBetCode(int32_t& amount);
@@ -70,7 +71,7 @@ public:
     QPushButton* btnSendTohyo;
     QWidget* pnlClient;
     QPlainTextEdit* memMain;
-    QTableWidget* grdTohyo;
+    TRichGrid* grdTohyo;
 
     // State
     bool Active = false;
@@ -101,6 +102,8 @@ protected:
     void RunLog(const std::string& text, bool withTimeStamp = true) { engine_.AddLog(text, withTimeStamp); }
     void SetPanels(const std::string& p0, const std::string& p1);
     void SetupGrid(const std::vector<std::pair<std::string, int>>& columns);
+    // The grid: its header row and these rows below it, shown.
+    void ShowKaimeRows(const std::vector<std::vector<std::string>>& rows);
     // Navigates and notes when, for the page time-out.
     void Navigate(const std::string& address, int flags, const std::string& target, const std::string& postData,
                   const std::string& headers);

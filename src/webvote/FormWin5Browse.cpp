@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include "app/RightEditQt.h"
 #include "platform/Clock.h"
@@ -22,7 +21,6 @@ TfrmWin5Browse::TfrmWin5Browse(TIPAT& engine) : TfrmBrowse(engine) {
     setObjectName(QStringLiteral("frmWin5Browse"));
     setWindowTitle(Cp932ToQString("WIN5投票"));
     SetupGrid({{"件数", 48}, {"投票内容", 160}, {"組数", 80}, {"金額", 80}});
-    for (int c = 0; c < 4; ++c) grdTohyo->item(0, c)->setTextAlignment(grdTohyoGetAlignment(0, c));
     pendingWaitMs_ = 2000;
 }
 
@@ -33,23 +31,15 @@ void TfrmWin5Browse::SetKaimeInfo(int i, const std::string& number, const std::s
     Win5Rows.at(static_cast<size_t>(i)) = {number, legs, combinations, stake};
 }
 
-Qt::Alignment TfrmWin5Browse::grdTohyoGetAlignment(int row, int col) const {
-    if (row == 0) return Qt::AlignCenter;
-    return (col == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+TCellAlign TfrmWin5Browse::grdTohyoGetAlignment(int row, int col) const {
+    if (row == 0) return TCellAlign::Center;
+    return col == 1 ? TCellAlign::Left : TCellAlign::Right;
 }
 
 void TfrmWin5Browse::ShowKaimeInfo() {
-    grdTohyo->setRowCount(static_cast<int>(Win5Rows.size()) + 1);
-    for (size_t k = 0; k < Win5Rows.size(); ++k) {
-        const TIPAT::TKaimeInfo& r = Win5Rows[k];
-        const std::string cells[] = {r.Number, r.Kaime, r.Kumi, r.Kingaku};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(Cp932ToQString(cells[c]));
-            item->setTextAlignment(grdTohyoGetAlignment(static_cast<int>(k) + 1, c));
-            grdTohyo->setItem(static_cast<int>(k) + 1, c, item);
-        }
-    }
-    grdTohyo->show();
+    std::vector<std::vector<std::string>> rows;
+    for (const TIPAT::TKaimeInfo& r : Win5Rows) rows.push_back({r.Number, r.Kaime, r.Kumi, r.Kingaku});
+    ShowKaimeRows(rows);
 }
 
 void TfrmWin5Browse::webMainDocumentComplete(TWebView& sender) {

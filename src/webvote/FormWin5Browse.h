@@ -30,7 +30,7 @@ public:
     bool ReadTohyoKekka();
     void btnSendTohyoClick() override;
     void ShowKaimeInfo() override;
-    Qt::Alignment grdTohyoGetAlignment(int row, int col) const;
+    TCellAlign grdTohyoGetAlignment(int row, int col) const override;
 
     bool timHTMLEnabled = false;
     double ElapsedSeconds = 0;

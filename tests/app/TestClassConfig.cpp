@@ -238,7 +238,7 @@ TEST_F(ConfigTest, ANewFileHoldsEveryStoredKeyInSectionOrder) {
                                                              "NAR"}));
     size_t keys = 0;
     for (const auto& s : ini.ReadSections()) keys += ini.ReadSection(s).size();
-    EXPECT_EQ(keys, 854u);
+    EXPECT_EQ(keys, 855u);
     EXPECT_FALSE(ini.ValueExists("CustomSetting", "KyakushitsuFontColor0"));
     EXPECT_EQ(Ui.BusyDepth, 0);
 
@@ -420,10 +420,11 @@ TEST(ConfigKeyTable, MatchesTheCatalogue) {
     // two data-server addresses, the index service with its support contact,
     // the download size cap and the four web pages in System, the voting
     // simulator switch with the two UMACA site addresses, the regional race
-    // video archive, and the UmaConn installer host.
-    EXPECT_EQ(keys.size(), 856u);
-    EXPECT_EQ(stored, 854);
-    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 46}, {"System", 24}, {"Database", 2},
+    // video archive, the UmaConn installer host, and the mark that the
+    // bet-history windows' size is their frame's.
+    EXPECT_EQ(keys.size(), 857u);
+    EXPECT_EQ(stored, 855);
+    EXPECT_EQ(perSection, (std::map<std::string, int>{{"CurrentInformation", 47}, {"System", 24}, {"Database", 2},
                                                       {"UmaConn", 2}, {"CustomSetting", 744}, {"ColWidths", 23},
                                                       {"Ipat", 8}, {"NAR", 7}}));
     // Sections are read in their order.

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "app/RightEditQt.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
+#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "votesim/ClassSimVotingSite.h"
 #include "voting/UnitKaimeLine.h"
@@ -191,7 +191,7 @@ TEST_F(VotePage, TheManualSendAndTheGrid) {
         if (!Window) return;
         if (Window->grpTohyo->isVisible() && Window->btnSendTohyo->isEnabled() && !Window->Sent) {
             caption = Window->windowTitle();
-            for (int c = 0; c < 5; ++c) cells.push_back(QStringToCp932(Window->grdTohyo->item(1, c)->text()));
+            for (int c = 0; c < 5; ++c) cells.push_back(Window->grdTohyo->Cells().Text(c, 1));
             EXPECT_EQ(QStringToCp932(Window->edtKakuninKingaku->text()), "100");
             EXPECT_TRUE(Window->edtKakuninKingaku->isReadOnly());
             Window->btnSendTohyo->click();
@@ -228,12 +228,12 @@ TEST_F(VotePage, TheWindow) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w.Screen, -3900000);
     EXPECT_TRUE(std::filesystem::is_directory(Dir.Path() / "TohyoLog"));
-    EXPECT_EQ(w.grdTohyo->columnCount(), 5);
+    EXPECT_EQ(w.grdTohyo->Cells().ColCount(), 5);
     const int widths[] = {48, 96, 104, 96, 88};
-    for (int c = 0; c < 5; ++c) EXPECT_EQ(w.grdTohyo->columnWidth(c), widths[c]);
-    EXPECT_EQ(w.grdTohyoGetAlignment(0, 2), Qt::AlignCenter);
-    EXPECT_TRUE(w.grdTohyoGetAlignment(1, 4) & Qt::AlignRight);
-    EXPECT_TRUE(w.grdTohyoGetAlignment(1, 3) & Qt::AlignLeft);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(w.grdTohyo->Cells().ColWidth(c), widths[c]);
+    EXPECT_EQ(w.grdTohyoGetAlignment(0, 2), TCellAlign::Center);
+    EXPECT_EQ(w.grdTohyoGetAlignment(1, 4), TCellAlign::Right);
+    EXPECT_EQ(w.grdTohyoGetAlignment(1, 3), TCellAlign::Left);
     w.SetAutoMode(true);
     EXPECT_EQ(QStringToCp932(w.windowTitle()), "JRA　ネット投票（自動投票）");
     // A host that is no window of this program leaves it centred, and placed.
@@ -328,7 +328,7 @@ TEST_F(Win5Page, TwoAcceptedCodesWriteTwoRecords) {
     EXPECT_EQ(w->Zandaka(), 99600);
     EXPECT_EQ(w->KonyuKanouKensu(), 998);
     EXPECT_EQ(QStringToCp932(w->windowTitle()), "WIN5投票");
-    EXPECT_EQ(QStringToCp932(w->grdTohyo->item(1, 1)->text()), "1-2-3-4-5");
+    EXPECT_EQ(w->grdTohyo->Cells().Text(1, 1), "1-2-3-4-5");
     const auto records = LogRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], "KOBELWIN5LOG001,20240601,0001,10:00,00,20240602," + Win5Masks(1) + ",2,*****");

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <filesystem>
 
 #include "../import/TablesTestSupport.h"
@@ -87,7 +88,9 @@ TEST_F(Win5HistoryWindow, SettlesTheDemoDayAndKeepsItsPlacement) {
     EXPECT_EQ(Cell(form->grdDetail, 0, 9), FormatThousands(pay));
     EXPECT_EQ(Cell(form->grdDetail, 1, 8), "×");
     // Sorting by the combination puts the lower leg-1 horse first.
-    form->grdDetailClickSort(3);
+    // A click on the header of 買い目.
+    QTest::mouseClick(form->grdDetail->viewport(), Qt::LeftButton, {},
+                      form->grdDetail->visualRect(form->grdDetail->model()->index(0, 3)).center());
     const int first1 = std::stoi(Cell(form->grdDetail, 0, 3).substr(0, 2));
     const int second1 = std::stoi(Cell(form->grdDetail, 1, 3).substr(0, 2));
     EXPECT_LT(first1, second1);
@@ -97,16 +100,20 @@ TEST_F(Win5HistoryWindow, SettlesTheDemoDayAndKeepsItsPlacement) {
     EXPECT_EQ(Cell(form->grdGokei, 0, 6), "100.0%");
 
     // Size, column widths and the upper panel come back after reopening.
-    form->resize(1000, 700);
-    form->grdDetail->Cells().SetColWidth(3, 210);
+    // The user sizes the frame; the frame's size is stored.
     QMdiSubWindow* sub = Area.subWindowList().front();
+    sub->resize(1000, 700);
+    const QSize formSize = form->size();
+    form->grdDetail->Cells().SetColWidth(3, 210);
     sub->close();
     EXPECT_TRUE(Area.subWindowList().isEmpty());
     EXPECT_EQ(Config->FormShushiKanriWidth, 1000);
+    EXPECT_EQ(Config->FormShushiKanriHeight, 700);
     EXPECT_EQ(Config->ColShushiKanriWin5DetailKaime, 210);
     EXPECT_TRUE(LogContains("[投票履歴WIN5] 終了"));
     form = Open();
-    EXPECT_EQ(form->size(), QSize(1000, 700));
+    EXPECT_EQ(Area.subWindowList().front()->size(), QSize(1000, 700));
+    EXPECT_EQ(form->size(), formSize);
     EXPECT_EQ(form->grdDetail->Cells().ColWidth(3), 210);
     EXPECT_EQ(Area.subWindowList().front()->pos(), QPoint(0, 0));
 
