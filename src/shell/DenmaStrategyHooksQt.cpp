@@ -79,7 +79,9 @@ void InstallDenmaStrategyHooks() {
         // The tab judges single bets only: no set totals.
         frame->pnlTekichuRitsuGokei->hide();
         frame->pnlKitaichiGokei->hide();
-        frame->setFixedHeight(frame->pnlMain->sizeHint().height());
+        // The panel has a fixed size and no layout, so its size hint is
+        // invalid (-1): its height is what the frame needs.
+        frame->setFixedHeight(frame->pnlMain->height());
         TKitaichiJokenFrame made;
         made.Widget = frame;
         made.Panel = std::make_unique<TPanel>(frame);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "app/ClassConfig.h"
 #include "index/UnitInetUtility.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 
 namespace {
 
@@ -165,4 +170,73 @@ TEST_F(InetTest, TheDefaultsPointAtTheProgramFolderAndWorkOffline) {
     Config->DataServerAddressFileUrl = "https://www.example/URL.txt";
     EXPECT_EQ(DefaultDataServerUrl(), "https://data.example/");
     EXPECT_EQ(DataServerAddressFileUrl(), "https://www.example/URL.txt");
+}
+
+// tools/setup-appdir, as ./qv run calls it, on a fresh program folder and on
+// folders set up before an address file could name only http(s) servers:
+// the built-in default names this checkout's demo server, the demo line of
+// the address file goes, and what the user wrote stays.
+TEST_F(InetTest, TheSetUpPointsTheDefaultAtTheCheckoutsDemoServer) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string demo = FileUrl(Utf8ToCp932(source) + "/data/demo/dataserver/");
+    const std::string ours = "DataServerDefaultUrl=" + demo + "\r\n";
+    const std::string user = "https://mirror.example/qv/";
+    struct {
+        const char* Name;
+        std::optional<std::string> Ini, UrlTxt;  // before; none: no file
+        std::optional<std::string> IniAfter;     // none: made by the set-up
+        std::optional<std::string> UrlTxtAfter;
+        std::string Server;
+    } cases[] = {
+        {"fresh folder", {}, {}, {}, {}, demo},
+        {"set up before, our line in the address file", "[System]\r\nVotingSimulator=1\r\n[UmaConn]\r\nX=1\r\n",
+         demo + "\r\n", "[System]\r\n" + ours + "VotingSimulator=1\r\n[UmaConn]\r\nX=1\r\n", {}, demo},
+        {"run since: the program wrote the key empty; another checkout's line",
+         "[ system ]\r\nVotingSimulator=1\r\ndataserverdefaulturl=\r\n",
+         "file:///old/checkout/data/demo/dataserver/\r\n", "[ system ]\r\nVotingSimulator=1\r\n" + ours, {}, demo},
+        {"another checkout's demo server",
+         "[System]\r\n DataServerDefaultUrl = file:///old/checkout/data/demo/dataserver/\r\n; 指数\r\n"
+         "VotingSimulator=1\r\n",
+         {}, "[System]\r\n" + ours + "; 指数\r\nVotingSimulator=1\r\n", {}, demo},
+        {"the user's server", "[System]\r\nDataServerDefaultUrl=" + user + "\r\nVotingSimulator=1\r\n", {},
+         "[System]\r\nDataServerDefaultUrl=" + user + "\r\nVotingSimulator=1\r\n", {}, user},
+        {"the user's address file", "[System]\r\nVotingSimulator=1\r\n", "https://mirror.example/\r\n",
+         "[System]\r\n" + ours + "VotingSimulator=1\r\n", "https://mirror.example/\r\n", "https://mirror.example/"},
+        {"a key of that name in another section",
+         "[Other]\r\nDataServerDefaultUrl=" + user + "\r\n[System]\r\nVotingSimulator=1\r\n", {},
+         "[Other]\r\nDataServerDefaultUrl=" + user + "\r\n[System]\r\n" + ours + "VotingSimulator=1\r\n", {}, demo},
+    };
+    const std::filesystem::path ini = Home.Path() / "qvvalmor.ini";
+    const std::filesystem::path urlTxt = Home.Path() / "Data" / "Server" / "URL.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(ini);
+        std::filesystem::remove(urlTxt);
+        if (c.Ini) WriteFileBytes(ini, *c.Ini);
+        if (c.UrlTxt) WriteFileBytes(urlTxt, *c.UrlTxt);
+        QProcess setup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_DBSETUP"), QStringLiteral("true"));  // no databases needed here
+        env.insert(QStringLiteral("QVVALMOR_CONFIG_HOME"),
+                   QString::fromStdString((Home.Path() / "config").string()));
+        setup.setProcessEnvironment(env);
+        setup.start(QString::fromUtf8(source) + QStringLiteral("/tools/setup-appdir"),
+                    {QString::fromUtf8(source), QString::fromStdString(Home.Path().string())});
+        ASSERT_TRUE(setup.waitForFinished(-1));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+
+        const std::string after = ReadFileBytes(ini);
+        // A new file: the import time stamps, then the section with ours.
+        const std::string made =
+            after.substr(0, after.find("[System]")) + "[System]\r\n" + ours + "VotingSimulator=1\r\n";
+        EXPECT_EQ(after, c.IniAfter ? *c.IniAfter : made);
+        EXPECT_EQ(std::filesystem::exists(urlTxt), c.UrlTxtAfter.has_value());
+        if (c.UrlTxtAfter) {
+            EXPECT_EQ(ReadFileBytes(urlTxt), *c.UrlTxtAfter);
+        }
+        Config->Load();
+        GetDataServerUrl();
+        EXPECT_EQ(gDataServerUrl, c.Server);
+    }
 }

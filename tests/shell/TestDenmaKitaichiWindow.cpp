@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 #include "../screens/ScreensTestSupport.h"
+#include "app/RightEditQt.h"
 #include "app/UnitChildWindowHooks.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
@@ -24,6 +25,7 @@
 #include "shell/DenmaStrategyHooksQt.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/FormBakenNavi.h"
+#include "strategy/FrameChushutsuJoken.h"
 
 namespace {
 
@@ -63,6 +65,10 @@ TEST_F(DenmaKitaichiWindow, TabFillsExtractsAndHandsTheStakesToTheNavigation) {
 
     TDenmaKitaichiTab& tab = card->KitaichiTab();
     ASSERT_NE(tab.fraKitaichiTohyoJoken, nullptr);
+    // The extraction conditions are in view: the frame is as tall as its rows.
+    auto* joken = qobject_cast<TfraChushutsuJoken*>(tab.fraKitaichiTohyoJoken);
+    ASSERT_NE(joken, nullptr);
+    EXPECT_GE(joken->maximumHeight(), joken->edtOdds1->mapTo(joken, QPoint(0, joken->edtOdds1->height())).y());
     const TGridCells& tansho = tab.grdKitaichiTansho->Cells();
     EXPECT_FALSE(tansho.Text(TDenmaKitaichi::TcUmaban, 2).empty());
     EXPECT_FALSE(tansho.Text(TDenmaKitaichi::TcOdds, 2).empty());  // the demo day's odds were read
