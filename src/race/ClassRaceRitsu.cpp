@@ -195,17 +195,14 @@ void AdjustTo100(const TRace& race, TDynArray<double>& rates, double gokei, doub
         if (d != before) continue;
         // No rate may move under the rules: step every rate, the lowest first
         // when lowering, the highest first when raising, until the total is
-        // 100. Whole sweeps are taken at once.
-        const int64_t sweeps = d / (Step * n);
-        if (sweeps > 0) {
-            const double by = 0.1 * static_cast<double>(sweeps);
-            for (int k = 0; k < n; ++k) r(k) = lower ? r(k) - by : r(k) + by;
-            d -= sweeps * Step * n;
-        }
-        for (int j = 0; j < n && d > 0; ++j) {
-            const int k = lower ? n - 1 - j : j;
-            r(k) = lower ? r(k) - 0.1 : r(k) + 0.1;
-            d -= Step;
+        // 100. One 0.1 at a time, as a sweep of several steps at once would
+        // leave other last bits in the rates.
+        while (d > 0) {
+            for (int j = 0; j < n && d > 0; ++j) {
+                const int k = lower ? n - 1 - j : j;
+                r(k) = lower ? r(k) - 0.1 : r(k) + 0.1;
+                d -= Step;
+            }
         }
     }
     for (int k = 0; k < n; ++k) rates[e[static_cast<size_t>(k)].Runner - 1] = e[static_cast<size_t>(k)].Rate;

@@ -146,6 +146,14 @@ TEST_F(RaceRitsuTest, WinRateSettingsAndTheCourseFormula) {
     Config->TanshoRitsuKeisu4_3 = 150;
     EXPECT_EQ(Race->CalcTanshoRitsuJido(Texts({60, 55, 50, 45, 30}), 3), RaceOk);
     EXPECT_EQ(Jido(), Pcts({20.0, 20.0, 20.0, 20.0, 20.0}));
+    // Five equal starters all at the minimum 30.0 take a hundred sweeps, each
+    // rate lowered by 0.1 at a time: the rates carry the last bits of a
+    // hundred steps, not those of 30 - 10.
+    EXPECT_EQ(Race->CalcTanshoRitsuJido(Texts({50, 50, 50, 50, 50}), 3), RaceOk);
+    double stepwise = 30.0;
+    for (int i = 0; i < 100; ++i) stepwise -= 0.1;
+    ASSERT_NE(stepwise, 20.0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Race->JidoTanshoRitsu[i], stepwise) << i;
     Config->TanshoRitsuKeisu4_3 = 10;
 
     // Exponent 0: every rate 0.
