@@ -369,7 +369,7 @@ void TRace::ChoseiTanshoRitsu(int32_t kind) {
     const TConfig& c = Config();
     const bool hensoku = HensokuOn();
     const int t = Runners(*this);
-    const Currency e = Currency::FromDouble(HeikinTekichuRitsu[1] * TanshoRitsuGensanKeisu.ToDouble());
+    const Currency e = Currency::FromProduct(HeikinTekichuRitsu[1], TanshoRitsuGensanKeisu);
     for (int i = 1; i <= t; ++i) {
         const double r = JidoTanshoRitsu[i - 1];
         TMemberInfo& m = Members[i];
@@ -379,7 +379,7 @@ void TRace::ChoseiTanshoRitsu(int32_t kind) {
             if (c.TanshoRitsuChoseiOption == 1)
                 w = Currency::FromRaw(RoundHalfEven(r * Currency::Scale - static_cast<double>(e.Raw)));
             else
-                w = Currency::FromDouble(r * c.TanshoRitsuGosaHosei.ToDouble());
+                w = Currency::FromProduct(r, c.TanshoRitsuGosaHosei);
             if (w < c.MinTanshoRitsu) w = c.MinTanshoRitsu;
         }
         m.TanshoRitsu[kind] = w;
@@ -579,7 +579,7 @@ void CalcTekichuRitsuCore(TRace& race, int32_t kind, int kakeshiki) {
 void AdjustBetType(TRace& race, int type, int option, Currency keisu) {
     if (option != 1 && option != 2) return;
     const Currency d =
-        option == 1 ? Currency::FromDouble(race.HeikinTekichuRitsu[type] * keisu.ToDouble()) : Currency{};
+        option == 1 ? Currency::FromProduct(race.HeikinTekichuRitsu[type], keisu) : Currency{};
     ForEachCell(race.KumibanTable, type, Runners(race), [&](TKumibanCell& c) {
         if (c.TekichuRitsu.Raw == 0) return;
         Currency v = option == 1 ? c.TekichuRitsu - d : MulCurrency(c.TekichuRitsu, keisu);
