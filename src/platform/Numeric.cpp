@@ -35,6 +35,33 @@ Currency Currency::FromInt(int64_t yen) { return FromRaw(CheckedMul<int64_t>(yen
 
 Currency Currency::FromDouble(double v) { return FromRaw(RoundHalfEven(v * Scale)); }
 
+Currency Currency::FromProduct(double value, Currency coefficient) {
+    if (!std::isfinite(value)) throw EIntOverflow();
+    if (value == 0 || coefficient.Raw == 0) return {};
+    // value = mantissa x 2^exponent with a 53-bit integer mantissa; the raw
+    // result is mantissa x coefficient.Raw x 2^exponent.
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);
+    const auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    const __int128 product = static_cast<__int128>(mantissa) * coefficient.Raw;  // below 2^116 in magnitude
+    __int128 raw = 0;
+    if (exponent >= 0) {
+        if (exponent > 63) throw EIntOverflow();
+        const __int128 limit = static_cast<__int128>(std::numeric_limits<int64_t>::max()) >> exponent;
+        if (product > limit || product < -limit - 1) throw EIntOverflow();
+        raw = product * (static_cast<__int128>(1) << exponent);
+    } else if (exponent > -120) {
+        const int shift = -exponent;
+        raw = product >> shift;  // toward minus infinity, so the part left is never negative
+        const __int128 left = product - raw * (static_cast<__int128>(1) << shift);
+        const __int128 half = static_cast<__int128>(1) << (shift - 1);
+        if (left > half || (left == half && (raw & 1) != 0)) ++raw;
+    }  // else below 2^-4 in magnitude: 0
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) throw EIntOverflow();
+    return FromRaw(static_cast<int64_t>(raw));
+}
+
 std::string Currency::ToString() const {
     uint64_t mag = Raw < 0 ? static_cast<uint64_t>(-(Raw + 1)) + 1 : static_cast<uint64_t>(Raw);
     std::string s = std::to_string(mag / Scale);

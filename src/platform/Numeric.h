@@ -63,6 +63,10 @@ struct Currency {
     static constexpr Currency FromRaw(int64_t raw) { Currency c; c.Raw = raw; return c; }
     static Currency FromInt(int64_t yen);    // EIntOverflow beyond the range
     static Currency FromDouble(double v);    // half to even at the fourth decimal
+    // value x coefficient, formed exactly from the coefficient's raw integer
+    // and rounded half to even once: a coefficient taken through a double
+    // (0.5491 is 0.54910000000000003) would move exact halves off the tie.
+    static Currency FromProduct(double value, Currency coefficient);  // EIntOverflow beyond the range or NaN
     double ToDouble() const { return static_cast<double>(Raw) / Scale; }
     // Whole part toward zero.
     int64_t Trunc() const { return Raw / Scale; }

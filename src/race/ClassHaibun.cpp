@@ -78,9 +78,10 @@ int32_t THaibun::KintoHaraimodoshiHaibun(int32_t total) {
         }
 
         // The rest in 100-yen steps, each to the bet that would pay least with
-        // it (the first of equals). A part below 100 yen stays unspent.
+        // it (the first of equals). A part below 100 yen still takes a whole
+        // step, so the stakes add up to the total rounded up to 100.
         int64_t remainder = total - given;
-        while (remainder >= 100) {
+        while (remainder > 0) {
             int32_t best = -1;
             int64_t bestPayout = 0;
             for (int32_t i = 0; i < count; ++i) {

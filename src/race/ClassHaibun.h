@@ -1,7 +1,8 @@
 #pragma once
 // Equal-payout allocation: one total spread over a set of bets so that each
 // pays back about the same if it wins, every stake a multiple of 100 yen and
-// at least 100 yen. One object per allocation: Prepare, SetKaime per entry,
+// at least 100 yen; a total that is not a multiple of 100 is rounded up to
+// the next one. One object per allocation: Prepare, SetKaime per entry,
 // KintoHaraimodoshiHaibun, then GetKingaku per entry. An index outside the
 // prepared entries throws ERangeError.
 #include <cstdint>

@@ -195,17 +195,14 @@ void AdjustTo100(const TRace& race, TDynArray<double>& rates, double gokei, doub
         if (d != before) continue;
         // No rate may move under the rules: step every rate, the lowest first
         // when lowering, the highest first when raising, until the total is
-        // 100. Whole sweeps are taken at once.
-        const int64_t sweeps = d / (Step * n);
-        if (sweeps > 0) {
-            const double by = 0.1 * static_cast<double>(sweeps);
-            for (int k = 0; k < n; ++k) r(k) = lower ? r(k) - by : r(k) + by;
-            d -= sweeps * Step * n;
-        }
-        for (int j = 0; j < n && d > 0; ++j) {
-            const int k = lower ? n - 1 - j : j;
-            r(k) = lower ? r(k) - 0.1 : r(k) + 0.1;
-            d -= Step;
+        // 100. One 0.1 at a time, as a sweep of several steps at once would
+        // leave other last bits in the rates.
+        while (d > 0) {
+            for (int j = 0; j < n && d > 0; ++j) {
+                const int k = lower ? n - 1 - j : j;
+                r(k) = lower ? r(k) - 0.1 : r(k) + 0.1;
+                d -= Step;
+            }
         }
     }
     for (int k = 0; k < n; ++k) rates[e[static_cast<size_t>(k)].Runner - 1] = e[static_cast<size_t>(k)].Rate;
@@ -372,7 +369,7 @@ void TRace::ChoseiTanshoRitsu(int32_t kind) {
     const TConfig& c = Config();
     const bool hensoku = HensokuOn();
     const int t = Runners(*this);
-    const Currency e = Currency::FromDouble(HeikinTekichuRitsu[1] * TanshoRitsuGensanKeisu.ToDouble());
+    const Currency e = Currency::FromProduct(HeikinTekichuRitsu[1], TanshoRitsuGensanKeisu);
     for (int i = 1; i <= t; ++i) {
         const double r = JidoTanshoRitsu[i - 1];
         TMemberInfo& m = Members[i];
@@ -382,7 +379,7 @@ void TRace::ChoseiTanshoRitsu(int32_t kind) {
             if (c.TanshoRitsuChoseiOption == 1)
                 w = Currency::FromRaw(RoundHalfEven(r * Currency::Scale - static_cast<double>(e.Raw)));
             else
-                w = Currency::FromDouble(r * c.TanshoRitsuGosaHosei.ToDouble());
+                w = Currency::FromProduct(r, c.TanshoRitsuGosaHosei);
             if (w < c.MinTanshoRitsu) w = c.MinTanshoRitsu;
         }
         m.TanshoRitsu[kind] = w;
@@ -582,7 +579,7 @@ void CalcTekichuRitsuCore(TRace& race, int32_t kind, int kakeshiki) {
 void AdjustBetType(TRace& race, int type, int option, Currency keisu) {
     if (option != 1 && option != 2) return;
     const Currency d =
-        option == 1 ? Currency::FromDouble(race.HeikinTekichuRitsu[type] * keisu.ToDouble()) : Currency{};
+        option == 1 ? Currency::FromProduct(race.HeikinTekichuRitsu[type], keisu) : Currency{};
     ForEachCell(race.KumibanTable, type, Runners(race), [&](TKumibanCell& c) {
         if (c.TekichuRitsu.Raw == 0) return;
         Currency v = option == 1 ? c.TekichuRitsu - d : MulCurrency(c.TekichuRitsu, keisu);

@@ -108,6 +108,25 @@ TEST_F(HorseDb, TypedFieldsStoreByTheirColumnsConventions) {
     EXPECT_THROW(t.GetString("無い列"), EDatabaseError);
 }
 
+TEST_F(HorseDb, StoredTimesRoundToTheNearestSecondHalvesUp) {
+    const struct {
+        TDateTime Time;
+        const char* Raw;
+    } cases[] = {
+        {EncodeDateTime(2024, 6, 1, 10, 30, 0, 499), "text:2024-06-01 10:30:00"},
+        {EncodeDateTime(2024, 6, 1, 10, 30, 0, 500), "text:2024-06-01 10:30:01"},
+        {EncodeDateTime(2024, 6, 1, 10, 30, 0, 600), "text:2024-06-01 10:30:01"},
+        {EncodeDateTime(2024, 6, 1, 23, 59, 59, 500), "text:2024-06-02"},  // into the next day
+    };
+    int horse = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Raw);
+        NewHorse(++horse).SetDateTime("データ作成年月日", c.Time);
+        t.Post();
+        EXPECT_EQ(Raw("データ作成年月日", horse), c.Raw);
+    }
+}
+
 TEST_F(HorseDb, ValuesOutsideTheirColumnAreRefused) {
     NewHorse();
     struct TCase {

@@ -158,6 +158,36 @@ TEST_F(RunnerTable, MovesBothWaysAcrossEqualKeys) {
     EXPECT_EQ(t.GetString("馬名"), "r5");
 }
 
+TEST_F(RunnerTable, DeletingAMiddleRowMakesTheRowAfterItCurrent) {
+    const struct {
+        const char* Index;
+        const char* Deleted;
+        const char* After;
+        const char* Before;
+    } cases[] = {
+        {"SeisekiKey", "r1", "r4", "r9"},  // the next row of the same key
+        {"SeisekiKey", "r7", "r6", "r4"},
+        {"PrimaryKey", "r3", "r4", "r2"},
+        {"", "r5", "r6", "r4"},  // no index: insertion order
+    };
+    TTable t(db, "馬毎レース情報");
+    t.Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Index) + " " + c.Deleted);
+        t.SetIndexName(c.Index);
+        for (t.First(); !t.Eof() && t.GetString("馬名") != c.Deleted; t.Next()) {
+        }
+        ASSERT_EQ(t.GetString("馬名"), c.Deleted);
+        t.Delete();
+        EXPECT_EQ(t.GetString("馬名"), c.After);
+        EXPECT_FALSE(t.Eof());
+        EXPECT_FALSE(t.Bof());
+        t.Prior();
+        EXPECT_EQ(t.GetString("馬名"), c.Before);
+    }
+    EXPECT_EQ(t.RecordCount(), 6);
+}
+
 TEST_F(RunnerTable, RunnersOfOneRaceFromTheSeek) {
     TTable t(db, "馬毎レース情報", "PrimaryKey");
     t.Open();

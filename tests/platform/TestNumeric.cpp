@@ -41,6 +41,31 @@ TEST(Currency, MoneyComesOutAsAPersonComputesIt) {
     EXPECT_THROW(Currency::FromDouble(1e300), EIntOverflow);
 }
 
+TEST(Currency, ProductWithACoefficientRoundsTheExactValue) {
+    const struct {
+        double Value;
+        int64_t CoefficientRaw;
+        int64_t Raw;
+    } cases[] = {
+        {33.5, 5491, 183948},     // exactly 18.39485: the tie goes to even
+        {-33.5, 5491, -183948},
+        {33.5, 5493, 184016},     // 18.40155: the tie goes up to even
+        {6.25, 5000, 31250},
+        {0.1, 5, 1},              // the double 0.1 is a little above it: just past the tie
+        {0.1, 10000, 1000},
+        {5e-324, 10000, 0},
+        {1e14, 10000, 1000000000000000000LL},
+        {0x1p60, 1, 1LL << 60},
+        {0x1p62, -2, std::numeric_limits<int64_t>::min()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::FromProduct(c.Value, Currency::FromRaw(c.CoefficientRaw)).Raw, c.Raw) << c.Value;
+    EXPECT_THROW(Currency::FromProduct(1e300, Currency::FromRaw(1)), EIntOverflow);
+    EXPECT_THROW(Currency::FromProduct(1e15, Currency::FromRaw(10000)), EIntOverflow);
+    EXPECT_THROW(Currency::FromProduct(0x1p63, Currency::FromRaw(1)), EIntOverflow);
+    EXPECT_THROW(Currency::FromProduct(std::numeric_limits<double>::quiet_NaN(), Currency::FromRaw(1)), EIntOverflow);
+}
+
 TEST(Currency, TextForms) {
     struct {
         const char* Text;

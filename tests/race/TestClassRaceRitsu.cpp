@@ -146,6 +146,14 @@ TEST_F(RaceRitsuTest, WinRateSettingsAndTheCourseFormula) {
     Config->TanshoRitsuKeisu4_3 = 150;
     EXPECT_EQ(Race->CalcTanshoRitsuJido(Texts({60, 55, 50, 45, 30}), 3), RaceOk);
     EXPECT_EQ(Jido(), Pcts({20.0, 20.0, 20.0, 20.0, 20.0}));
+    // Five equal starters all at the minimum 30.0 take a hundred sweeps, each
+    // rate lowered by 0.1 at a time: the rates carry the last bits of a
+    // hundred steps, not those of 30 - 10.
+    EXPECT_EQ(Race->CalcTanshoRitsuJido(Texts({50, 50, 50, 50, 50}), 3), RaceOk);
+    double stepwise = 30.0;
+    for (int i = 0; i < 100; ++i) stepwise -= 0.1;
+    ASSERT_NE(stepwise, 20.0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Race->JidoTanshoRitsu[i], stepwise) << i;
     Config->TanshoRitsuKeisu4_3 = 10;
 
     // Exponent 0: every rate 0.
@@ -267,6 +275,36 @@ TEST_F(RaceRitsuTest, WinRateCorrectionOptions) {
             EXPECT_EQ(Race->Members[i].RawTanshoRitsu[2], Pct(Race->JidoTanshoRitsu[i - 1]));
         }
     }
+}
+
+// 33.5 x 0.5491 is exactly 18.39485, a tie at the fourth decimal that goes to
+// the even 18.3948; through a double of the coefficient it came out 18.3949.
+TEST_F(RaceRitsuTest, CorrectionsKeepExactHalvesOnTheTie) {
+    Field(2);
+    Race->JidoTanshoRitsu.Resize(2);
+    Race->JidoTanshoRitsu[0] = 50.0;
+    Race->JidoTanshoRitsu[1] = 33.5;
+    Race->HeikinTekichuRitsu[1] = 33.5;
+    Race->TanshoRitsuGensanKeisu = Pct(0.5491);
+    Config->TanshoRitsuGosaHosei = Pct(0.5491);
+    Config->TanshoRitsuChoseiOption = 1;
+    Race->ChoseiTanshoRitsu(0);
+    EXPECT_EQ(Race->Members[1].TanshoRitsu[0], Raw(500000 - 183948));
+    Config->TanshoRitsuChoseiOption = 2;
+    Race->ChoseiTanshoRitsu(0);
+    EXPECT_EQ(Race->Members[2].TanshoRitsu[0], Raw(183948));
+
+    // The hit-rate subtraction: the same product taken off every cell.
+    WinRates({50, 30, 20});
+    Race->CalcWakuAndHeikinTekichuRitsu();
+    Race->HeikinTekichuRitsu[1] = 33.5;
+    Race->CalcTekichuRitsu(0, 1, 1, Pct(0.5491), Currency{});
+    EXPECT_EQ(Race->KumibanTable.Tansho[1].TekichuRitsu, Raw(500000 - 183948));
+    EXPECT_EQ(Race->KumibanTable.Tansho[2].TekichuRitsu, Raw(300000 - 183948));
+    Config->TekichuRitsuChoseiOptionTANSHO = 1;
+    Race->DenmaGensanKeisu[1] = Pct(0.5491);
+    Race->CalcTekichuRitsuDenma(0);
+    EXPECT_EQ(Race->KumibanTable.Tansho[3].TekichuRitsu, Raw(200000 - 183948));
 }
 
 // ---- Hit rates --------------------------------------------------------------

@@ -42,8 +42,11 @@ TEST_F(HaibunTest, EqualPayoutCases) {
         {{2.0, 2.0, 2.0}, 1000, {400, 300, 300}},
         // Odds x10 work the same.
         {{20.0, 40.0}, 1200, {800, 400}},
-        // A total that is not a multiple of 100 is never overspent.
-        {{2.0, 4.0}, 1250, {800, 400}},
+        // A total that is not a multiple of 100: the last step still hands out
+        // a whole 100 yen, so the stakes add up to the total rounded up.
+        {{2.0, 4.0}, 1250, {900, 400}},
+        {{1.0}, 66823, {66900}},
+        {{1.0, 1.0, 1.0}, 66823, {22300, 22300, 22300}},
         // No bet can take another 100 yen below the payout limit: the rest stays.
         {{200000000.0, 200000000.0}, 10100, {5000, 5000}},
     };
@@ -69,6 +72,8 @@ TEST_F(HaibunTest, RefusalsAreLoggedAndLeaveTheStakes) {
         {{}, 1000, -900, "配分すべき買い目がありません"},
         // Odds beyond what a payout can be computed from.
         {{1e9, 1e9, 1e9}, 1000, -999, "資金配分例外エラー"},
+        // Only the step for the 50 yen below 100 meets the payout it cannot compute.
+        {{3e8}, 250, -999, "資金配分例外エラー"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Content);

@@ -226,6 +226,25 @@ TEST_F(TohyoKaime, IpatSendStopsAtTheFirstBatchThatBuysNothing) {
     EXPECT_TRUE(Log->ShowDialog);
 }
 
+TEST_F(TohyoKaime, ASendOfExactlyTheLimitGoesOutWhole) {
+    for (TSimService service : {TSimService::Ipat, TSimService::Rakuten}) {
+        Sim->Account(service).Gendogaku = 1000000;
+        Sim->Account(service).KonyuKanouKensu = 10000;
+    }
+    EXPECT_EQ(K.ExecIpatBet(Tanshos(2700), EncodeDate(2024, 6, 2)), 0);
+    EXPECT_EQ(Calls(*Sim, TSimService::Ipat), std::vector<std::string>(54, "IPATBet:50:0"));
+    EXPECT_EQ(K.Kekka[53].Konyu, 5000);
+    std::vector<std::string> nar(3000, NarTansho(1));
+    EXPECT_EQ(K.ExecRakutenBet(nar, EncodeDate(2024, 6, 1)), 0);
+    std::vector<std::string> votes;
+    for (const std::string& call : Calls(*Sim, TSimService::Rakuten))
+        if (call.starts_with("Vote:")) votes.push_back(call);
+    EXPECT_EQ(votes, std::vector<std::string>(60, "Vote:50:0"));
+    EXPECT_EQ(K.Kekka[59].Konyu, 5000);
+    EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 5700u);
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
 TEST_F(TohyoKaime, ASendTooLargeSendsNothing) {
     EXPECT_EQ(K.ExecIpatBet(Tanshos(2701), EncodeDate(2024, 6, 2)), TTohyoKaime::ListFull);
     std::vector<std::string> nar(3001, NarTansho(1));

@@ -114,9 +114,9 @@ TEST_F(ShushiKanri, LinesAreSettledAgainstThePayoutRow) {
                   {"単勝払戻馬番1", "03"}, {"単勝払戻払戻金1", 500}, {"単勝払戻馬番2", "07"}, {"単勝払戻払戻金2", 650},
                   {"枠連払戻組番1", "23"}, {"枠連払戻払戻金1", 1200},
                   {"3連単払戻組番1", "030712"}, {"3連単払戻払戻金1", 2500000}});
-    // Race 6: horse 7 scratched, 馬連 refunded on it.
-    AddHaito(6, {{"登録頭数", 16}, {"返還フラグ　馬連", 1}, {"返還馬番情報7", 1},
-                 {"馬連払戻組番1", "0102"}, {"馬連払戻払戻金1", 800}});
+    // Race 6: horse 7 scratched, 単勝, 馬連 and 馬単 refunded on it.
+    AddHaito(6, {{"登録頭数", 16}, {"返還フラグ　単勝", 1}, {"返還フラグ　馬連", 1}, {"返還フラグ　馬単", 1},
+                 {"返還馬番情報7", 1}, {"馬連払戻組番1", "0102"}, {"馬連払戻払戻金1", 800}});
 
     struct Case {
         std::string line;
@@ -131,6 +131,9 @@ TEST_F(ShushiKanri, LinesAreSettledAgainstThePayoutRow) {
         {Line(11, 1, "0", {Empty, Empty, Empty}, 1), "1,100,1,0,0,0,0", "method 0 covering nothing"},
         {Line(6, 4, "2", {Mask({1, 2, 7}), Empty, Empty}, 1), "3,300,1,1,800,2,200", "馬連 refunds per pair"},
         {Line(12, 4, "2", {Mask({1, 2, 7}), Empty, Empty}, 3), "3,900,0,0,0,0,0", "unpaid race"},
+        {Line(6, 1, "0", {Mask({3}), Empty, Empty}, 1), "1,100,1,0,0,0,0", "単勝 beside the scratched runner"},
+        {Line(6, 1, "0", {Mask({7}), Empty, Empty}, 2), "1,200,1,0,0,1,200", "単勝 on the scratched runner"},
+        {Line(6, 6, "2", {Mask({2, 7}), Empty, Empty}, 1), "2,200,1,0,0,2,200", "馬単 BOX: both orders refunded"},
     };
     TShushiKanri s(Race);
     for (const Case& c : cases) EXPECT_EQ(Result(s.JudgeTekichu(c.line)), c.result) << c.what;
