@@ -480,11 +480,12 @@ TEST_F(MainRoad, FromAFreshFolderToTheSettledTickets) {
 
         const size_t boxesBefore = Ui.Boxes.size();
         navi->btnTohyo->click();
-        // Here the simulated IPAT is to confirm the bought tickets in an
-        // information box (answered with OK, as no answer is queued): assert
-        // its text from Ui.Boxes[boxesBefore] on once it is there.
-        for (size_t i = boxesBefore; i < Ui.Boxes.size(); ++i)
-            EXPECT_EQ(Ui.Boxes[i].Icon, TMsgIcon::Information) << Cp932ToUtf8(Ui.Boxes[i].Text);
+        // The simulated IPAT confirms the purchase in one box, as the service would.
+        ASSERT_EQ(Ui.Boxes.size(), boxesBefore + 1);
+        const std::string receipt = Ui.Boxes[boxesBefore].Text;
+        EXPECT_EQ(Ui.Boxes[boxesBefore].Icon, TMsgIcon::Information);
+        for (const std::string part : {"投票を受け付けました", "件数：2件", "金額：600円", "受付番号："})
+            EXPECT_NE(receipt.find(part), std::string::npos) << Cp932ToUtf8(receipt);
         navi->btnGetPatZandaka->click();
         EXPECT_EQ(Amount(Text(navi->txtPatKonyuKingaku->text())), before + total);
         EXPECT_EQ(VotingServices->Simulator()->Account(TSimService::Ipat).Konyu, before + total);

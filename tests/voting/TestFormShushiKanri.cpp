@@ -167,7 +167,7 @@ TEST_F(BetHistoryWindow, DamagedVoteLogIsToldOnce) {
     form->edtDD1->setText("2");
     form->btnKensaku->click();
     EXPECT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(form->grdRace->rowCount(), 2);
+    EXPECT_EQ(Rows(form->grdRace), 2);
 }
 
 TEST_F(BetHistoryWindow, DetailModeAndTheGoingList) {
