@@ -100,6 +100,7 @@ TDenmaHooks DefaultDenmaHooks() {
 TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     setObjectName(QStringLiteral("frmDenma"));
     setWindowTitle(Q(TDenmaPresenter::Caption));
+    SetOwnCaption(this, TDenmaPresenter::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
     frmDenma = this;  // one instance; the pointer clears itself when the card goes
 
@@ -324,7 +325,6 @@ void TfrmDenma::FormCreate() {
         grids_->SetupCommentGrid();
         grids_->SetupChokyoGrid();
         KitaichiTab().RestoreSettings();
-        if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         grids_->SetupColumns();
         created_ = true;
     } catch (const std::exception& e) {
@@ -362,6 +362,15 @@ void TfrmDenma::closeEvent(QCloseEvent* event) {
     }
     if (!closed_) FormClose();
     event->accept();
+}
+
+void TfrmDenma::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // Placed once shown, when the MDI frame holds the card: created, the card
+    // has no frame yet to take the stored size and the maximised state.
+    if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
 }
 
 void TfrmDenma::resizeEvent(QResizeEvent* event) {
@@ -608,9 +617,7 @@ public:
         return 0;
     }
     void ShowCard() override {
-        QWidget* frame = Card->parentWidget() ? Card->parentWidget() : Card.data();
-        frame->show();
-        frame->raise();
+        ShowChildFrame(Card);
         Card->setFocus();
     }
 };

@@ -314,6 +314,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -330,6 +331,7 @@ private:
     TCoursePicture* coursePicture_ = nullptr;
     TDenmaKitaichiTab* kitaichiTab_ = nullptr;
     bool created_ = false;
+    bool placed_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;
     std::unique_ptr<TDenmaAlarm> alarm_;
