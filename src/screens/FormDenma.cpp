@@ -131,6 +131,10 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     topLayout->setContentsMargins(2, 2, 2, 2);
     cboSisuCode = new QComboBox(pnlMainTop);
     cboSisuCode->setObjectName(QStringLiteral("cboSisuCode"));
+    // Filled after the card is first shown: sized by a product name's length
+    // rather than by the empty list.
+    cboSisuCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboSisuCode->setMinimumContentsLength(12);
     cboTanshoRitsuKeisan = new QComboBox(pnlMainTop);
     cboTanshoRitsuKeisan->setObjectName(QStringLiteral("cboTanshoRitsuKeisan"));
     topLayout->addWidget(cboSisuCode);
@@ -199,6 +203,9 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     btnOddsGet = MakeButton(pnlBottom, bottomLayout, "btnOddsGet", "ｵｯｽﾞ取得");
     btnSokuhoGet = MakeButton(pnlBottom, bottomLayout, "btnSokuhoGet", "速報取得");
     btnClose = MakeButton(pnlBottom, bottomLayout, "btnClose", "閉じる");
+    for (QPushButton* b : {btnRacingViewer, btnDisplayOdds, btnGetSisu, btnCallFormSeiseki, btnOddsGet, btnSokuhoGet,
+                           btnClose})
+        bottomLayout->setStretchFactor(b, 1);
     root->addWidget(pnlBottom);
 
     stbDenma = new QStatusBar(this);
@@ -380,11 +387,15 @@ void TfrmDenma::resizeEvent(QResizeEvent* event) {
 
 void TfrmDenma::ArrangeControls() {
     try {
+        // The widths that follow the card's width are the most the buttons
+        // take: a fixed width would make the card's minimum follow its own
+        // width, so that a maximised card could never shrink again.
         const int w = TDenmaPresenter::StandardButtonWidth(width());
         for (QPushButton* b : {btnGetSisu, btnDisplayOdds, btnRacingViewer, btnCallFormSeiseki, btnOddsGet,
                                btnSokuhoGet, btnClose, btnTohyo1, btnTohyo2})
-            b->setFixedWidth(w);
-        btnUmabanCheck->setFixedWidth(TDenmaPresenter::UmabanCheckWidth(width()));
+            b->setMaximumWidth(w);
+        pnlTohyo2Kakeshiki->setMaximumWidth(std::max(w, cboKakeshiki->minimumSizeHint().width()));
+        btnUmabanCheck->setMaximumWidth(TDenmaPresenter::UmabanCheckWidth(width()));
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - フッター幅調整", e.what(), "");
     }

@@ -293,6 +293,7 @@ public:
     QPushButton* btnTohyo1;
     QPushButton* btnTohyo2;
     QComboBox* cboKakeshiki;
+    QWidget* pnlTohyo2Kakeshiki;  // btnTohyo2 and cboKakeshiki in one place
     QComboBox* cboHoshiki;
     QCheckBox* chkMulti;
     QLineEdit* edtPackTensu;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <set>
 
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
@@ -112,6 +116,56 @@ TEST_F(FormDenma, CloseWhileBusyWaitsForTheStep) {
     card->ReloadRace();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(card.isNull());
+}
+
+// Maximised in the MDI area of a 1366 x 768 screen, on every page and in
+// every method of the voting bar, the card asks for the same width and no
+// more than the area has; at that width the right panel and every button
+// lie inside the card, the grids scrolling inside themselves.
+TEST_F(FormDenma, FitsANarrowScreenInEveryVotingMethod) {
+    constexpr int kScreenWidth = 1366;
+    QMdiArea area;
+    area.resize(kScreenWidth, 690);
+    area.show();
+    ChildWindowHooks().AddMdiChild = [&](QWidget* form) { area.addSubWindow(form)->show(); };
+    Config->ChildFormMaximize = true;
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    ChildWindowHooks().AddMdiChild(card);
+    card->SetRaceKeyCount(3);
+    for (int i = 0; i < 3; ++i) card->SetRaceKey(i, "05", "1540", static_cast<uint8_t>(10 + i), EncodeDate(2024, 6, 2));
+    card->ShowRace(1);  // 前 and 次 both shown
+    QMdiSubWindow* sub = area.subWindowList().at(0);
+    ASSERT_TRUE(sub->isMaximized());
+    const int frame = sub->width() - card->width();
+
+    std::set<int> widths;
+    for (int page : {PageMain, PageKitaichi, PageHojo}) {
+        card->pagDenma->setCurrentIndex(page);
+        for (int method = 0; method < card->cboHoshiki->count(); ++method) {
+            card->cboHoshiki->setCurrentIndex(method);
+            card->cboHoshikiChange();
+            const int width = card->minimumSizeHint().width();
+            EXPECT_LE(width + frame, kScreenWidth) << "page " << page << ", method " << method;
+            widths.insert(width);
+        }
+    }
+    EXPECT_EQ(widths.size(), 1u);
+
+    card->pagDenma->setCurrentIndex(PageMain);
+    card->cboHoshiki->setCurrentIndex(0);
+    card->cboHoshikiChange();
+    QApplication::processEvents();
+    ASSERT_LE(card->width(), kScreenWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{card->pnlRaceInfo, card->btnPrior, card->btnNext,
+                                                       card->btnClose, card->btnSokuhoGet, card->btnRacingViewer,
+                                                       card->btnTohyo1, card->btnTohyo2, card->cboHoshiki}) {
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(card->rect().contains(QRect(w->mapTo(card.data(), QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(card->grdDenmaMain->horizontalScrollBar()->isVisible());  // the past races scroll in the grid
+    ChildWindowHooks() = TChildWindowHooks{};
+    delete card;
 }
 
 }  // namespace
