@@ -1,9 +1,17 @@
 #include "app/UnitChildPlacementQt.h"
 
+#include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QVariant>
 #include <QWidget>
 
 #include "app/ClassConfig.h"
+#include "platform/TextQt.h"
+
+namespace {
+const char* const kOwnCaption = "ownCaption";
+}  // namespace
 
 QWidget* ChildFrame(QWidget* form) {
     if (!form) return nullptr;
@@ -21,12 +29,23 @@ void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width) {
     if (gConfig && gConfig->ChildFormMaximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
+// What the MDI frame adds around the window, known before it is shown (the
+// window's own size follows only once it is).
+QMargins FrameMargins(const QMdiSubWindow* sub) {
+    QMargins m = sub->contentsMargins();
+    if (sub->layout()) m += sub->layout()->contentsMargins();
+    return m;
+}
+
 void FitFrameTo(QWidget* form, QSize size) {
     QWidget* frame = ChildFrame(form);
     if (!frame) return;
-    // The frame's own size is what the window falls short of after the first resize.
-    frame->resize(size);
-    if (frame != form) frame->resize(size + (size - form->size()));
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    if (!sub) {
+        frame->resize(size);
+        return;
+    }
+    if (!sub->isMaximized()) sub->resize(size.grownBy(FrameMargins(sub)));
 }
 
 void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width) {
@@ -34,11 +53,11 @@ void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width) {
         height = width = 0;
         return;
     }
-    QWidget* frame = ChildFrame(form);
-    if (!frame) return;
-    FitFrameTo(form, QSize(width, height));
-    height = frame->height();
-    width = frame->width();
+    auto* sub = qobject_cast<QMdiSubWindow*>(ChildFrame(form));
+    if (!sub) return;
+    const QMargins m = FrameMargins(sub);
+    height += m.top() + m.bottom();
+    width += m.left() + m.right();
 }
 
 void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width) {
@@ -50,4 +69,27 @@ void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width) {
         width = frame->width();
     }
     if (gConfig) gConfig->ChildFormMaximize = maximized;
+}
+
+void ShowChildFrame(QWidget* form) {
+    QWidget* frame = ChildFrame(form);
+    if (!frame) return;
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    form->show();
+    frame->raise();
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) area->setActiveSubWindow(sub);
+}
+
+void SetOwnCaption(QWidget* form, const std::string& caption) {
+    if (form) form->setProperty(kOwnCaption, Cp932ToQString(caption));
+}
+
+QString ChildMenuText(const QWidget* form) {
+    if (!form) return {};
+    const QString own = form->property(kOwnCaption).toString();
+    const QString title = form->windowTitle();
+    if (own.isEmpty() || own == title) return title;
+    return own + QStringLiteral(" - ") + title;
 }

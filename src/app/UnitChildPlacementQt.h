@@ -4,8 +4,10 @@
 // is set; closing stores the size only in the normal state and the
 // maximised state always.
 #include <cstdint>
+#include <string>
 
 class QSize;
+class QString;
 class QWidget;
 
 // The frame that places the form: its MDI sub-window when it has one.
@@ -13,9 +15,19 @@ QWidget* ChildFrame(QWidget* form);
 void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width);
 void SaveChildPlacement(QWidget* form, int32_t& height, int32_t& width);
 
-// Sizes the frame so that the window inside it gets `size`.
+// Sizes the frame so that the window inside it gets `size` (a window without
+// a layout gives its frame nothing to size by); not while it is maximised.
 void FitFrameTo(QWidget* form, QSize size);
 // A size stored as the window's own (height and width both set) becomes its
 // frame's, the frame's margins added; with either of them 0 the window took
 // its design size, so both become 0.
 void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width);
+
+// A window just opened or asked for again: restored when minimised, shown,
+// raised and made the active child of its MDI area.
+void ShowChildFrame(QWidget* form);
+
+// A child whose caption turns into the title of its race keeps its own name
+// for the window menu, which then names it by both.
+void SetOwnCaption(QWidget* form, const std::string& caption);
+QString ChildMenuText(const QWidget* form);

@@ -318,6 +318,7 @@ void TDenmaKitaichi::ShowKitaichiTohyo() {
             if (shown) g.SetColWidth(s + OfHyouka, hyouka);
             g.SetColWidth(HiddenRateCol(k), 0);
         }
+        view_.FitColumns();
         view_.SetTanFukuPanel(Displayed(1) || Displayed(2),
                               settings_.HyoukachiVisible ? TanFukuWidth : TanFukuNarrowWidth);
         for (uint8_t k = 1; k <= 8; ++k) view_.SetKakeshikiEnabled(k, Displayed(k) && race_.IsHatsubai(k));

@@ -83,6 +83,9 @@ public:
     virtual void FocusTotalKingaku() = 0;
     // Cells changed outside a refill (clicks, extraction).
     virtual void RepaintGrids() {}
+    // After a refill: every shown column at least as wide as its widest
+    // text, so that no number loses its leading digits.
+    virtual void FitColumns() {}
     // nullptr when no panel is installed: every row then passes.
     virtual TKitaichiJokenPanel* JokenPanel() = 0;
 };

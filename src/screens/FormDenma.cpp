@@ -100,6 +100,7 @@ TDenmaHooks DefaultDenmaHooks() {
 TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     setObjectName(QStringLiteral("frmDenma"));
     setWindowTitle(Q(TDenmaPresenter::Caption));
+    SetOwnCaption(this, TDenmaPresenter::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
     frmDenma = this;  // one instance; the pointer clears itself when the card goes
 
@@ -130,6 +131,10 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     topLayout->setContentsMargins(2, 2, 2, 2);
     cboSisuCode = new QComboBox(pnlMainTop);
     cboSisuCode->setObjectName(QStringLiteral("cboSisuCode"));
+    // Filled after the card is first shown: sized by a product name's length
+    // rather than by the empty list.
+    cboSisuCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboSisuCode->setMinimumContentsLength(12);
     cboTanshoRitsuKeisan = new QComboBox(pnlMainTop);
     cboTanshoRitsuKeisan->setObjectName(QStringLiteral("cboTanshoRitsuKeisan"));
     topLayout->addWidget(cboSisuCode);
@@ -198,6 +203,9 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     btnOddsGet = MakeButton(pnlBottom, bottomLayout, "btnOddsGet", "ｵｯｽﾞ取得");
     btnSokuhoGet = MakeButton(pnlBottom, bottomLayout, "btnSokuhoGet", "速報取得");
     btnClose = MakeButton(pnlBottom, bottomLayout, "btnClose", "閉じる");
+    for (QPushButton* b : {btnRacingViewer, btnDisplayOdds, btnGetSisu, btnCallFormSeiseki, btnOddsGet, btnSokuhoGet,
+                           btnClose})
+        bottomLayout->setStretchFactor(b, 1);
     root->addWidget(pnlBottom);
 
     stbDenma = new QStatusBar(this);
@@ -324,7 +332,6 @@ void TfrmDenma::FormCreate() {
         grids_->SetupCommentGrid();
         grids_->SetupChokyoGrid();
         KitaichiTab().RestoreSettings();
-        if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
         grids_->SetupColumns();
         created_ = true;
     } catch (const std::exception& e) {
@@ -364,6 +371,15 @@ void TfrmDenma::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TfrmDenma::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // Placed once shown, when the MDI frame holds the card: created, the card
+    // has no frame yet to take the stored size and the maximised state.
+    if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
+}
+
 void TfrmDenma::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (created_) ArrangeControls();
@@ -371,11 +387,15 @@ void TfrmDenma::resizeEvent(QResizeEvent* event) {
 
 void TfrmDenma::ArrangeControls() {
     try {
+        // The widths that follow the card's width are the most the buttons
+        // take: a fixed width would make the card's minimum follow its own
+        // width, so that a maximised card could never shrink again.
         const int w = TDenmaPresenter::StandardButtonWidth(width());
         for (QPushButton* b : {btnGetSisu, btnDisplayOdds, btnRacingViewer, btnCallFormSeiseki, btnOddsGet,
                                btnSokuhoGet, btnClose, btnTohyo1, btnTohyo2})
-            b->setFixedWidth(w);
-        btnUmabanCheck->setFixedWidth(TDenmaPresenter::UmabanCheckWidth(width()));
+            b->setMaximumWidth(w);
+        pnlTohyo2Kakeshiki->setMaximumWidth(std::max(w, cboKakeshiki->minimumSizeHint().width()));
+        btnUmabanCheck->setMaximumWidth(TDenmaPresenter::UmabanCheckWidth(width()));
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - フッター幅調整", e.what(), "");
     }
@@ -608,9 +628,7 @@ public:
         return 0;
     }
     void ShowCard() override {
-        QWidget* frame = Card->parentWidget() ? Card->parentWidget() : Card.data();
-        frame->show();
-        frame->raise();
+        ShowChildFrame(Card);
         Card->setFocus();
     }
 };

@@ -293,6 +293,7 @@ public:
     QPushButton* btnTohyo1;
     QPushButton* btnTohyo2;
     QComboBox* cboKakeshiki;
+    QWidget* pnlTohyo2Kakeshiki;  // btnTohyo2 and cboKakeshiki in one place
     QComboBox* cboHoshiki;
     QCheckBox* chkMulti;
     QLineEdit* edtPackTensu;
@@ -314,6 +315,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -330,6 +332,7 @@ private:
     TCoursePicture* coursePicture_ = nullptr;
     TDenmaKitaichiTab* kitaichiTab_ = nullptr;
     bool created_ = false;
+    bool placed_ = false;
     bool closeWanted_ = false;
     bool closed_ = false;
     std::unique_ptr<TDenmaAlarm> alarm_;

@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/ClassConfig.h"
 #include "app/KeyFilterQt.h"
@@ -375,8 +377,37 @@ void TDenmaKitaichiTab::SetGridsVisible(bool visible) {
     for (TRichGrid* g : {grdKitaichiTansho, grdKitaichiFukusho, grdKitaichiRensho}) g->setVisible(visible);
 }
 void TDenmaKitaichiTab::SetTanFukuPanel(bool visible, int width) {
-    pnlTanFuku->setFixedWidth(width);
+    // Widened columns widen the panel: the two grids show every column.
+    int columns = 0;
+    const TGridCells& cells = grdKitaichiTansho->Cells();
+    for (int c = 0; c < cells.ColCount(); ++c) columns += cells.ColWidth(c);
+    const int needed = columns + 2 * grdKitaichiTansho->frameWidth() +
+                       grdKitaichiTansho->verticalScrollBar()->sizeHint().width();
+    pnlTanFuku->setFixedWidth(std::max(width, needed));
     pnlTanFuku->setVisible(visible);
+}
+
+void TDenmaKitaichiTab::FitColumns() {
+    // 単勝 and 複勝 share the panel and their columns, so they share the widths.
+    auto widest = [](const TRichGrid* g, int col) {
+        const TGridCells& cells = g->Cells();
+        int w = 0;
+        for (int r = 0; r < cells.RowCount(); ++r)
+            if (cells.SpanOf(col, r).Cols == 1 && !cells.Text(col, r).empty()) w = std::max(w, g->ContentWidth(col, r));
+        return w;
+    };
+    TGridCells& tansho = grdKitaichiTansho->Cells();
+    TGridCells& fukusho = grdKitaichiFukusho->Cells();
+    for (int c = 0; c < tansho.ColCount() && c < fukusho.ColCount(); ++c) {
+        if (tansho.ColWidth(c) <= 0 && fukusho.ColWidth(c) <= 0) continue;
+        const int w = std::max({tansho.ColWidth(c), fukusho.ColWidth(c), widest(grdKitaichiTansho, c),
+                                widest(grdKitaichiFukusho, c)});
+        tansho.SetColWidth(c, w);
+        fukusho.SetColWidth(c, w);
+    }
+    TGridCells& rensho = grdKitaichiRensho->Cells();
+    for (int c = 0; c < rensho.ColCount(); ++c)
+        if (rensho.ColWidth(c) > 0) rensho.SetColWidth(c, std::max(rensho.ColWidth(c), widest(grdKitaichiRensho, c)));
 }
 uint8_t TDenmaKitaichiTab::HaibunType() const {
     if (radKitaichiHaibunTekichuRitsu->isChecked()) return KitaichiHaibunTekichuRitsu;

@@ -73,6 +73,7 @@ public:
     void SetTekichuRitsuTotals(const std::string& gensanAri, const std::string& gensanNashi) override;
     void SetGridsVisible(bool visible) override;
     void SetTanFukuPanel(bool visible, int width) override;
+    void FitColumns() override;
     uint8_t HaibunType() const override;
     std::string TankaText() const override;
     std::string TotalKingakuText() const override;

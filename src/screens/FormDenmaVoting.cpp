@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,21 +105,48 @@ void TfrmDenma::CreateVotingBar(QLayout* bottom, QLayout* top) {
     edtPackTensu->setFixedWidth(48);
     lblPackTensu = new QLabel(Q("点"), pnlBottom);
     lblPackTensu->setObjectName(QStringLiteral("lblPackTensu"));
+    cboKakeshiki->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboKakeshiki->setMinimumContentsLength(4);
+    // 投票→ and the bet type take turns in one place, as 通常 and the other
+    // methods do; every control of the bar keeps its room while hidden, so
+    // that the card's width is the same in every method and on every page.
+    auto* slot = pnlTohyo2Kakeshiki = new QWidget(pnlBottom);
+    slot->setObjectName(QStringLiteral("pnlTohyo2Kakeshiki"));
+    auto* slotLayout = new QGridLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(btnTohyo2, 0, 0, Qt::AlignVCenter);
+    slotLayout->addWidget(cboKakeshiki, 0, 0);
     int at = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnTohyo1, btnTohyo2, cboKakeshiki, cboHoshiki, chkMulti,
-                                                       edtPackTensu, lblPackTensu})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnTohyo1, slot, cboHoshiki, chkMulti, edtPackTensu, lblPackTensu})
         bar->insertWidget(at++, w);
+    bar->setStretchFactor(btnTohyo1, 1);
+    bar->setStretchFactor(slot, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnTohyo1, btnTohyo2, cboKakeshiki, cboHoshiki, chkMulti,
+                                                       edtPackTensu, lblPackTensu}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
-    // The filter rows of 馬番ﾁｪｯｸ after the product choices.
-    int pos = 2;
+    // The filter rows of 馬番ﾁｪｯｸ after the product choices, one under the
+    // other with their fields in line; a hidden row keeps its room.
+    auto* filters = new QWidget(pnlMainTop);
+    filters->setObjectName(QStringLiteral("pnlFilters"));
+    auto* filterLayout = new QVBoxLayout(filters);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(1);
+    topBar->insertWidget(2, filters);
+    int kitaichiLabelWidth = 0;
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
-        auto* row = new QWidget(pnlMainTop);
+        auto* row = new QWidget(filters);
         auto* l = new QHBoxLayout(row);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
         lblHeikinUma[k] = new QLabel(row);
         lblHeikinUma[k]->setObjectName(QString::fromLatin1(("lblHeikinUma" + n).c_str()));
+        // The widest of the column titles the rows are named after.
+        lblHeikinUma[k]->setFixedWidth(lblHeikinUma[k]->fontMetrics().horizontalAdvance(Q("相手")) + 4);
         cboTanRenFuku[k] = new QComboBox(row);
         cboTanRenFuku[k]->setObjectName(QString::fromLatin1(("cboTanRenFuku" + n).c_str()));
         for (const char* item : {"単率", "連率", "複率"}) cboTanRenFuku[k]->addItem(Q(item));
@@ -137,18 +165,31 @@ void TfrmDenma::CreateVotingBar(QLayout* bottom, QLayout* top) {
         l->addWidget(new QLabel(Q("平均的率 ×"), row));
         l->addWidget(edtHeikinTekichuRitsuKeisu[k]);
         l->addWidget(new QLabel(Q("以上"), row));
-        if (k == 0) l->addWidget(new QLabel(Q("単勝期待値"), row));
+        if (k == 0) {
+            auto* label = new QLabel(Q("単勝期待値"), row);
+            kitaichiLabelWidth = label->sizeHint().width();
+            l->addWidget(label);
+        } else {
+            l->addSpacing(kitaichiLabelWidth + l->spacing());
+        }
         l->addWidget(edtKitaichiFrom[k]);
         l->addWidget(new QLabel(Q("％以上"), row));
         l->addWidget(edtKitaichiTo[k]);
         l->addWidget(new QLabel(Q("％未満"), row));
+        l->addStretch();
+        QSizePolicy policy = row->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(policy);
         pnlFilterRows[k] = row;
-        topBar->insertWidget(pos++, row);
+        filterLayout->addWidget(row);
     }
     btnUmabanCheck = new QPushButton(Q("馬番ﾁｪｯｸ"), pnlMainTop);
     btnUmabanCheck->setObjectName(QStringLiteral("btnUmabanCheck"));
     btnUmabanCheck->setToolTip(Q("的中率調整オプション対象外"));
-    topBar->insertWidget(pos, btnUmabanCheck);
+    QSizePolicy umaban = btnUmabanCheck->sizePolicy();
+    umaban.setRetainSizeWhenHidden(true);
+    btnUmabanCheck->setSizePolicy(umaban);
+    topBar->insertWidget(3, btnUmabanCheck, 1);
 
     if (gConfig) {
         const TConfig& c = *gConfig;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/ClassConfig.h"
@@ -29,6 +30,8 @@ namespace {
 
 const char* const kCaption = "レース検索";
 const QSize kDesignedSize(720, 560);
+// The schedule's columns as designed; a longer text widens its column.
+const int kScheduleWidths[3] = {110, 300, 185};
 
 QString Q(const std::string& s) { return Cp932ToQString(s); }
 
@@ -97,7 +100,6 @@ TfrmRaceSearch::TfrmRaceSearch(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmRaceSearch"));
     setWindowTitle(Q(kCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMaximumSize(kDesignedSize);
 
     auto* root = new QVBoxLayout(this);
     pagRaceSearch = new QTabWidget(this);
@@ -124,11 +126,10 @@ TfrmRaceSearch::TfrmRaceSearch(QWidget* parent) : QWidget(parent) {
     c.SetFixedRows(1);
     c.SetFixedCols(0);
     const char* const headers[] = {"開催日", "競馬場", "重賞"};
-    const int widths[] = {110, 300, 185};
     for (int i = 0; i < 3; ++i) {
         c.Cell(i, 0).SetText(headers[i]);
         c.Cell(i, 0).Align = grdKaisaibiInfoGetAlignment(i, 0);
-        c.SetColWidth(i, widths[i]);
+        c.SetColWidth(i, kScheduleWidths[i]);
     }
     c.EndUpdate();
     page->addWidget(grdKaisaibiInfo, 1);
@@ -224,6 +225,10 @@ void TfrmRaceSearch::ShowSchedule() {
                 cell.SetText(rows[r][static_cast<size_t>(col)]);
                 cell.Align = grdKaisaibiInfoGetAlignment(col, static_cast<int>(r) + 1);
             }
+        for (int col = 0; col < 3; ++col) {
+            grdKaisaibiInfo->AutoSizeColumn(col);
+            c.SetColWidth(col, std::max(c.ColWidth(col), kScheduleWidths[col]));
+        }
         c.EndUpdate();
         if (SelectedRow() < 0) grdKaisaibiInfo->selectRow(1);
     } catch (const std::exception& e) {
@@ -322,7 +327,9 @@ void TfrmRaceSearch::showEvent(QShowEvent* event) {
     placed_ = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-        sub->setMaximumSize(kDesignedSize + (sub->size() - size()));
+        // Opened at its designed size; maximised with the other children it
+        // fills the area as they do.
+        if (!sub->isMaximized()) sub->resize(kDesignedSize.expandedTo(minimumSizeHint()) + (sub->size() - size()));
         sub->move(0, 0);
     }
 }

@@ -26,6 +26,7 @@
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/UnitChildWindowHooks.h"
 #include "app/UnitDBUtility.h"
 #include "app/UnitVotingServices.h"
@@ -515,9 +516,7 @@ QMdiSubWindow* TfrmMain::AddChild(QWidget* form) {
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(form->objectName());
     }
-    sub->show();
-    form->show();
-    mdiArea->setActiveSubWindow(sub);
+    ShowChildFrame(form);
     UpdateTileEnabled();
     return sub;
 }
@@ -530,9 +529,7 @@ QMdiSubWindow* TfrmMain::ShowChild(const char* formName, const std::function<QWi
         if (!sub) return nullptr;
     }
     if (atOrigin) sub->move(0, 0);
-    sub->show();
-    sub->raise();
-    mdiArea->setActiveSubWindow(sub);
+    ShowChildFrame(sub->widget());
     return sub;
 }
 
@@ -587,12 +584,13 @@ void TfrmMain::UpdateWindowMenu() {
     windowListSeparator_->setVisible(!list.isEmpty());
     for (int i = 0; i < list.size(); ++i) {
         QMdiSubWindow* sub = list[i];
-        QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        // The race card and the navigation both take the race's title.
+        QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(ChildMenuText(sub->widget())));
         a->setCheckable(true);
         a->setChecked(sub == mdiArea->activeSubWindow());
         QPointer<QMdiSubWindow> target(sub);
-        connect(a, &QAction::triggered, this, [this, target] {
-            if (target) mdiArea->setActiveSubWindow(target);
+        connect(a, &QAction::triggered, this, [target] {
+            if (target) ShowChildFrame(target->widget());
         });
     }
     UpdateTileEnabled();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "app/UnitChildPlacementQt.h"
 #include "app/UnitChildWindowHooks.h"
 #include "screens/FormDenma.h"
 #include "strategy/FormBakenNavi.h"
@@ -55,12 +56,7 @@ TfrmBakenNavi* FindOrCreateNavi(bool& created) {
     return navi;
 }
 
-void ShowNavi(TfrmBakenNavi* navi) {
-    QWidget* frame = navi->parentWidget() ? navi->parentWidget() : navi;
-    frame->show();
-    frame->raise();
-    navi->show();
-}
+void ShowNavi(TfrmBakenNavi* navi) { ShowChildFrame(navi); }
 
 void CallBakenNavi(const TDenmaNaviCall& call) {
     AttachCard();

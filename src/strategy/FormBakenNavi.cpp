@@ -85,6 +85,7 @@ std::string AmountText(int32_t v) { return v != 0 ? std::to_string(v) : std::str
 TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBakenNavi"));
     setWindowTitle(Q(TBakenNavi::Caption));
+    SetOwnCaption(this, TBakenNavi::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
     if (gErrorLog) gErrorLog->AddTagged(TBakenNavi::Caption, "起動");
 

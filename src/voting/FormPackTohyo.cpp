@@ -9,6 +9,7 @@
 
 #include "app/ClassErrorLog.h"
 #include "app/FormModal.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
 #include "platform/RichGridQt.h"
@@ -237,15 +238,15 @@ int32_t OpenPackTohyo(bool selected, const std::string& raceDate, const std::str
         auto* form = new TfrmPackTohyo();
         QWidget* main = FindMainForm();
         if (auto* area = main ? main->findChild<QMdiArea*>() : nullptr) {
+            const QSize designed = form->size();
             QMdiSubWindow* sub = area->addSubWindow(form);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->setObjectName(form->objectName());
+            FitFrameTo(form, designed);
         }
     }
     TfrmPackTohyo* form = frmPackTohyo;
     const int32_t r = form->AddKaime(selected, raceDate, course, masks, raceNo, kakeshiki, hoshiki, tensu, tanka, multi);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->show();
-    form->show();
-    form->raise();
+    ShowChildFrame(form);
     return r;
 }

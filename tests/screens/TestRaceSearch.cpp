@@ -320,6 +320,35 @@ TEST_F(RaceSearchWindow, TheRaceCardOpensOnTheDayAndIsReusedByTheNextSearch) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The schedule's columns hold their texts whole (the day's closing
+// parenthesis too), and the window opened in the MDI area fills it when
+// maximised, as the other children do.
+TEST_F(RaceSearchWindow, ScheduleColumnsFitAndTheMaximisedWindowFillsTheArea) {
+    QMdiArea area;
+    area.resize(1366, 690);
+    area.show();
+    auto* w = new TfrmRaceSearch;
+    ASSERT_TRUE(w->Opened());
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    sub->show();
+    const TGridCells& c = w->grdKaisaibiInfo->Cells();
+    ASSERT_EQ(c.Text(0, 1), "24年 06月 03日（月）");
+    for (int row = 0; row < c.RowCount(); ++row)
+        for (int col = 0; col < c.ColCount(); ++col)
+            EXPECT_LE(w->grdKaisaibiInfo->ContentWidth(col, row), c.ColWidth(col)) << c.Text(col, row);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    QApplication::processEvents();
+    const QSize normal = sub->size();
+    EXPECT_LT(normal.width(), area.viewport()->width());
+    sub->showMaximized();
+    EXPECT_EQ(sub->size(), area.viewport()->size());
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    sub->showNormal();
+    EXPECT_EQ(sub->size(), normal);
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // 閉じる in the main window's MDI area takes the frame with the window.
 TEST_F(RaceSearchWindow, CloseLeavesNoEmptyFrame) {
     QMdiArea area;

@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include "../screens/ScreensTestSupport.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/UnitChildWindowHooks.h"
+#include "platform/TextQt.h"
 #include "race/ClassRace.h"
 #include "screens/FormDenma.h"
 #include "shell/UnitDenmaVotingQt.h"
@@ -63,12 +65,23 @@ TEST_F(DenmaVoting, TohyoOpensTheNavigationOnTheCardsRace) {
     EXPECT_EQ(n.RaceInfo.KeibajoCode, "05");
     EXPECT_EQ(n.KaimeCount, 2);  // the two 単勝 of row 1
     ASSERT_NE(NaviRaceCard(), nullptr);
+    // Opened active; both windows take the race's title, the window menu's
+    // texts keep them apart.
+    EXPECT_EQ(area.activeSubWindow(), navi->parentWidget());
+    ASSERT_TRUE(Config->DenmaWindowTitle);
+    EXPECT_EQ(navi->windowTitle(), card->windowTitle());
+    EXPECT_EQ(QStringToCp932(ChildMenuText(card)), "出馬表 - " + QStringToCp932(card->windowTitle()));
+    EXPECT_EQ(QStringToCp932(ChildMenuText(navi)), "voreゲーション - " + QStringToCp932(navi->windowTitle()));
 
     // The next hand-over reuses the window with its list emptied first.
     card->Check().SetTick(3, 2, false);
     card->Check().grdDenmaMainCheckBoxClick(3, 2, false);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+    navi->parentWidget()->showMinimized();
     card->btnTohyo2->click();
     EXPECT_EQ(area.findChildren<TfrmBakenNavi*>().size(), 1);
+    EXPECT_FALSE(navi->parentWidget()->isMinimized());  // brought back as the active child
+    EXPECT_EQ(area.activeSubWindow(), navi->parentWidget());
     EXPECT_EQ(navi->Navi().SetCount, 3);
     EXPECT_EQ(navi->Navi().Sets[1].Kakeshiki, 6);  // 投票→ puts 馬単 first
 

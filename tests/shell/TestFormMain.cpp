@@ -26,6 +26,7 @@
 #include "app/FormProgress.h"
 #include "app/FormSplash.h"
 #include "app/UnitBusyGuard.h"
+#include "app/UnitChildPlacementQt.h"
 #include "shell/FormMain.h"
 #include "import/FormJVLink.h"
 #include "import/FormNVLink.h"
@@ -310,6 +311,60 @@ TEST_F(MainWindow, TilingIsOfferedOnlyWhileAChildIsOpen) {
     EXPECT_TRUE(m.mdiArea->subWindowList().isEmpty());
     EXPECT_FALSE(m.Action("actTileHorizontal")->isEnabled());
     EXPECT_FALSE(m.Action("actTileVertical")->isEnabled());
+}
+
+// The race card and the navigation both take the race's title: the window
+// menu names each by its own caption as well. Its entries, and the commands
+// of children already open, bring a child back restored and active.
+TEST_F(MainWindow, WindowMenuTellsChildrenApartAndBringsThemBack) {
+    TShellWiring w = TfrmMain::DefaultWiring();
+    w.RaceSearch = [] {
+        auto* f = new QWidget;
+        f->setObjectName(QStringLiteral("frmRaceSearch"));
+        f->setWindowTitle(Cp932ToQString("レース検索"));
+        return f;
+    };
+    TfrmMain& m = Start("", w);
+    m.resize(1200, 800);
+    m.show();
+    m.setEnabled(true);  // as once the splash has closed: a disabled area activates no child
+    const std::string title = "24/06/02 東京11R 水無月ステークス";
+    auto child = [&](const char* name, const char* caption) {
+        auto* f = new QWidget;
+        f->setObjectName(QString::fromLatin1(name));
+        SetOwnCaption(f, caption);
+        f->setWindowTitle(Cp932ToQString(title));
+        return m.AddChild(f);
+    };
+    QMdiSubWindow* card = child("frmDenma", "出馬表");
+    QMdiSubWindow* navi = child("frmBakenNavi", "voreゲーション");
+    EXPECT_EQ(m.mdiArea->activeSubWindow(), navi);
+    m.Action("actRaceSearchShow")->trigger();
+    QMdiSubWindow* search = m.mdiArea->activeSubWindow();
+    ASSERT_NE(search, nullptr);
+
+    QMenu* menu = m.Menu("mnuWindow");
+    ASSERT_NE(menu, nullptr);
+    Q_EMIT menu->aboutToShow();
+    std::vector<QAction*> entries;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QLatin1Char('&')) && a->text().size() > 1 && a->text()[1].isDigit()) entries.push_back(a);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(Text(entries[0]->text()), "&1 出馬表 - " + title);
+    EXPECT_EQ(Text(entries[1]->text()), "&2 voreゲーション - " + title);
+    EXPECT_EQ(Text(entries[2]->text()), "&3 レース検索");
+    EXPECT_TRUE(entries[2]->isChecked());
+
+    card->showMinimized();
+    entries[0]->trigger();
+    EXPECT_FALSE(card->isMinimized());
+    EXPECT_EQ(m.mdiArea->activeSubWindow(), card);
+
+    search->showMinimized();
+    m.Action("actRaceSearchShow")->trigger();
+    EXPECT_FALSE(search->isMinimized());
+    EXPECT_EQ(m.mdiArea->activeSubWindow(), search);
+    EXPECT_EQ(m.mdiArea->subWindowList().size(), 3);
 }
 
 TEST_F(MainWindow, JVLinkUnidentifiedErrorEndsTheStart) {

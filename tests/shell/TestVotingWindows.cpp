@@ -66,6 +66,7 @@ TEST_F(VotingWindows, TheAccountCommandAndTheVotingCallsOpenTheAccountDialog) {
 
 TEST_F(VotingWindows, TheVoteListIsAChildOfTheMainWindow) {
     Main = std::make_unique<TfrmMain>("");
+    Main->setEnabled(true);  // as once the splash has closed: a disabled area activates no child
     const std::array<std::string, 3> masks = {std::string(18, '0'), std::string(18, '0'), std::string(18, '0')};
     std::string box = masks[0];
     box[0] = box[1] = box[2] = '1';
@@ -73,9 +74,20 @@ TEST_F(VotingWindows, TheVoteListIsAChildOfTheMainWindow) {
     QMdiArea* area = Main->findChild<QMdiArea*>();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->subWindowList().size(), 1);
-    EXPECT_EQ(area->subWindowList()[0]->widget(), frmPackTohyo);
+    QMdiSubWindow* sub = area->subWindowList()[0];
+    EXPECT_EQ(sub->widget(), frmPackTohyo);
+    // Opened normal and active, its frame as large as the list's controls
+    // need (the list has no layout to size the frame by).
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_FALSE(sub->isMinimized());
+    for (QWidget* w : std::initializer_list<QWidget*>{frmPackTohyo->btnTohyo, frmPackTohyo->btnClose,
+                                                       frmPackTohyo->btnZandaka})
+        EXPECT_TRUE(sub->rect().contains(QRect(w->mapTo(sub, QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+    sub->showMinimized();
     ASSERT_EQ(OpenPackTohyo(true, "20240602", "05", {box, masks[1], masks[2]}, 11, 4, 2, 3, 0, false), 0);
     EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(area->activeSubWindow(), sub);
     EXPECT_EQ(frmPackTohyo->Pack.Lines.size(), 1u);
     frmPackTohyo->btnCloseClick();  // the main window stays disabled until its splash closes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
