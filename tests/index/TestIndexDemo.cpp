@@ -60,8 +60,14 @@ TEST_F(IndexDemoTest, TheGeneratorWritesTheSameBytesForEveryRace) {
     ASSERT_FALSE(Source().empty());
     const std::string jv = Source() + "/data/demo/JV", nv = Source() + "/data/demo/NV";
     const std::string a = Config->AppDir + "/a", b = Config->AppDir + "/b";
-    const auto files = BuildIndexDemo(jv, nv, a);
-    EXPECT_EQ(BuildIndexDemo(jv, nv, b), files);
+    // Rates that tell the runners apart, to see each land in its column.
+    const TIndexDemoWinRates rates = [](const std::string&, const TDemoRace& race) {
+        std::vector<double> r;
+        for (int umaban : race.Umaban) r.push_back(umaban + 0.5);
+        return r;
+    };
+    const auto files = BuildIndexDemo(jv, nv, a, rates);
+    EXPECT_EQ(BuildIndexDemo(jv, nv, b, rates), files);
     for (const std::string& f : files) {
         std::string x, y;
         ASSERT_TRUE(ReadFileBytes(a + "/" + f, x)) << f;
@@ -72,7 +78,12 @@ TEST_F(IndexDemoTest, TheGeneratorWritesTheSameBytesForEveryRace) {
     ASSERT_TRUE(ReadFileBytes(a + "/valmordata10/newdata/101.TXT", bytes));
     const auto lines = SplitLines(bytes);
     ASSERT_EQ(lines.size(), 24u);
-    // Tokyo race 1 comes first; a scratched runner (Tokyo race 6, horse 7) has no value.
+    // Tokyo race 1 comes first; a scratched runner (Tokyo race 6, horse 7)
+    // has no value and no rate.
     EXPECT_EQ(lines[0].substr(SisuRecord::RaceKey, 12), "202406020501");
+    EXPECT_EQ(lines[0].substr(SisuRecord::GroupAt(3), SisuRecord::WinRateWidth), " 3.5");
     EXPECT_EQ(lines[5].substr(SisuRecord::ValueAt(7), SisuRecord::ValueWidth), "    ");
+    EXPECT_EQ(lines[5].substr(SisuRecord::GroupAt(7), SisuRecord::WinRateWidth), "    ");
+    EXPECT_EQ(lines[5].substr(SisuRecord::GroupAt(8), SisuRecord::WinRateWidth), " 8.5");
 }
+
