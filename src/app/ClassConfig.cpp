@@ -229,6 +229,14 @@ TConfig::TConfig() {
 
 std::string TConfig::IniFileName() const { return AppDir + "/qvvalmor.ini"; }
 
+void TConfig::LoadDefaults() {
+    const TLoadMoment moment{FormatDateTime("yyyymmddhhnnss", IncDay(Now(), -7)), AppDir + "/backup",
+                             IncDay(Date(), -1)};
+    TIniFile empty("");
+    std::string ignored;
+    for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment, ignored);
+}
+
 void TConfig::Load() {
     TLoadMoment moment{FormatDateTime("yyyymmddhhnnss", IncDay(Now(), -7)), AppDir + "/backup",
                        IncDay(Date(), -1)};
@@ -259,9 +267,7 @@ void TConfig::Load() {
     } catch (const std::exception& e) {
         // The file could not be read at all: run with the defaults.
         if (problems.empty()) problems.push_back(e.what());
-        TIniFile empty("");
-        std::string ignored;
-        for (const auto& k : KeyTable()) ReadKey(*this, empty, k, moment, ignored);
+        LoadDefaults();
     }
     if (!problems.empty()) {
         std::string detail;

@@ -129,6 +129,9 @@ public:
     // value outside its key's range show the read error box once, naming the
     // file and the reason, and are logged (once the log exists).
     void Load();
+    // Every key at its default, no file or account read: the shipped
+    // settings, as a program folder without qvvalmor.ini starts with them.
+    void LoadDefaults();
     // Reports raised before the application log exists; the log takes them
     // when it is created.
     struct TStartupReport {

@@ -153,12 +153,46 @@ void TDownloadSisu::FormClose() {
 
 int32_t TDownloadSisu::GetDownloadResult() const { return Engine->AutoResult; }
 
+int32_t TDownloadSisu::Noted(int32_t result) {
+    if (result != 0) failure_ = result;
+    return result;
+}
+
+std::string TDownloadSisu::FailureText() const {
+    if (fetched_ > 0 || failure_ == 0) return "";
+    // The engine showed the index service's refusal of a manual run itself.
+    if (Engine->Provider == "3" && !Engine->AutoMode && failure_ <= -9000 && failure_ >= -9009) return "";
+    std::string text = "指数を取得できませんでした。";
+    switch (failure_) {
+        case -919: text += "\r\nデータ取得先のIDが登録されていません。"; break;
+        case -901: text += "\r\n処理が取り消されました。"; break;
+        case -902: text += "\r\nデータサーバに対象の指数データがありません。"; break;
+        case -900: text += "\r\nデータサーバから読み込めませんでした。"; break;
+        case 401: text += "\r\nデータ取得先がIDまたはパスワードを受け付けませんでした。"; break;
+        case -9000:
+        case -9001: text += "\r\n登録されているID、またはパスワードが違います。"; break;
+        case -9004: text += "\r\n対象データが準備できていません。"; break;
+        default: break;
+    }
+    bool first = true;
+    for (size_t i = startLine_; i < Memo.size(); ++i) {
+        if (Memo[i].empty()) continue;
+        text += (first ? "\r\n\r\n" : "\r\n") + Memo[i];
+        first = false;
+    }
+    return text;
+}
+
 void TDownloadSisu::btnCancelClick() { Engine->Cancelled = true; }
 
 int32_t TDownloadSisu::btnStartClick() {
+    startLine_ = Memo.size();
+    fetched_ = 0;
+    failure_ = 0;
     if (gStartRunning) {
         // Refused, never reported as a success to a hidden caller.
         Engine->AutoResult = -900;
+        failure_ = -900;
         AddOwnLine("*** 他の指数ダウンロードを実行中です ***");
         return -900;
     }
@@ -200,6 +234,7 @@ int32_t TDownloadSisu::btnStartClick() {
         // timer's or a button's handler with the run half done.
         result = -999;
         Engine->AutoResult = -999;
+        failure_ = -999;
         if (gErrorLog) {
             if (Engine->AutoMode)
                 gErrorLog->ErrorNoDialog(-999, "指数データダウンロード時に例外発生", e.what(), "");
@@ -269,7 +304,7 @@ int32_t TDownloadSisu::DownloadSelectedSisu() {
     const std::string text = SisuText();
     if (text == GaibuSisuComboName) return 0;
     SetCurrentSisu(text);
-    if (int32_t r = steps_->ResolveDataProvider(e, GetSisuAll)) return r;
+    if (int32_t r = Noted(steps_->ResolveDataProvider(e, GetSisuAll))) return r;
     if (e.SisuCode != "QTPNAR") {
         DownloadOneSisu();
         Refresh();
@@ -306,7 +341,7 @@ int32_t TDownloadSisu::DownloadAllSisu() {
         e.AreaPack = false;
         if (item == GaibuSisuComboName) continue;
         SetCurrentSisu(item);
-        if (int32_t rp = steps_->ResolveDataProvider(e, GetSisuAll)) return rp;
+        if (int32_t rp = Noted(steps_->ResolveDataProvider(e, GetSisuAll))) return rp;
         if (e.Provider == "3" && Config().DunmoreID.empty() && Config().DunmorePass.empty()) continue;
         if (e.Provider.empty()) {
             const std::string p = e.Product();
@@ -333,11 +368,15 @@ int32_t TDownloadSisu::DownloadAllSisu() {
 int32_t TDownloadSisu::DownloadOneSisu() {
     TDownload& e = *Engine;
     const int32_t r = e.DataKind == 0 ? DownloadTodaySisu() : DownloadKakoSisu();
-    if (r != 0) return r;
-    if (e.Product() == "MIN") return 0;
+    if (r != 0) return Noted(r);
+    if (e.Product() == "MIN") {
+        ++fetched_;
+        return 0;
+    }
     const int32_t rc = steps_->SplitSisuFile(e, Progress());
     if (rc != 0 && rc != -901) AddLog("*** 指数ファイル切り分け失敗 ***");
-    return rc;
+    if (rc == 0) ++fetched_;
+    return Noted(rc);
 }
 
 int32_t TDownloadSisu::DownloadTodaySisu() {

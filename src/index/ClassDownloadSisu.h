@@ -106,6 +106,11 @@ public:
     // when an exception ended it (logged).
     int32_t btnStartClick();
     int32_t GetDownloadResult() const;
+    // Why the last start fetched no index, for a caller that runs the dialog
+    // unseen: a short reason and the log lines of that start. Empty when an
+    // index was fetched, when nothing was asked for, and after a refusal
+    // that the engine has shown in a box of its own.
+    std::string FailureText() const;
     void btnCancelClick();
     void cboShoriKubunChange(int index);
     void cboSisuCodeChange(int index);
@@ -142,9 +147,16 @@ private:
     void NotifyState();
     void NotifyProgress();
     void AddOwnLine(const std::string& line);
+    // Keeps a step's non-zero result as the start's last failure.
+    int32_t Noted(int32_t result);
 
     TDownloadSteps* steps_;
     std::unique_ptr<TDownloadSteps> ownSteps_;
     std::unique_ptr<TSisu> localSisu_;
     bool running_ = false;
+    // The last start: its first memo line, the indexes it fetched and its
+    // last failure.
+    size_t startLine_ = 0;
+    int fetched_ = 0;
+    int32_t failure_ = 0;
 };

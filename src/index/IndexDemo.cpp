@@ -16,16 +16,11 @@
 
 namespace {
 
-struct TDemoRunner {
-    int Umaban = 0;
-    bool Scratched = false;
-};
+// Race key (yyyymmdd + course + race) -> race, in key order.
+using TDemoRaces = std::map<std::string, TDemoRace>;
 
-// Race key (yyyymmdd + course + race) -> runners, in key order.
-using TDemoRaces = std::map<std::string, std::vector<TDemoRunner>>;
-
-// Positions in the runner (SE) records of the replay data.
-constexpr size_t kSeDate = 11, kSeCourse = 19, kSeRaceNo = 25, kSeUmaban = 28, kSeAbnormal = 331;
+// Positions in the race (RA) and runner (SE) records of the replay data.
+constexpr size_t kDate = 11, kCourse = 19, kRaceNo = 25, kRaTrack = 705, kSeUmaban = 28, kSeAbnormal = 331;
 
 void ReadRunners(TLinkKind kind, const std::string& folder, TDemoRaces& races) {
     TLinkReplaySettings settings;
@@ -44,10 +39,19 @@ void ReadRunners(TLinkKind kind, const std::string& folder, TDemoRaces& races) {
         if (r == 0) break;
         if (r == LinkResult::NoData) continue;
         if (r < 0) throw EInOutError("cannot read the demo race data in " + folder);
-        if (buffer.compare(0, 2, "SE") != 0 || buffer.size() <= kSeAbnormal) continue;
-        const std::string key = buffer.substr(kSeDate, 8) + buffer.substr(kSeCourse, 2) + buffer.substr(kSeRaceNo, 2);
+        const bool ra = buffer.compare(0, 2, "RA") == 0 && buffer.size() > kRaTrack + 2;
+        const bool se = buffer.compare(0, 2, "SE") == 0 && buffer.size() > kSeAbnormal;
+        if (!ra && !se) continue;
+        const std::string key = buffer.substr(kDate, 8) + buffer.substr(kCourse, 2) + buffer.substr(kRaceNo, 2);
         day.push_back(key);
-        races[key].push_back({std::stoi(buffer.substr(kSeUmaban, 2)), buffer[kSeAbnormal] != '0'});
+        TDemoRace& race = races[key];
+        race.Key = key;
+        if (ra) {
+            race.Track = std::stoi(buffer.substr(kRaTrack, 2));
+            continue;
+        }
+        race.Umaban.push_back(std::stoi(buffer.substr(kSeUmaban, 2)));
+        race.Scratched.push_back(buffer[kSeAbnormal] != '0');
     }
     link.Close();
     // The server sells the index of the folder's race day only; the results
@@ -83,36 +87,40 @@ std::string JusokuInfo(const std::string& raceKey) {
     return s;
 }
 
-std::string SisuLineOf(const std::string& product, const std::string& raceKey, const std::vector<TDemoRunner>& runners) {
+}  // namespace
+
+std::string IndexDemoLine(const std::string& product, const TDemoRace& race, const std::vector<double>& winRates) {
+    if (race.Scratched.size() != race.Umaban.size() || (!winRates.empty() && winRates.size() != race.Umaban.size()))
+        throw ERangeError("demo race " + race.Key + ": " + std::to_string(race.Umaban.size()) + " runners, " +
+                          std::to_string(race.Scratched.size()) + " scratch marks, " +
+                          std::to_string(winRates.size()) + " win rates");
     std::string line(SisuRecord::Length, ' ');
     line[SisuRecord::DataKind] = '1';
-    line.replace(SisuRecord::RaceKey, SisuRecord::RaceKeyWidth, raceKey);
-    std::vector<double> value(SisuRecord::Horses + 1, 0);
-    double total = 0;
-    for (const TDemoRunner& r : runners) {
-        if (r.Scratched || r.Umaban < 1 || r.Umaban > static_cast<int>(SisuRecord::Horses)) continue;
-        value[r.Umaban] = 30.0 + (Hash(product + raceKey + std::to_string(r.Umaban)) % 500) / 10.0;
-        total += (value[r.Umaban] - 25) * (value[r.Umaban] - 25);
-    }
-    line.replace(SisuRecord::Jusoku, SisuRecord::JusokuWidth, JusokuInfo(raceKey));
-    for (size_t h = 1; h <= SisuRecord::Horses; ++h) {
-        if (value[h] <= 0) continue;
-        line.replace(SisuRecord::ValueAt(h), SisuRecord::ValueWidth, Format("%4.1f", value[h]));
-        const double win = 100.0 * (value[h] - 25) * (value[h] - 25) / total;
-        line.replace(SisuRecord::GroupAt(h), SisuRecord::WinRateWidth, Format("%4.1f", win));
+    line.replace(SisuRecord::RaceKey, SisuRecord::RaceKeyWidth, race.Key);
+    line.replace(SisuRecord::Jusoku, SisuRecord::JusokuWidth, JusokuInfo(race.Key));
+    for (size_t i = 0; i < race.Umaban.size(); ++i) {
+        const int h = race.Umaban[i];
+        if (race.Scratched[i] || h < 1 || h > static_cast<int>(SisuRecord::Horses)) continue;
+        const double value = 30.0 + (Hash(product + race.Key + std::to_string(h)) % 500) / 10.0;
+        line.replace(SisuRecord::ValueAt(static_cast<size_t>(h)), SisuRecord::ValueWidth, Format("%4.1f", value));
+        if (!winRates.empty())
+            line.replace(SisuRecord::GroupAt(static_cast<size_t>(h)), SisuRecord::WinRateWidth,
+                         Format("%4.1f", winRates[i]));
     }
     return line;
 }
 
-std::vector<std::string> BachuLinesOf(const std::string& raceKey, const std::vector<TDemoRunner>& runners) {
+namespace {
+
+std::vector<std::string> BachuLinesOf(const std::string& raceKey, const TDemoRace& race) {
     static const char* const text1[] = {"逃げ", "先行", "差し", "追込"};
     static const char* const text2[] = {"Ａ１", "Ｂ２", "Ｃ３", "Ｄ４"};
     static const char* const text3[] = {"上昇中", "平行線", "下降気"};
     static const char marks[] = {'S', 'A', 'B', 'C'};
     std::vector<std::string> lines;
     lines.push_back(raceKey + Format("%5d", 100 + static_cast<int>(Hash("race" + raceKey) % 900)));
-    for (const TDemoRunner& r : runners) {
-        const uint32_t h = Hash("bachu" + raceKey + std::to_string(r.Umaban));
+    for (const int umaban : race.Umaban) {
+        const uint32_t h = Hash("bachu" + raceKey + std::to_string(umaban));
         // No earlier races: the demo horses have none in the results either.
         std::string line = "  " + std::string(text1[h % 4]) + text2[(h >> 4) % 4] +
                            Format("%3d", static_cast<int>((h >> 8) % 1000)) + marks[(h >> 18) % 4] +
@@ -126,16 +134,17 @@ std::vector<std::string> BachuLinesOf(const std::string& raceKey, const std::vec
 }  // namespace
 
 std::vector<std::string> BuildIndexDemo(const std::string& jvFolder, const std::string& nvFolder,
-                                        const std::string& outFolder) {
+                                        const std::string& outFolder, const TIndexDemoWinRates& winRates) {
+    if (!winRates) throw ERangeError("the demo index needs the model's win rates");
     TDemoRaces races;
     ReadRunners(TLinkKind::JV, jvFolder, races);
     ReadRunners(TLinkKind::NV, nvFolder, races);
 
     // Region file -> races of that region, in key order.
-    std::map<std::string, std::vector<std::pair<std::string, std::vector<TDemoRunner>>>> regions;
-    for (auto& [key, runners] : races) {
+    std::map<std::string, std::vector<TDemoRace>> regions;
+    for (auto& [key, race] : races) {
         const std::string region = TSisu::GetJusokuFileName(key.substr(8, 2));
-        if (!region.empty()) regions[region].emplace_back(key, runners);
+        if (!region.empty()) regions[region].push_back(race);
     }
 
     std::error_code ec;
@@ -154,14 +163,14 @@ std::vector<std::string> BuildIndexDemo(const std::string& jvFolder, const std::
     for (const auto& [regionFile, list] : regions) {
         const std::string region = regionFile.substr(0, regionFile.size() - 4);
         std::vector<std::string> jusoku, bachu;
-        for (const auto& [key, runners] : list) {
-            jusoku.push_back(key + JusokuInfo(key));
-            for (std::string& l : BachuLinesOf(key, runners)) bachu.push_back(std::move(l));
+        for (const TDemoRace& race : list) {
+            jusoku.push_back(race.Key + JusokuInfo(race.Key));
+            for (std::string& l : BachuLinesOf(race.Key, race)) bachu.push_back(std::move(l));
         }
         for (const char* folder : {"newdata", "2024"}) write("jyuusoku/" + std::string(folder) + "/" + regionFile, jusoku);
         for (const char* product : products) {
             std::vector<std::string> index;
-            for (const auto& [key, runners] : list) index.push_back(SisuLineOf(product, key, runners));
+            for (const TDemoRace& race : list) index.push_back(IndexDemoLine(product, race, winRates(product, race)));
             for (const char* period : periods)
                 write(TDownload::IndexFolderOf(product) + "/" + period + "/" + regionFile, index);
         }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -124,9 +125,12 @@ struct TMeeting {
 };
 
 // Probabilities of every finishing order of the first three, from the runners'
-// strengths (each place taken in proportion to the strength of those left).
+// win chances (each place taken in proportion to the chances of those left).
 struct TOddsModel {
     int N = 0;
+    // Odds to the nearest 0.1 rather than cut down to it: cut odds of a heavy
+    // favourite would overstate its share by several points.
+    bool Nearest = false;
     std::vector<double> P;           // win
     std::vector<double> Tri;         // trifecta by (i*N+j)*N+k
     double Trifecta(int i, int j, int k) const { return Tri[static_cast<size_t>((i * N + j) * N + k)]; }
@@ -154,12 +158,12 @@ struct TOddsModel {
     }
 };
 
-TOddsModel MakeModel(const TRace& race) {
+// The model of win chances p (0 for a runner that does not start, the rest
+// adding up to 1).
+TOddsModel ModelOf(std::vector<double> p) {
     TOddsModel m;
-    m.N = static_cast<int>(race.Runners.size());
-    double total = 0;
-    for (const TRunner& r : race.Runners) total += r.Scratched ? 0 : r.Strength;
-    for (const TRunner& r : race.Runners) m.P.push_back(r.Scratched ? 0 : r.Strength / total);
+    m.N = static_cast<int>(p.size());
+    m.P = std::move(p);
     m.Tri.assign(static_cast<size_t>(m.N * m.N * m.N), 0.0);
     for (int i = 0; i < m.N; ++i)
         for (int j = 0; j < m.N; ++j)
@@ -171,13 +175,57 @@ TOddsModel MakeModel(const TRace& race) {
     return m;
 }
 
-// Odds x10 for a probability after the takeout, within the field's digits.
-int64_t Odds10(double takeout, double p, int digits) {
+// The chances of the runners' invented strengths.
+TOddsModel MakeModel(const TRace& race) {
+    double total = 0;
+    for (const TRunner& r : race.Runners) total += r.Scratched ? 0 : r.Strength;
+    std::vector<double> p;
+    for (const TRunner& r : race.Runners) p.push_back(r.Scratched ? 0 : r.Strength / total);
+    return ModelOf(std::move(p));
+}
+
+std::string RaceKeyOf(const TRace& r) { return r.Date + r.Course + Num(r.No, 2); }
+
+// Spread of the market's opinion around the model: each runner's chance is
+// scaled by exp(kMarketSpread x z), z of mean 0 and deviation 1, then all are
+// brought back to a total of 1. Small enough that most expected values of a
+// race stay near the payout rate, large enough that some runners are good
+// value and some poor.
+constexpr double kMarketSpread = 0.15;
+
+// The market of a demo race: the model's win rates with the market's own
+// deterministic opinion on top, drawn from a stream of the race's own.
+TOddsModel MarketModel(const TRace& race, const std::vector<double>& rates) {
+    if (rates.size() != race.Runners.size())
+        throw ERangeError("demo win rates for " + std::to_string(rates.size()) + " of " +
+                          std::to_string(race.Runners.size()) + " runners");
+    TRng rng(std::stoull(RaceKeyOf(race)) ^ 0x4D41524B4554ull);
+    std::vector<double> p;
+    double total = 0;
+    for (size_t i = 0; i < race.Runners.size(); ++i) {
+        // Four uniform draws: nearly normal, and never far out.
+        const double z = (rng.Unit() + rng.Unit() + rng.Unit() + rng.Unit() - 2.0) * std::sqrt(3.0);
+        // A starter without a rate is the longest of long shots, not free money.
+        const double rate = race.Runners[i].Scratched ? 0 : std::max(rates[i], 0.1);
+        p.push_back(rate * std::exp(kMarketSpread * z));
+        total += p.back();
+    }
+    if (!(total > 0)) throw ERangeError("no demo win rate for race " + RaceKeyOf(race));
+    for (double& x : p) x /= total;
+    TOddsModel m = ModelOf(std::move(p));
+    m.Nearest = true;
+    return m;
+}
+
+// Odds x10 for a probability after the takeout, within the field's digits,
+// cut down or (nearest) rounded half up.
+int64_t Odds10(double takeout, double p, int digits, bool nearest = false) {
     int64_t max = 1;
     for (int i = 0; i < digits; ++i) max *= 10;
     --max;
     if (p <= 0) return max;
     double v = takeout / p * 10.0;
+    if (nearest) v = std::floor(v + 0.5);
     if (v >= static_cast<double>(max)) return max;
     return std::max<int64_t>(10, static_cast<int64_t>(v));
 }
@@ -205,7 +253,7 @@ std::string RaceTime(int tenths) {  // "mssT"
 
 class TDemo {
 public:
-    TDemo() : rng_(20240602) {
+    explicit TDemo(TDemoWinRates winRates) : winRates_(std::move(winRates)), rng_(20240602) {
         std::vector<int> order(NameHeads.size() * NameTails.size());
         std::iota(order.begin(), order.end(), 0);
         for (size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[rng_.Next() % (i + 1)]);
@@ -496,11 +544,30 @@ private:
             std::stable_sort(pos.begin(), pos.end());
             for (size_t k = 0; k < pos.size(); ++k) r.Runners[static_cast<size_t>(pos[k].second)].Corner[c] = static_cast<int>(k) + 1;
         }
-        TOddsModel model = MakeModel(r);
+        SetPopularity(r, MakeModel(r));
+    }
+
+    // Popularity ranks by the final win odds of the model.
+    static void SetPopularity(TRace& r, const TOddsModel& model) {
         std::vector<int64_t> win;
-        for (size_t i = 0; i < r.Runners.size(); ++i) win.push_back(Odds10(0.8, model.P[i], 4));
+        for (size_t i = 0; i < r.Runners.size(); ++i) win.push_back(Odds10(0.8, model.P[i], 4, model.Nearest));
         std::vector<int> rank = Ranks(win);
         for (size_t i = 0; i < r.Runners.size(); ++i) r.Runners[i].Pop = r.Runners[i].Scratched ? 0 : rank[i];
+    }
+
+    // The market of a race of the demo days, with the popularity it gives.
+    const TOddsModel& Market(TRace& r) {
+        const std::string key = RaceKeyOf(r);
+        auto at = markets_.find(key);
+        if (at != markets_.end()) return at->second;
+        TDemoRace race{key, r.Track, {}, {}};
+        for (const TRunner& run : r.Runners) {
+            race.Umaban.push_back(run.Umaban);
+            race.Scratched.push_back(run.Scratched);
+        }
+        const TOddsModel& m = markets_.emplace(key, MarketModel(r, winRates_(race))).first->second;
+        SetPopularity(r, m);
+        return m;
     }
 
     // ---- records -------------------------------------------------------
@@ -680,8 +747,8 @@ private:
         const int n = m.N;
         auto active = [&](int i) { return !r.Runners[static_cast<size_t>(i)].Scratched; };
         for (int i = 0; i < n; ++i) {
-            o.Win.push_back(Odds10(0.8, m.P[static_cast<size_t>(i)], 4));
-            int64_t mid = Odds10(0.8 / 3.0, m.Place(i) / 3.0, 4);
+            o.Win.push_back(Odds10(0.8, m.P[static_cast<size_t>(i)], 4, m.Nearest));
+            int64_t mid = Odds10(0.8 / 3.0, m.Place(i) / 3.0, 4, m.Nearest);
             o.PlaceLow.push_back(std::max<int64_t>(10, mid * 8 / 10));
             o.PlaceHigh.push_back(std::min<int64_t>(9999, mid * 13 / 10));
         }
@@ -706,18 +773,18 @@ private:
                     }
                 if (pairs == 0) continue;
                 o.WakuList.emplace_back(b1, b2);
-                o.WakuOdds[{b1, b2}] = Odds10(0.775, prob, 5);
+                o.WakuOdds[{b1, b2}] = Odds10(0.775, prob, 5, m.Nearest);
             }
         RankMap(o.WakuList, o.WakuOdds, o.WakuRank);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
                 if (i == j || !active(i) || !active(j)) continue;
                 o.ExactaList.emplace_back(i, j);
-                o.Exacta[{i, j}] = Odds10(0.75, m.Exacta(i, j), 6);
+                o.Exacta[{i, j}] = Odds10(0.75, m.Exacta(i, j), 6, m.Nearest);
                 if (i < j) {
                     o.PairList.emplace_back(i, j);
-                    o.Quinella[{i, j}] = Odds10(0.775, m.Quinella(i, j), 6);
-                    int64_t mid = Odds10(0.775 / 3.0, m.Wide(i, j) / 3.0, 5);
+                    o.Quinella[{i, j}] = Odds10(0.775, m.Quinella(i, j), 6, m.Nearest);
+                    int64_t mid = Odds10(0.775 / 3.0, m.Wide(i, j) / 3.0, 5, m.Nearest);
                     o.WideLow[{i, j}] = std::max<int64_t>(10, mid * 8 / 10);
                     o.WideHigh[{i, j}] = std::min<int64_t>(99999, mid * 13 / 10);
                 }
@@ -730,10 +797,10 @@ private:
                 for (int k = 0; k < n; ++k) {
                     if (i == j || j == k || i == k || !active(i) || !active(j) || !active(k)) continue;
                     o.TrifectaList.emplace_back(i, j, k);
-                    o.Trifecta[{i, j, k}] = Odds10(0.725, m.Trifecta(i, j, k), 7);
+                    o.Trifecta[{i, j, k}] = Odds10(0.725, m.Trifecta(i, j, k), 7, m.Nearest);
                     if (i < j && j < k) {
                         o.TrioList.emplace_back(i, j, k);
-                        o.Trio[{i, j, k}] = Odds10(0.75, m.Trio(i, j, k), 6);
+                        o.Trio[{i, j, k}] = Odds10(0.75, m.Trio(i, j, k), 6, m.Nearest);
                     }
                 }
         RankMap(o.TrioList, o.Trio, o.TrioRank);
@@ -886,7 +953,7 @@ private:
             b.SetInt(28 + 8 * static_cast<int>(i), 2, r.No);
             const TRunner& first = r.Runners[static_cast<size_t>(r.Order[0])];
             const TRunner& second = r.Runners[static_cast<size_t>(r.Order[1])];
-            TOddsModel m = MakeModel(r);
+            const TOddsModel& m = markets_.at(RaceKeyOf(r));
             combination += Num(first.Umaban, 2);
             if (tripleUmatan) {
                 combination += Num(second.Umaban, 2);
@@ -1070,8 +1137,8 @@ private:
         std::map<int, const TPerson*> jockeys;
         for (TMeeting* m : meetings) {
             we.push_back(WeRecord(*m, date));
-            for (const TRace& r : m->Races) {
-                TOddsModel model = MakeModel(r);
+            for (TRace& r : m->Races) {
+                const TOddsModel& model = Market(r);
                 ra.push_back(RaRecord(r, *m, created));
                 for (const TRunner& run : r.Runners) {
                     se.push_back(SeRecord(r, run, *m, created));
@@ -1170,14 +1237,14 @@ private:
         WriteText(dir, "video.txt", video);
     }
 
-    void WriteNar(const std::string& dir, const TMeeting& m) {
+    void WriteNar(const std::string& dir, TMeeting& m) {
         const std::string date = m.Date, created = m.Date, ext = ".nvd";
         std::vector<std::string> ra, se, hr, wh, nu, ks;
         std::vector<std::string> odds[6];
         std::map<int, const TPerson*> jockeys;
         std::vector<const THorse*> horses;
-        for (const TRace& r : m.Races) {
-            TOddsModel model = MakeModel(r);
+        for (TRace& r : m.Races) {
+            const TOddsModel& model = Market(r);
             ra.push_back(RaRecord(r, m, created));
             for (const TRunner& run : r.Runners) {
                 se.push_back(SeRecord(r, run, m, created));
@@ -1227,6 +1294,8 @@ private:
         WriteText(dir, "realtime.txt", realtime);
     }
 
+    TDemoWinRates winRates_;
+    std::map<std::string, TOddsModel> markets_;  // by race key
     TRng rng_;
     std::vector<std::string> names_;
     std::vector<TPerson> jraJockeys_, jraTrainers_, narJockeys_, narTrainers_;
@@ -1235,8 +1304,9 @@ private:
 
 }  // namespace
 
-std::vector<std::string> BuildLinkDemo(const std::string& folder) {
-    TDemo demo;
+std::vector<std::string> BuildLinkDemo(const std::string& folder, const TDemoWinRates& winRates) {
+    if (!winRates) throw ERangeError("the demo market needs the win rates of the demo index");
+    TDemo demo(winRates);
     demo.Build(folder);
     return demo.Written;
 }

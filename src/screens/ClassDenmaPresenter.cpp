@@ -524,8 +524,15 @@ void TDenmaPresenter::btnGetSisuClick() {
     view_.SetButtonEnabled(TDenmaButton::GetSisu, false);
     race_->JusokuRitsuText.clear();
     try {
-        TBusyScope busy(*this);
-        if (hooks_.DownloadSisu && gConfig) hooks_.DownloadSisu(gConfig->SelectSisuCode, gConfig->JVLinkEnabled);
+        std::string failure;
+        {
+            TBusyScope busy(*this);
+            if (hooks_.DownloadSisu && gConfig)
+                failure = hooks_.DownloadSisu(gConfig->SelectSisuCode, gConfig->JVLinkEnabled);
+        }
+        // The download dialog stays unseen: without this box a fetch that
+        // failed would look like one that found nothing new.
+        if (!failure.empty()) UiServices().MessageBox(failure, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
     } catch (const std::exception& e) {
         Report("出馬表 - 指数取得", e);
     }

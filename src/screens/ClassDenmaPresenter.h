@@ -122,8 +122,9 @@ struct TDenmaHooks {
     // TfrmJVLink / TfrmNVLink.RequestSokuhoInfo for the race date.
     std::function<int(bool nar, TDateTime date)> RequestSokuhoInfo;
     // The index download dialog run hidden for the product (JV flag: the
-    // JV-Link dialog, else the data-server one).
-    std::function<void(const std::string& sisuCode, bool jv)> DownloadSisu;
+    // JV-Link dialog, else the data-server one); answers why it fetched
+    // nothing, empty when it fetched.
+    std::function<std::string(const std::string& sisuCode, bool jv)> DownloadSisu;
     // The betting road (installed by the shell; without them the vote
     // buttons stay disabled): the navigation, the modal IPAT pad owned by
     // the card, the pack vote.

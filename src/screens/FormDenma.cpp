@@ -73,18 +73,19 @@ TDenmaHooks DefaultDenmaHooks() {
         if (nar) return frmNVLink ? frmNVLink->RequestSokuhoInfo(date) : -1;
         return frmJVLink ? frmJVLink->RequestSokuhoInfo(date) : -1;
     };
-    hooks.DownloadSisu = [](const std::string& sisuCode, bool jv) {
+    hooks.DownloadSisu = [](const std::string& sisuCode, bool jv) -> std::string {
         if (jv) {
             TfrmDownloadJV dialog;
             dialog.setWindowTitle(Q("指数データのダウンロード"));
             dialog.SetupDownload(sisuCode, 0, 1);
             dialog.SetTargetSisuCode(sisuCode);
             RunHidden(dialog);
-        } else {
-            TfrmDownload dialog;
-            dialog.SetupDownload(sisuCode, 0);
-            RunHidden(dialog);
+            return dialog.Logic().FailureText();
         }
+        TfrmDownload dialog;
+        dialog.SetupDownload(sisuCode, 0);
+        RunHidden(dialog);
+        return dialog.Logic().FailureText();
     };
     const TDenmaHooks& voting = DenmaVotingHooks();
     hooks.CallBakenNavi = voting.CallBakenNavi;

@@ -20,6 +20,7 @@ public:
     std::vector<std::string> Imports;  // external-index imports, "kind>slot"
     bool Account = true;
     std::map<std::string, int32_t> PromptResults;  // by index code; others 0
+    std::map<std::string, int32_t> TodayResults;   // by index code; others 0
     std::function<void(TDownload&)> DuringDownload;
     std::vector<std::string> NoProvider;  // products left without a provider
 
@@ -37,7 +38,8 @@ public:
     int32_t DownloadSisuFile(TDownload& e, bool) override {
         Calls.push_back("today:" + e.SisuCode);
         if (DuringDownload) DuringDownload(e);
-        return 0;
+        auto it = TodayResults.find(e.SisuCode);
+        return it == TodayResults.end() ? 0 : it->second;
     }
     int32_t DownloadBachuFile(TDownload& e) override { return Record("bachu:" + e.SisuCode); }
     int32_t ImportTargetGaibuSisu(TDownload&, const std::string& kind, const std::string& slot) override {

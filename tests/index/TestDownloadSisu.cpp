@@ -150,6 +150,57 @@ TEST_F(DownloadSisu, AHiddenRaceCardRunChangesOnlyTheDownloadSelection) {
     EXPECT_TRUE(Config->GetBachu);
 }
 
+// The race card runs the dialog unseen, so a start that fetched nothing must
+// say why; one that fetched says nothing, and each start answers for itself.
+TEST_F(DownloadSisu, AnUnseenStartThatFetchedNothingSaysWhy) {
+    struct Case {
+        const char* Name;
+        int32_t Today;       // the engine's answer to the day's download
+        bool Account;        // an ID is registered
+        int32_t Prompt;      // the answer of the ID dialog
+        const char* Reason;  // empty: no failure text
+    };
+    const Case cases[] = {
+        {"fetched", 0, true, 0, ""},
+        {"no file on the server", -902, true, 0, "データサーバに対象の指数データがありません。"},
+        {"ID entry declined", 0, false, -919, "データ取得先のIDが登録されていません。"},
+        {"ID refused by the server", 401, true, 0, "データ取得先がIDまたはパスワードを受け付けませんでした。"},
+        {"server unreadable", -900, true, 0, "データサーバから読み込めませんでした。"},
+    };
+    TDownloadSisu d(true, &Steps);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Steps.TodayResults["VMRJRA"] = c.Today;
+        Steps.Account = c.Account;
+        Steps.PromptResults["VMRJRA"] = c.Prompt;
+        d.SetupDownload("VMRJRA", 0, 1);
+        d.SetGetSisuAll(false);
+        EXPECT_EQ(d.btnStartClick(), 0);
+        const std::string text = d.FailureText();
+        if (!*c.Reason) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("指数を取得できませんでした。\r\n" + std::string(c.Reason), 0), 0u) << text;
+        // The lines of this start's unseen log follow; the earlier starts' do not.
+        EXPECT_NE(text.find("*** 処理を中止しました ***"), std::string::npos) << text;
+        EXPECT_EQ(text.find("*** 処理を中止しました ***"), text.rfind("*** 処理を中止しました ***")) << text;
+    }
+}
+
+// A refusal of the third provider's service was shown by the engine in a box
+// of its own; the caller adds none.
+TEST_F(DownloadSisu, AServiceRefusalShownByTheEngineGetsNoSecondBox) {
+    Config->GaibuSisuDataProvider = "3";
+    Steps.TodayResults["QLLJRA"] = -9004;
+    TDownloadSisu d(true, &Steps);
+    d.SetupDownload("QLLJRA", 0, 1);
+    d.SetGetSisuAll(false);
+    d.btnStartClick();
+    ASSERT_EQ(Downloads("today:"), std::vector<std::string>{"QLLJRA"});
+    EXPECT_EQ(d.FailureText(), "");
+}
+
 // Closing stores the shown index and both check boxes.
 TEST_F(DownloadSisu, CloseStoresTheShownIndexAndTheCheckBoxes) {
     TDownloadSisu d(false, &Steps);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DownloadTestSupport.h"
+#include "index/ClassDownloadSisu.h"
 #include "index/IndexDemo.h"
 #include "index/SisuRecords.h"
 #include "platform/Cp932.h"
@@ -60,8 +61,14 @@ TEST_F(IndexDemoTest, TheGeneratorWritesTheSameBytesForEveryRace) {
     ASSERT_FALSE(Source().empty());
     const std::string jv = Source() + "/data/demo/JV", nv = Source() + "/data/demo/NV";
     const std::string a = Config->AppDir + "/a", b = Config->AppDir + "/b";
-    const auto files = BuildIndexDemo(jv, nv, a);
-    EXPECT_EQ(BuildIndexDemo(jv, nv, b), files);
+    // Rates that tell the runners apart, to see each land in its column.
+    const TIndexDemoWinRates rates = [](const std::string&, const TDemoRace& race) {
+        std::vector<double> r;
+        for (int umaban : race.Umaban) r.push_back(umaban + 0.5);
+        return r;
+    };
+    const auto files = BuildIndexDemo(jv, nv, a, rates);
+    EXPECT_EQ(BuildIndexDemo(jv, nv, b, rates), files);
     for (const std::string& f : files) {
         std::string x, y;
         ASSERT_TRUE(ReadFileBytes(a + "/" + f, x)) << f;
@@ -72,7 +79,55 @@ TEST_F(IndexDemoTest, TheGeneratorWritesTheSameBytesForEveryRace) {
     ASSERT_TRUE(ReadFileBytes(a + "/valmordata10/newdata/101.TXT", bytes));
     const auto lines = SplitLines(bytes);
     ASSERT_EQ(lines.size(), 24u);
-    // Tokyo race 1 comes first; a scratched runner (Tokyo race 6, horse 7) has no value.
+    // Tokyo race 1 comes first; a scratched runner (Tokyo race 6, horse 7)
+    // has no value and no rate.
     EXPECT_EQ(lines[0].substr(SisuRecord::RaceKey, 12), "202406020501");
+    EXPECT_EQ(lines[0].substr(SisuRecord::GroupAt(3), SisuRecord::WinRateWidth), " 3.5");
     EXPECT_EQ(lines[5].substr(SisuRecord::ValueAt(7), SisuRecord::ValueWidth), "    ");
+    EXPECT_EQ(lines[5].substr(SisuRecord::GroupAt(7), SisuRecord::WinRateWidth), "    ");
+    EXPECT_EQ(lines[5].substr(SisuRecord::GroupAt(8), SisuRecord::WinRateWidth), " 8.5");
+}
+
+// The race card's unseen index fetch in a fresh folder: the data source and an
+// ID are asked for once (the demo server is a folder and checks no account,
+// so the ID the README names will do), then the day's index comes from the
+// shipped server; a server without the file makes the start say why.
+TEST_F(IndexDemoTest, TheRaceCardFetchAsksForAnIdOnceThenFetches) {
+    ASSERT_FALSE(Source().empty());
+    std::string items;
+    ASSERT_TRUE(ReadFileBytes(Source() + "/data/demo/item.dat", items));
+    ASSERT_TRUE(ForceDirectories(Config->AppDir + "/Data"));
+    WriteFileAtomic(Config->AppDir + "/Data/item.dat", items);
+    int chosen = 0, entered = 0;
+    DownloadDialogs().SelectProvider = [&](const std::string&) {
+        ++chosen;
+        Config->ValmorDataProvider = "1";  // "BrennhallWEB"
+        return true;
+    };
+    DownloadDialogs().EntryAccount = [&](uint8_t kind) {
+        ++entered;
+        EXPECT_EQ(kind, 1);
+        Config->BrennID = Config->BrennPass = "demo";
+        return true;
+    };
+    auto start = [&] {
+        TDownloadSisu d(true);
+        d.SetupDownload("VMRJRA", 0, 1);
+        d.SetTargetSisuCode("VMRJRA");
+        d.SetGetSisuAll(false);
+        EXPECT_EQ(d.btnStartClick(), 0);
+        return d.FailureText();
+    };
+    gDataServerUrl = FileUrl(Source() + "/data/demo/dataserver/");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(start(), "");
+        EXPECT_EQ(FileLines("Data/VMRJRA/2024/0602.DAT").size(), 24u);
+        EXPECT_EQ(chosen, 1);
+        EXPECT_EQ(entered, 1);
+    }
+    gDataServerUrl = FileUrl(Config->AppDir + "/NoServer/");
+    const std::string why = start();
+    EXPECT_EQ(why.rfind("指数を取得できませんでした。", 0), 0u) << why;
+    EXPECT_NE(why.find("　指数データ ファイルがありませんでした"), std::string::npos) << why;
 }

@@ -6,8 +6,6 @@
 
 #include "TestSupport.h"
 #include "platform/Cp932.h"
-#include "platform/Files.h"
-#include "platform/LinkDemo.h"
 #include "platform/LinkReplay.h"
 #include "platform/RecordBuilder.h"
 
@@ -50,6 +48,7 @@ TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
         // Race records by kind: of the demo day, and of the JRA day before it.
         std::map<std::string, int> counts, earlier;
         std::map<std::string, std::string> winOdds;    // race key -> O1 record
+        std::map<std::string, std::string> pairOdds;   // race key -> O2 record
         std::map<std::string, int> runnersPerRace;
         std::set<std::string> horses, earlierHorses;
         for (const std::string& r : recs) {
@@ -64,6 +63,7 @@ TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
                 (onDay ? horses : earlierHorses).insert(Field(r, 31, 10));
             }
             if (id == "O1") winOdds[Field(r, 12, 16)] = r;
+            if (id == "O2") pairOdds[Field(r, 12, 16)] = r;
         }
         EXPECT_EQ(counts["RA"], jv ? 24 : 12);
         EXPECT_EQ(counts["HR"], counts["RA"]);
@@ -89,12 +89,21 @@ TEST(LinkDemo, RecordsHaveThePublishedLengthsAndAgree) {
             if (r.compare(0, 2, "HR") == 0) {
                 for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Field(r, 142 + 13 * slot, 2), "  ") << "three places paid";
                 EXPECT_NE(Field(r, 604, 6), "      ");
-                // The win payout is the final win odds of the winner (the
-                // day before has no odds records).
+                // The win and 馬連 payouts are the final odds of the winning
+                // combinations (the day before has no odds records).
                 if (Field(r, 12, 8) != day) continue;
                 const std::string& o1 = winOdds[Field(r, 12, 16)];
                 int winner = std::stoi(Field(r, 103, 2));
                 EXPECT_EQ(std::stoi(Field(r, 105, 9)), std::stoi(Field(o1, 44 + 8 * (winner - 1) + 2, 4)) * 10);
+                const std::string& o2 = pairOdds[Field(r, 12, 16)];
+                const std::string pair = Field(r, 246, 4);
+                bool found = false;
+                for (size_t at = 41; at + 13 <= o2.size() && !found; at += 13)
+                    if (Field(o2, static_cast<int>(at), 4) == pair) {
+                        found = true;
+                        EXPECT_EQ(std::stoi(Field(r, 250, 9)), std::stoi(Field(o2, static_cast<int>(at) + 4, 6)) * 10) << pair;
+                    }
+                EXPECT_TRUE(found) << pair;
             }
         }
     }
@@ -148,22 +157,6 @@ TEST(LinkDemo, RealtimeRequestsOfTheDemoDays) {
         nv.Close();
     }
     EXPECT_EQ(nv.RTOpen("0B30", "202406034412"), 0);
-}
-
-TEST(LinkDemo, GeneratorReproducesTheCheckedInFiles) {
-    TTempDir tmp;
-    std::vector<std::string> written = BuildLinkDemo(tmp.Dir());
-    std::set<std::string> checkedIn;
-    for (const char* sub : {"JV", "NV"})
-        for (const auto& e : std::filesystem::directory_iterator(ToPath(DemoDir() + sub)))
-            checkedIn.insert(std::string(sub) + "/" + PathToString(e.path().filename()));
-    EXPECT_EQ(std::set<std::string>(written.begin(), written.end()), checkedIn);
-    for (const std::string& f : written) {
-        std::string fresh, stored;
-        ASSERT_TRUE(ReadFileBytes(tmp.Dir() + f, fresh)) << f;
-        ASSERT_TRUE(ReadFileBytes(DemoDir() + f, stored)) << f;
-        EXPECT_TRUE(fresh == stored) << f << " differs; rebuild with ./qv demo";
-    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(RaceDemoTest, HeldRaceLoadsWithIndexValuesAndFillRate) {
     // The first runners of the served line.
     EXPECT_EQ(race->Members[1].SisuValue[kind], 73.3);
     EXPECT_EQ(race->Members[2].SisuValue[kind], 37.6);
-    EXPECT_EQ(race->Members[1].RawTanshoRitsu[kind], Currency::FromDouble(12.6));
+    EXPECT_EQ(race->Members[1].RawTanshoRitsu[kind], Currency::FromDouble(20.6));
     EXPECT_EQ(race->JusokuRitsuText, "097");
     // The race list's fill rate comes from the fill-rate file the engine fetches.
     std::string line;

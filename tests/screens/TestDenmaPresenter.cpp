@@ -30,12 +30,16 @@ protected:
     TFakeDenmaView View;
     std::vector<std::pair<bool, TDateTime>> Requests;
     int Downloads = 0;
+    std::string DownloadFailure;  // what the hidden download answers
     TDenmaPresenter P{View, View,
                       TDenmaHooks{[this](bool nar, TDateTime date) {
                                       Requests.emplace_back(nar, date);
                                       return 0;
                                   },
-                                  [this](const std::string&, bool) { ++Downloads; }}};
+                                  [this](const std::string&, bool) {
+                                      ++Downloads;
+                                      return DownloadFailure;
+                                  }}};
 };
 
 TEST_F(DenmaPresenter, PriorAndNextFollowThePosition) {
@@ -262,6 +266,29 @@ TEST_F(DenmaPresenter, IndexDownloadOnAnotherDayShowsTheMessage) {
     P.btnGetSisuClick();
     EXPECT_EQ(Downloads, 1);
     EXPECT_TRUE(View.Buttons[TDenmaButton::GetSisu]);
+}
+
+// The download runs unseen: a fetch says nothing (the card reloads), a
+// download that fetched nothing says why in a box.
+TEST_F(DenmaPresenter, IndexDownloadThatFetchedNothingSaysWhy) {
+    JraList(1);
+    P.ShowRace(0);
+    struct Case {
+        const char* Failure;
+        size_t Boxes;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"指数を取得できませんでした。\r\nデータ取得先のIDが登録されていません。", 1}}) {
+        SCOPED_TRACE(c.Failure);
+        Ui.Boxes.clear();
+        DownloadFailure = c.Failure;
+        P.btnGetSisuClick();
+        ASSERT_EQ(Ui.Boxes.size(), c.Boxes);
+        if (c.Boxes) {
+            EXPECT_EQ(Ui.Boxes[0].Text, c.Failure);
+        }
+        EXPECT_TRUE(View.Buttons[TDenmaButton::GetSisu]);
+    }
+    EXPECT_EQ(Downloads, 2);
 }
 
 TEST_F(DenmaPresenter, OddsDisplaySwitchToggles) {
