@@ -298,7 +298,10 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
             }
             if (r.Code != 0 && result == 0) result = r.Code;
             if (r.Konyu == 0) {
-                if (gErrorLog) gErrorLog->ErrorNoDialog(r.Code, operation, "", "");
+                // A batch the service may have taken all the same is never
+                // sent again.
+                const bool unknown = IsVoteResultUnknown(r.Code, r.Konyu);
+                if (gErrorLog) gErrorLog->ErrorNoDialog(r.Code, operation, unknown ? VoteResultUnknownText : "", "");
                 break;
             }
             const int written = rakuten ? WriteRakutenLog(i, sent, raceDate) : WriteIpatLog(i, sent, raceDate);

@@ -160,6 +160,36 @@ bool IsRakutenSessionKept(int32_t code) {
     return s.size() >= 3 && s[2] == '8';
 }
 
+bool IsVoteRefusedBeforeSend(int32_t code) {
+    if (code == 0) return false;
+    const std::string s = Digits(code, 7);
+    if (s.size() != 7) return false;
+    const int screen = std::atoi(s.substr(0, 2).c_str()), step = std::atoi(s.substr(2, 2).c_str()),
+              reason = std::atoi(s.substr(4, 3).c_str());
+    if (screen == 31 || screen == 39) return true;
+    if (screen != 0) return false;
+    switch (step) {
+        case 1: case 2: case 3: case 11: case 12: case 13: case 14:
+            return true;
+        case 0:
+            return reason == 1 || reason == 4 || reason == 900 || reason == 105 || reason == 111 || reason == 202;
+        default:
+            return false;
+    }
+}
+
+bool IsVoteResultUnknown(int32_t code, int32_t bought) {
+    if (code == 0 || bought != 0 || IsVoteRefusedBeforeSend(code)) return false;
+    const std::string s = Digits(code, 7);
+    // Answers of the service that say what it did not take.
+    switch (std::atoi(s.substr(s.size() - 3).c_str())) {
+        case 1: case 4: case 5: case 11: case 803: case 804: case 805: case 891:
+            return false;
+        default:
+            return true;
+    }
+}
+
 bool IsAnshoNoRefused(int32_t code) {
     // The reason is the last three digits, also of codes longer than five.
     const std::string s = Digits(code, 5);
