@@ -13,6 +13,7 @@
 // in-memory journal of calls.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
 
     void Note(TSimService service, const std::string& call, int lines, int32_t result);
     std::vector<TSimJournalEntry> Journal;
+    // Runs right after a purchase is booked and saved; a test stops the
+    // program there by throwing.
+    std::function<void()> AfterBooking;
 
     // Writes every account; throws EInOutError when it cannot.
     void Save();

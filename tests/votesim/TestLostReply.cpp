@@ -1,6 +1,8 @@
 // Money under faults on every send path: a reply lost after the vote step
 // buys once and ends as unknown with the request to check the inquiry menu;
-// an attempt refused before the vote step is still tried again.
+// an attempt refused before the vote step is still tried again; a send
+// stopped between the purchase and its vote log leaves a pending entry that
+// is reported, and a send that completes leaves none.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "VoteSimTestSupport.h"
 #include "app/ClassConfig.h"
@@ -18,6 +21,7 @@
 #include "votesim/UnitRakutenSimulator.h"
 #include "voting/ClassTohyoKaime.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 #include "webvote/UnitIPAT.h"
@@ -206,6 +210,9 @@ TEST_F(SendFaults, ALostReplyBuysOnceAndEndsAsUnknown) {
         if (c.Told == Case::RunLog) {
             EXPECT_NE(RunLogs().find(kInquiry), std::string::npos);
         }
+        // The send stays noted until the user has seen the report.
+        EXPECT_EQ(ReportPendingVotes(TohyoLogDir()), 1u);
+        EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
     }
     EXPECT_EQ(Calls("IPATDLLExecWin5BetAutoRetry") + Calls("IPATDLLExecWin5BetRetry"), 2u);
     EXPECT_EQ(SiteRequests("pw_763_i.cgi"), 2u);
@@ -246,5 +253,57 @@ TEST_F(SendFaults, AnAttemptKnownNotToHaveBoughtIsTriedAgain) {
         EXPECT_EQ(c.Send(), c.Code);
         EXPECT_EQ(c.Attempts() - attempts, 2u);
         EXPECT_EQ(Purchases(c.Account) - before, c.Bought);
+        EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
+    }
+}
+
+TEST_F(SendFaults, ASendStoppedBetweenThePurchaseAndItsLogIsNotedAndACompletedOneIsNot) {
+    struct Case {
+        const char* Name;
+        TSimService Account;
+        std::function<void()> Send;
+        std::string Service;
+        size_t Lines;
+        int64_t Amount;
+    };
+    const std::vector<std::string> win5 = {Win5Line({1, 2}, 1), Win5Line({3}, 2)};
+    const Case cases[] = {
+        {"IPAT", TSimService::Ipat, [&] { K.ExecIpatBet({Tansho(3, 1), Tansho(4, 2)}, RaceDay); }, "IPAT", 2, 300},
+        {"Rakuten", TSimService::Rakuten,
+         [&] { K.ExecRakutenBet({NarTansho(3, 1), NarTansho(4, 2)}, EncodeDate(2024, 6, 1)); }, "楽天", 2, 300},
+        {"IPAT WIN5", TSimService::Ipat,
+         [&] { Win5BetAutoRetry(kInetID, kKanyushaNo, kAnshoNo, kParsNo, win5, 0, 0, 2, Out1, Out2, Out3, Out4); },
+         "IPAT WIN5", 2, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Stopped right after the purchase was booked.
+        Sim->AfterBooking = [] { throw std::runtime_error("stopped"); };
+        const int32_t before = Purchases(c.Account);
+        EXPECT_ANY_THROW(c.Send());
+        EXPECT_EQ(Purchases(c.Account) - before, c.Amount);
+        EXPECT_EQ(VoteLogRecords(), 0u);
+        std::vector<TPendingVote> left = ReadPendingVotes(TohyoLogDir());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].Service, c.Service);
+        EXPECT_EQ(left[0].Account, c.Account == TSimService::Rakuten ? "" : "口座1");
+        EXPECT_EQ(left[0].Lines.size(), c.Lines);
+        EXPECT_EQ(left[0].Amount, c.Amount);
+        User.Boxes.clear();
+        EXPECT_EQ(ReportPendingVotes(TohyoLogDir()), 1u);
+        ASSERT_EQ(User.Boxes.size(), 1u);
+        EXPECT_EQ(User.Boxes[0].Text.rfind(PendingVoteReportHeading, 0), 0u);
+        EXPECT_NE(User.Boxes[0].Text.find("金額：" + std::to_string(c.Amount) + "円（" + std::to_string(c.Lines) + "件）"),
+                  std::string::npos);
+
+        // Completed: noted during the call, gone once the vote log holds it.
+        size_t noted = 0;
+        Sim->AfterBooking = [&] { noted = ReadPendingVotes(TohyoLogDir()).size(); };
+        c.Send();
+        EXPECT_EQ(noted, 1u);
+        EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
+        EXPECT_FALSE(FileExists(TohyoLogDir() + "/" + PendingVoteFileName));
+        EXPECT_EQ(VoteLogRecords(), c.Lines);
+        ASSERT_EQ(DivideLog(TohyoLogDir()), 0);
     }
 }

@@ -19,7 +19,9 @@
 #include "app/UnitGeneral.h"
 #include "platform/TextQt.h"
 #include "voting/FormShushiKanri.h"
+#include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -156,6 +158,20 @@ TEST_F(BetHistoryWindow, DetailModeAndTheGoingList) {
     EXPECT_EQ(Ui.Boxes[0].Text, "月を指定する場合は年の指定も必要です");
     EXPECT_EQ(form->grdRace->rowCount(), 0);
     EXPECT_EQ(form->grdGokei->rowCount(), 0);
+}
+
+TEST_F(BetHistoryWindow, ASendLeftPendingIsReportedWhenTheHistoryOpens) {
+    const std::string none(18, '0');
+    const std::string line = MakeIpatKaimeLine({6, 2, "05", 11, 1, 0, {"001" + none.substr(3), none, none}, 2, false});
+    { TPendingVoteNote stopped(TohyoLogDir(), "IPAT", "口座1", TKaimeLayout::Ipat, {line}); }
+    Open();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(PendingVoteReportHeading, 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("06/02 東京 11R 単勝 3 各200円"), std::string::npos);
+    // Seen: the next opening says nothing.
+    Open();
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
 }
 
 }  // namespace
