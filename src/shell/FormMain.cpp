@@ -49,6 +49,8 @@
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
+#include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 #include "shell/UnitDenmaVotingQt.h"
 
 TfrmMain* frmMain = nullptr;
@@ -125,6 +127,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         return control ? control->ShowSettingsDialog() : LinkResult::NotInitialised;
     };
     w.FreeJVLink = FreeJVLinkWindow;
+    w.StartupReports = [] { ReportPendingVotes(TohyoLogDir()); };
 
     w.NVVersion = [] { return EnsureNVLink()->GetVersion(); };
     w.NVSavePath = [] { return EnsureNVLink()->GetSavePath(); };
@@ -941,7 +944,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
-    life_.FormShow();
+    if (life_.FormShow() && !life_.Terminated() && wiring_.StartupReports) wiring_.StartupReports();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

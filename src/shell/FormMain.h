@@ -50,6 +50,9 @@ struct TShellWiring {
     std::function<std::string()> NVVersion, NVSavePath;
     std::function<void()> NvImport, NvLinkProperties, RakutenNyukin, RakutenAccountChange;
     std::function<void(bool rakutenLogout)> FreeNVLink;
+    // After the first showing: what an earlier run left to report (sends
+    // whose result the vote logs may lack).
+    std::function<void()> StartupReports;
 };
 
 class TfrmMain : public QMainWindow, public TShellHost {

@@ -251,6 +251,7 @@ TSimBetResult TVoteSimulator::Bet(TSimService service, TKaimeLayout layout, cons
     a.KonyuKanouKensu = count;
     if (total > 0) ++a.ReceiptNo;
     Save();
+    if (total > 0 && AfterBooking) AfterBooking();
     r.Code = refusal == 0 ? 0 : stepOffset + refusal;
     r.Bought = total;
     if (script.Kind == TSimScript::TKind::LoseReply) {

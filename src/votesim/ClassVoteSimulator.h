@@ -22,6 +22,7 @@
 // in-memory journal of calls.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,6 +116,9 @@ public:
 
     void Note(TSimService service, const std::string& call, int lines, int32_t result);
     std::vector<TSimJournalEntry> Journal;
+    // Runs right after a purchase is booked and saved; a test stops the
+    // program there by throwing.
+    std::function<void()> AfterBooking;
 
     // Writes every account, then the last good copy; throws EInOutError when
     // it cannot write the file, and while refusing. A copy that cannot be

@@ -64,9 +64,11 @@ int32_t TIpatSimulator::IPATBet(THostWindow, const std::string& inetId, const st
     if (!IpatAccountWellFormed(inetId, kanyushaNo, anshoNo, parsNo)) return done(ipatStepLogin + ipatLoginFailed);
     std::vector<std::string> batch;
     for (size_t i = 0; i < n; ++i) batch.push_back(lines.substr(i * IpatKaimeLineLength, IpatKaimeLineLength));
+    const int32_t before = sim_.Account(TSimService::Ipat).Konyu;
     TSimBetResult r = sim_.Bet(TSimService::Ipat, TKaimeLayout::Ipat, batch, script, ipatStepTohyo);
     if (script.Kind == TSimScript::TKind::Fail) return done(r.Code);
     const TSimAccount& a = sim_.Account(TSimService::Ipat);
+    if (r.Bought == 0 && r.Code != 0) SimResultUnknown(before, a.Konyu, r.Code);
     bought = r.Bought;
     count = a.KonyuKanouKensu;
     third = a.Konyu;
@@ -157,16 +159,28 @@ int32_t TIpatSimulator::Win5(bool confirming, const std::string& inetId, const s
         }
         std::vector<std::string> group(lines.begin() + static_cast<std::ptrdiff_t>(from),
                                        lines.begin() + static_cast<std::ptrdiff_t>(std::min(valid, from + kBatch)));
-        // An attempt that bought nothing may be tried again; one that bought
-        // something never is, or the group would be bought twice.
+        // An attempt is tried again only when the account read afterwards
+        // proves that it bought nothing; one the service booked although its
+        // answer never said so ends as unknown, or the group would be bought
+        // twice.
         TSimBetResult r;
+        bool unknown = false;
         for (int32_t attempt = 0;; ++attempt) {
+            const int32_t before = sim_.Account(TSimService::Ipat).Konyu;
             TSimScript script = sim_.NextScript(TSimService::Ipat);
             r = sim_.Bet(TSimService::Ipat, TKaimeLayout::Win5, group, script, ipatStepTohyo);
+            unknown = r.Bought == 0 && r.Code != 0 &&
+                      SimResultUnknown(before, sim_.Account(TSimService::Ipat).Konyu, r.Code);
             sim_.Note(TSimService::Ipat, call, static_cast<int>(group.size()), r.Code);
-            if (r.Code == 0 || r.Bought > 0 || IsIpatCodeFinal(r.Code) || attempt >= retry) break;
+            if (r.Code == 0 || r.Bought > 0 || unknown || IsIpatCodeFinal(r.Code) || attempt >= retry) break;
         }
         if (r.Bought > 0) WriteWin5Log(group, r.Flags, sim_.Account(TSimService::Ipat).ReceiptNo);
+        if (unknown) {
+            const TSimAccount& a = sim_.Account(TSimService::Ipat);
+            TSimReceipt receipt{"ＷＩＮ５投票", r.Code, static_cast<int>(group.size()), 0, 0, {}, a.Gendogaku, {}};
+            receipt.Reason = SimReasonText(r.Code);
+            ConfirmSimSend(receipt, !confirming);
+        }
         total += r.Bought;
         code = r.Code;
         const TSimAccount& a = sim_.Account(TSimService::Ipat);

@@ -12,6 +12,13 @@
 // IPATBet confirms every send as the library does on its own screen: a
 // receipt box in manual mode (auto flag 0), the application log only in
 // automatic mode (UnitSimReceipt).
+//
+// An answer that says nothing was bought is checked against the account, as
+// the library reads the balance: when the purchase was booked all the same
+// (the reply was lost), the result is unknown (reason 899, the request to
+// check the inquiry menu) and the batch or WIN5 group is never sent again.
+// A WIN5 group is retried only when the account proves that it bought
+// nothing; an unknown one is confirmed like a vote of IPATBet.
 #include <string>
 
 #include "platform/VotingServices.h"

@@ -52,9 +52,11 @@ int32_t TRakutenSimulator::Vote(const std::string& anshoNo, const std::string& l
     if (!loggedIn_ || anshoNo.empty()) return done(NotLoggedIn);
     std::vector<std::string> batch;
     for (size_t i = 0; i < n; ++i) batch.push_back(lines.substr(i * RakutenKaimeLineLength, RakutenKaimeLineLength));
+    const int32_t before = sim_.Account(TSimService::Rakuten).Konyu;
     TSimBetResult r = sim_.Bet(TSimService::Rakuten, TKaimeLayout::Rakuten, batch, script, 0);
     if (script.Kind == TSimScript::TKind::Fail) return done(r.Code);
     const TSimAccount& a = sim_.Account(TSimService::Rakuten);
+    if (r.Bought == 0 && r.Code != 0) SimResultUnknown(before, a.Konyu, r.Code);
     bought = r.Bought;
     count = a.KonyuKanouKensu;
     limit = a.Gendogaku;

@@ -8,7 +8,9 @@
 // account window here.
 //
 // Every vote is confirmed as the service does: a receipt box in manual mode
-// (mode 0), the application log only in automatic mode (UnitSimReceipt).
+// (mode 0), the application log only in automatic mode (UnitSimReceipt). A
+// vote booked although its answer said nothing was bought (a lost reply)
+// ends as unknown (reason 899), as with the IPAT library.
 #include <cstdint>
 #include <deque>
 #include <string>

@@ -7,6 +7,7 @@
 #include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
 #include "platform/UiServices.h"
+#include "voting/UnitIpatUtility.h"
 #include "webvote/UnitIpatFunction.h"
 
 namespace {
@@ -29,6 +30,13 @@ std::string SimReasonText(int32_t code) {
     return eol == std::string::npos ? detail : detail.substr(eol + 2);
 }
 
+bool SimResultUnknown(int32_t purchasesBefore, int32_t purchasesAfter, int32_t& code) {
+    if (purchasesAfter == purchasesBefore) return false;
+    const int32_t magnitude = code < 0 ? -code : code;
+    code = -(magnitude - magnitude % 1000 - ipatNotAccepted);
+    return true;
+}
+
 int AcceptedLines(const std::string& flags) { return static_cast<int>(std::count(flags.begin(), flags.end(), '0')); }
 
 std::string SimReceiptText(const TSimReceipt& r) {
@@ -49,6 +57,7 @@ std::string SimReceiptText(const TSimReceipt& r) {
         text += "\r\nエラーコード：" + std::to_string(r.Code);
     }
     if (!r.Reason.empty()) text += "\r\n" + r.Reason;
+    if (IsVoteResultUnknown(r.Code, r.Bought)) text += std::string("\r\n") + VoteResultUnknownText;
     return text;
 }
 

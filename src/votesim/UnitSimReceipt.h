@@ -24,7 +24,15 @@ std::string SimReasonText(int32_t code);
 // The flags' "0" characters.
 int AcceptedLines(const std::string& flags);
 
-// The text of the box, lines joined by CR LF.
+// A send that reported nothing bought, checked as a library does by reading
+// the account afterwards: day's purchases that moved mean that the service
+// booked it although no answer said so. Its result is then unknown: the code
+// becomes reason 899 at its step, and true is returned. False when the
+// account proves that nothing was bought.
+bool SimResultUnknown(int32_t purchasesBefore, int32_t purchasesAfter, int32_t& code);
+
+// The text of the box, lines joined by CR LF; a result that is unknown ends
+// with the request to check the service's inquiry menu.
 std::string SimReceiptText(const TSimReceipt& receipt);
 // Logs the receipt and, unless automatic, shows it.
 void ConfirmSimSend(const TSimReceipt& receipt, bool automatic);

@@ -1,7 +1,9 @@
 #include "voting/ClassTohyoKaime.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -14,6 +16,7 @@
 #include "platform/UiServices.h"
 #include "voting/UnitIpatUtility.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -262,18 +265,29 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
         TDialogsOff dialogsOff;
         for (int i = 0; i < batches; ++i) {
             const size_t from = static_cast<size_t>(i) * BatchLines;
+            const size_t to = std::min(sent.size(), from + BatchLines);
             std::string text;
-            for (size_t k = from; k < std::min(sent.size(), from + BatchLines); ++k) text += sent[k];
+            for (size_t k = from; k < to; ++k) text += sent[k];
             if (i > 0 && text.empty()) break;
             _TohyoKekkaWork& r = Kekka[static_cast<size_t>(i)];
+            // Noted before it goes; the note stays until the vote log holds the result.
+            std::unique_ptr<TPendingVoteNote> note;
+            auto noteBatch = [&](const char* name, std::string account) {
+                note = std::make_unique<TPendingVoteNote>(
+                    TohyoLogDir(), name, std::move(account), rakuten ? TKaimeLayout::Rakuten : TKaimeLayout::Ipat,
+                    std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
+                                             sent.begin() + static_cast<std::ptrdiff_t>(to)));
+            };
             if (service == TService::Ipat) {
                 gConfig->CheckIpatAccountChange();
                 const TIpatAccount& a = gConfig->SelectedIpat;
+                noteBatch("IPAT", IpatAccountLabel(a.InetID));
                 r.Code = CallIPATBet(a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, text, 0, r.Konyu, r.Kensu, r.Third,
                                      r.Gendo, r.Flags);
             } else if (service == TService::Umaca) {
                 gConfig->CheckUmacaAccountChange();
                 const TUmacaAccount& u = gConfig->SelectedUmaca;
+                noteBatch("UMACA", UmacaAccountLabel());
                 r.Code = CallUMACABet(u.UmacaCardNo, u.UmacaBirthday, u.UmacaAnshoNo, text, 0, r.Konyu, r.Kensu,
                                       r.Gendo, r.Flags);
             } else {
@@ -287,6 +301,7 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                     if (result == 0) result = login;
                     break;
                 }
+                noteBatch("楽天", RakutenAccountLabel());
                 r.Code = RakutenBet(text, r.Konyu, r.Kensu, r.Gendo, r.Flags);
                 if (r.Code == 0 || IsRakutenSessionKept(r.Code)) {
                     gConfig->RakutenInUse = true;
@@ -298,11 +313,18 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
             }
             if (r.Code != 0 && result == 0) result = r.Code;
             if (r.Konyu == 0) {
-                if (gErrorLog) gErrorLog->ErrorNoDialog(r.Code, operation, "", "");
+                // A batch the service may have taken all the same is never
+                // sent again; its note stays to be reported.
+                const bool unknown = IsVoteResultUnknown(r.Code, r.Konyu);
+                if (gErrorLog) gErrorLog->ErrorNoDialog(r.Code, operation, unknown ? VoteResultUnknownText : "", "");
+                if (!unknown) note->Clear();
                 break;
             }
             const int written = rakuten ? WriteRakutenLog(i, sent, raceDate) : WriteIpatLog(i, sent, raceDate);
-            if (written != 0) unlogged.push_back(i);
+            if (written != 0)
+                unlogged.push_back(i);
+            else
+                note->Clear();
         }
     }
     for (int i : unlogged)

@@ -96,7 +96,10 @@ public:
     // selected account; raceDate goes into the vote logs. 0, or the first
     // failing code. More lines than one send may hold send nothing: ListFull
     // with an error box. A vote-log write that fails is shown once the send
-    // has ended.
+    // has ended. Each batch is noted in the journal of pending sends before it
+    // goes (UnitTohyoPending); the note goes once the vote log holds the
+    // result, and stays when the log could not be written or the result is
+    // unknown (IsVoteResultUnknown), so the next start reports it.
     int32_t ExecIpatBet(const std::vector<std::string>& lines, TDateTime raceDate);
     int32_t ExecUmacaBet(const std::vector<std::string>& lines, TDateTime raceDate);
     int32_t ExecRakutenBet(const std::vector<std::string>& lines, TDateTime raceDate);

@@ -26,6 +26,7 @@
 #include "platform/UiServices.h"
 #include "voting/UnitShushiKanriQt.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -267,6 +268,8 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     cboBaba->setEnabled(false);
     lblBaba->setEnabled(false);
     DivideLogAndNotify(TohyoLogDir());
+    // Sends whose result the vote logs may lack are not in what this window shows.
+    ReportPendingVotes(TohyoLogDir());
 
     connect(btnKensaku, &QPushButton::clicked, this, &TfrmShushiKanri::btnKensakuClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmShushiKanri::btnCloseClick);

@@ -20,6 +20,7 @@
 #include "platform/UiServices.h"
 #include "voting/UnitShushiKanriQt.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
     edtDD1->setText(QString::number(d));
     chkKaisaiYMDRangeClick();
     DivideLogAndNotify(TohyoLogDir());
+    // Sends whose result the vote logs may lack are not in what this window shows.
+    ReportPendingVotes(TohyoLogDir());
 
     connect(btnKensaku, &QPushButton::clicked, this, &TfrmShushiKanriWin5::btnKensakuClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmShushiKanriWin5::btnCloseClick);

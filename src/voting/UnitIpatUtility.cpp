@@ -10,6 +10,9 @@
 #include "app/UnitVotingServices.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "voting/UnitKaimeLine.h"
+#include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -53,6 +56,23 @@ int32_t WithIpatAccount(const std::function<int32_t(const TIpatAccount&)>& call)
     int32_t code = call(gConfig->SelectedIpat);
     Pump();
     return code;
+}
+
+// The WIN5 lines a library takes: those before the first of another length.
+std::vector<std::string> Win5LinesSent(const std::vector<std::string>& lines) {
+    std::vector<std::string> sent;
+    for (const std::string& line : lines) {
+        if (line.size() != Win5KaimeLineLength) break;
+        sent.push_back(line);
+    }
+    return sent;
+}
+
+// The library has written the WIN5 vote log of every group it bought; a
+// group whose result is unknown (always the last one tried) leaves the note
+// to be reported.
+void ClearUnlessUnknown(TPendingVoteNote& note, int32_t code) {
+    if (!IsVoteResultUnknown(code, 0)) note.Clear();
 }
 
 }  // namespace
@@ -129,8 +149,12 @@ int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, c
                      const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
                      int32_t& out2, int32_t& out3, int32_t& out4) {
     out1 = out2 = out3 = out4 = 0;
-    return IpatLibrary().IPATDLLExecWin5BetRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
-                                                 retry, out1, out2, out3, out4);
+    TPendingVoteNote note(TohyoLogDir(), "IPAT WIN5", IpatAccountLabel(inetId), TKaimeLayout::Win5,
+                          Win5LinesSent(lines));
+    const int32_t code = IpatLibrary().IPATDLLExecWin5BetRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo,
+                                                               parsNo, lines, retry, out1, out2, out3, out4);
+    ClearUnlessUnknown(note, code);
+    return code;
 }
 
 int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
@@ -138,16 +162,24 @@ int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaN
                          int32_t reserved2, int32_t retry, int32_t& out1, int32_t& out2, int32_t& out3,
                          int32_t& out4) {
     out1 = out2 = out3 = out4 = 0;
-    return IpatLibrary().IPATDLLExecWin5BetAutoRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
-                                                     reserved1, reserved2, retry, out1, out2, out3, out4);
+    TPendingVoteNote note(TohyoLogDir(), "IPAT WIN5", IpatAccountLabel(inetId), TKaimeLayout::Win5,
+                          Win5LinesSent(lines));
+    const int32_t code =
+        IpatLibrary().IPATDLLExecWin5BetAutoRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
+                                                  reserved1, reserved2, retry, out1, out2, out3, out4);
+    ClearUnlessUnknown(note, code);
+    return code;
 }
 
 int32_t CallUMACABetWin5(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
                          const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry, int32_t& bought,
                          int32_t& count, int32_t& limit) {
     bought = count = limit = 0;
-    return UmacaLibrary().UMACABetWin5(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag, retry, bought,
-                                       count, limit);
+    TPendingVoteNote note(TohyoLogDir(), "UMACA WIN5", UmacaAccountLabel(), TKaimeLayout::Win5, Win5LinesSent(lines));
+    const int32_t code = UmacaLibrary().UMACABetWin5(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag,
+                                                     retry, bought, count, limit);
+    ClearUnlessUnknown(note, code);
+    return code;
 }
 
 bool IsIpatCodeFinal(int32_t code) {
@@ -158,6 +190,36 @@ bool IsIpatCodeFinal(int32_t code) {
 bool IsRakutenSessionKept(int32_t code) {
     std::string s = Digits(code, 5);
     return s.size() >= 3 && s[2] == '8';
+}
+
+bool IsVoteRefusedBeforeSend(int32_t code) {
+    if (code == 0) return false;
+    const std::string s = Digits(code, 7);
+    if (s.size() != 7) return false;
+    const int screen = std::atoi(s.substr(0, 2).c_str()), step = std::atoi(s.substr(2, 2).c_str()),
+              reason = std::atoi(s.substr(4, 3).c_str());
+    if (screen == 31 || screen == 39) return true;
+    if (screen != 0) return false;
+    switch (step) {
+        case 1: case 2: case 3: case 11: case 12: case 13: case 14:
+            return true;
+        case 0:
+            return reason == 1 || reason == 4 || reason == 900 || reason == 105 || reason == 111 || reason == 202;
+        default:
+            return false;
+    }
+}
+
+bool IsVoteResultUnknown(int32_t code, int32_t bought) {
+    if (code == 0 || bought != 0 || IsVoteRefusedBeforeSend(code)) return false;
+    const std::string s = Digits(code, 7);
+    // Answers of the service that say what it did not take.
+    switch (std::atoi(s.substr(s.size() - 3).c_str())) {
+        case 1: case 4: case 5: case 11: case 803: case 804: case 805: case 891:
+            return false;
+        default:
+            return true;
+    }
 }
 
 bool IsAnshoNoRefused(int32_t code) {

@@ -37,7 +37,10 @@ int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts
 int32_t CallIPATSokuPatNyukin();
 
 // WIN5 lines of 107 characters (the libraries count them up to the first
-// element of another length); the outputs are set to 0 first. No log, no pumping.
+// element of another length); the outputs are set to 0 first. No log, no
+// pumping. The lines are noted in the journal of pending sends for the
+// call (UnitTohyoPending): the library writes the WIN5 vote log itself, so
+// the note goes when the call returns, unless its result is unknown.
 int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
                      const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
                      int32_t& out2, int32_t& out3, int32_t& out4);
@@ -64,3 +67,21 @@ bool IsRakutenSessionKept(int32_t code);
 // Balance inquiry: the reason (the last three digits of the absolute value)
 // is 807: the PIN was refused.
 bool IsAnshoNoRefused(int32_t code);
+
+// A failed vote whose code shows that it never reached the vote step: the
+// vote window before the total amount went (screen 31 or 39), a step of the
+// dialogue before the vote (credential check, conversion, browser, top page,
+// login, notice, menu), or, without screen and step, a batch refused as it
+// stands (reasons 001, 004), the busy refusal (900) or a login answer of the
+// regional service (105, 111, 202). Only such a vote may be sent again
+// without an account read.
+bool IsVoteRefusedBeforeSend(int32_t code);
+// True when a vote that reported nothing bought may have been taken all the
+// same: its code is not one of the above and is no answer of the service that
+// says what it did not take (reasons 001, 004, 005, 011, 803, 804, 805, 891),
+// such as a time-out, a page that could not be read or reason 899. Such a
+// vote is never sent again; the user is told to check the inquiry menu.
+bool IsVoteResultUnknown(int32_t code, int32_t bought);
+// What the user is told of such a vote, CR LF between the lines.
+inline constexpr const char* VoteResultUnknownText =
+    "投票されたかどうかを確認できませんでした。\r\nもう一度投票する前に、照会メニューで投票内容をご確認ください。";

@@ -822,15 +822,6 @@ int32_t TIPAT::OpenWin5GokeiNyuryoku(THostWindow host, int32_t& totalBought, int
     }
 }
 
-namespace {
-// A vote page failure from before the total amount was sent: the site has
-// booked nothing, so the group may be tried again.
-bool FailedBeforeSend(int32_t status) {
-    const int screen = SplitIpatCode(status).Screen;
-    return screen != -ipatScreenGokei / 100000 && screen != -ipatScreenKekka / 100000;
-}
-}  // namespace
-
 int32_t TIPAT::ExecBetWin5(THostWindow host, const std::string& cardNo, const std::string& birthday,
                            const std::string& pin, const std::vector<std::string>& lines, int32_t retry,
                            int32_t& totalBought, int32_t& purchasable, int32_t& balance) {
@@ -911,8 +902,10 @@ int32_t TIPAT::ExecBetWin5(THostWindow host, const std::string& cardNo, const st
                     AddLog("ExecBetWin5#OpenWin5GokeiNyuryoku後、リトライ回数の上限に達したので抜けます。");
                     return;
                 }
-                // Once the total was sent the site may have booked the group: sending it again could buy it twice.
-                if (!FailedBeforeSend(status)) {
+                // Once the total was sent the site may have booked the group
+                // (and a failure that names no screen may come after the
+                // send): sending it again could buy it twice.
+                if (!IsVoteRefusedBeforeSend(status)) {
                     AddLog("ExecBetWin5#合計金額の送信後に失敗したのでリトライしません。");
                     return;
                 }

@@ -107,7 +107,8 @@ public:
                     int32_t& balance, std::string& kekkaFlags);
 
     // One group of at most 50 WIN5 lines, the whole dialogue tried up to
-    // retry + 1 times while it fails before the send: 0 or a failure code.
+    // retry + 1 times while it fails before the send (IsVoteRefusedBeforeSend):
+    // 0 or a failure code.
     int32_t ExecBetWin5(THostWindow host, const std::string& cardNo, const std::string& birthday,
                         const std::string& pin, const std::vector<std::string>& lines, int32_t retry,
                         int32_t& totalBought, int32_t& purchasable, int32_t& balance);

@@ -93,6 +93,7 @@ int32_t TUmacaWebLibrary::UMACABet(THostWindow host, const std::string& cardNo, 
     if (!automatic && code != 0) {
         std::string text = "通常投票が正常に終わりませんでした。\r\nエラーコード：" + std::to_string(code);
         if (ExplainFailures) text += "\r\n" + GetIpatErrorDetail(code);
+        if (IsVoteResultUnknown(code, bought)) text += std::string("\r\n") + VoteResultUnknownText;
         UiServices().MessageBox(text, VotingCaption("ＵＭＡＣＡ投票"), TMsgIcon::Information, TMsgButtons::OK);
     }
     return code;
@@ -153,12 +154,14 @@ int32_t TUmacaWebLibrary::UMACABetWin5(THostWindow host, const std::string& card
                        "）回目の投票処理が終わりました。リターンコード：" + std::to_string(code));
         if (code != 0) {
             engine->AddLog("ＷＩＮ５" + mode + "投票で全件投票処理が正常に終わらなかった。");
-            const std::string text =
+            std::string text =
                 engine->RetryLimitFlag
                     ? "投票が正常に終わらずリトライもしましたが、投票できなかった買い目があります。\r\nエラーコード：" +
                           std::to_string(code)
                     : "投票が正常に終わらなかったので\r\nこれで処理を終了いたします。\r\nエラーコード：" +
                           std::to_string(code);
+            // The group may have been bought: it is not sent again.
+            if (IsVoteResultUnknown(code, 0)) text += std::string("\r\n") + VoteResultUnknownText;
             // Automatic runs ask nothing; the entry stands for the box.
             if (automatic)
                 engine->AddLog(text);

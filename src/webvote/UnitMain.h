@@ -7,6 +7,10 @@
 // The program installs one object as the UMACA library of the voting
 // services; the transport factory decides where the pages come from (the
 // simulated site while the simulator is on, the real site otherwise).
+//
+// A vote whose result is unknown (the total went and no readable answer
+// came, IsVoteResultUnknown) is never sent again, and its failure box (the
+// run log in automatic mode) asks the user to check the inquiry menu.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -33,6 +33,8 @@
 #include "import/LinkWindowHooks.h"
 #include "platform/TextQt.h"
 #include "votesim/UnitVotingInstall.h"
+#include "voting/UnitKaimeLine.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace fs = std::filesystem;
 
@@ -418,6 +420,22 @@ TEST_F(MainWindow, FirstShowingWithTheJVLinkWindowAndItsCache) {
     m.close();
     EXPECT_EQ(frmJVLink, nullptr);
     EXPECT_EQ(gConfig, nullptr);
+}
+
+TEST_F(MainWindow, ASendLeftPendingByTheLastRunIsReportedOnceAtStart) {
+    auto mask = [](int h) {
+        return std::string(static_cast<size_t>(h - 1), '0') + "1" + std::string(static_cast<size_t>(18 - h), '0');
+    };
+    const std::string line = MakeWin5KaimeLine({6, 2, {mask(1), mask(2), mask(3), mask(4), mask(5)}, 1});
+    { TPendingVoteNote stopped(PathToString(Home.Path() / "TohyoLog"), "IPAT WIN5", "", TKaimeLayout::Win5, {line}); }
+    TfrmMain& m = Start();
+    m.show();
+    ASSERT_FALSE(m.Terminated());
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(PendingVoteReportHeading, 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("IPAT WIN5"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Home.Path() / "TohyoLog" / PendingVoteFileName));
+    m.close();
 }
 
 TEST_F(MainWindow, NarCommandsUseTheNVLinkWindow) {

@@ -117,9 +117,11 @@ TEST_F(VoteSimulator, ScriptedAnswers) {
     EXPECT_EQ(bought, 0);
     EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 200);
 
-    // A lost reply: the purchase is booked, the answer says nothing was bought.
+    // A lost reply: the purchase is booked, the answer says nothing was
+    // bought; the account read afterwards finds the purchase, so the result
+    // is unknown.
     Sim->Script(TSimService::Ipat, {TSimScript::TKind::LoseReply, {}, 0});
-    EXPECT_EQ(Bet(three, flags, bought), ipatStepKekka + ipatTimeOver);
+    EXPECT_EQ(Bet(three, flags, bought), ipatStepKekka + ipatNotAccepted);
     EXPECT_EQ(bought, 0);
     EXPECT_EQ(flags, "111");
     EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 500);

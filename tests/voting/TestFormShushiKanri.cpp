@@ -24,7 +24,9 @@
 #include "platform/TextQt.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
+#include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -325,6 +327,20 @@ TEST_F(BetHistoryArea, ASizeStoredAsTheWindowsOwnIsConvertedOnce) {
         EXPECT_EQ(Config->FormShushiKanriWidth, frame.width());
         ASSERT_TRUE(Area.subWindowList().isEmpty());
     }
+}
+
+TEST_F(BetHistoryWindow, ASendLeftPendingIsReportedWhenTheHistoryOpens) {
+    const std::string none(18, '0');
+    const std::string line = MakeIpatKaimeLine({6, 2, "05", 11, 1, 0, {"001" + none.substr(3), none, none}, 2, false});
+    { TPendingVoteNote stopped(TohyoLogDir(), "IPAT", "口座1", TKaimeLayout::Ipat, {line}); }
+    Open();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(PendingVoteReportHeading, 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("06/02 東京 11R 単勝 3 各200円"), std::string::npos);
+    // Seen: the next opening says nothing.
+    Open();
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The journal of pending sends: an entry written before a send, removed once
+// the vote log holds the result, and one left over reported once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "AppFixture.h"
+#include "app/ClassConfig.h"
+#include "platform/Files.h"
+#include "voting/UnitKaimeLine.h"
+#include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
+
+namespace {
+
+std::string Mask(std::initializer_list<int> horses) {
+    std::string m(18, '0');
+    for (int h : horses) m[static_cast<size_t>(h - 1)] = '1';
+    return m;
+}
+const std::string Empty = Mask({});
+// 単勝 3 at 500 yen and a 馬連 box of three horses at 100 yen (3 points).
+const std::string Tansho3 = MakeIpatKaimeLine({6, 2, "05", 11, 1, 0, {Mask({3}), Empty, Empty}, 5, false});
+const std::string UmarenBox = MakeIpatKaimeLine({6, 2, "05", 11, 4, 2, {Mask({1, 2, 3}), Empty, Empty}, 1, false});
+
+class TohyoPending : public TAppFixture {
+protected:
+    TohyoPending() {
+        FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 41, 7);
+        Log->SetShowDialog(false);
+        Config->IpatCodes[1] = {"メイン", "QA7K2M9Z", "48215937", "6093", "7718", "", "", ""};
+        Config->IpatCodes[6] = {"", "", "", "", "", "604812337519", "19800314", "2751"};
+    }
+    std::string Folder() const { return TohyoLogDir(); }
+    std::string Journal() const {
+        std::string bytes;
+        return ReadFileBytes(Folder() + "/" + PendingVoteFileName, bytes) ? bytes : std::string("<missing>");
+    }
+    // A send the program never finished: its note is dropped without Clear.
+    void LeaveNote(const std::string& service, TKaimeLayout layout, std::vector<std::string> lines) {
+        TPendingVoteNote note(Folder(), service, IpatAccountLabel("QA7K2M9Z"), layout, std::move(lines));
+    }
+};
+
+}  // namespace
+
+TEST_F(TohyoPending, AnEntryStandsWhileTheSendRunsAndGoesWithTheLog) {
+    auto first = std::make_unique<TPendingVoteNote>(Folder(), "IPAT", IpatAccountLabel("QA7K2M9Z"),
+                                                    TKaimeLayout::Ipat, std::vector<std::string>{Tansho3, UmarenBox});
+    EXPECT_EQ(Journal(), "PENDINGVOTE001,1,\"2024/06/02 09:41:07\",IPAT,口座1（メイン）,Ipat,800," + Tansho3 + "," +
+                             UmarenBox + "\r\n");
+    FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 42, 0);
+    TPendingVoteNote second(Folder(), "UMACA", UmacaAccountLabel(), TKaimeLayout::Ipat, {Tansho3});
+    const std::vector<TPendingVote> votes = ReadPendingVotes(Folder());
+    ASSERT_EQ(votes.size(), 2u);
+    EXPECT_EQ(votes[0], (TPendingVote{1, EncodeDateTime(2024, 6, 2, 9, 41, 7), "IPAT", "口座1（メイン）",
+                                      TKaimeLayout::Ipat, {Tansho3, UmarenBox}, 800}));
+    EXPECT_EQ(votes[1].Id, 2);
+    EXPECT_EQ(votes[1].Account, "口座6");
+    EXPECT_EQ(votes[1].Amount, 500);
+
+    // The sends still run: nothing is left over yet.
+    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+    EXPECT_TRUE(Ui.Boxes.empty());
+
+    first->Clear();
+    first.reset();
+    ASSERT_EQ(ReadPendingVotes(Folder()).size(), 1u);
+    EXPECT_EQ(ReadPendingVotes(Folder())[0].Id, 2);
+    second.Clear();
+    EXPECT_EQ(Journal(), "<missing>");
+}
+
+TEST_F(TohyoPending, AnEntryLeftOverIsReportedOnceAndRemovedWithTheBox) {
+    LeaveNote("IPAT", TKaimeLayout::Ipat, {Tansho3, UmarenBox});
+    std::vector<std::string> win5;
+    for (int h = 1; h <= 12; ++h)
+        win5.push_back(MakeWin5KaimeLine({6, 2, {Mask({h}), Mask({2}), Mask({3, 4}), Mask({4}), Mask({5})}, 2}));
+    FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 50, 0);
+    LeaveNote("IPAT WIN5", TKaimeLayout::Win5, win5);
+    // A send running now stays out of the report and in the journal.
+    TPendingVoteNote running(Folder(), "楽天", RakutenAccountLabel(), TKaimeLayout::Ipat, {Tansho3});
+
+    EXPECT_EQ(ReportPendingVotes(Folder()), 2u);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text,
+              "投票結果を確認できない送信があります\r\n"
+              "\r\n2024/06/02 09:41:07　IPAT　口座1（メイン）\r\n金額：800円（2件）\r\n"
+              "06/02 東京 11R 単勝 3 各500円\r\n06/02 東京 11R 馬連 ボックス 1,2,3 各100円\r\n"
+              "\r\n2024/06/02 09:50:00　IPAT WIN5　口座1（メイン）\r\n金額：4,800円（12件）\r\n"
+              "06/02 WIN5 1>2>3,4>4>5 各200円\r\n06/02 WIN5 2>2>3,4>4>5 各200円\r\n"
+              "06/02 WIN5 3>2>3,4>4>5 各200円\r\n06/02 WIN5 4>2>3,4>4>5 各200円\r\n"
+              "06/02 WIN5 5>2>3,4>4>5 各200円\r\n06/02 WIN5 6>2>3,4>4>5 各200円\r\n"
+              "06/02 WIN5 7>2>3,4>4>5 各200円\r\n06/02 WIN5 8>2>3,4>4>5 各200円\r\n"
+              "06/02 WIN5 9>2>3,4>4>5 各200円\r\n06/02 WIN5 10>2>3,4>4>5 各200円\r\nほか2件\r\n"
+              "\r\nこれらの投票は投票履歴に載っていないことがあります。\r\n"
+              "投票サービスの照会メニューで投票内容をご確認ください。");
+    EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Warning);
+    EXPECT_EQ(Ui.Boxes[0].Buttons, TMsgButtons::OK);
+    // The log keeps what the box said.
+    bool logged = false;
+    for (const std::string& line : Log->Lines) logged |= line.find("投票結果を確認できない送信があります ") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // Seen once: only the running send's entry is left.
+    const std::vector<TPendingVote> left = ReadPendingVotes(Folder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Service, "楽天");
+    Ui.Boxes.clear();
+    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+    EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+TEST_F(TohyoPending, TheJournalIsNeverSortedAndNamesNoCredential) {
+    Config->SelectedIpat = {"QA7K2M9Z", "48215937", "6093", "7718"};
+    LeaveNote("IPAT", TKaimeLayout::Ipat, {Tansho3});
+    const std::string before = Journal();
+    for (const char* secret : {"QA7K2M9Z", "48215937", "6093", "7718", "604812337519"})
+        EXPECT_EQ(before.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(DivideLog(Folder()), 0);
+    EXPECT_EQ(Journal(), before);
+    EXPECT_FALSE(std::filesystem::exists(ToPath(Folder()) / "2024"));
+}
+
+TEST_F(TohyoPending, AJournalThatCannotBeWrittenIsLoggedAndTheSendGoesOn) {
+    WriteFileBytes(Home.Path() / "TohyoLog", "not a folder");
+    TPendingVoteNote note(Folder(), "IPAT", "", TKaimeLayout::Ipat, {Tansho3});
+    note.Clear();
+    bool logged = false;
+    for (const std::string& line : Log->Lines) logged |= line == "処理 : 投票 - 送信記録";
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+}
+
+TEST_F(TohyoPending, LinePricesAndTexts) {
+    struct Case {
+        const char* Name;
+        TKaimeLayout Layout;
+        std::string Line;
+        int32_t Price;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"単勝", TKaimeLayout::Ipat, Tansho3, 500, "06/02 東京 11R 単勝 3 各500円"},
+        {"馬連 box", TKaimeLayout::Ipat, UmarenBox, 300, "06/02 東京 11R 馬連 ボックス 1,2,3 各100円"},
+        {"regional 馬連", TKaimeLayout::Rakuten,
+         MakeRakutenKaimeLine({6, 1, "42", 9, 4, 0, {Mask({1}), Mask({4}), Empty}, 2, false}), 200,
+         "06/01 浦和 9R 馬連 1-4 各200円"},
+        {"WIN5", TKaimeLayout::Win5,
+         MakeWin5KaimeLine({6, 2, {Mask({1, 7}), Mask({2}), Mask({3}), Mask({4}), Mask({5})}, 3}), 600,
+         "06/02 WIN5 1,7>2>3>4>5 各300円"},
+        {"not a line", TKaimeLayout::Ipat, "x123", 0, "x123"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KaimeLinePrice(c.Layout, c.Line), c.Price) << c.Name;
+        EXPECT_EQ(PendingLineText(c.Layout, c.Line), c.Text) << c.Name;
+    }
+}
