@@ -10,13 +10,12 @@
 #include "app/UnitGeneral.h"
 #include "app/jString.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
-#include "voting/ClassShushiKanri.h"
+#include "voting/UnitTohyoPending.h"
 #include "webvote/UnitIpatFunction.h"
 
 namespace {
@@ -85,39 +84,9 @@ bool ReadAccounts(const std::string& file, const std::string& bytes, std::map<TS
     return true;
 }
 
-int32_t Points(const std::array<std::string, 3>& masks, int kakeshiki, int hoshiki, bool multi) {
-    // The expansion needs no payouts, so no connection is opened.
-    static TDatabase none;
-    static TShushiKanri table(none);
-    table.ExpandKaime(kakeshiki, std::to_string(hoshiki), masks, multi ? 1 : 0);
-    const int n = table.KaimeCount();
-    // A single bet covers exactly one combination.
-    return hoshiki == 0 && n != 1 ? 0 : n;
-}
-
 }  // namespace
 
-int32_t SimLinePrice(TKaimeLayout layout, const std::string& line) {
-    try {
-        int32_t points = 0, units = 0;
-        if (layout == TKaimeLayout::Win5) {
-            TWin5KaimeLine k = ReadWin5KaimeLine(line);
-            if (!IsValidDate(2000, k.Month, k.Day)) return 0;
-            points = 1;
-            for (const std::string& m : k.Masks)
-                points = CheckedMul(points, static_cast<int32_t>(std::count(m.begin(), m.end(), '1')));
-            units = k.Units;
-        } else {
-            TKaimeLine k = layout == TKaimeLayout::Ipat ? ReadIpatKaimeLine(line) : ReadRakutenKaimeLine(line);
-            points = Points(k.Masks, k.Kakeshiki, k.Hoshiki, k.Multi);
-            units = k.Units;
-        }
-        if (points <= 0 || units <= 0) return 0;
-        return CheckedMul(CheckedMul(points, units), int32_t{100});
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
+int32_t SimLinePrice(TKaimeLayout layout, const std::string& line) { return KaimeLinePrice(layout, line); }
 
 TVoteSimulator::TVoteSimulator(std::string fileName) : fileName_(std::move(fileName)) {
     for (TSimService s : kServices) accounts_[s] = FreshAccount(s);

@@ -56,7 +56,8 @@ int32_t TIpatSimulator::IPATBet(THostWindow, const std::string& inetId, const st
         TSimReceipt receipt{"IPAT投票", code, static_cast<int>(n), AcceptedLines(flags), bought, {}, limit, {}};
         if (bought > 0) receipt.ReceiptNos.push_back(sim_.Account(TSimService::Ipat).ReceiptNo);
         receipt.Reason = SimReasonText(code);
-        ConfirmSimSend(receipt, autoFlag != 0);
+        // A damaged account has said why in its own box; one box a refusal.
+        if (!sim_.Refusing()) ConfirmSimSend(receipt, autoFlag != 0);
         return code;
     };
     if (n == 0 || n > kBatch) return done(ipatBadParam);

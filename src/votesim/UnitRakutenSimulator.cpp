@@ -44,7 +44,8 @@ int32_t TRakutenSimulator::Vote(const std::string& anshoNo, const std::string& l
         TSimReceipt receipt{"楽天投票", code, static_cast<int>(n), AcceptedLines(flags), bought, {}, limit, {}};
         if (bought > 0) receipt.ReceiptNos.push_back(sim_.Account(TSimService::Rakuten).ReceiptNo);
         receipt.Reason = ReasonText(code);
-        ConfirmSimSend(receipt, mode != 0);
+        // A damaged account has said why in its own box; one box a refusal.
+        if (!sim_.Refusing()) ConfirmSimSend(receipt, mode != 0);
         return Done("Vote", static_cast<int>(n), code);
     };
     if (n == 0 || n > kBatch || lines.size() % RakutenKaimeLineLength != 0) return done(ipatBadParam);

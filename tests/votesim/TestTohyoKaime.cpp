@@ -242,7 +242,9 @@ TEST_F(TohyoKaime, ASendOfExactlyTheLimitGoesOutWhole) {
     EXPECT_EQ(votes, std::vector<std::string>(60, "Vote:50:0"));
     EXPECT_EQ(K.Kekka[59].Konyu, 5000);
     EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 5700u);
-    EXPECT_TRUE(Ui.Boxes.empty());
+    // One receipt a batch, nothing else.
+    ASSERT_EQ(Ui.Boxes.size(), 54u + 60u);
+    for (const TScriptedUi::TBox& box : Ui.Boxes) EXPECT_TRUE(box.Text.starts_with("投票を受け付けました"));
 }
 
 TEST_F(TohyoKaime, ASendTooLargeSendsNothing) {
