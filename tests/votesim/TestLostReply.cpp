@@ -35,20 +35,8 @@ std::string NarTansho(int horse, int units) {
     return MakeRakutenKaimeLine({6, 1, "42", 9, 1, 0, {Mask({horse}), Mask({}), Mask({})}, units, false});
 }
 
-// A user who sends every vote page and closes it once its result is read.
-class TVotingUser : public TScriptedUi {
+class TVotingUser : public TVotingUserUi {
 public:
-    void ProcessMessages() override {
-        TScriptedUi::ProcessMessages();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<TfrmBrowse*>(w); b && b->isVisible()) {
-                if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
-                    b->btnSendTohyo->click();
-                else if (b->btnClose->isEnabled() && b->Sent)
-                    b->btnClose->click();
-            }
-        QCoreApplication::sendPostedEvents();
-    }
     bool Shown(const std::string& text) const {
         return std::any_of(Boxes.begin(), Boxes.end(),
                            [&](const TBox& b) { return b.Text.find(text) != std::string::npos; });

@@ -45,23 +45,6 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// A user who sends the vote page and closes its result page whenever the
-// program lets events run.
-class TVotingUserUi : public TScriptedUi {
-public:
-    void ProcessMessages() override {
-        TScriptedUi::ProcessMessages();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<TfrmBrowse*>(w); b && b->isVisible()) {
-                if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
-                    b->btnSendTohyo->click();
-                else if (b->btnClose->isEnabled() && b->Sent)
-                    b->btnClose->click();
-            }
-        QCoreApplication::sendPostedEvents();
-    }
-};
-
 const char* const kReceipt600 =
     "投票を受け付けました\r\n件数：2件\r\n金額：600円\r\n受付番号：0001\r\n購入限度額残り：99,400円";
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+
 #include "AppFixture.h"
 #include "app/UnitVotingServices.h"
 #include "platform/Files.h"
@@ -13,6 +17,24 @@
 #include "votesim/UnitIpatSimulator.h"
 #include "voting/UnitIpatUtility.h"
 #include "voting/UnitKaimeLine.h"
+#include "webvote/FormBrowse.h"
+
+// A user who sends the vote page and closes its result page whenever the
+// program lets events run.
+class TVotingUserUi : public TScriptedUi {
+public:
+    void ProcessMessages() override {
+        TScriptedUi::ProcessMessages();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TfrmBrowse*>(w); b && b->isVisible()) {
+                if (b->grpTohyo->isVisible() && b->btnSendTohyo->isEnabled() && !b->Sent)
+                    b->btnSendTohyo->click();
+                else if (b->btnClose->isEnabled() && b->Sent)
+                    b->btnClose->click();
+            }
+        QCoreApplication::sendPostedEvents();
+    }
+};
 
 inline std::string Mask(std::initializer_list<int> horses) {
     std::string m(18, '0');
