@@ -215,11 +215,22 @@ TSimBetResult TVoteSimulator::Bet(TSimService service, TKaimeLayout layout, cons
         --count;
         r.Flags[i] = '0';
     }
-    a.Konyu = CheckedAdd(a.Konyu, total);
-    a.Gendogaku -= total;
-    a.KonyuKanouKensu = count;
-    if (total > 0) ++a.ReceiptNo;
-    Save();
+    const TSimAccount before = a;
+    try {
+        a.Konyu = CheckedAdd(a.Konyu, total);
+        a.Gendogaku -= total;
+        a.KonyuKanouKensu = count;
+        if (total > 0) ++a.ReceiptNo;
+        Save();
+    } catch (const std::exception& e) {
+        // A purchase the account file cannot hold is not made: the answer
+        // says nothing was bought, and that must stay true.
+        a = before;
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "模擬投票 - 購入", fileName_, e.what());
+        r.Code = stepOffset + ipatGeneral;
+        r.Flags.assign(lines.size(), '1');
+        return r;
+    }
     if (total > 0 && AfterBooking) AfterBooking();
     r.Code = refusal == 0 ? 0 : stepOffset + refusal;
     r.Bought = total;

@@ -377,3 +377,21 @@ TEST_F(VoteSimulator, ADepositBeyondWhatTheFiguresHoldIsRefusedWithACode) {
     EXPECT_EQ(rakuten.Deposit(), 0);
     EXPECT_EQ(sim.Account(TSimService::Rakuten).Gendogaku, 1000 + TRakutenSimulator::DepositAmount);
 }
+
+// A purchase whose booking cannot be saved is not made, and no exception
+// leaves the library call.
+TEST_F(VoteSimulator, APurchaseThatCannotBeSavedBuysNothing) {
+    const TSimAccount before = Sim->Account(TSimService::Ipat);
+    // A folder where the account file goes: every save fails.
+    std::filesystem::remove(ToPath(Sim->FileName()));
+    std::filesystem::create_directories(ToPath(Sim->FileName()) / "blocked");
+    std::string flags;
+    int32_t bought = -1;
+    EXPECT_EQ(Bet({Tansho(1, 1)}, flags, bought), ipatStepTohyo + ipatGeneral);
+    EXPECT_EQ(flags, "1");
+    EXPECT_EQ(bought, 0);
+    const TSimAccount& after = Sim->Account(TSimService::Ipat);
+    EXPECT_EQ(after.Konyu, before.Konyu);
+    EXPECT_EQ(after.Gendogaku, before.Gendogaku);
+    EXPECT_EQ(after.ReceiptNo, before.ReceiptNo);
+}
