@@ -10,8 +10,7 @@
 // default when the key is missing, value after Clear. JokenIndex holds the
 // race-condition code (JokenIndexToCode), not the list position.
 #define QV_SIMULATION_JOKEN_FIELDS(X)                                                                  \
-    X(Text, YY1, "", Zero) X(Text, MM1, "", Zero) X(Text, DD1, "", Zero)                              \
-    X(Text, YY2, "", Zero) X(Text, MM2, "", Zero) X(Text, DD2, "", Zero)                              \
+    QV_SIMJOKEN_DATES(X)                                                                              \
     X(Int, TohyoAreaIndex, 0, Zero) X(Int, JomeiIndex, -1, Zero) X(Int, TrackIndex, -1, Zero)         \
     QV_SIMJOKEN_TRIPLE(X, Kyori)                                                                      \
     X(Switch, BabaJotai1, 1, Zero) X(Switch, BabaJotai2, 1, Zero)                                     \

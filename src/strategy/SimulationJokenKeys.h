@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Numeric.h"
+#include "strategy/ClassChushutsuJoken.h"
 
 namespace SimulationJokenKeys {
 
@@ -141,9 +142,57 @@ int Save(const std::string& fileName, const Rec& rec, const std::vector<TKey<Rec
     }
 }
 
+// The extraction frame of the WIN5 and triple-umatan records: no evaluation
+// row, no 単平均的率 row and no range switch on the factor row.
+template <typename Rec>
+TChushutsuJokenValues ShortFrameToValues(const Rec& r) {
+    TChushutsuJokenValues v;
+    v.TekichuRitsu = {r.TekichuRitsu1, r.TekichuRitsu2, r.TekichuRitsuRange};
+    v.HeikinTekichuRitsu.Lower = r.HeikinTekichuRitsuKeisu1;
+    v.HeikinTekichuRitsu.Upper = r.HeikinTekichuRitsuKeisu2;
+    v.Kitaichi = {r.Kitaichi1, r.Kitaichi2, r.KitaichiRange};
+    v.Odds = {r.Odds1, r.Odds2, r.OddsRange};
+    v.TekichuRitsuGokei = {r.TekichuRitsuGokei1, r.TekichuRitsuGokei2, r.TekichuRitsuGokeiRange};
+    v.KitaichiGokei = {r.KitaichiGokei1, r.KitaichiGokei2, r.KitaichiGokeiRange};
+    v.HeikinTekichuRitsuEnabled = r.HeikinTekichuRitsuEnabled;
+    return v;
+}
+
+template <typename Rec>
+void ShortFrameFromValues(const TChushutsuJokenValues& v, Rec& r) {
+    auto put = [](const TJokenBounds& b, std::string& lower, std::string& upper, bool& range) {
+        lower = b.Lower;
+        upper = b.Upper;
+        range = b.Range;
+    };
+    put(v.TekichuRitsu, r.TekichuRitsu1, r.TekichuRitsu2, r.TekichuRitsuRange);
+    r.HeikinTekichuRitsuKeisu1 = v.HeikinTekichuRitsu.Lower;
+    r.HeikinTekichuRitsuKeisu2 = v.HeikinTekichuRitsu.Upper;
+    put(v.Kitaichi, r.Kitaichi1, r.Kitaichi2, r.KitaichiRange);
+    put(v.Odds, r.Odds1, r.Odds2, r.OddsRange);
+    put(v.TekichuRitsuGokei, r.TekichuRitsuGokei1, r.TekichuRitsuGokei2, r.TekichuRitsuGokeiRange);
+    put(v.KitaichiGokei, r.KitaichiGokei1, r.KitaichiGokei2, r.KitaichiGokeiRange);
+    r.HeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+}
+
 }  // namespace SimulationJokenKeys
 
 // Declares a record field and builds a table entry from one field list.
 #define QV_SIMJOKEN_FIELD(type, name, def, clear) SimulationJokenKeys::type name{};
+// The fields the WIN5 and triple-umatan records share after their heads.
+#define QV_SIMJOKEN_SHORT_TAIL(X)                                                                     \
+    QV_SIMJOKEN_TRIPLE(X, TekichuRitsu) QV_SIMJOKEN_TRIPLE(X, Kitaichi) QV_SIMJOKEN_TRIPLE(X, Odds)   \
+    QV_SIMJOKEN_TRIPLE(X, TekichuRitsuGokei) QV_SIMJOKEN_TRIPLE(X, KitaichiGokei)                     \
+    X(Switch, HeikinTekichuRitsuEnabled, 0, Zero)                                                     \
+    X(Text, HeikinTekichuRitsuKeisu1, "", Zero) X(Text, HeikinTekichuRitsuKeisu2, "", Zero)           \
+    X(Byte, KingakuHaibunIndex, 0, Zero) X(Text, HaibunKingaku, "", Zero) X(Text, SisuKubun, "", Zero) \
+    X(Byte, TekichuRitsuChoseiOptionIndex, 0, Zero)                                                   \
+    X(Coef, TekichuRitsuGensanKeisu, 0, Zero) X(Coef, TekichuRitsuChoseiKeisu, 0, Zero)               \
+    X(Int, TaishoBaTanRenFukuIndex, 0, Zero) X(Text, TaishoBaHeikinTekichuRitsuKeisu, "", Zero)       \
+    X(Text, TaishoBaKitaichiFrom, "", Zero) X(Text, TaishoBaKitaichiTo, "", Zero)                     \
+    X(Byte, ShukeiTanniIndex, 0, Zero) X(Switch, HoseiNyuryoku, 1, On)
+#define QV_SIMJOKEN_DATES(X)                                                                          \
+    X(Text, YY1, "", Zero) X(Text, MM1, "", Zero) X(Text, DD1, "", Zero)                              \
+    X(Text, YY2, "", Zero) X(Text, MM2, "", Zero) X(Text, DD2, "", Zero)
 #define QV_SIMJOKEN_TRIPLE(X, name) \
     X(Text, name##1, "", Zero) X(Text, name##2, "", Zero) X(Switch, name##Range, 0, Zero)
