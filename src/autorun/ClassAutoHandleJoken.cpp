@@ -1,5 +1,6 @@
 #include "autorun/ClassAutoHandleJoken.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ClassConfig.h"
@@ -291,9 +292,13 @@ void TAutoHandleJoken::SetJokenLine(const std::string& line) {
     read(121, 128);
     if (r.JoList.empty() || r.JoList == "0") GetDefaultJoList(r.TohyoArea, "0", r.JoList);
 
+    // A group counts as present from its first field on; a line cut inside a
+    // group reads the fields it has and clears the rest rather than reading
+    // past its end.
     auto optional = [&](int need, int from, int to) {
-        if (n >= need) read(from, to);
-        else zero(from, to);
+        if (n < need) return zero(from, to);
+        read(from, std::min(to, n - 1));
+        zero(n, to);
     };
     optional(19, 18, 20);
     optional(115, 114, 116);

@@ -3,6 +3,7 @@
 
 #include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
+#include "Mutator.h"
 #include "app/ClassConfig.h"
 #include "autorun/ClassAutoHandleJoken.h"
 #include "platform/Database.h"
@@ -105,6 +106,15 @@ TEST_F(AutoHandleJoken, ShortLinesTakeTheirDefaultsAndWriteAllFields) {
     EXPECT_TRUE(j.TanshoRitsuKeisanFilled);
     j.SetJokenLine(Line(Fields()));
     EXPECT_TRUE(j.TanshoRitsuKeisanFilled);  // never reset
+
+    // Cut inside a group: the fields it has are read, the rest cleared.
+    j.SetJokenLine(Line(Fields({{146, "x"}, {138, "2"}}, 150)));
+    EXPECT_EQ(j.Rec.TsuJo.RuleNumOrder2, "x");
+    EXPECT_FALSE(j.Rec.TsuJo.HeikinTekichuRitsu);
+    EXPECT_EQ(j.Rec.TsuJo.HeikinTekichuRitsuKeisu2, "");
+    j.SetJokenLine(Line(Fields({{138, "2"}}, 139)));
+    EXPECT_EQ(j.Rec.TekichuRitsuGokeiTHTR1, "2");
+    EXPECT_EQ(j.Rec.TekichuRitsuGokeiTHTR2, "");
 
     j.SetJokenLine(Line(Fields({}, 129)));
     EXPECT_EQ(j.Rec.JogenKingaku, "");
@@ -344,6 +354,40 @@ TEST_F(AutoHandleRaceSql, FiltersAndOrder) {
     // Outside values never become text of the query.
     j.Rec.JoList = "0'";
     EXPECT_EQ(Races(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Condition lines come from files a person may have edited: a corrupted line
+// is refused with a range error or read, and what is read builds a line that
+// reads back to the same record.
+TEST_F(AutoHandleJoken, CorruptedLinesAreRefusedOrReadStably) {
+    std::vector<std::string> f = Fields({{6, "1600"}, {13, "a \"b\""}, {126, "0.25"}, {112, "1.5"}});
+    const std::string good = Line(f);
+    Mutator mutate(20261217);
+    int read = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string line = mutate(good);
+        try {
+            j.SetJokenLine(line);
+        } catch (const ERangeError&) {
+            continue;
+        }
+        ++read;
+        const _AutoHandleJokenRec first = j.Rec;
+        std::string out;
+        j.GetJokenLine(out);
+        j.SetJokenLine(out);
+        ASSERT_EQ(j.Rec, first) << line;
+        try {
+            j.CalcRange();
+        } catch (const ERangeError&) {
+        }
+        (void)j.MatchOdds(1.5);
+    }
+    EXPECT_GT(read, 1000);
 }
 
 }  // namespace
