@@ -392,7 +392,7 @@ void TAutoHandleJoken::CalcRange() {
 void TAutoHandleJoken::GetRaceSql(TStatement& st, TDateTime day) {
     CalcRange();
     std::vector<std::pair<std::string, TDbValue>> params;
-    // The text is made of fixed pieces; every value is a parameter.
+    // The text is fixed; every value is a parameter.
     std::string sql = "SELECT * FROM \"レース詳細\" WHERE \"開催年月日\" = :Day";
     params.emplace_back("Day", day);
 
