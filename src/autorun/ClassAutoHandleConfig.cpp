@@ -1,0 +1,249 @@
+#include "autorun/ClassAutoHandleConfig.h"
+
+#include <limits>
+#include <variant>
+#include <vector>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "autorun/ClassAutoHandleJoken.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "platform/ProtectedValue.h"
+#include "platform/Registry.h"
+#include "platform/UiServices.h"
+
+TAutoHandleConfig* gAutoHandleConfig = nullptr;
+
+namespace {
+using C = TAutoHandleConfig;
+using TField = std::variant<std::string C::*, TDateTime C::*, uint16_t C::*, uint8_t C::*, bool C::*, int32_t C::*,
+                            int64_t C::*>;
+
+struct TKey {
+    const char* Section;
+    const char* Name;
+    TField Field;
+    int64_t Default;  // numbers and booleans; dates: 2006-01-01; texts: empty
+};
+
+// In the order the file is written.
+const std::vector<TKey>& Keys() {
+    static const std::vector<TKey> keys = {
+        {"Kanri", "SimYMD", &C::SimYMD, 0},
+        {"Kanri", "LatestDate", &C::LatestDate, 0},
+        {"Kanri", "MailLatestDate", &C::MailLatestDate, 0},
+        {"Kihon", "ShoriTimeNNVMR", &C::ShoriTimeNNVMR, 0},
+        {"Kihon", "ShoriTimeSSVMR", &C::ShoriTimeSSVMR, 0},
+        {"Kihon", "ShoriTimeNN", &C::ShoriTimeNN, 1},
+        {"Kihon", "ShoriTimeSS", &C::ShoriTimeSS, 0},
+        {"Kihon", "SokuhoSpan", &C::SokuhoSpan, 10},
+        {"Kihon", "TekichuHanteiStart", &C::TekichuHanteiStart, 10},
+        {"Kihon", "TekichuHanteiSpan", &C::TekichuHanteiSpan, 3},
+        {"Kihon", "DownloadSisu", &C::DownloadSisu, 1},
+        {"Kihon", "CourseHenkoCancel", &C::CourseHenkoCancel, 0},
+        {"Kihon", "WaitGoseiShareZero", &C::WaitGoseiShareZero, 0},
+        {"Kihon", "JokenGendogakuTekiyo", &C::JokenGendogakuTekiyo, 0},
+        {"Kihon", "JokenGendogaku", &C::JokenGendogaku, 0},
+        {"Kihon", "JokenGendogakuKind", &C::JokenGendogakuKind, 0},
+        {"Kihon", "TsushinRetryCount", &C::TsushinRetryCount, 1},
+        {"Kihon", "TohyoRetryCount", &C::TohyoRetryCount, 1},
+        {"Kihon", "RetryWaitTime", &C::RetryWaitTime, 3},
+        {"Kihon", "NagashiMatome", &C::NagashiMatome, 1},
+        {"Kihon", "KonyuKingakuJogen", &C::KonyuKingakuJogen, 0},
+        {"Kihon", "ShushiPlus", &C::ShushiPlus, 0},
+        {"Kihon", "ShushiMinus", &C::ShushiMinus, 0},
+        {"Kihon", "TimeAdjust", &C::TimeAdjust, 1},
+        {"Option", "KishuHenkoJogai", &C::KishuHenkoJogai, 0},
+        {"Option", "DaiyoEnabled1", &C::DaiyoEnabled1, 0},
+        {"Option", "DaiyoEnabled2", &C::DaiyoEnabled2, 0},
+        {"Option", "DaiyoEnabled3", &C::DaiyoEnabled3, 0},
+        {"Option", "DaiyoEnabled4", &C::DaiyoEnabled4, 0},
+        {"Option", "DaiyoEnabled5", &C::DaiyoEnabled5, 0},
+        {"Option", "DaiyoEnabled6", &C::DaiyoEnabled6, 0},
+        {"Option", "DaiyoEnabled7", &C::DaiyoEnabled7, 0},
+        {"Option", "DaiyoEnabled8", &C::DaiyoEnabled8, 0},
+        {"Option", "Daiyo1_UmaTanOnly", &C::Daiyo1_UmaTanOnly, 0},
+        {"Option", "Daiyo4_UmaTanOnly", &C::Daiyo4_UmaTanOnly, 0},
+        {"Option", "LogDetailOutput", &C::LogDetailOutput, 1},
+        {"Option", "Shutdown", &C::Shutdown, 0},
+        {"Option", "HaibunTekichuRitsuKubun", &C::HaibunTekichuRitsuKubun, 2},
+        {"Mail", "MailHoshiki", &C::MailHoshiki, 0},
+        {"Mail", "MailEnabled", &C::MailEnabled, 0},
+        {"Mail", "MailServer", &C::MailServer, 0},
+        {"Mail", "MailFrom", &C::MailFrom, 0},
+        {"Mail", "MailTo", &C::MailTo, 0},
+        {"Mail", "MailNaiyoKubun", &C::MailNaiyoKubun, 1},
+        {"Mail", "MailKetaKubun", &C::MailKetaKubun, 1},
+        {"Mail", "MailTohyoCancel", &C::MailTohyoCancel, 0},
+        {"Mail", "MailTekichuHantei", &C::MailTekichuHantei, 0},
+        {"Mail", "MailPutSeisekiInfo", &C::MailPutSeisekiInfo, 0},
+        {"Mail", "MailAllSeisekiInfo", &C::MailAllSeisekiInfo, 0},
+        {"Mail", "MailRetry", &C::MailRetry, 0},
+        {"Mail", "MailSeisekiInfoPay", &C::MailSeisekiInfoPay, 1},
+        {"Mail", "MailSeisekiInfoPayTogaiOnly", &C::MailSeisekiInfoPayTogaiOnly, 0},
+        {"Mail", "MailSeisekiInfoChakujun", &C::MailSeisekiInfoChakujun, 1},
+        {"Mail", "MailSmtp", &C::MailSmtp, 0},
+        {"Mail", "MailSmtpPort", &C::MailSmtpPort, 25},
+    };
+    return keys;
+}
+
+const char* const kReadError = "SYSTEM-ERROR\r\n自動運転設定ファイル読込エラー";
+const char* const kWriteError = "SYSTEM-ERROR\r\n自動運転設定ファイル書込エラー";
+const char* const kRegistrySave = "自動運転オプション レジストリ保存";
+const char* const kRegistryLoad = "自動運転オプション レジストリ読込";
+
+TDateTime DefaultDate() { return EncodeDate(2006, 1, 1); }
+
+// A number of the key's width; false when it is a number beyond that width.
+// A text that is no number reads as the default.
+bool ReadNumber(const TIniFile& ini, const TKey& k, int64_t min, int64_t max, int64_t& out) {
+    out = k.Default;
+    int64_t v = 0;
+    if (!AutoHandleNum::TryInt(ini.ReadString(k.Section, k.Name, ""), v)) return true;
+    if (v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool ReadKey(C& c, const TIniFile& ini, const TKey& k) {
+    return std::visit(
+        [&](auto field) -> bool {
+            using T = std::remove_cvref_t<decltype(c.*field)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                c.*field = ini.ReadString(k.Section, k.Name, "");
+                return true;
+            } else if constexpr (std::is_same_v<T, TDateTime>) {
+                c.*field = ini.ReadDateTime(k.Section, k.Name, DefaultDate());
+                return true;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                int64_t v = 0;
+                bool ok = ReadNumber(ini, k, INT32_MIN, INT32_MAX, v);
+                c.*field = ok ? v != 0 : k.Default != 0;
+                return ok;
+            } else {
+                // The 64-bit limits are stored in 32 bits.
+                constexpr int64_t lo = std::is_same_v<T, int64_t> ? INT32_MIN : std::numeric_limits<T>::min();
+                constexpr int64_t hi = std::is_same_v<T, int64_t> ? INT32_MAX : std::numeric_limits<T>::max();
+                int64_t v = 0;
+                bool ok = ReadNumber(ini, k, lo, hi, v);
+                c.*field = static_cast<T>(ok ? v : k.Default);
+                return ok;
+            }
+        },
+        k.Field);
+}
+
+void WriteKey(const C& c, TIniFile& ini, const TKey& k) {
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(c.*field)>;
+            if constexpr (std::is_same_v<T, std::string>) ini.WriteString(k.Section, k.Name, c.*field);
+            else if constexpr (std::is_same_v<T, TDateTime>) ini.WriteDateTime(k.Section, k.Name, c.*field);
+            else if constexpr (std::is_same_v<T, bool>) ini.WriteBool(k.Section, k.Name, c.*field);
+            else if constexpr (std::is_same_v<T, int64_t>) ini.WriteInteger(k.Section, k.Name, CheckedCast<int32_t>(c.*field));
+            else ini.WriteInteger(k.Section, k.Name, static_cast<int32_t>(c.*field));
+        },
+        k.Field);
+}
+
+int64_t LimitOf(const std::string& text) {
+    int64_t v = 0;
+    return AutoHandleNum::TryInt(text, v) && v >= INT32_MIN && v <= INT32_MAX ? v : 0;
+}
+
+void ErrorBox(const std::string& text) {
+    UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Error, TMsgButtons::OK);
+}
+}  // namespace
+
+TAutoHandleConfig::TAutoHandleConfig(std::string appDir) : AppDir(std::move(appDir)) {
+    if (AppDir.empty() && gConfig) AppDir = gConfig->AppDir;
+    while (AppDir.size() > 1 && AppDir.back() == '/') AppDir.pop_back();
+}
+
+std::string TAutoHandleConfig::IniFileName() const { return AppDir + "/qvvalmorauto.ini"; }
+
+void TAutoHandleConfig::Load() {
+    std::vector<std::string> problems;
+    try {
+        TIniFile ini(IniFileName());
+        // A number beyond its key costs that key alone, so a later save
+        // cannot write zeros over the keys after it (the limits among them).
+        for (const TKey& k : Keys())
+            if (!ReadKey(*this, ini, k))
+                problems.push_back("[" + std::string(k.Section) + "] " + k.Name + "=" +
+                                   ini.ReadString(k.Section, k.Name, ""));
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+    }
+    if (!problems.empty()) {
+        std::string detail;
+        for (const std::string& p : problems) detail += "\r\n" + p;
+        ErrorBox(kReadError + detail);
+    }
+    LoadMailAccount();
+}
+
+void TAutoHandleConfig::Save(const std::string& konyuKingakuJogen, const std::string& shushiPlus,
+                             const std::string& shushiMinus) {
+    TBusyCursor busy;
+    try {
+        KonyuKingakuJogen = LimitOf(konyuKingakuJogen);
+        ShushiPlus = LimitOf(shushiPlus);
+        ShushiMinus = LimitOf(shushiMinus);
+        TIniFile ini(IniFileName());
+        for (const TKey& k : Keys()) WriteKey(*this, ini, k);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        ErrorBox(kWriteError);
+    }
+    SaveMailAccount();
+}
+
+void TAutoHandleConfig::LoadMailAccount() {
+    MailAccount.clear();
+    MailPass.clear();
+    try {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(RegistryKeyQV)) return;
+        // A value that cannot be unprotected reads empty; the report names
+        // the values only, never their contents.
+        std::string damaged, status;
+        for (auto [name, field] : {std::pair{"MAILACCOUNT", &MailAccount}, std::pair{"MAILPASS", &MailPass}}) {
+            TProtectStatus st = ReadProtectedString(reg, name, *field);
+            if (st == TProtectStatus::Ok) continue;
+            field->clear();
+            damaged += (damaged.empty() ? "" : ",") + std::string(name);
+            status = ProtectStatusText(st);
+        }
+        if (!damaged.empty() && gErrorLog) gErrorLog->ErrorNoDialog(-900, kRegistryLoad, status, damaged);
+    } catch (const std::exception& e) {
+        MailAccount.clear();
+        MailPass.clear();
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, kRegistryLoad, e.what(), "");
+    }
+}
+
+void TAutoHandleConfig::SaveMailAccount() {
+    try {
+        TRegistry reg;
+        // Both are protected before either is written, so a failure leaves
+        // the stored pair as it was.
+        std::string account, pass;
+        for (auto [plain, stored] : {std::pair{&MailAccount, &account}, std::pair{&MailPass, &pass}}) {
+            TProtectStatus st = ProtectValue(*plain, *stored, reg.Folder());
+            if (st != TProtectStatus::Ok) throw Exception(ProtectStatusText(st));
+        }
+        if (!reg.OpenKey(RegistryKeyQV, true)) {
+            if (gErrorLog) gErrorLog->Error(-900, kRegistrySave, "レジストリキーを開けない", RegistryKeyQV);
+            return;
+        }
+        reg.WriteString("MAILACCOUNT", account);
+        reg.WriteString("MAILPASS", pass);
+        reg.CloseKey();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, kRegistrySave, e.what(), "");
+    }
+}

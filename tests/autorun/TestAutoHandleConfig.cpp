@@ -1,0 +1,187 @@
+// The automatic mode's settings file and its mail account in the per-user store.
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "autorun/ClassAutoHandleConfig.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/ProtectedValue.h"
+#include "platform/Registry.h"
+
+namespace {
+
+class AutoHandleConfig : public TAppFixture {
+protected:
+    AutoHandleConfig() {
+        StoreFolder = Store.Dir() + "user";
+        SetUserStoreFolder(StoreFolder);
+        Dir = Folder.Dir();
+    }
+    ~AutoHandleConfig() override { SetUserStoreFolder(""); }
+    std::string IniText() const { return ReadFileBytes(Folder.Path() / "qvvalmorauto.ini"); }
+    void WriteIni(const std::string& text) { WriteFileBytes(Folder.Path() / "qvvalmorauto.ini", text); }
+    std::string StoreBytes() const { return ReadFileBytes(ToPath(StoreFolder + "/registry.txt")); }
+    void PutPlain(const std::string& name, const std::string& value) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(RegistryKeyQV, true));
+        reg.WriteString(name, value);
+    }
+    std::string Stored(const std::string& name) {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(RegistryKeyQV)) return "(no key)";
+        return reg.ReadString(name);
+    }
+    TTempDir Store, Folder;
+    std::string StoreFolder, Dir;
+};
+
+TEST_F(AutoHandleConfig, NoFileGivesDefaultsAndSaveWritesEveryKey) {
+    TAutoHandleConfig c(Dir);
+    c.Load();
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_EQ(c.ShoriTimeNN, 1);
+    EXPECT_EQ(c.SokuhoSpan, 10);
+    EXPECT_EQ(c.TekichuHanteiSpan, 3);
+    EXPECT_TRUE(c.DownloadSisu);
+    EXPECT_EQ(c.RetryWaitTime, 3);
+    EXPECT_EQ(c.TimeAdjust, 1);
+    EXPECT_TRUE(c.LogDetailOutput);
+    EXPECT_EQ(c.HaibunTekichuRitsuKubun, 2);
+    EXPECT_EQ(c.MailNaiyoKubun, 1);
+    EXPECT_TRUE(c.MailSeisekiInfoChakujun);
+    EXPECT_EQ(c.MailSmtpPort, 25);
+    EXPECT_EQ(c.LatestDate, EncodeDate(2006, 1, 1));
+    EXPECT_EQ(c.MailAccount, "");
+
+    c.Save("5000", "", "abc");
+    EXPECT_EQ(Ui.BusyDepth, 0);
+    EXPECT_TRUE(Ui.Boxes.empty());
+    TIniFile ini(c.IniFileName());
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Kanri", "Kihon", "Option", "Mail"}));
+    EXPECT_EQ(ini.ReadSection("Kanri").size(), 3u);
+    EXPECT_EQ(ini.ReadSection("Kihon").size(), 21u);
+    EXPECT_EQ(ini.ReadSection("Option").size(), 14u);
+    EXPECT_EQ(ini.ReadSection("Mail").size(), 17u);
+    EXPECT_EQ(ini.ReadSection("Kihon").front(), "ShoriTimeNNVMR");
+    EXPECT_EQ(ini.ReadSection("Mail").back(), "MailSmtpPort");
+    EXPECT_EQ(ini.ReadString("Kihon", "KonyuKingakuJogen", ""), "5000");
+    EXPECT_EQ(ini.ReadString("Kihon", "ShushiPlus", ""), "0");
+    EXPECT_EQ(ini.ReadString("Kihon", "ShushiMinus", ""), "0");
+    EXPECT_EQ(ini.ReadString("Kanri", "LatestDate", ""), "2006/01/01");
+    EXPECT_EQ(ini.ReadString("Option", "LogDetailOutput", ""), "1");
+}
+
+TEST_F(AutoHandleConfig, ANumberBeyondItsKeyCostsThatKeyAlone) {
+    {
+        TAutoHandleConfig c(Dir);
+        c.MailAccount = "user@example.jp";
+        c.SaveMailAccount();
+    }
+    WriteIni("[Kihon]\r\nShoriTimeNN=70000\r\nShoriTimeSS=30\r\nTekichuHanteiSpan=0\r\nRetryWaitTime=-1\r\n"
+             "KonyuKingakuJogen=20000\r\nSokuhoSpan=abc\r\n[Mail]\r\nMailServer=smtp.example.jp\r\n");
+    TAutoHandleConfig c(Dir);
+    c.Load();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind("SYSTEM-ERROR\r\n自動運転設定ファイル読込エラー", 0), 0u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("ShoriTimeNN=70000"), std::string::npos);
+    EXPECT_NE(Ui.Boxes[0].Text.find("RetryWaitTime=-1"), std::string::npos);
+    EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(c.ShoriTimeNN, 1);
+    EXPECT_EQ(c.RetryWaitTime, 3);
+    EXPECT_EQ(c.ShoriTimeSS, 30);
+    EXPECT_EQ(c.TekichuHanteiSpan, 0);
+    EXPECT_EQ(c.SokuhoSpan, 10);
+    EXPECT_EQ(c.KonyuKingakuJogen, 20000);
+    EXPECT_EQ(c.MailServer, "smtp.example.jp");
+    EXPECT_EQ(c.MailAccount, "user@example.jp");
+}
+
+TEST_F(AutoHandleConfig, UnreadKeysAndUnknownLinesAreWrittenBack) {
+    WriteIni("; kept\r\n[Kanri]\r\nLatestDate=2020/05/06 7:08:09\r\nSimYMD=20201010\r\n[Kihon]\r\nSokuhoSpan=7\r\n"
+             "JokenGendogaku=-300\r\nJokenGendogakuKind=2\r\nExtra=1\r\n[Option]\r\nDaiyoEnabled8=1\r\n");
+    TAutoHandleConfig c(Dir);
+    c.Load();
+    EXPECT_TRUE(Ui.Boxes.empty());
+    c.Save("1", "2", "3");
+    TIniFile ini(c.IniFileName());
+    EXPECT_EQ(ini.ReadString("Kanri", "LatestDate", ""), "2020/05/06 7:08:09");
+    EXPECT_EQ(ini.ReadString("Kanri", "SimYMD", ""), "20201010");
+    EXPECT_EQ(ini.ReadString("Kihon", "SokuhoSpan", ""), "7");
+    EXPECT_EQ(ini.ReadString("Kihon", "JokenGendogaku", ""), "-300");
+    EXPECT_EQ(ini.ReadString("Kihon", "JokenGendogakuKind", ""), "2");
+    EXPECT_EQ(ini.ReadString("Kihon", "Extra", ""), "1");
+    EXPECT_EQ(ini.ReadString("Option", "DaiyoEnabled8", ""), "1");
+    EXPECT_EQ(IniText().rfind("; kept\r\n", 0), 0u);
+}
+
+TEST_F(AutoHandleConfig, AWriteFailureShowsItsBox) {
+    TAutoHandleConfig c(Dir + "missing");
+    c.Save("", "", "");
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "SYSTEM-ERROR\r\n自動運転設定ファイル書込エラー");
+    EXPECT_EQ(Ui.BusyDepth, 0);
+}
+
+TEST_F(AutoHandleConfig, MailAccountIsProtectedAndReadsBackEqual) {
+    const std::string pass = "s3cret-Pass";
+    const std::string account = "mailuser01";
+    {
+        TAutoHandleConfig c(Dir);
+        c.MailAccount = account;
+        c.MailPass = pass;
+        c.Save("", "", "");
+    }
+    EXPECT_EQ(StoreBytes().find(pass), std::string::npos);
+    EXPECT_EQ(StoreBytes().find(account), std::string::npos);
+    EXPECT_TRUE(IsProtectedValue(Stored("MAILPASS")));
+    EXPECT_TRUE(IsProtectedValue(Stored("MAILACCOUNT")));
+    EXPECT_EQ(IniText().find(pass), std::string::npos);
+    TAutoHandleConfig c(Dir);
+    c.Load();
+    EXPECT_EQ(c.MailPass, pass);
+    EXPECT_EQ(c.MailAccount, account);
+    for (const std::string& line : Log->Lines) EXPECT_EQ(line.find(pass), std::string::npos);
+}
+
+TEST_F(AutoHandleConfig, LegacyPlainValuesReadAndAreReplacedOnSave) {
+    PutPlain("MAILACCOUNT", "olduser");
+    PutPlain("MAILPASS", "oldpass");
+    TAutoHandleConfig c(Dir);
+    c.Load();
+    EXPECT_EQ(c.MailAccount, "olduser");
+    EXPECT_EQ(c.MailPass, "oldpass");
+    c.Save("", "", "");
+    EXPECT_EQ(StoreBytes().find("oldpass"), std::string::npos);
+    EXPECT_TRUE(IsProtectedValue(Stored("MAILPASS")));
+    TAutoHandleConfig again(Dir);
+    again.LoadMailAccount();
+    EXPECT_EQ(again.MailPass, "oldpass");
+}
+
+TEST_F(AutoHandleConfig, ADamagedValueReadsEmptyAndIsLoggedOnce) {
+    {
+        TAutoHandleConfig c(Dir);
+        c.MailAccount = "someone";
+        c.MailPass = "topsecret";
+        c.SaveMailAccount();
+    }
+    std::string damaged = Stored("MAILPASS");
+    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+    PutPlain("MAILPASS", damaged);
+    const size_t before = Log->Lines.size();
+    TAutoHandleConfig c(Dir);
+    c.LoadMailAccount();
+    EXPECT_EQ(c.MailPass, "");
+    EXPECT_EQ(c.MailAccount, "someone");
+    std::string logged;
+    int reports = 0;
+    for (size_t i = before; i < Log->Lines.size(); ++i) {
+        logged += Log->Lines[i];
+        if (Log->Lines[i].find("自動運転オプション レジストリ読込") != std::string::npos) ++reports;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(logged.find("MAILPASS"), std::string::npos);
+    EXPECT_EQ(logged.find("topsecret"), std::string::npos);
+}
+
+}  // namespace
