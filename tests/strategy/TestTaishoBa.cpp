@@ -118,3 +118,41 @@ TEST(TaishoBa, FormationMarksLeg3OnlyForTrioBets) {
 }
 
 }  // namespace
+
+#include "BakenNaviTestSupport.h"
+
+namespace {
+
+class TaishoBaOfRace : public BakenNavi {};
+
+// A race of the demo day: the values come from the race object for the run's kind.
+TEST_F(TaishoBaOfRace, ReadsRankRatesAndWinExpectedValueOfTheKind) {
+    TRace& r = R();
+    const int32_t kind = Kind("VMRJRA");
+    r.CalcSisuRanking(kind);
+    r.CalcRentaiRitsu();
+    r.CalcWakuAndHeikinTekichuRitsu();
+    const TTaishoBaRace race = TaishoBaRaceOf(r, kind);
+    ASSERT_EQ(race.Runners.size(), r.TorokuTosu);
+    EXPECT_DOUBLE_EQ(race.HeikinTanshoTekichuRitsu, 100.0 / r.YukoTosu);
+    int top = 0;
+    for (int u = 1; u <= r.TorokuTosu; ++u)
+        if (r.Members[u].SisuRank[kind] == 1) top = u;
+    ASSERT_GT(top, 0);
+    const TTaishoBaRunner& t = race.Runners[static_cast<size_t>(top - 1)];
+    EXPECT_EQ(t.TanshoRitsu, r.Members[top].TanshoRitsu[kind].ToDouble());
+    EXPECT_EQ(t.FukushoRitsu, r.Members[top].FukushoRitsu);
+
+    // Rank 1 with its own expected value as the lower EV bound: that runner alone.
+    Rec j{};
+    j.NagashiJikuRuleNumOrder = "1";
+    j.NagashiJikuRuleNumOrder2 = "1";
+    j.NagashiJikuTanshoKitaichi1 = std::to_string(r.KumibanTable.Tansho[top].Kitaichi.Raw / 10000);
+    j.NagashiAiteRuleNum1 = "99";
+    const TTaishoBaMarks m = SetTaishoBa(r, kind, j, 1, 6);
+    EXPECT_EQ(Marked(m, 1), (std::vector<int>{top}));
+    j.NagashiJikuTanshoKitaichi1 = std::to_string(r.KumibanTable.Tansho[top].Kitaichi.Raw / 10000 + 1);
+    EXPECT_TRUE(Marked(SetTaishoBa(r, kind, j, 1, 6), 1).empty());
+}
+
+}  // namespace
