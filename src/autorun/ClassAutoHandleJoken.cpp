@@ -6,6 +6,7 @@
 #include "app/ClassConfig.h"
 #include "platform/Database.h"
 #include "platform/Exceptions.h"
+#include "strategy/UnitBakenSimulationSetting.h"
 
 TAutoHandleJoken* gAutoHandleJoken = nullptr;
 
@@ -268,6 +269,46 @@ void TAutoHandleJoken::ClearTaishoBa() {
 }
 
 void TAutoHandleJoken::ClearJoList() { Rec.JoList = "0"; }
+
+void TAutoHandleJoken::StoreTaishoBa(uint8_t hoshiki, const TTaishoBaSetting& s) {
+    auto rule = [](const TTaishoBaGroup& g, bool kitaichi) {
+        TTaishoBaRule r;
+        r.RuleNumOrder1 = g.RankFrom;
+        r.RuleNumOrder2 = g.RankTo;
+        r.RitsuKubun = g.RitsuKubun;
+        r.Ritsu1 = g.RitsuFrom;
+        r.Ritsu2 = g.RitsuTo;
+        if (kitaichi) {
+            r.TanshoKitaichi1 = g.KitaichiFrom;
+            r.TanshoKitaichi2 = g.KitaichiTo;
+        }
+        r.HeikinTekichuRitsu = g.Heikin;
+        r.HeikinTekichuRitsuKeisu1 = g.KeisuFrom;
+        r.HeikinTekichuRitsuKeisu2 = g.KeisuTo;
+        return r;
+    };
+    Rec.Hoshiki = hoshiki;
+    switch (hoshiki) {
+        case 0:
+            Rec.TsuJo = rule(s.TsuJo, false);
+            break;
+        case 1:
+            Rec.NagashiJiku = rule(s.Jiku, true);
+            Rec.NagashiAite = rule(s.Aite, true);
+            Rec.NagashiMulti = s.NagashiMulti;
+            break;
+        case 2:
+            Rec.Box = rule(s.Box, true);
+            break;
+        case 3:
+            Rec.Frm1 = rule(s.Frm[0], true);
+            Rec.Frm2 = rule(s.Frm[1], true);
+            Rec.Frm3 = rule(s.Frm[2], true);
+            break;
+        default:
+            break;
+    }
+}
 
 void TAutoHandleJoken::SetJokenLine(const std::string& line) {
     Items = SplitCommaText(line);

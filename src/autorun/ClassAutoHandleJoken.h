@@ -9,6 +9,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Numeric.h"
+#include "strategy/UnitAutoJokenTarget.h"
 
 class TStatement;
 
@@ -96,12 +97,14 @@ struct _AutoHandleJokenRec {
     bool operator==(const _AutoHandleJokenRec&) const = default;
 };
 
-class TAutoHandleJoken {
+// The target-horse and racecourse dialogs of the back-test write into it
+// through TAutoJokenTarget while the automatic-operation window is open.
+class TAutoHandleJoken : public TAutoJokenTarget {
 public:
     static constexpr int FieldCount = 153;
 
     TAutoHandleJoken();
-    ~TAutoHandleJoken();
+    ~TAutoHandleJoken() override;
     TAutoHandleJoken(const TAutoHandleJoken&) = delete;
     TAutoHandleJoken& operator=(const TAutoHandleJoken&) = delete;
 
@@ -124,8 +127,15 @@ public:
     bool TanshoRitsuKeisanFilled = false;
 
     void Clear();
-    void ClearTaishoBa();
+    void ClearTaishoBa() override;
     void ClearJoList();
+
+    // The method and the groups it takes (all three formation legs); 通常
+    // holds no win expected values.
+    void StoreTaishoBa(uint8_t hoshiki, const TTaishoBaSetting& setting) override;
+    std::string JoList() const override { return Rec.JoList; }
+    void SetJoList(const std::string& list) override { Rec.JoList = list; }
+    int32_t JoArea() const override { return Rec.TohyoArea; }
 
     // Parses a line into the record. An empty line changes nothing. Throws
     // ERangeError for fewer than 129 fields or a number beyond its field.

@@ -1,6 +1,9 @@
 // The condition record: its line, derived bounds, race query and predicates.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "../platform/DatabaseTestSupport.h"
 #include "AppFixture.h"
 #include "Mutator.h"
@@ -8,6 +11,7 @@
 #include "autorun/ClassAutoHandleJoken.h"
 #include "platform/Database.h"
 #include "platform/Exceptions.h"
+#include "strategy/UnitBakenSimulationSetting.h"
 
 namespace {
 
@@ -270,6 +274,81 @@ TEST_F(AutoHandleJoken, ClassNames) {
         TAutoHandleJoken::GetClassName(in, out);
         EXPECT_EQ(out, want);
     }
+}
+
+// The target-horse dialog's store, with the condition as its target: the
+// method and the groups it takes land in their fields and travel in the line.
+TEST_F(AutoHandleJoken, TheTargetHorseDialogStoresThroughTheTarget) {
+    auto group = [](const char* rank, uint8_t kubun, const char* kitaichi) {
+        TTaishoBaGroup g;
+        g.RankFrom = rank;
+        g.RankTo = "5";
+        g.RitsuKubun = kubun;
+        g.RitsuFrom = "10";
+        g.Heikin = true;
+        g.KeisuFrom = "1.5";
+        g.KitaichiFrom = kitaichi;
+        return g;
+    };
+    TTaishoBaSetting s;
+    s.TsuJo = group("1", 0, "");
+    s.Jiku = group("1", 1, "80");
+    s.Aite = group("2", 2, "90");
+    s.Box = group("3", 0, "70");
+    s.Frm = {group("1", 0, "60"), group("2", 1, ""), group("3", 2, "50")};
+    s.NagashiMulti = true;
+    auto rule = [](const TTaishoBaGroup& g, bool kitaichi) {
+        return TTaishoBaRule{g.RankFrom, g.RankTo, g.RitsuKubun, g.RitsuFrom, g.RitsuTo,
+                             kitaichi ? g.KitaichiFrom : "", kitaichi ? g.KitaichiTo : "", g.Heikin,
+                             g.KeisuFrom, g.KeisuTo};
+    };
+    struct TCase {
+        uint8_t Kakeshiki, Hoshiki;
+        std::function<void(_AutoHandleJokenRec&)> Expect;
+    };
+    const TCase cases[] = {
+        {1, 0, [&](_AutoHandleJokenRec& r) { r.TsuJo = rule(s.TsuJo, false); }},
+        {8, 1,
+         [&](_AutoHandleJokenRec& r) {
+             r.NagashiJiku = rule(s.Jiku, true);
+             r.NagashiAite = rule(s.Aite, true);
+             r.NagashiMulti = true;
+         }},
+        {4, 2, [&](_AutoHandleJokenRec& r) { r.Box = rule(s.Box, true); }},
+        // Leg 3 too, whatever the bet type.
+        {4, 3,
+         [&](_AutoHandleJokenRec& r) {
+             r.Frm1 = rule(s.Frm[0], true);
+             r.Frm2 = rule(s.Frm[1], true);
+             r.Frm3 = rule(s.Frm[2], true);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Hoshiki));
+        TAutoHandleJoken j;
+        j.Rec.Box = rule(s.Box, true);  // what an earlier method left is cleared
+        SetAutoJokenTarget(&j);
+        ASSERT_EQ(StoreTaishoBa(s, c.Kakeshiki, c.Hoshiki, nullptr, AutoJokenTarget(), nullptr), TaishoBaOk);
+        SetAutoJokenTarget(nullptr);
+        _AutoHandleJokenRec expected = TAutoHandleJoken().Rec;
+        expected.Hoshiki = c.Hoshiki;
+        c.Expect(expected);
+        EXPECT_EQ(j.Rec, expected);
+        std::string line;
+        j.GetJokenLine(line);
+        TAutoHandleJoken back;
+        back.SetJokenLine(line);
+        const auto taishoBa = [](const _AutoHandleJokenRec& r) {
+            return std::make_tuple(r.Hoshiki, r.TsuJo, r.NagashiJiku, r.NagashiAite, r.NagashiMulti, r.Box, r.Frm1,
+                                   r.Frm2, r.Frm3);
+        };
+        EXPECT_EQ(taishoBa(back.Rec), taishoBa(j.Rec));
+    }
+    TAutoHandleJoken j;
+    j.Rec.TohyoArea = 1;
+    j.SetJoList("4243");
+    EXPECT_EQ(j.JoList(), "4243");
+    EXPECT_EQ(j.JoArea(), 1);
 }
 
 class AutoHandleRaceSql : public AutoHandleJoken {
