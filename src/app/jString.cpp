@@ -28,6 +28,22 @@ size_t SkipChars(const std::string& s, int n) {
     return pos;
 }
 
+// Hexadecimal digits only, at least one, up to limit.
+bool ReadHexDigits(std::string_view s, int64_t limit, int64_t& v) {
+    if (s.empty()) return false;
+    v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = v * 16 + d;
+        if (v > limit) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsLeadByteAt(const std::string& s, size_t pos) {
@@ -129,17 +145,8 @@ bool TryStrToInt32(const std::string& s, int32_t& value) {
 }
 
 bool TryHexToInt32(const std::string& s, int32_t& value) {
-    if (s.empty()) return false;
-    int64_t v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * 16 + d;
-        if (v > 2147483647LL) return false;
-    }
+    int64_t v;
+    if (!ReadHexDigits(s, 2147483647LL, v)) return false;
     value = static_cast<int32_t>(v);
     return true;
 }
@@ -149,19 +156,15 @@ bool IsNumeric(const std::string& s) {
     if (TryStrToInt32(s, v)) return true;
     // The integer reading of a whole string also takes hexadecimal after a
     // prefix; fields that hold decimal digits use TryStrToInt32.
-    size_t i = 0, n = s.size();
+    size_t i = 0;
+    const size_t n = s.size();
     while (i < n && s[i] == ' ') ++i;
     bool neg = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
         if (s.compare(i, prefix.size(), prefix) != 0) continue;
-        const std::string digits = s.substr(i + prefix.size());
-        if (!TryHexToInt32(digits, v)) {
-            // -$80000000 is the one value whose digits do not fit on their own.
-            return neg && digits.size() >= 8 && digits.find_first_not_of('0') == digits.size() - 8 &&
-                   digits.substr(digits.size() - 8) == "80000000";
-        }
-        return true;
+        int64_t v64;
+        return ReadHexDigits(std::string_view(s).substr(i + prefix.size()), neg ? 2147483648LL : 2147483647LL, v64);
     }
     return false;
 }
