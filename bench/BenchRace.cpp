@@ -524,19 +524,28 @@ void FloorCompute(TFloorRace& f) {
     }
 }
 
-// The floor's inputs from the race object; odds from its cells.
-void FloorOdds(TRace& race, int32_t (*odds)[FN * FN * FN]) {
-    for (int k = 1; k <= 8; ++k) {
-        const int t = race.TorokuTosu;
+// Calls cell(k, a, b, c) for every combination cell of t runners, bet
+// types 1-8, while it returns true; false when one returned false.
+template <typename TCell>
+bool ForEachCell(int t, TCell cell) {
+    for (int k = 1; k <= 8; ++k)
         for (int a = 1; a <= (k == 3 ? 8 : t); ++a)
             for (int b = 1; b <= (k <= 2 ? 1 : k == 3 ? 8 : t); ++b)
                 for (int c = 1; c <= (k >= 7 ? t : 1); ++c) {
                     if ((k == 4 || k == 5) && b <= a) continue;
                     if (k == 3 && b < a) continue;
                     if (k == 7 && (b <= a || c <= b)) continue;
-                    odds[k][CellIndex(k, a, b, c)] = KumibanCellOf(race.KumibanTable, static_cast<uint8_t>(k), a, b, c).Odds;
+                    if (!cell(k, a, b, c)) return false;
                 }
-    }
+    return true;
+}
+
+// The floor's inputs from the race object; odds from its cells.
+void FloorOdds(TRace& race, int32_t (*odds)[FN * FN * FN]) {
+    ForEachCell(race.TorokuTosu, [&](int k, int a, int b, int c) {
+        odds[k][CellIndex(k, a, b, c)] = KumibanCellOf(race.KumibanTable, static_cast<uint8_t>(k), a, b, c).Odds;
+        return true;
+    });
 }
 
 // Whether every floor result has the model's bits; the first difference in `where`.
@@ -551,22 +560,17 @@ bool FloorMatches(TFloorRace& f, TRace& race, double (*gosei)[15], double (*valu
     };
     for (TPair p : {TPair{&f.K, &race.KumibanTable, "market"}, TPair{&f.D, &race.DenmaTable, "race card"},
                     TPair{&f.C, &race.ChakujunTable, "finishing order"}}) {
-        for (int k = 1; k <= 8; ++k)
-            for (int a = 1; a <= (k == 3 ? 8 : t); ++a)
-                for (int b = 1; b <= (k <= 2 ? 1 : k == 3 ? 8 : t); ++b)
-                    for (int c = 1; c <= (k >= 7 ? t : 1); ++c) {
-                        if ((k == 4 || k == 5) && b <= a) continue;
-                        if (k == 3 && b < a) continue;
-                        if (k == 7 && (b <= a || c <= b)) continue;
-                        const int i = CellIndex(k, a, b, c);
-                        TKumibanCell& m = KumibanCellOf(*p.M, static_cast<uint8_t>(k), a, b, c);
-                        if (p.F->Table(k)[i] != m.TekichuRitsu.Raw ||
-                            (p.F == &f.K && (f.Kitaichi[k][i] != m.Kitaichi.Raw || f.Hyoukachi[k][i] != m.Hyoukachi.Raw))) {
-                            where = std::string(p.Name) + " bet type " + std::to_string(k) + " cell " +
-                                    std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c);
-                            return false;
-                        }
-                    }
+        const bool cellsMatch = ForEachCell(t, [&](int k, int a, int b, int c) {
+            const int i = CellIndex(k, a, b, c);
+            TKumibanCell& m = KumibanCellOf(*p.M, static_cast<uint8_t>(k), a, b, c);
+            if (p.F->Table(k)[i] == m.TekichuRitsu.Raw &&
+                (p.F != &f.K || (f.Kitaichi[k][i] == m.Kitaichi.Raw && f.Hyoukachi[k][i] == m.Hyoukachi.Raw)))
+                return true;
+            where = std::string(p.Name) + " bet type " + std::to_string(k) + " cell " + std::to_string(a) + "," +
+                    std::to_string(b) + "," + std::to_string(c);
+            return false;
+        });
+        if (!cellsMatch) return false;
         for (int i = 1; i <= t; ++i)
             if (p.F != &f.D && p.F->Sanchaku[i] != p.M->Fukusho[i].SanchakuRitsu.Raw) {
                 where = std::string(p.Name) + " top-three rate of " + std::to_string(i);
