@@ -660,7 +660,10 @@ void TfrmBakenNaviWin5::ExtractKaime() {
     TBusyCursor cursor;
     SetSisuCode();
     ReadInputs();
+    // The grid never shows rows the navigation no longer holds while the extraction pumps.
+    navi_.Navi.ClearKaime();
     ShowKaimeGrid();
+    ShowTotals();
     TJokenField focus = TJokenField::None;
     navi_.ExtractKaime(fraNaviJoken->Joken(), S(edtNaviKaimeTensu), focus);
     if (focus != TJokenField::None && fraNaviJoken->Field(focus) != nullptr) fraNaviJoken->Field(focus)->setFocus();
@@ -858,6 +861,7 @@ void TfrmBakenNaviWin5::btnCloseClick() {
 }
 
 void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
+    if (navi_.Navi.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
     navi_.Navi.SetSelected(static_cast<size_t>(row - 1), checked);
     PaintRow(row);  // a refused change shows the kept state
     grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);
@@ -866,6 +870,7 @@ void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
 
 bool TfrmBakenNaviWin5::grdNaviCellValidate(int col, int row, std::string& value) {
     if (col != W5Kingaku || row < 1) return true;
+    if (navi_.Navi.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
     if (navi_.Navi.SetStake(static_cast<size_t>(row - 1), value) != 0) return false;
     const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
     value = std::to_string(r.Kingaku);
