@@ -762,6 +762,24 @@ void TfrmBakenNaviWin5::ShowKaimeGrid() {
     grdNavi->ApplyLayout();
 }
 
+void TfrmBakenNaviWin5::RefreshSelectionAndStakes() {
+    // Only the selection, stake and payout cells change: rewriting them in
+    // place spares a refill of up to 100,000 rows.
+    TGridCells& c = grdNavi->Cells();
+    const auto& rows = navi_.Navi.Rows;
+    if (c.RowCount() != static_cast<int>(rows.size()) + 1) {
+        ShowKaimeGrid();
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        c.Cell(W5Select, row).Checked = rows[i].Selected;
+        c.Cell(W5Kingaku, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Kingaku) : std::string());
+        c.Cell(W5Haraimodoshi, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Haraimodoshi) : std::string());
+    }
+    if (!rows.empty()) c.Changed(W5Select, 1, W5Haraimodoshi, static_cast<int>(rows.size()));
+}
+
 void TfrmBakenNaviWin5::ShowTotals() {
     const TNaviLegsTotals& t = navi_.Navi.Totals;
     txtTotalKaimeCount->setText(Q(t.KaimeCount));
@@ -800,7 +818,7 @@ void TfrmBakenNaviWin5::btnHaibunClick() {
     const uint8_t type = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
     const int32_t rc = navi_.Navi.Haibun(type, S(edtHaibunTanka), rounding);
     if (rc == -900 && navi_.Navi.Totals.Count > 0) edtHaibunTanka->setFocus();
-    ShowKaimeGrid();
+    RefreshSelectionAndStakes();
     ShowTotals();
 }
 
@@ -813,7 +831,7 @@ void TfrmBakenNaviWin5::radHaibunTekichuRitsuClick() { radHaibunKintoClick(); }
 
 void TfrmBakenNaviWin5::btnNoSelectClick() {
     if (navi_.Navi.Busy()) return;
-    if (CheckNoRange()) ShowKaimeGrid();
+    if (CheckNoRange()) RefreshSelectionAndStakes();
     ShowTotals();
 }
 

@@ -131,6 +131,7 @@ protected:
 private:
     void ShowKaimeGrid();
     void PaintRow(int row);
+    void RefreshSelectionAndStakes();
     void ShowTotals();
     void ShowCheckGrid(int leg);
     void ReadFormulas();
