@@ -9,6 +9,7 @@
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "race/ClassRaceWin5.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralFiles.h"
 #include "index/ClassSisu.h"
@@ -217,6 +218,15 @@ std::vector<TTileRect> TileRects(int count, const TTileRect& area, bool horizont
             out.push_back({area.Left + start, area.Top, size, area.Height});
     }
     return out;
+}
+
+int TNaviDayRaceWin5::GetLatestDate(TDateTime& date, std::string& jyoCode) {
+    jyoCode.clear();
+    return TRaceWin5::GetLatestWin5Date(date);
+}
+
+int TNaviDayRaceWin5::ReadRecord(const std::string&, std::string& record, TDateTime date) {
+    return TRaceWin5::ReadWin5Record(record, date);
 }
 
 bool RunNaviDay(const TNaviDaySteps& steps) {

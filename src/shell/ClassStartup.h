@@ -108,6 +108,13 @@ public:
     // area: "4" 南関東 or "3" 門別 for triple umatan, "" for WIN5.
     virtual int ReadRecord(const std::string& area, std::string& record, TDateTime date) = 0;
 };
+// The WIN5 day: the latest day of the WIN5 file not after today and the
+// day's record, through the WIN5 model.
+class TNaviDayRaceWin5 : public TNaviDayRace {
+public:
+    int GetLatestDate(TDateTime& date, std::string& jyoCode) override;
+    int ReadRecord(const std::string& area, std::string& record, TDateTime date) override;
+};
 struct TNaviDayAnswer {
     bool Ok = false;
     TDateTime Date;

@@ -44,6 +44,7 @@
 #include "platform/UiServices.h"
 #include "screens/FormDenma.h"
 #include "shell/DenmaStrategyHooksQt.h"
+#include "strategy/FormBakenNaviWin5.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
 #include "voting/FormShushiKanri.h"
@@ -201,6 +202,12 @@ TShellWiring TfrmMain::DefaultWiring() {
     };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
+    w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };
+    w.BakenNaviWin5 = [](const std::string& record, TDateTime date) -> QWidget* {
+        auto* form = new TfrmBakenNaviWin5;
+        form->ShowKaisaibi(record, date);
+        return form;
+    };
     w.ImportSisu = [] {
         TfrmImportSisu dialog;
         dialog.InitForm();

@@ -65,6 +65,24 @@ bool IsKakutei(const std::string& kubun) { return kubun == "4" || kubun == "5"; 
 
 }  // namespace
 
+TNaviPaint NaviKitaichiPaint(double kitaichi) {
+    const int b1 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder1 : 200;
+    const int b2 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder2 : 100;
+    return kitaichi >= b1 ? TNaviPaint::Color1 : kitaichi < b2 ? TNaviPaint::Window : TNaviPaint::Color2;
+}
+
+bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake) {
+    stake = 0;
+    if (text.empty()) return true;
+    return ReadYen(text, stake) && stake % unit == 0;
+}
+
+int32_t NaviStake(uint8_t type, int32_t tanka, int rounding, double tekichuRitsu, int32_t unit) {
+    const int mode = type == HaibunKinto ? 0 : 1;
+    const double factor = type == HaibunKinto ? 0 : tekichuRitsu / 100;
+    return unit == 10 ? RoundStake50(mode, tanka, rounding, factor) : RoundStake100(mode, tanka, rounding, factor);
+}
+
 TChushutsuJokenValues NaviJokenFromConfig() {
     TChushutsuJokenValues v;
     if (gConfig == nullptr) return v;
@@ -514,7 +532,7 @@ int32_t TBakenNavi::SetStake(int32_t row, const std::string& text) {
     TNaviRow& r = Rows.at(static_cast<size_t>(row));
     int32_t stake = 0;
     // An emptied cell is no stake; anything but a whole number of hundreds is refused.
-    if (!text.empty() && (!ReadYen(text, stake) || stake % 100 != 0)) {
+    if (!ReadNaviStake(text, 100, stake)) {
         Warn("購入金額は100円単位でなければなりません");
         return NaviFailed;
     }
@@ -561,9 +579,7 @@ void TBakenNavi::CalcTotal(TRace& race) {
         if (stakeSum != 0) {
             const double ev = weighted / static_cast<double>(stakeSum);
             Totals.Kitaichi = Fixed(1, ev) + "%";
-            const int b1 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder1 : 200;
-            const int b2 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder2 : 100;
-            Totals.KitaichiPaint = ev >= b1 ? TNaviPaint::Color1 : ev < b2 ? TNaviPaint::Window : TNaviPaint::Color2;
+            Totals.KitaichiPaint = NaviKitaichiPaint(ev);
         }
     } catch (const std::exception& e) {
         Report("合計計算", e, race.RaceDetailText());
@@ -573,6 +589,7 @@ void TBakenNavi::CalcTotal(TRace& race) {
 TNaviPaint TBakenNavi::CellPaint(int col, const std::string& text) {
     if ((col != NcHyoukachi && col != NcKitaichi) || text.empty() || gConfig == nullptr) return TNaviPaint::Window;
     const double v = CellNumber(text.substr(0, text.size() - 1));
+    if (col == NcKitaichi) return NaviKitaichiPaint(v);
     const int b1 = col == NcHyoukachi ? gConfig->KitaichiTohyoHyoukachiKyochoBorder1 : gConfig->KitaichiKyochoBorder1;
     const int b2 = col == NcHyoukachi ? gConfig->KitaichiTohyoHyoukachiKyochoBorder2 : gConfig->KitaichiKyochoBorder2;
     return v >= b1 ? TNaviPaint::Color1 : v < b2 ? TNaviPaint::Window : TNaviPaint::Color2;
@@ -729,9 +746,7 @@ int32_t TBakenNavi::HaibunOnRace(TRace& race, uint8_t type, int32_t tanka, int32
         const int rounding = gConfig != nullptr ? gConfig->NaviHaibunTekichuRitsuKubun : 2;
         for (size_t i = 0; i < n; ++i) {
             if (Rows[i][NcSelect] != "1") continue;
-            stakes[i] = type == HaibunKinto
-                            ? RoundStake100(0, tanka, rounding, 0)
-                            : RoundStake100(1, tanka, rounding, CellNumber(Rows[i][NcTekichuRitsuValue]) / 100);
+            stakes[i] = NaviStake(type, tanka, rounding, CellNumber(Rows[i][NcTekichuRitsuValue]));
         }
     }
     std::vector<int64_t> payouts(n, 0);

@@ -80,6 +80,16 @@ struct TNaviTotals {
 
 // Allocation methods of the stake panel.
 enum THaibunType : uint8_t { HaibunKinto = 0, HaibunTekichuRitsu = 1, HaibunHaraimodoshi = 2 };
+
+// Steps every navigation shares (one race, the day-level ones).
+// The paint of an expected value in percent by the emphasis settings.
+TNaviPaint NaviKitaichiPaint(double kitaichi);
+// A stake typed into a cell: the empty text is 0; false unless the text is a
+// whole number of yen and a multiple of unit.
+bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake);
+// A selected row's stake by 均等買い or 的中率買い (hit rate in percent),
+// rounded by the rounding mode to 100 yen (unit 100) or 10 yen (unit 10).
+int32_t NaviStake(uint8_t type, int32_t tanka, int rounding, double tekichuRitsu, int32_t unit = 100);
 // The amount field that takes the focus after a refused allocation.
 enum class THaibunFocus { None, Tanka, Total };
 

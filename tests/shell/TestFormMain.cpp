@@ -163,9 +163,9 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow", "actBakenNaviWin5Show"})
+        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
-        for (const char* a : {"actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
+        for (const char* a : {"actBakenNaviWin5Show", "actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
                               "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
         EXPECT_FALSE(m.Action("actRakutenAccountChange")->isVisible());  // before the first showing
@@ -580,6 +580,65 @@ TEST_F(MainWindow, TheJVLinkSettingsCommandSaysWhenNoDialogCanBeShown) {
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Text, "JV-Linkの設定画面を表示できません。\r\n" + JVLinkErrorText(-100));
     EXPECT_TRUE(MainLogged("「JV-Linkプロパティ」起動"));
+}
+
+// A WIN5 day that fails at a chosen step, or hands over its record.
+struct TFakeWin5Day : TNaviDayRace {
+    int LatestRc = 0, RecordRc = 0;
+    std::vector<std::string>* Trace = nullptr;
+    int GetLatestDate(TDateTime& date, std::string&) override {
+        Trace->push_back("latest");
+        date = EncodeDate(2024, 6, 2);
+        return LatestRc;
+    }
+    int ReadRecord(const std::string&, std::string& record, TDateTime) override {
+        Trace->push_back("record");
+        record = "WF2";
+        return RecordRc;
+    }
+};
+
+TEST_F(MainWindow, Win5NavigationOpensOnlyOnARecordOfTheDay) {
+    struct TRow {
+        int LatestRc, RecordRc;
+        std::vector<std::string> Trace;
+        bool Opened;
+    } rows[] = {{-902, 0, {"latest"}, false},
+                {0, -902, {"latest", "record"}, false},
+                {0, 0, {"latest", "record", "open WF2 20240602"}, true}};
+    for (const TRow& r : rows) {
+        std::vector<std::string> trace;
+        TShellWiring w = TfrmMain::DefaultWiring();
+        ASSERT_TRUE(w.RaceWin5 && w.BakenNaviWin5);
+        w.RaceWin5 = [&]() -> std::unique_ptr<TNaviDayRace> {
+            auto race = std::make_unique<TFakeWin5Day>();
+            race->LatestRc = r.LatestRc;
+            race->RecordRc = r.RecordRc;
+            race->Trace = &trace;
+            return race;
+        };
+        w.BakenNaviWin5 = [&](const std::string& record, TDateTime date) -> QWidget* {
+            trace.push_back("open " + record + " " + FormatDateTime("yyyymmdd", date));
+            auto* f = new QWidget;
+            f->setObjectName("frmBakenNaviWin5");
+            return f;
+        };
+        TfrmMain& m = Start("", w);
+        ASSERT_TRUE(m.Action("actBakenNaviWin5Show")->isEnabled());
+        // The date dialog is answered with the preset day.
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) EndModal(*d, TMsgResult::OK);
+        });
+        m.Action("actBakenNaviWin5Show")->trigger();
+        EXPECT_EQ(trace, r.Trace);
+        const auto subs = m.mdiArea->subWindowList();
+        EXPECT_EQ(subs.size(), r.Opened ? 1 : 0);
+        if (r.Opened && !subs.empty()) {
+            EXPECT_EQ(subs.front()->widget()->objectName(), "frmBakenNaviWin5");
+        }
+        m.close();
+        Main.reset();
+    }
 }
 
 TEST_F(MainWindow, HelpPagesOpenTheirSettings) {

@@ -1,0 +1,336 @@
+#include "strategy/ClassBakenNaviLegs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/UnitGeneral.h"
+#include "app/jString.h"
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "platform/UiServices.h"
+#include "race/ClassSort.h"
+
+namespace {
+
+constexpr int32_t NaviFailed = -900;
+constexpr int32_t NaviException = -999;
+constexpr int32_t DefaultLimit = 10000;
+// Pending events are processed at least this often while the loop runs.
+constexpr uint64_t PumpBudgetMs = 50;
+
+void Warn(const std::string& text) {
+    UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+}
+void Inform(const std::string& text) {
+    UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Information, TMsgButtons::OK);
+}
+
+std::string Fixed(int decimals, double x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    return buf;
+}
+
+// A positive whole number of at most five digits, or the empty text (0).
+bool ReadNumberField(const std::string& text, int32_t& n) {
+    n = 0;
+    if (text.empty()) return true;
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    n = std::stoi(text);
+    return n > 0;
+}
+
+struct TBusyGuard {
+    explicit TBusyGuard(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusyGuard() { Flag = false; }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+    bool& Flag;
+};
+
+}  // namespace
+
+TBakenNaviLegs::TBakenNaviLegs(std::string caption, std::string operation, int places, int32_t unit)
+    : caption_(std::move(caption)), operation_(std::move(operation)), places_(places), unit_(unit) {
+    if (places < 1 || places > NaviLegsMaxPlaces) throw ERangeError("places");
+}
+
+void TBakenNaviLegs::Log(const std::string& text) const {
+    if (gErrorLog != nullptr) gErrorLog->AddTagged(caption_, text);
+}
+
+void TBakenNaviLegs::Report(const std::string& step, const std::exception& e) const {
+    if (gErrorLog != nullptr) gErrorLog->Error(NaviException, operation_ + " - " + step, "", e.what());
+}
+
+bool TBakenNaviLegs::Target(int place, int horse) const {
+    if (place < 0 || place >= places_ || horse < 1 || horse > NaviLegsMaxHorse) throw ERangeError("target");
+    return targets_[static_cast<size_t>(place)][static_cast<size_t>(horse)];
+}
+
+void TBakenNaviLegs::SetTarget(int place, int horse, bool on) {
+    if (place < 0 || place >= places_ || horse < 1 || horse > NaviLegsMaxHorse) throw ERangeError("target");
+    targets_[static_cast<size_t>(place)][static_cast<size_t>(horse)] = on;
+}
+
+void TBakenNaviLegs::ClearTargets() {
+    for (auto& place : targets_) place.fill(false);
+}
+
+void TBakenNaviLegs::ClearKaime() {
+    if (busy_) return;
+    Rows.clear();
+    Totals = {};
+    KaimeCount = 0;
+}
+
+int32_t TBakenNaviLegs::ReadLimit(const std::string& text) {
+    int32_t n = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt32(text, n))
+        return DefaultLimit;
+    return n;
+}
+
+// ---- Extraction ---------------------------------------------------------------
+
+int32_t TBakenNaviLegs::Extract(const TChushutsuJoken& joken, int32_t limit, const TNaviLegsModel& model,
+                                TSort& sort, TJokenField& focus) {
+    focus = TJokenField::None;
+    if (busy_) return NaviFailed;
+    OverLimit = false;
+    Rows.clear();
+    Totals = {};
+    KaimeCount = 0;
+    // A new extraction never carries stakes over to other combinations.
+    HaibunDone = false;
+    if (joken.CheckRange(focus) != 0) return NaviFailed;
+    int32_t rc = 0;
+    {
+        TBusyGuard guard(busy_);
+        try {
+            if (!model.PrepareSort(sort)) return NaviFailed;
+            // The target horses of each place, so the loop visits nothing else.
+            std::array<std::vector<uint8_t>, NaviLegsMaxPlaces> horses;
+            for (int p = 0; p < places_; ++p)
+                for (int h = 1; h <= NaviLegsMaxHorse; ++h)
+                    if (targets_[static_cast<size_t>(p)][static_cast<size_t>(h)])
+                        horses[static_cast<size_t>(p)].push_back(static_cast<uint8_t>(h));
+            const bool any = std::all_of(horses.begin(), horses.begin() + places_,
+                                         [](const std::vector<uint8_t>& v) { return !v.empty(); });
+            const bool heikin = joken.Values().HeikinTekichuRitsuEnabled;
+            const double heikinRitsu = model.HeikinTekichuRitsu();
+            uint64_t lastPump = Clock().TickCount();
+            uint32_t sinceCheck = 0;
+            std::array<size_t, NaviLegsMaxPlaces> at{};
+            TNaviHorses h{};
+            while (any) {
+                for (int p = 0; p < places_; ++p) h[static_cast<size_t>(p)] = horses[static_cast<size_t>(p)][at[static_cast<size_t>(p)]];
+                if (model.IsValid(h)) {
+                    const double odds = model.Odds(h);
+                    const double ritsu = model.TekichuRitsu(h);
+                    const double kitaichi = RoundHalfAway(ExpectedValue(odds, ritsu), 4);
+                    const bool pass = (heikin ? joken.MatchHeikinTekichuRitsu(heikinRitsu, ritsu)
+                                              : joken.MatchTekichuRitsu(ritsu)) &&
+                                      joken.MatchKitaichi(kitaichi) && joken.MatchOdds(odds);
+                    if (pass) model.AddSort(sort, h, model.SortScore(h));
+                }
+                if (++sinceCheck == 1024) {
+                    sinceCheck = 0;
+                    const uint64_t now = Clock().TickCount();
+                    if (now - lastPump >= PumpBudgetMs) {
+                        UiServices().ProcessMessages();
+                        lastPump = now;
+                    }
+                }
+                // The last place turns fastest: the first place is the outermost loop.
+                int p = places_ - 1;
+                for (; p >= 0; --p) {
+                    const size_t k = static_cast<size_t>(p);
+                    if (++at[k] < horses[k].size()) break;
+                    at[k] = 0;
+                }
+                if (p < 0) break;
+            }
+            rc = Fill(limit, model, sort);
+        } catch (const std::exception& e) {
+            Report("買い目抽出", e);
+            Rows.clear();
+            rc = NaviException;
+        }
+    }
+    if (rc != 0) return rc;
+    CalcTotal();
+    if (Totals.Count == 0) Inform("条件に一致する買い目はありません");
+    if (OverLimit) Inform("買い目数が設定されている表示点数を超えました");
+    return 0;
+}
+
+int32_t TBakenNaviLegs::Fill(int32_t limit, const TNaviLegsModel& model, TSort& sort) {
+    KaimeCount = sort.Count();
+    if (!model.IsSisuAllZero()) model.SortAll(sort);
+    const int32_t stored = std::min(KaimeCount, model.SortLength(sort));
+    const int32_t shown = std::max(0, std::min(stored, limit));
+    OverLimit = KaimeCount > shown;
+    Rows.reserve(static_cast<size_t>(shown));
+    for (int32_t i = 0; i < shown; ++i) {
+        TNaviLegsRow r;
+        r.Horse = model.SortHorses(sort, i);
+        r.Odds = model.Odds(r.Horse);
+        r.TekichuRitsu = model.TekichuRitsu(r.Horse);
+        r.Kitaichi = RoundHalfAway(ExpectedValue(r.Odds, r.TekichuRitsu), 4);
+        Rows.push_back(r);
+    }
+    return 0;
+}
+
+// ---- Totals, stakes, selection -----------------------------------------------
+
+void TBakenNaviLegs::CalcTotal() {
+    try {
+        int32_t count = 0;
+        double rateSum = 0, weighted = 0;
+        int64_t stakeSum = 0;
+        for (const TNaviLegsRow& r : Rows) {
+            if (!r.Selected) continue;
+            ++count;
+            rateSum += r.TekichuRitsu;
+            if (r.HasStake) {
+                stakeSum = CheckedAdd(stakeSum, static_cast<int64_t>(r.Kingaku));
+                weighted += static_cast<double>(r.Kingaku) * ExpectedValue(r.Odds, r.TekichuRitsu);
+            }
+        }
+        Totals = {};
+        Totals.Count = count;
+        Totals.KaimeCount = std::to_string(count);
+        Totals.TekichuRitsu = Fixed(6, rateSum) + "%";
+        Totals.KonyuKingaku = std::to_string(stakeSum);
+        if (stakeSum != 0) {
+            const double ev = weighted / static_cast<double>(stakeSum);
+            Totals.Kitaichi = Fixed(1, ev) + "%";
+            Totals.KitaichiPaint = NaviKitaichiPaint(ev);
+        }
+    } catch (const std::exception& e) {
+        Report("合計計算", e);
+    }
+}
+
+void TBakenNaviLegs::SetSelected(size_t row, bool on) {
+    if (busy_) return;
+    Rows.at(row).Selected = on;
+    CalcTotal();
+}
+
+int32_t TBakenNaviLegs::SetStake(size_t row, const std::string& text) {
+    if (busy_) return NaviFailed;
+    TNaviLegsRow& r = Rows.at(row);
+    int32_t stake = 0;
+    if (!ReadNaviStake(text, unit_, stake)) {
+        Warn(unit_ == 10 ? "購入金額は10円単位でなければなりません" : "購入金額は100円単位でなければなりません");
+        return NaviFailed;
+    }
+    try {
+        const int64_t payout = PayoutFromOdds(r.Odds, static_cast<int64_t>(stake));
+        r.Kingaku = stake;
+        r.Haraimodoshi = payout;
+        r.HasStake = true;
+    } catch (const std::exception& e) {
+        Report("購入金額", e);
+        return NaviException;
+    }
+    HaibunDone = false;
+    CalcTotal();
+    return 0;
+}
+
+int32_t TBakenNaviLegs::Haibun(uint8_t type, const std::string& tanka, int rounding) {
+    Log("自動配分");
+    if (busy_) return NaviFailed;
+    if (Totals.Count == 0) {
+        Warn("配分すべき買い目がありません");
+        return NaviFailed;
+    }
+    int32_t price = 0;
+    if (!tanka.empty() &&
+        (tanka.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt32(tanka, price)))
+        price = -1;
+    if (price < 10) {
+        Warn("投票単価は10円以上を入力して下さい");
+        return NaviFailed;
+    }
+    if (price % 10 != 0) {
+        Warn("投票単価は10円単位で入力して下さい");
+        return NaviFailed;
+    }
+    try {
+        // Everything is computed before any row changes, so a failure keeps the old stakes.
+        std::vector<std::pair<int32_t, int64_t>> stakes(Rows.size(), {0, 0});
+        for (size_t i = 0; i < Rows.size(); ++i) {
+            const TNaviLegsRow& r = Rows[i];
+            if (!r.Selected) continue;
+            int32_t stake = NaviStake(type, price, rounding, r.TekichuRitsu, unit_);
+            if (type != HaibunKinto && unit_ == 100) stake = std::max(stake, 100);
+            stakes[i] = {stake, PayoutFromOdds(r.Odds, static_cast<int64_t>(stake))};
+        }
+        for (size_t i = 0; i < Rows.size(); ++i) {
+            Rows[i].Kingaku = stakes[i].first;
+            Rows[i].Haraimodoshi = stakes[i].second;
+            Rows[i].HasStake = true;
+        }
+    } catch (const std::exception& e) {
+        Report("自動配分", e);
+        return NaviException;
+    }
+    CalcTotal();
+    HaibunDone = true;
+    return 0;
+}
+
+int32_t TBakenNaviLegs::SelectNumbers(std::string& number1, std::string& number2, bool range, TNumberFocus& focus) {
+    focus = TNumberFocus::None;
+    if (busy_) return NaviFailed;
+    int32_t n1 = 0, n2 = 0;
+    if (!ReadNumberField(number1, n1)) {
+        Warn("№の値が不正です");
+        number1.clear();
+        focus = TNumberFocus::Number1;
+        return NaviFailed;
+    }
+    if (range && !ReadNumberField(number2, n2)) {
+        Warn("№の値が不正です");
+        number2.clear();
+        focus = TNumberFocus::Number2;
+        return NaviFailed;
+    }
+    int32_t from = 1, to = 99999;
+    if (n1 != 0) from = n1;
+    if (range && n2 != 0) to = n2;
+    if (to < from) {
+        Warn("№の範囲指定が不正です");
+        focus = TNumberFocus::Number1;
+        return NaviFailed;
+    }
+    NumberFrom = from;
+    NumberTo = to;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const auto no = static_cast<int64_t>(i) + 1;
+        Rows[i].Selected = no >= from && no <= to;
+    }
+    CalcTotal();
+    return 0;
+}
+
+// ---- Cell texts -------------------------------------------------------------------
+
+std::string TBakenNaviLegs::TekichuRitsuText(double tekichuRitsu) { return FormatFloatTrunc(6, tekichuRitsu); }
+
+std::string TBakenNaviLegs::SonekiText(double tekichuRitsu) {
+    return tekichuRitsu == 0 ? std::string() : FormatFloatTrunc(1, InvertPercent(tekichuRitsu));
+}
+
+std::string TBakenNaviLegs::OddsText(double odds) { return Fixed(1, odds); }
+
+std::string TBakenNaviLegs::KitaichiText(double kitaichi) { return FormatFloatTrunc(1, kitaichi); }

@@ -1,0 +1,131 @@
+#pragma once
+// The navigation over the legs of one day (WIN5: five races, one winner
+// each; triple umatan: three races, first and second each): target flags
+// per place and horse, the extraction loop over the model's combination
+// table, the candidate rows, totals, stake allocation, stakes typed by hand
+// and the № selection. No widgets: the windows show Rows and Totals.
+//
+// A place is one horse of a combination (a WIN5 leg; a triple-umatan
+// race's first or second). The day model answers per combination through
+// TNaviLegsModel; the core never reads a widget while it extracts.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "strategy/ClassBakenNavi.h"
+#include "strategy/ClassChushutsuJoken.h"
+
+class TSort;
+
+inline constexpr int NaviLegsMaxPlaces = 6;
+inline constexpr int NaviLegsMaxHorse = 24;
+using TNaviHorses = std::array<uint8_t, NaviLegsMaxPlaces>;
+
+// What the core asks of a day model.
+class TNaviLegsModel {
+public:
+    virtual ~TNaviLegsModel() = default;
+    virtual int Places() const = 0;
+    // Every runner of the combination starts (and it is a combination at all).
+    virtual bool IsValid(const TNaviHorses& h) const = 0;
+    virtual double Odds(const TNaviHorses& h) const = 0;          // times, 0 = none
+    virtual double TekichuRitsu(const TNaviHorses& h) const = 0;  // percent, adjusted
+    virtual double SortScore(const TNaviHorses& h) const = 0;
+    // No runner has a positive combined index: rows keep the loop order.
+    virtual bool IsSisuAllZero() const = 0;
+    // The day's average hit rate, for the frame's average row.
+    virtual double HeikinTekichuRitsu() const = 0;
+    // The model's list of the sort buffer: false when its memory cannot be had (box shown).
+    virtual bool PrepareSort(TSort& sort) const = 0;
+    virtual void AddSort(TSort& sort, const TNaviHorses& h, double score) const = 0;
+    virtual void SortAll(TSort& sort) const = 0;
+    // Records the list holds (may be fewer than counted).
+    virtual int32_t SortLength(const TSort& sort) const = 0;
+    virtual TNaviHorses SortHorses(const TSort& sort, int32_t i) const = 0;
+};
+
+struct TNaviLegsRow {
+    TNaviHorses Horse{};
+    double TekichuRitsu = 0;  // percent
+    double Odds = 0;          // times
+    double Kitaichi = 0;      // percent, rounded to 4 decimals
+    bool Selected = true;
+    bool HasStake = false;    // the stake and payout cells show a value
+    int32_t Kingaku = 0;
+    int64_t Haraimodoshi = 0;
+};
+
+struct TNaviLegsTotals {
+    int32_t Count = 0;
+    std::string KaimeCount, TekichuRitsu, Kitaichi, KonyuKingaku;
+    TNaviPaint KitaichiPaint = TNaviPaint::Window;
+};
+
+// The № fields that take the focus after a refusal.
+enum class TNumberFocus { None, Number1, Number2 };
+
+class TBakenNaviLegs {
+public:
+    // caption: the log tag; operation: the window's name in reported failures
+    // ("voreWIN5"); unit: the stake unit (100 or 10 yen).
+    TBakenNaviLegs(std::string caption, std::string operation, int places, int32_t unit);
+
+    // ---- State ---------------------------------------------------------
+    std::vector<TNaviLegsRow> Rows;
+    TNaviLegsTotals Totals;
+    int32_t KaimeCount = 0;   // extracted (the sort buffer's count)
+    bool HaibunDone = false;  // allocation applied
+    bool OverLimit = false;
+    int32_t NumberFrom = 1, NumberTo = 99999;
+
+    bool Target(int place, int horse) const;
+    void SetTarget(int place, int horse, bool on);
+    void ClearTargets();
+    bool Busy() const { return busy_; }
+    int Places() const { return places_; }
+    int32_t Unit() const { return unit_; }
+
+    // Empties the rows and the totals.
+    void ClearKaime();
+
+    // The extraction with one snapshot of the conditions: every combination
+    // of target horses the model holds valid that passes them goes into the
+    // sort buffer, then the first `limit` become rows. Pending events are
+    // processed about every 50 ms; meanwhile the other steps refuse.
+    // 0 (also when nothing matched, told by a box); -900 a range is ill
+    // formed (focus set) or the buffer failed; -999 (reported).
+    int32_t Extract(const TChushutsuJoken& joken, int32_t limit, const TNaviLegsModel& model, TSort& sort,
+                    TJokenField& focus);
+    // The display limit typed: empty or not a number is 10,000.
+    static int32_t ReadLimit(const std::string& text);
+
+    void CalcTotal();
+    // Selection box of a row.
+    void SetSelected(size_t row, bool on);
+    // Stake typed into a row. 0 accepted; -900 refused (box shown).
+    int32_t SetStake(size_t row, const std::string& text);
+    // Allocation over the selected rows. 0; -900 refused (box shown, the
+    // unit-price field takes the focus); -999 (reported).
+    int32_t Haibun(uint8_t type, const std::string& tanka, int rounding);
+    // № selection. 0; -900 refused (box shown; a bad field is emptied and
+    // named in focus).
+    int32_t SelectNumbers(std::string& number1, std::string& number2, bool range, TNumberFocus& focus);
+
+    // Cell texts shared by the windows.
+    static std::string TekichuRitsuText(double tekichuRitsu);  // 6 decimals, cut
+    static std::string SonekiText(double tekichuRitsu);        // break-even odds, 1 decimal cut
+    static std::string OddsText(double odds);                  // "%.1f"
+    static std::string KitaichiText(double kitaichi);          // 1 decimal, cut
+
+private:
+    void Log(const std::string& text) const;
+    void Report(const std::string& step, const std::exception& e) const;
+    int32_t Fill(int32_t limit, const TNaviLegsModel& model, TSort& sort);
+
+    std::string caption_, operation_;
+    int places_;
+    int32_t unit_;
+    std::array<std::array<bool, NaviLegsMaxHorse + 1>, NaviLegsMaxPlaces> targets_{};
+    bool busy_ = false;
+};

@@ -1,0 +1,99 @@
+#pragma once
+// The WIN5 navigation without widgets: the day (its record and date), the
+// WIN5 model with its load inputs, the check grids of the five legs with
+// their target flags, the target narrowing and the extraction over the
+// shared navigation core (ClassBakenNaviLegs.h). The window TfrmBakenNaviWin5
+// shows it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "strategy/ClassBakenNaviLegs.h"
+
+class TRaceWin5;
+class TSort;
+
+// One runner column of a leg's check grid.
+struct TWin5CheckRunner {
+    uint8_t Umaban = 0;
+    uint8_t Wakuban = 0;
+    std::string Sisu, TanshoRitsu, RenshoRitsu, FukushoRitsu;  // rows 1-4
+    bool Starts = false;  // the target box can change
+};
+
+struct TWin5CheckLeg {
+    std::string Jomei, RaceNo, RaceName, HassoTime;
+    std::vector<TWin5CheckRunner> Runners;
+};
+
+// What a load of the five races takes besides the day.
+struct TWin5LoadInputs {
+    std::string SisuCode;
+    int32_t SisuKind = 0;
+    std::array<int32_t, 5> Formulas{4, 4, 4, 4, 4};
+    bool HoseiNyuryoku = true;       // chkHoseiNyuryoku
+    uint8_t ChoseiOption = 0;        // rgrTekichuRitsuChoseiOption
+    int64_t ChoseiKeisu = 10000;     // multiply, x10000
+    int64_t GensanKeisu = 10000;     // subtract, x10000
+};
+
+class TBakenNaviWin5 {
+public:
+    static constexpr const char* Caption = "voreゲーションWIN5";
+    static constexpr int Legs = 5;
+
+    TBakenNaviWin5();
+    ~TBakenNaviWin5();
+    TBakenNaviWin5(const TBakenNaviWin5&) = delete;
+    TBakenNaviWin5& operator=(const TBakenNaviWin5&) = delete;
+
+    TBakenNaviLegs Navi;
+    TWin5LoadInputs Inputs;
+    std::string Record;
+    TDateTime Day;
+    bool GridsBuilt = false;
+    uint8_t RacesLoaded = 0;
+    std::array<TWin5CheckLeg, Legs> CheckLegs;
+
+    TRaceWin5& Race() { return *race_; }
+    // Loads the five races of the day (replaced by tests and benchmarks,
+    // which fill the legs by hand). 0 or the model's code.
+    std::function<int32_t()> Loader;
+    int32_t LoadRaces();
+
+    // Check grids: load, then every leg's labels and runners; targets are
+    // the starting runners with a win rate. 0; -999 (reported).
+    int32_t BuildCheckGrids();
+    // A target box changed; false when the runner's box cannot change.
+    bool SetTarget(int leg, int horse, bool on);
+    // The row title clicked: every starting runner of the leg ticked when one
+    // is not, else all unticked.
+    void ToggleAllTargets(int leg);
+    bool Target(int leg, int horse) const { return Navi.Target(leg, horse); }
+
+    // The 単勝 expected-value range of the narrowing; false after the warning.
+    static bool CheckKitaichiRange(const std::string& from, const std::string& to);
+    // Target narrowing by rate kind (0 単勝率, 1 連勝率, 2 複勝率), average
+    // factor and 単勝 expected-value range. 0; -900 refused; -999 (reported).
+    int32_t NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from, const std::string& to);
+
+    // Range check, load, extraction with the display-limit text. 0, -900, -999.
+    int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
+
+    // A coefficient field x10000, rounded; empty or not a number is 0.
+    static int64_t KeisuX10000(const std::string& text);
+    // "%2d" of the five horses joined by ">".
+    static std::string KaimeText(const TNaviHorses& h);
+
+private:
+    // The model's table and the sort buffer are allocated by the first load
+    // and extraction and freed with this object.
+    std::unique_ptr<TRaceWin5> race_;
+    std::unique_ptr<TSort> sort_;
+    class TModel;
+    std::unique_ptr<TModel> model_;
+};

@@ -1,0 +1,955 @@
+#include "strategy/FormBakenNaviWin5.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
+#include "app/UnitGeneral.h"
+#include "app/jString.h"
+#include "index/ClassSisu.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "platform/UiServices.h"
+#include "race/ClassRaceWin5.h"
+#include "strategy/FrameChushutsuJoken.h"
+
+namespace {
+
+QString Q(const std::string& s) { return Cp932ToQString(s); }
+std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
+
+const char* const NaviHeaders[10] = {"", "No.", "選択", "買い目", "的中率", "損益", "予測ｵｯｽﾞ", "期待値", "購入額", "払戻額"};
+const int NaviWidths[10] = {12, 46, 60, 95, 70, 70, 60, 70, 70, 70};
+const char* const CheckTitles[6] = {"", "今回指数", "単勝率", "連勝率", "複勝率", "対象馬"};
+constexpr int TargetRow = 5;
+
+void Log(const std::string& text) {
+    if (gErrorLog != nullptr) gErrorLog->AddTagged(TBakenNaviWin5::Caption, text);
+}
+
+int32_t PaintColor(TNaviPaint paint) {
+    if (paint == TNaviPaint::Window || gConfig == nullptr) return clDefault;
+    return paint == TNaviPaint::Color1 ? gConfig->KitaichiKyochoColor1 : gConfig->KitaichiKyochoColor2;
+}
+
+int32_t WakuColor(int waku) {
+    if (gConfig == nullptr) return clDefault;
+    const int32_t colors[8] = {gConfig->WakuColor1, gConfig->WakuColor2, gConfig->WakuColor3, gConfig->WakuColor4,
+                               gConfig->WakuColor5, gConfig->WakuColor6, gConfig->WakuColor7, gConfig->WakuColor8};
+    return waku >= 1 && waku <= 8 ? colors[waku - 1] : clDefault;
+}
+
+bool WakuFontWhite(int waku) {
+    if (gConfig == nullptr) return false;
+    const bool white[8] = {gConfig->WakuFontWhite1, gConfig->WakuFontWhite2, gConfig->WakuFontWhite3,
+                           gConfig->WakuFontWhite4, gConfig->WakuFontWhite5, gConfig->WakuFontWhite6,
+                           gConfig->WakuFontWhite7, gConfig->WakuFontWhite8};
+    return waku >= 1 && waku <= 8 && white[waku - 1];
+}
+
+QLineEdit* TotalField(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFixedWidth(70);
+    return e;
+}
+
+// Digits (and "." in decimal fields) only, as the key filters allow.
+TRightEdit* NumberField(QWidget* parent, const char* name, bool decimal, int width = 60) {
+    auto* e = new TRightEdit(parent);
+    e->setObjectName(name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(decimal ? "[0-9.]*" : "[0-9]*"), e));
+    e->setFixedWidth(width);
+    return e;
+}
+
+std::string IntText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
+
+std::string CurText(Currency c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", c.ToDouble());
+    return buf;
+}
+
+int32_t ReadInt(const QLineEdit* e) {
+    int32_t n = 0;
+    const std::string t = S(e);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && TryStrToInt32(t, n) ? n : 0;
+}
+
+}  // namespace
+
+TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBakenNaviWin5"));
+    setWindowTitle(Q(TBakenNaviWin5::Caption));
+    SetOwnCaption(this, TBakenNaviWin5::Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    Log("起動");
+
+    auto* root = new QVBoxLayout(this);
+    pagBakenNaviWin5 = new QTabWidget(this);
+    pagBakenNaviWin5->setObjectName("pagBakenNaviWin5");
+    root->addWidget(pagBakenNaviWin5);
+    lblIndicatorOptionValue1 = new QLabel(this);
+    lblIndicatorOptionValue1->setObjectName("lblIndicatorOptionValue1");
+    lblIndicatorOptionValue1->setStyleSheet("color: green");
+    lblIndicatorOptionValue1->setFixedWidth(176);
+    root->addWidget(lblIndicatorOptionValue1);
+
+    // ---- メイン ----
+    auto* main = new QWidget;
+    main->setObjectName("tabMain");
+    pagBakenNaviWin5->addTab(main, Q("メイン"));
+    auto* mainRow = new QHBoxLayout(main);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    mainRow->addLayout(left, 1);
+    mainRow->addLayout(right);
+
+    grdNavi = new TRichGrid(main);
+    grdNavi->setObjectName("grdNavi");
+    left->addWidget(grdNavi, 1);
+    auto* totals = new QWidget(main);
+    totals->setObjectName("pnlTotal");
+    totals->setFixedHeight(28);
+    txtTotalKaimeCount = TotalField(totals, "txtTotalKaimeCount");
+    auto* ten = new QLabel(Q("点"), totals);
+    ten->setObjectName("lblTen");
+    txtTotalTekichuRitsu = TotalField(totals, "txtTotalTekichuRitsu");
+    txtTotalKitaichi = TotalField(totals, "txtTotalKitaichi");
+    txtTotalKonyuKingaku = TotalField(totals, "txtTotalKonyuKingaku");
+    lblEn = new QLabel(Q("円"), totals);
+    lblEn->setObjectName("lblEn");
+    left->addWidget(totals);
+
+    auto* sisuRow = new QHBoxLayout;
+    cboSisuCode = new QComboBox(main);
+    cboSisuCode->setObjectName("cboSisuCode");
+    chkHoseiNyuryoku = new QCheckBox(Q("補正入力"), main);
+    chkHoseiNyuryoku->setObjectName("chkHoseiNyuryoku");
+    sisuRow->addWidget(new QLabel(Q("指数："), main));
+    sisuRow->addWidget(cboSisuCode, 1);
+    sisuRow->addWidget(chkHoseiNyuryoku);
+    right->addLayout(sisuRow);
+
+    rgrTekichuRitsuChoseiOption = new QGroupBox(Q("的中率調整オプション"), main);
+    rgrTekichuRitsuChoseiOption->setObjectName("rgrTekichuRitsuChoseiOption");
+    auto* og = new QGridLayout(rgrTekichuRitsuChoseiOption);
+    const char* options[3] = {"なし", "平均的中率×係数を減算", "的中率×係数"};
+    for (int i = 0; i < 3; ++i) {
+        radTekichuRitsuChoseiOption[static_cast<size_t>(i)] = new QRadioButton(Q(options[i]), rgrTekichuRitsuChoseiOption);
+        og->addWidget(radTekichuRitsuChoseiOption[static_cast<size_t>(i)], i, 0);
+    }
+    edtTekichuRitsuGensanKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuGensanKeisu", true);
+    edtTekichuRitsuChoseiKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuChoseiKeisu", true);
+    og->addWidget(edtTekichuRitsuGensanKeisu, 1, 1);
+    og->addWidget(edtTekichuRitsuChoseiKeisu, 2, 1);
+    right->addWidget(rgrTekichuRitsuChoseiOption);
+
+    auto* grpJoken = new QGroupBox(Q("抽出条件"), main);
+    grpJoken->setObjectName("grpChushutsu");
+    auto* jl = new QVBoxLayout(grpJoken);
+    fraNaviJoken = new TfraChushutsuJoken(grpJoken);
+    fraNaviJoken->setObjectName("fraNaviJoken");
+    fraNaviJoken->pnlTekichuRitsuGokei->hide();
+    fraNaviJoken->pnlKitaichiGokei->hide();
+    fraNaviJoken->SetHyoukachiVisible(false);
+    // The odds here are estimated from the support rates.
+    fraNaviJoken->lblOdds->setText(Q("予測オッズ："));
+    fraNaviJoken->edtOdds1->setMaxLength(7);
+    fraNaviJoken->edtOdds2->setMaxLength(7);
+    jl->addWidget(fraNaviJoken);
+    btnKaimeChushutsu = new QPushButton(Q("買い目抽出"), grpJoken);
+    btnKaimeChushutsu->setObjectName("btnKaimeChushutsu");
+    jl->addWidget(btnKaimeChushutsu);
+    right->addWidget(grpJoken);
+
+    auto* noRow = new QHBoxLayout;
+    edtNumber1 = NumberField(main, "edtNumber1", false);
+    edtNumber2 = NumberField(main, "edtNumber2", false);
+    edtNumber1->setMaxLength(5);
+    edtNumber2->setMaxLength(5);
+    lblNumber1 = new QLabel(Q("以上"), main);
+    lblNumber1->setObjectName("lblNumber1");
+    chkNumberRange = new QCheckBox(Q("範囲指定"), main);
+    chkNumberRange->setObjectName("chkNumberRange");
+    btnNoSelect = new QPushButton(Q("№選択"), main);
+    btnNoSelect->setObjectName("btnNoSelect");
+    noRow->addWidget(new QLabel(Q("№"), main));
+    noRow->addWidget(edtNumber1);
+    noRow->addWidget(lblNumber1);
+    noRow->addWidget(edtNumber2);
+    noRow->addWidget(chkNumberRange);
+    noRow->addWidget(btnNoSelect);
+    right->addLayout(noRow);
+
+    grpHaibun = new QGroupBox(Q("購入資金自動配分"), main);
+    grpHaibun->setObjectName("grpHaibun");
+    auto* hg = new QGridLayout(grpHaibun);
+    radHaibunKinto = new QRadioButton(Q("均等買い"), grpHaibun);
+    radHaibunKinto->setObjectName("radHaibunKinto");
+    radHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpHaibun);
+    radHaibunTekichuRitsu->setObjectName("radHaibunTekichuRitsu");
+    lblHaibunTanka = new QLabel(Q("投票単価："), grpHaibun);
+    lblHaibunTanka->setObjectName("lblHaibunTanka");
+    edtHaibunTanka = NumberField(grpHaibun, "edtHaibunTanka", false, 80);
+    lblHaibunTankaYen = new QLabel(Q("円"), grpHaibun);
+    btnHaibun = new QPushButton(Q("自動配分"), grpHaibun);
+    btnHaibun->setObjectName("btnHaibun");
+    hg->addWidget(radHaibunKinto, 0, 0, 1, 3);
+    hg->addWidget(radHaibunTekichuRitsu, 1, 0, 1, 3);
+    hg->addWidget(lblHaibunTanka, 2, 0);
+    hg->addWidget(edtHaibunTanka, 2, 1);
+    hg->addWidget(lblHaibunTankaYen, 2, 2);
+    hg->addWidget(btnHaibun, 3, 0, 1, 3);
+    right->addWidget(grpHaibun);
+    right->addStretch();
+    btnClose = new QPushButton(Q("閉じる"), main);
+    btnClose->setObjectName("btnClose");
+    right->addWidget(btnClose);
+
+    // ---- 対象馬絞込 ----
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("tabTaishoBa");
+    scroll->setWidgetResizable(true);
+    auto* target = new QWidget;
+    scroll->setWidget(target);
+    pagBakenNaviWin5->addTab(scroll, Q("対象馬絞込"));
+    auto* tr = new QHBoxLayout(target);
+    auto* legs = new QVBoxLayout;
+    tr->addLayout(legs, 1);
+    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) {
+        const size_t k = static_cast<size_t>(m);
+        auto* head = new QHBoxLayout;
+        lblJomei[k] = new QLabel(target);
+        lblJomei[k]->setObjectName(QString("lblJomei%1").arg(m + 1));
+        txtRaceNo[k] = new QLineEdit(target);
+        txtRaceNo[k]->setObjectName(QString("txtRaceNo%1").arg(m + 1));
+        txtRaceNo[k]->setReadOnly(true);
+        txtRaceNo[k]->setFixedWidth(30);
+        lblRaceName[k] = new QLabel(target);
+        lblRaceName[k]->setObjectName(QString("lblRaceName%1").arg(m + 1));
+        lblHassoTime[k] = new QLabel(target);
+        lblHassoTime[k]->setObjectName(QString("lblHassoTime%1").arg(m + 1));
+        head->addWidget(lblJomei[k]);
+        head->addWidget(txtRaceNo[k]);
+        head->addWidget(new QLabel(Q("R"), target));
+        head->addWidget(lblRaceName[k]);
+        head->addWidget(lblHassoTime[k]);
+        head->addStretch();
+        legs->addLayout(head);
+        TRichGrid* g = new TRichGrid(target);
+        g->setObjectName(QString("grdCheckRace%1").arg(m + 1));
+        grdCheckRace[k] = g;
+        TGridCells& c = g->Cells();
+        c.SetRowCount(6);
+        c.SetColCount(1);
+        c.SetFixedCols(1);
+        c.SetFixedRows(1);
+        c.SetColWidth(0, 86);
+        for (int r = 0; r < 6; ++r) c.SetText(0, r, CheckTitles[r]);
+        g->OnCheckBoxClick = [this, m](int col, int, bool checked) { grdCheckRaceCheckBoxClick(m, col, checked); };
+        g->OnClickCell = [this, m](int col, int row) { grdCheckRaceClickCell(m, col, row); };
+        g->OnCanEditCell = [this, m](int col, int row) {
+            const auto& runners = navi_.CheckLegs[static_cast<size_t>(m)].Runners;
+            return row == TargetRow && col >= 1 && static_cast<size_t>(col) <= runners.size() &&
+                   runners[static_cast<size_t>(col - 1)].Starts;
+        };
+        g->ApplyLayout();
+        legs->addWidget(g);
+    }
+    legs->addStretch();
+    pnlTaishoBa = new QGroupBox(Q("対象馬絞込"), target);
+    pnlTaishoBa->setObjectName("pnlTaishoBa");
+    auto* pl = new QGridLayout(pnlTaishoBa);
+    cboTanRenFuku = new QComboBox(pnlTaishoBa);
+    cboTanRenFuku->setObjectName("cboTanRenFuku");
+    for (const char* t : {"単勝率", "連勝率", "複勝率"}) cboTanRenFuku->addItem(Q(t));
+    edtHeikinTekichuRitsuKeisu = NumberField(pnlTaishoBa, "edtHeikinTekichuRitsuKeisu", true);
+    edtKitaichiFrom = NumberField(pnlTaishoBa, "edtKitaichiFrom", true);
+    edtKitaichiTo = NumberField(pnlTaishoBa, "edtKitaichiTo", true);
+    btnUmabanCheck = new QPushButton(Q("対象馬絞込"), pnlTaishoBa);
+    btnUmabanCheck->setObjectName("btnUmabanCheck");
+    pl->addWidget(cboTanRenFuku, 0, 0);
+    pl->addWidget(new QLabel(Q("≧ 平均 ×"), pnlTaishoBa), 0, 1);
+    pl->addWidget(edtHeikinTekichuRitsuKeisu, 0, 2);
+    pl->addWidget(new QLabel(Q("単勝期待値"), pnlTaishoBa), 1, 0);
+    pl->addWidget(edtKitaichiFrom, 1, 1);
+    pl->addWidget(new QLabel(Q("～"), pnlTaishoBa), 1, 2);
+    pl->addWidget(edtKitaichiTo, 1, 3);
+    pl->addWidget(btnUmabanCheck, 2, 0, 1, 4);
+    pl->addWidget(new QLabel(Q("的中率調整オプション対象外"), pnlTaishoBa), 3, 0, 1, 4);
+    auto* side = new QVBoxLayout;
+    side->addWidget(pnlTaishoBa);
+    side->addStretch();
+    tr->addLayout(side);
+
+    // ---- 設定 ----
+    auto* settings = new QWidget;
+    settings->setObjectName("tabSettei");
+    pagBakenNaviWin5->addTab(settings, Q("設定"));
+    auto* sl = new QVBoxLayout(settings);
+    chkIpatAutoZandakaKanri =
+        new QCheckBox(Q("投票結果を元に自動的にPAT残高を更新する （※100円未満の値は正確には表示されません）"), settings);
+    chkIpatAutoZandakaKanri->setObjectName("chkIpatAutoZandakaKanri");
+    sl->addWidget(chkIpatAutoZandakaKanri);
+    chkNaviDefaultHaibunTekiyo = new QCheckBox(Q("デフォルトで以下の資金配分を設定する"), settings);
+    chkNaviDefaultHaibunTekiyo->setObjectName("chkNaviDefaultHaibunTekiyo");
+    sl->addWidget(chkNaviDefaultHaibunTekiyo);
+    auto* dh = new QHBoxLayout;
+    auto* grpDefault = new QWidget(settings);
+    auto* dl = new QHBoxLayout(grpDefault);
+    radNaviDefaultHaibunKinto = new QRadioButton(Q("均等買い"), grpDefault);
+    radNaviDefaultHaibunKinto->setObjectName("radNaviDefaultHaibunKinto");
+    radNaviDefaultHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpDefault);
+    radNaviDefaultHaibunTekichuRitsu->setObjectName("radNaviDefaultHaibunTekichuRitsu");
+    edtNaviDefaultHaibunTanka = NumberField(grpDefault, "edtNaviDefaultHaibunTanka", false, 80);
+    dl->addWidget(radNaviDefaultHaibunKinto);
+    dl->addWidget(radNaviDefaultHaibunTekichuRitsu);
+    dl->addWidget(new QLabel(Q("投票単価："), grpDefault));
+    dl->addWidget(edtNaviDefaultHaibunTanka);
+    dl->addWidget(new QLabel(Q("円"), grpDefault));
+    dh->addWidget(grpDefault);
+    dh->addStretch();
+    sl->addLayout(dh);
+    auto* grpKubun = new QGroupBox(Q("的中率買いオプション"), settings);
+    grpKubun->setObjectName("radNaviHaibunTekichuRitsuKubun");
+    auto* kl = new QHBoxLayout(grpKubun);
+    const char* kubun[3] = {"100円未満を切り上げ", "100円未満を切り捨て", "100円未満を四捨五入"};
+    for (int i = 0; i < 3; ++i) {
+        radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)] = new QRadioButton(Q(kubun[i]), grpKubun);
+        kl->addWidget(radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)]);
+    }
+    sl->addWidget(grpKubun);
+    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), settings);
+    chkNagashiMatome->setObjectName("chkNagashiMatome");
+    sl->addWidget(chkNagashiMatome);
+    auto* lim = new QHBoxLayout;
+    edtNaviKaimeTensu = NumberField(settings, "edtNaviKaimeTensu", false, 80);
+    lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
+    lim->addWidget(edtNaviKaimeTensu);
+    lim->addWidget(new QLabel(Q("点まで表示する"), settings));
+    lim->addStretch();
+    sl->addLayout(lim);
+    auto* retry = new QHBoxLayout;
+    edtTohyoRetryCount = NumberField(settings, "edtTohyoRetryCount", false, 40);
+    retry->addWidget(new QLabel(Q("投票リトライ回数："), settings));
+    retry->addWidget(edtTohyoRetryCount);
+    retry->addStretch();
+    sl->addLayout(retry);
+    auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
+    grpFormula->setObjectName("grpTanshoRitsuKeisan");
+    auto* fl = new QGridLayout(grpFormula);
+    TRaceList formulas;
+    TRaceWin5::SetTanshoRitsuKeisanCombo(formulas);
+    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) {
+        auto* c = new QComboBox(grpFormula);
+        c->setObjectName(QString("cboTanshoRitsuKeisan%1").arg(m + 1));
+        for (const std::string& item : formulas.Items) c->addItem(Q(item));
+        cboTanshoRitsuKeisan[static_cast<size_t>(m)] = c;
+        fl->addWidget(new QLabel(QString("%1R").arg(m + 1), grpFormula), m, 0);
+        fl->addWidget(c, m, 1);
+    }
+    lblTanshoRitsuKeisan = new QLabel(grpFormula);
+    lblTanshoRitsuKeisan->setObjectName("lblTanshoRitsuKeisan");
+    lblTanshoRitsuKeisan->hide();
+    fl->addWidget(lblTanshoRitsuKeisan, TBakenNaviWin5::Legs, 0, 1, 2);
+    sl->addWidget(grpFormula);
+    sl->addStretch();
+
+    // ---- grdNavi ----
+    TGridCells& nc = grdNavi->Cells();
+    nc.SetColCount(Win5NaviColCount);
+    nc.SetRowCount(1);
+    nc.SetFixedRows(1);
+    nc.SetFixedCols(1);
+    for (int c = 0; c < Win5NaviColCount; ++c) {
+        nc.SetColWidth(c, c < 10 ? NaviWidths[c] : 0);
+        if (c < 10) nc.SetText(c, 0, NaviHeaders[c]);
+        nc.Cell(c, 0).Align = TCellAlign::Center;
+    }
+    grdNavi->OnCheckBoxClick = [this](int col, int row, bool checked) {
+        if (col == W5Select && row >= 1) grdNaviCheckBoxClick(row, checked);
+    };
+    grdNavi->OnCanEditCell = [this](int col, int row) {
+        return row >= 1 && static_cast<size_t>(row) <= navi_.Navi.Rows.size() && (col == W5Select || col == W5Kingaku);
+    };
+    grdNavi->OnGetEditorType = [](int col, int) { return col == W5Kingaku ? TCellEditor::Text : TCellEditor::None; };
+    grdNavi->OnValidateCell = [this](int col, int row, std::string& value) {
+        return grdNaviCellValidate(col, row, value);
+    };
+    grdNavi->OnColumnResized = [this](int) { PlaceTotals(); };
+    grdNavi->ApplyLayout();
+
+    connect(pagBakenNaviWin5, &QTabWidget::currentChanged, this, &TfrmBakenNaviWin5::pagBakenNaviWin5Change);
+    connect(btnKaimeChushutsu, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnKaimeChushutsuClick);
+    connect(btnHaibun, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnHaibunClick);
+    connect(radHaibunKinto, &QRadioButton::clicked, this, &TfrmBakenNaviWin5::radHaibunKintoClick);
+    connect(radHaibunTekichuRitsu, &QRadioButton::clicked, this, &TfrmBakenNaviWin5::radHaibunTekichuRitsuClick);
+    connect(btnNoSelect, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnNoSelectClick);
+    connect(chkNumberRange, &QCheckBox::clicked, this, &TfrmBakenNaviWin5::chkNumberRangeClick);
+    connect(chkHoseiNyuryoku, &QCheckBox::clicked, this, &TfrmBakenNaviWin5::chkHoseiNyuryokuClick);
+    connect(btnUmabanCheck, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnNarrowTaishoBaClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnCloseClick);
+
+    // The index products of JRA.
+    if (gSisu != nullptr) {
+        TSisuCombo combo;
+        gSisu->FillSisuComboForArea(combo, 0);
+        for (const std::string& item : combo.Items) cboSisuCode->addItem(Q(item));
+    }
+    LoadSettings();
+    connect(cboSisuCode, &QComboBox::currentIndexChanged, this, &TfrmBakenNaviWin5::cboSisuCodeChange);
+    for (QComboBox* c : cboTanshoRitsuKeisan)
+        connect(c, &QComboBox::currentIndexChanged, this, &TfrmBakenNaviWin5::cboTanshoRitsuKeisanChange);
+    cboSisuCodeChange();
+    ReadFormulas();
+    navi_.GridsBuilt = false;
+    navi_.RacesLoaded = 0;
+}
+
+TfrmBakenNaviWin5::~TfrmBakenNaviWin5() = default;
+
+// ---- Settings ------------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::LoadSettings() {
+    if (gConfig == nullptr) return;
+    const TConfig& c = *gConfig;
+    const bool def = c.NaviWin5DefaultHaibunTekiyo;
+    const uint8_t type = def ? c.NaviWin5DefaultHaibunType : c.NaviWin5HaibunType;
+    (type == HaibunTekichuRitsu ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
+    edtHaibunTanka->setText(Q(IntText(def ? c.NaviWin5DefaultHaibunTanka : c.NaviWin5HaibunTanka)));
+    TChushutsuJokenValues v;
+    v.TekichuRitsu = {c.NaviWin5JokenTekichuRitsu, c.NaviWin5JokenTekichuRitsu2, c.NaviWin5JokenTekichuRitsuRange};
+    v.Kitaichi = {c.NaviWin5JokenKitaichi, c.NaviWin5JokenKitaichi2, c.NaviWin5JokenKitaichiRange};
+    v.Odds = {c.NaviWin5JokenOdds, c.NaviWin5JokenOdds2, c.NaviWin5JokenOddsRange};
+    v.HeikinTekichuRitsu.Lower = c.NaviWin5JokenHeikinTekichuRitsuKeisu;
+    v.HeikinTekichuRitsuEnabled = c.NaviWin5JokenHeikinTekichuRitsuEnabled;
+    v.HyoukachiVisible = false;
+    fraNaviJoken->SetValues(v);
+    fraNaviJoken->SetTekichuRitsuRange(v.TekichuRitsu.Range);
+    fraNaviJoken->SetKitaichiRange(v.Kitaichi.Range);
+    fraNaviJoken->SetOddsRange(v.Odds.Range);
+    fraNaviJoken->SetHeikinTekichuRitsuEnabled(v.HeikinTekichuRitsuEnabled);
+    const int option = c.NaviWin5TekichuRitsuChoseiOption <= 2 ? c.NaviWin5TekichuRitsuChoseiOption : 0;
+    radTekichuRitsuChoseiOption[static_cast<size_t>(option)]->setChecked(true);
+    edtTekichuRitsuGensanKeisu->setText(Q(CurText(c.NaviWin5TekichuRitsuGensanKeisu)));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CurText(c.NaviWin5TekichuRitsuChoseiKeisu)));
+    edtNumber1->setText(Q(c.NaviWin5Number1));
+    edtNumber2->setText(Q(c.NaviWin5Number2));
+    chkNumberRange->setChecked(c.NaviWin5JokenNumberRange);
+    chkHoseiNyuryoku->setChecked(c.NaviWin5HoseiNyuryoku);
+    edtTohyoRetryCount->setText(Q(std::to_string(c.NaviWin5TohyoRetryCount)));
+    cboTanRenFuku->setCurrentIndex(c.NaviWin5TaishoBaTanRenFukuIndex >= 0 && c.NaviWin5TaishoBaTanRenFukuIndex <= 2
+                                       ? c.NaviWin5TaishoBaTanRenFukuIndex
+                                       : 0);
+    edtHeikinTekichuRitsuKeisu->setText(Q(c.NaviWin5TaishoBaHeikinTekichuRitsuKeisu));
+    edtKitaichiFrom->setText(Q(c.NaviWin5TaishoBaKitaichiFrom));
+    edtKitaichiTo->setText(Q(c.NaviWin5TaishoBaKitaichiTo));
+    chkIpatAutoZandakaKanri->setChecked(c.NaviWin5IpatAutoZandakaKanri);
+    chkNaviDefaultHaibunTekiyo->setChecked(def);
+    (c.NaviWin5DefaultHaibunType == HaibunTekichuRitsu ? radNaviDefaultHaibunTekichuRitsu : radNaviDefaultHaibunKinto)
+        ->setChecked(true);
+    edtNaviDefaultHaibunTanka->setText(Q(IntText(c.NaviWin5DefaultHaibunTanka)));
+    radNaviHaibunTekichuRitsuKubun[c.NaviWin5HaibunTekichuRitsuKubun <= 2 ? c.NaviWin5HaibunTekichuRitsuKubun : 2]
+        ->setChecked(true);
+    edtNaviKaimeTensu->setText(Q(std::to_string(c.NaviWin5KaimeTensu)));
+    chkNagashiMatome->setChecked(c.NaviWin5NagashiMatome);
+    const int32_t formulas[5] = {c.NaviWin5TanshoRitsuKeisanIndex1, c.NaviWin5TanshoRitsuKeisanIndex2,
+                                 c.NaviWin5TanshoRitsuKeisanIndex3, c.NaviWin5TanshoRitsuKeisanIndex4,
+                                 c.NaviWin5TanshoRitsuKeisanIndex5};
+    for (size_t m = 0; m < 5; ++m) {
+        QSignalBlocker block(cboTanshoRitsuKeisan[m]);
+        cboTanshoRitsuKeisan[m]->setCurrentIndex(formulas[m]);
+    }
+    if (c.SelectSisuIndexNaviWin5 >= 0 && c.SelectSisuIndexNaviWin5 < cboSisuCode->count())
+        cboSisuCode->setCurrentIndex(c.SelectSisuIndexNaviWin5);
+    radHaibunKintoClick();
+    chkNumberRangeClick();
+}
+
+void TfrmBakenNaviWin5::SaveSettings() {
+    if (gConfig == nullptr) return;
+    TConfig& c = *gConfig;
+    c.NaviWin5HaibunType = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
+    c.NaviWin5HaibunTanka = ReadInt(edtHaibunTanka);
+    const TChushutsuJokenValues v = fraNaviJoken->Values();
+    c.NaviWin5JokenTekichuRitsu = v.TekichuRitsu.Lower;
+    c.NaviWin5JokenTekichuRitsu2 = v.TekichuRitsu.Upper;
+    c.NaviWin5JokenTekichuRitsuRange = v.TekichuRitsu.Range;
+    c.NaviWin5JokenKitaichi = v.Kitaichi.Lower;
+    c.NaviWin5JokenKitaichi2 = v.Kitaichi.Upper;
+    c.NaviWin5JokenKitaichiRange = v.Kitaichi.Range;
+    c.NaviWin5JokenOdds = v.Odds.Lower;
+    c.NaviWin5JokenOdds2 = v.Odds.Upper;
+    c.NaviWin5JokenOddsRange = v.Odds.Range;
+    c.NaviWin5JokenHeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
+    c.NaviWin5JokenHeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+    for (uint8_t i = 0; i < 3; ++i)
+        if (radTekichuRitsuChoseiOption[i]->isChecked()) c.NaviWin5TekichuRitsuChoseiOption = i;
+    c.NaviWin5TekichuRitsuGensanKeisu = Currency::FromRaw(TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuGensanKeisu)));
+    c.NaviWin5TekichuRitsuChoseiKeisu = Currency::FromRaw(TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuChoseiKeisu)));
+    c.NaviWin5Number1 = S(edtNumber1);
+    c.NaviWin5Number2 = S(edtNumber2);
+    c.NaviWin5JokenNumberRange = chkNumberRange->isChecked();
+    c.NaviWin5HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
+    c.NaviWin5TohyoRetryCount = ReadInt(edtTohyoRetryCount);
+    c.NaviWin5TaishoBaTanRenFukuIndex = cboTanRenFuku->currentIndex();
+    c.NaviWin5TaishoBaHeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
+    c.NaviWin5TaishoBaKitaichiFrom = S(edtKitaichiFrom);
+    c.NaviWin5TaishoBaKitaichiTo = S(edtKitaichiTo);
+    c.NaviWin5IpatAutoZandakaKanri = chkIpatAutoZandakaKanri->isChecked();
+    c.NaviWin5DefaultHaibunTekiyo = chkNaviDefaultHaibunTekiyo->isChecked();
+    c.NaviWin5DefaultHaibunType = radNaviDefaultHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
+    c.NaviWin5DefaultHaibunTanka = ReadInt(edtNaviDefaultHaibunTanka);
+    for (uint8_t i = 0; i < 3; ++i)
+        if (radNaviHaibunTekichuRitsuKubun[i]->isChecked()) c.NaviWin5HaibunTekichuRitsuKubun = i;
+    c.NaviWin5KaimeTensu = ReadInt(edtNaviKaimeTensu);
+    c.NaviWin5NagashiMatome = chkNagashiMatome->isChecked();
+    int32_t* formulas[5] = {&c.NaviWin5TanshoRitsuKeisanIndex1, &c.NaviWin5TanshoRitsuKeisanIndex2,
+                            &c.NaviWin5TanshoRitsuKeisanIndex3, &c.NaviWin5TanshoRitsuKeisanIndex4,
+                            &c.NaviWin5TanshoRitsuKeisanIndex5};
+    for (size_t m = 0; m < 5; ++m) *formulas[m] = cboTanshoRitsuKeisan[m]->currentIndex();
+    c.SelectSisuIndexNaviWin5 = cboSisuCode->currentIndex();
+}
+
+// ---- Entry points --------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::ShowKaisaibi(const std::string& record, TDateTime date) {
+    pagBakenNaviWin5->hide();
+    int y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    const std::string caption = std::string(TBakenNaviWin5::Caption) + "  開催日: " + std::to_string(y) + "年" +
+                                std::to_string(m) + "月" + std::to_string(d) + "日";
+    setWindowTitle(Q(caption));
+    SetOwnCaption(this, caption);
+    navi_.Day = date;
+    navi_.Record = record;
+    BuildCheckGrids();
+    {
+        QSignalBlocker block(pagBakenNaviWin5);
+        pagBakenNaviWin5->setCurrentIndex(0);
+    }
+    pagBakenNaviWin5->show();
+}
+
+int TfrmBakenNaviWin5::ReflectConfigChange() {
+    SetTanshoRitsuKeisanControls();
+    navi_.RacesLoaded = 0;
+    return 0;
+}
+
+void TfrmBakenNaviWin5::ReflectDataImport() {
+    if (navi_.Navi.Busy()) return;
+    ClearKaime();
+    navi_.GridsBuilt = false;
+    navi_.RacesLoaded = 0;
+    BuildCheckGrids();
+}
+
+void TfrmBakenNaviWin5::ClearKaime() {
+    navi_.Navi.ClearKaime();
+    ShowKaimeGrid();
+    ShowTotals();
+    UiServices().ProcessMessages();
+}
+
+void TfrmBakenNaviWin5::ReadInputs() {
+    TWin5LoadInputs& in = navi_.Inputs;
+    in.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
+    in.ChoseiOption = 0;
+    for (uint8_t i = 0; i < 3; ++i)
+        if (radTekichuRitsuChoseiOption[i]->isChecked()) in.ChoseiOption = i;
+    in.ChoseiKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
+    in.GensanKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
+}
+
+void TfrmBakenNaviWin5::ReadFormulas() {
+    const int def = gConfig != nullptr ? gConfig->TanshoRitsuKeisanDefault : 4;
+    for (size_t m = 0; m < 5; ++m) {
+        QComboBox* c = cboTanshoRitsuKeisan[m];
+        if (c->currentIndex() < 0) {
+            QSignalBlocker block(c);
+            c->setCurrentIndex(def);
+        }
+        navi_.Inputs.Formulas[m] = c->currentIndex() >= 0 ? c->currentIndex() : def;
+    }
+}
+
+void TfrmBakenNaviWin5::SetSisuCode() {
+    const std::string text = QStringToCp932(cboSisuCode->currentText());
+    navi_.Inputs.SisuCode = gSisu != nullptr ? gSisu->GetSisuCodeForKeibajo(text, "01") : std::string();
+    navi_.Inputs.SisuKind = gSisu != nullptr ? gSisu->IndexOfSisuCode(navi_.Inputs.SisuCode) : 0;
+    if (navi_.Inputs.SisuKind < 0) navi_.Inputs.SisuKind = 0;
+    const bool hosei = text.rfind("補正入力", 0) == 0;
+    chkHoseiNyuryoku->setEnabled(!hosei);
+}
+
+void TfrmBakenNaviWin5::BuildCheckGrids() {
+    if (navi_.Navi.Busy()) return;
+    SetSisuCode();
+    ReadInputs();
+    // The tab is not painted while it fills.
+    QWidget* tab = pagBakenNaviWin5->widget(1);
+    tab->setUpdatesEnabled(false);
+    navi_.BuildCheckGrids();
+    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) ShowCheckGrid(m);
+    tab->setUpdatesEnabled(true);
+}
+
+void TfrmBakenNaviWin5::ShowCheckGrid(int leg) {
+    const size_t k = static_cast<size_t>(leg);
+    const TWin5CheckLeg& l = navi_.CheckLegs[k];
+    lblJomei[k]->setText(Q(l.Jomei));
+    txtRaceNo[k]->setText(Q(l.RaceNo));
+    lblRaceName[k]->setText(Q(l.RaceName));
+    lblHassoTime[k]->setText(Q(l.HassoTime));
+    TRichGrid* g = grdCheckRace[k];
+    TGridCells& c = g->Cells();
+    c.BeginUpdate();
+    c.SetColCount(1 + static_cast<int>(l.Runners.size()));
+    for (int r = 0; r < 6; ++r) c.Cell(0, r).Align = TCellAlign::Left;
+    int col = 1;
+    for (const TWin5CheckRunner& run : l.Runners) {
+        TRichCell& n = c.Cell(col, 0);
+        n.SetText(std::to_string(run.Umaban));
+        n.Align = TCellAlign::Center;
+        n.Background = WakuColor(run.Wakuban);
+        n.FontColor = WakuFontWhite(run.Wakuban) ? 0xFFFFFF : 0x000000;
+        const std::string* texts[4] = {&run.Sisu, &run.TanshoRitsu, &run.RenshoRitsu, &run.FukushoRitsu};
+        for (int r = 1; r <= 4; ++r) {
+            c.Cell(col, r).SetText(*texts[r - 1]);
+            c.Cell(col, r).Align = TCellAlign::Right;
+        }
+        TRichCell& x = c.Cell(col, TargetRow);
+        x.Lines.clear();
+        x.HasCheck = true;
+        x.Checked = navi_.Target(leg, run.Umaban);
+        x.Align = TCellAlign::Center;
+        ++col;
+    }
+    c.EndUpdate();
+    g->ApplyLayout();
+    int h = 4;
+    for (int r = 0; r < c.RowCount(); ++r) h += c.RowHeight(r);
+    g->setFixedSize(static_cast<int>(l.Runners.size()) * c.DefaultColWidth() + 88, h);
+}
+
+void TfrmBakenNaviWin5::ExtractKaime() {
+    Log("「買い目抽出」ボタン");
+    if (navi_.Navi.Busy()) return;
+    btnKaimeChushutsu->setEnabled(false);
+    TBusyCursor cursor;
+    SetSisuCode();
+    ReadInputs();
+    // The grid never shows rows the navigation no longer holds while the extraction pumps.
+    navi_.Navi.ClearKaime();
+    ShowKaimeGrid();
+    ShowTotals();
+    TJokenField focus = TJokenField::None;
+    navi_.ExtractKaime(fraNaviJoken->Joken(), S(edtNaviKaimeTensu), focus);
+    if (focus != TJokenField::None && fraNaviJoken->Field(focus) != nullptr) fraNaviJoken->Field(focus)->setFocus();
+    grdNavi->hide();
+    ShowKaimeGrid();
+    grdNavi->show();
+    ShowTotals();
+    btnKaimeChushutsu->setEnabled(true);
+}
+
+void TfrmBakenNaviWin5::CalcTotal() {
+    navi_.Navi.CalcTotal();
+    ShowTotals();
+}
+
+bool TfrmBakenNaviWin5::CheckKitaichiRange() {
+    if (TBakenNaviWin5::CheckKitaichiRange(S(edtKitaichiFrom), S(edtKitaichiTo))) return true;
+    edtKitaichiFrom->setFocus();
+    return false;
+}
+
+bool TfrmBakenNaviWin5::CheckNoRange() {
+    std::string n1 = S(edtNumber1), n2 = S(edtNumber2);
+    TNumberFocus focus = TNumberFocus::None;
+    const int32_t rc = navi_.Navi.SelectNumbers(n1, n2, chkNumberRange->isChecked(), focus);
+    edtNumber1->setText(Q(n1));
+    edtNumber2->setText(Q(n2));
+    if (focus == TNumberFocus::Number1) edtNumber1->setFocus();
+    if (focus == TNumberFocus::Number2) edtNumber2->setFocus();
+    return rc == 0;
+}
+
+void TfrmBakenNaviWin5::SetTanshoRitsuKeisanControls() {
+    const std::string code =
+        gSisu != nullptr ? gSisu->GetSisuCodeByComboText(QStringToCp932(cboSisuCode->currentText())) : std::string();
+    const std::string family = code.substr(0, 3);
+    std::string label;
+    if (gConfig != nullptr) {
+        const TConfig& c = *gConfig;
+        if (c.TanshoRitsuSisuFile &&
+            (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
+            label = "統計単勝率を使用";
+        else if (c.TanshoRitsuHensoku)
+            label = "変則単勝率を使用";
+        else if (c.UseSisuAsTanshoritsu)
+            label = "指数を単勝率として使用";
+        std::string indicator;
+        if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
+            if (c.TanshoRitsuChoseiOption == 1)
+                indicator = "平均的中率×" + CurText(c.TanshoRitsuGensanKeisu) + "減算中";
+            else if (c.TanshoRitsuChoseiOption == 2)
+                indicator = "的中率×" + CurText(c.TanshoRitsuGosaHosei) + "を補正中";
+        }
+        lblIndicatorOptionValue1->setText(Q(indicator));
+        lblIndicatorOptionValue1->setVisible(!indicator.empty());
+    }
+    for (QComboBox* c : cboTanshoRitsuKeisan) c->setVisible(label.empty());
+    lblTanshoRitsuKeisan->setText(Q(label));
+    lblTanshoRitsuKeisan->setVisible(!label.empty());
+}
+
+// ---- Showing the model ---------------------------------------------------------------
+
+void TfrmBakenNaviWin5::PaintRow(int row) {
+    TGridCells& c = grdNavi->Cells();
+    const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
+    auto put = [&](int col, const std::string& text) {
+        TRichCell& cell = c.Cell(col, row);
+        cell.SetText(text);
+        cell.Align = col == W5Kaime ? TCellAlign::Center : TCellAlign::Right;
+    };
+    put(W5No, std::to_string(row));
+    TRichCell& sel = c.Cell(W5Select, row);
+    sel.Lines.clear();
+    sel.HasCheck = true;
+    sel.Checked = r.Selected;
+    sel.Align = TCellAlign::Center;
+    put(W5Kaime, TBakenNaviWin5::KaimeText(r.Horse));
+    put(W5TekichuRitsu, TBakenNaviLegs::TekichuRitsuText(r.TekichuRitsu));
+    put(W5Soneki, TBakenNaviLegs::SonekiText(r.TekichuRitsu));
+    put(W5Odds, TBakenNaviLegs::OddsText(r.Odds));
+    put(W5Kitaichi, TBakenNaviLegs::KitaichiText(r.Kitaichi));
+    c.Cell(W5Kitaichi, row).Background = PaintColor(NaviKitaichiPaint(r.Kitaichi));
+    put(W5Kingaku, r.HasStake ? std::to_string(r.Kingaku) : std::string());
+    put(W5Haraimodoshi, r.HasStake ? std::to_string(r.Haraimodoshi) : std::string());
+    for (int k = 0; k < 5; ++k) put(W5Uma1 + k, std::to_string(r.Horse[static_cast<size_t>(k)]));
+}
+
+void TfrmBakenNaviWin5::ShowKaimeGrid() {
+    TGridCells& c = grdNavi->Cells();
+    c.BeginUpdate();
+    c.SetRowCount(1);
+    c.SetRowCount(1 + static_cast<int>(navi_.Navi.Rows.size()));
+    for (int row = 1; row < c.RowCount(); ++row) PaintRow(row);
+    c.EndUpdate();
+    grdNavi->ApplyLayout();
+}
+
+void TfrmBakenNaviWin5::RefreshSelectionAndStakes() {
+    // Only the selection, stake and payout cells change: rewriting them in
+    // place spares a refill of up to 100,000 rows.
+    TGridCells& c = grdNavi->Cells();
+    const auto& rows = navi_.Navi.Rows;
+    if (c.RowCount() != static_cast<int>(rows.size()) + 1) {
+        ShowKaimeGrid();
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        c.Cell(W5Select, row).Checked = rows[i].Selected;
+        c.Cell(W5Kingaku, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Kingaku) : std::string());
+        c.Cell(W5Haraimodoshi, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Haraimodoshi) : std::string());
+    }
+    if (!rows.empty()) c.Changed(W5Select, 1, W5Haraimodoshi, static_cast<int>(rows.size()));
+}
+
+void TfrmBakenNaviWin5::ShowTotals() {
+    const TNaviLegsTotals& t = navi_.Navi.Totals;
+    txtTotalKaimeCount->setText(Q(t.KaimeCount));
+    txtTotalTekichuRitsu->setText(Q(t.TekichuRitsu));
+    txtTotalKitaichi->setText(Q(t.Kitaichi));
+    txtTotalKonyuKingaku->setText(Q(t.KonyuKingaku));
+    const int32_t color = PaintColor(t.KitaichiPaint);
+    QPalette p = txtTotalKitaichi->palette();
+    p.setColor(QPalette::Base, color == clDefault ? palette().color(QPalette::Base) : BgrToQColor(color));
+    txtTotalKitaichi->setPalette(p);
+}
+
+void TfrmBakenNaviWin5::PlaceTotals() {
+    // Under columns 1, 4, 7 and 8, following the columns' widths.
+    auto x = [this](int col) { return grdNavi->frameWidth() + grdNavi->columnViewportPosition(col); };
+    txtTotalKaimeCount->move(x(W5No), 2);
+    txtTotalTekichuRitsu->move(x(W5TekichuRitsu), 2);
+    txtTotalKitaichi->move(x(W5Kitaichi), 2);
+    txtTotalKonyuKingaku->move(x(W5Kingaku), 2);
+    lblEn->move(x(W5Kingaku) + txtTotalKonyuKingaku->width() + 3, 6);
+    if (auto* ten = txtTotalKaimeCount->parentWidget()->findChild<QLabel*>("lblTen"))
+        ten->move(x(W5No) + txtTotalKaimeCount->width() + 2, 6);
+}
+
+// ---- Handlers ------------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::pagBakenNaviWin5Change(int index) {
+    if (index == 1 && !navi_.GridsBuilt) BuildCheckGrids();
+}
+
+void TfrmBakenNaviWin5::btnKaimeChushutsuClick() { ExtractKaime(); }
+
+void TfrmBakenNaviWin5::btnHaibunClick() {
+    if (navi_.Navi.Busy()) return;
+    const int rounding = gConfig != nullptr ? gConfig->NaviWin5HaibunTekichuRitsuKubun : 2;
+    const uint8_t type = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
+    const int32_t rc = navi_.Navi.Haibun(type, S(edtHaibunTanka), rounding);
+    if (rc == -900 && navi_.Navi.Totals.Count > 0) edtHaibunTanka->setFocus();
+    RefreshSelectionAndStakes();
+    ShowTotals();
+}
+
+void TfrmBakenNaviWin5::radHaibunKintoClick() {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblHaibunTanka, edtHaibunTanka, lblHaibunTankaYen})
+        w->setEnabled(true);
+}
+
+void TfrmBakenNaviWin5::radHaibunTekichuRitsuClick() { radHaibunKintoClick(); }
+
+void TfrmBakenNaviWin5::btnNoSelectClick() {
+    if (navi_.Navi.Busy()) return;
+    if (CheckNoRange()) RefreshSelectionAndStakes();
+    ShowTotals();
+}
+
+void TfrmBakenNaviWin5::chkNumberRangeClick() {
+    const bool range = chkNumberRange->isChecked();
+    edtNumber2->setVisible(range);
+    lblNumber1->setText(Q(range ? " ～" : "以上"));
+}
+
+void TfrmBakenNaviWin5::cboSisuCodeChange() {
+    if (navi_.Navi.Busy()) return;
+    ClearKaime();
+    navi_.GridsBuilt = false;
+    navi_.RacesLoaded = 0;
+    SetSisuCode();
+    SetTanshoRitsuKeisanControls();
+}
+
+void TfrmBakenNaviWin5::cboTanshoRitsuKeisanChange() {
+    if (navi_.Navi.Busy()) return;
+    ClearKaime();
+    navi_.GridsBuilt = false;
+    ReadFormulas();
+}
+
+void TfrmBakenNaviWin5::chkHoseiNyuryokuClick() {
+    if (navi_.Navi.Busy()) return;
+    ClearKaime();
+    navi_.GridsBuilt = false;
+}
+
+void TfrmBakenNaviWin5::btnNarrowTaishoBaClick() {
+    if (navi_.Navi.Busy()) return;
+    if (!CheckKitaichiRange()) return;
+    navi_.NarrowTaishoBa(cboTanRenFuku->currentIndex(), S(edtHeikinTekichuRitsuKeisu), S(edtKitaichiFrom),
+                         S(edtKitaichiTo));
+    ShowKaimeGrid();
+    ShowTotals();
+    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) ShowCheckGrid(m);
+}
+
+void TfrmBakenNaviWin5::btnCloseClick() {
+    Log("「閉じる」ボタン");
+    ChildFrame(this)->close();
+}
+
+void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
+    if (navi_.Navi.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
+    navi_.Navi.SetSelected(static_cast<size_t>(row - 1), checked);
+    PaintRow(row);  // a refused change shows the kept state
+    grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);
+    ShowTotals();
+}
+
+bool TfrmBakenNaviWin5::grdNaviCellValidate(int col, int row, std::string& value) {
+    if (col != W5Kingaku || row < 1) return true;
+    if (navi_.Navi.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
+    if (navi_.Navi.SetStake(static_cast<size_t>(row - 1), value) != 0) return false;
+    const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
+    value = std::to_string(r.Kingaku);
+    grdNavi->Cells().SetText(W5Haraimodoshi, row, std::to_string(r.Haraimodoshi));
+    ShowTotals();
+    return true;
+}
+
+void TfrmBakenNaviWin5::grdCheckRaceCheckBoxClick(int leg, int col, bool checked) {
+    const auto& runners = navi_.CheckLegs[static_cast<size_t>(leg)].Runners;
+    if (col < 1 || static_cast<size_t>(col) > runners.size()) return;
+    if (navi_.SetTarget(leg, runners[static_cast<size_t>(col - 1)].Umaban, checked)) {
+        ShowKaimeGrid();
+        ShowTotals();
+    }
+    ShowCheckGrid(leg);
+}
+
+void TfrmBakenNaviWin5::grdCheckRaceClickCell(int leg, int col, int row) {
+    if (col != 0 || row != TargetRow || navi_.Navi.Busy()) return;
+    navi_.ToggleAllTargets(leg);
+    ShowKaimeGrid();
+    ShowTotals();
+    ShowCheckGrid(leg);
+}
+
+// ---- Life cycle ----------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (gConfig && gConfig->FormBakenNaviWin5Height != 0 && gConfig->FormBakenNaviWin5Width != 0)
+            sub->resize(gConfig->FormBakenNaviWin5Width, gConfig->FormBakenNaviWin5Height);
+        sub->move(0, 0);
+        if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();
+    }
+    PlaceTotals();
+}
+
+void TfrmBakenNaviWin5::closeEvent(QCloseEvent* event) {
+    // Closing waits for an extraction that pumps events.
+    if (navi_.Navi.Busy()) {
+        event->ignore();
+        return;
+    }
+    if (!closed_) {
+        closed_ = true;
+        Log("終了");
+        if (gConfig != nullptr) {
+            SaveSettings();
+            QWidget* frame = parentWidget() ? parentWidget() : this;
+            const bool maximized = frame->isMaximized();
+            if (!maximized && !frame->isMinimized()) {
+                gConfig->FormBakenNaviWin5Height = frame->height();
+                gConfig->FormBakenNaviWin5Width = frame->width();
+            }
+            gConfig->ChildFormMaximize = maximized;
+            gConfig->Save();
+        }
+    }
+    QWidget::closeEvent(event);
+}

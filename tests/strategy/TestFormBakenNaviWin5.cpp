@@ -1,0 +1,181 @@
+// The WIN5 navigation window offscreen on the demo WIN5 day.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "../screens/ScreensTestSupport.h"
+#include "app/RightEditQt.h"
+#include "app/UnitGeneral.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "race/ClassRaceWin5.h"
+#include "strategy/FormBakenNaviWin5.h"
+#include "strategy/FrameChushutsuJoken.h"
+
+namespace {
+
+class FormBakenNaviWin5 : public TScreensFixture {
+protected:
+    FormBakenNaviWin5() { FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0); }
+    TfrmBakenNaviWin5* Open() {
+        const TDateTime day = EncodeDate(2024, 6, 2);
+        std::string record;
+        EXPECT_EQ(TRaceWin5::ReadWin5Record(record, day), 0);
+        auto* form = new TfrmBakenNaviWin5;
+        form->ShowKaisaibi(record, day);
+        Area.addSubWindow(form)->show();
+        return form;
+    }
+    static std::string Text(const QLineEdit* e) { return QStringToCp932(e->text()); }
+    static std::string Text(const QWidget* w) { return QStringToCp932(w->windowTitle()); }
+    QMdiArea Area;
+};
+
+TEST_F(FormBakenNaviWin5, OpensTheDayWithItsLegsAndExtracts) {
+    TfrmBakenNaviWin5* form = Open();
+    EXPECT_EQ(form->objectName(), "frmBakenNaviWin5");
+    EXPECT_EQ(Text(form), "voreゲーションWIN5  開催日: 2024年6月2日");
+    EXPECT_EQ(form->pagBakenNaviWin5->currentIndex(), 0);
+    EXPECT_TRUE(form->Navi().GridsBuilt);
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 起動"));
+    // The frame's odds row speaks of estimated odds; no evaluation row here.
+    EXPECT_EQ(QStringToCp932(form->fraNaviJoken->lblOdds->text()), "予測オッズ：");
+    EXPECT_EQ(form->fraNaviJoken->edtOdds1->maxLength(), 7);
+    EXPECT_TRUE(form->fraNaviJoken->edtHyoukachi1->isHidden());
+
+    // Every leg's check grid: one column per runner, targets ticked.
+    for (int m = 0; m < 5; ++m) {
+        const TGridCells& c = form->grdCheckRace[static_cast<size_t>(m)]->Cells();
+        const int runners = form->Navi().Race().GetTosu(m);
+        ASSERT_GT(runners, 0) << m;
+        EXPECT_EQ(c.ColCount(), runners + 1);
+        EXPECT_EQ(c.Text(0, 5), "対象馬");
+        EXPECT_EQ(c.Text(1, 0), "1");
+        EXPECT_EQ(c.Cell(1, 5).Checked, form->Navi().Target(m, 1));
+        EXPECT_FALSE(Text(form->txtRaceNo[static_cast<size_t>(m)]).empty());
+    }
+
+    // Narrow every leg to its first two runners through the check grids.
+    for (int m = 0; m < 5; ++m) {
+        form->grdCheckRaceClickCell(m, 0, 5);  // all starters ticked: all off
+        form->grdCheckRaceCheckBoxClick(m, 1, true);
+        form->grdCheckRaceCheckBoxClick(m, 2, true);
+    }
+    form->edtNaviKaimeTensu->setText("");
+    form->btnKaimeChushutsuClick();
+    const TGridCells& n = form->grdNavi->Cells();
+    const int rows = static_cast<int>(form->Navi().Navi.Rows.size());
+    ASSERT_EQ(rows, 32);
+    EXPECT_EQ(n.RowCount(), rows + 1);
+    EXPECT_EQ(n.Text(W5Kaime, 0), "買い目");
+    EXPECT_EQ(n.Text(W5Odds, 0), "予測ｵｯｽﾞ");
+    for (int col = W5Uma1; col <= W5Uma5; ++col) EXPECT_EQ(n.ColWidth(col), 0);
+    EXPECT_EQ(n.Text(W5No, 1), "1");
+    EXPECT_TRUE(n.Cell(W5Select, 1).Checked);
+    const TNaviLegsRow& first = form->Navi().Navi.Rows[0];
+    EXPECT_EQ(n.Text(W5Kaime, 1), TBakenNaviWin5::KaimeText(first.Horse));
+    EXPECT_EQ(n.Text(W5Uma1, 1), std::to_string(first.Horse[0]));
+    EXPECT_EQ(n.Text(W5Kingaku, 1), "");
+    EXPECT_EQ(Text(form->txtTotalKaimeCount), "32");
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 「買い目抽出」ボタン"));
+
+    // Stakes: typed and allocated.
+    std::string value = "150";
+    EXPECT_FALSE(form->grdNaviCellValidate(W5Kingaku, 1, value));
+    value = "200";
+    EXPECT_TRUE(form->grdNaviCellValidate(W5Kingaku, 1, value));
+    EXPECT_EQ(Text(form->txtTotalKonyuKingaku), "200");
+    EXPECT_EQ(n.Text(W5Haraimodoshi, 1), std::to_string(PayoutFromOdds(first.Odds, int64_t{200})));
+    form->radHaibunKinto->setChecked(true);
+    form->edtHaibunTanka->setText("100");
+    form->btnHaibunClick();
+    EXPECT_EQ(Text(form->txtTotalKonyuKingaku), "3200");
+    EXPECT_EQ(n.Text(W5Kingaku, 32), "100");
+
+    // № selection unticks the rest; unticking a row recomputes the totals.
+    form->chkNumberRange->setChecked(true);
+    form->chkNumberRangeClick();
+    form->edtNumber1->setText("3");
+    form->edtNumber2->setText("5");
+    form->btnNoSelectClick();
+    EXPECT_EQ(Text(form->txtTotalKaimeCount), "3");
+    EXPECT_FALSE(n.Cell(W5Select, 1).Checked);
+    form->grdNaviCheckBoxClick(3, false);
+    EXPECT_EQ(Text(form->txtTotalKaimeCount), "2");
+    EXPECT_EQ(Text(form->txtTotalKonyuKingaku), "200");
+
+    // An import empties the combinations and rebuilds the legs.
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "ReflectDataImport"));
+    EXPECT_EQ(n.RowCount(), 1);
+    EXPECT_EQ(Text(form->txtTotalKaimeCount), "");
+    EXPECT_TRUE(form->Navi().GridsBuilt);
+    int rc = -1;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "ReflectConfigChange", Q_RETURN_ARG(int, rc)));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(form->Navi().RacesLoaded, 0);
+}
+
+TEST_F(FormBakenNaviWin5, SettingsComeBackAndCloseKeepsThem) {
+    Config->NaviWin5Number1 = "2";
+    Config->NaviWin5JokenOdds = "3.5";
+    Config->NaviWin5DefaultHaibunTekiyo = true;
+    Config->NaviWin5DefaultHaibunType = 1;
+    Config->NaviWin5DefaultHaibunTanka = 300;
+    Config->NaviWin5HaibunTanka = 700;
+    TfrmBakenNaviWin5* form = Open();
+    EXPECT_EQ(Text(form->edtNumber1), "2");
+    EXPECT_EQ(Text(form->fraNaviJoken->edtOdds1), "3.5");
+    EXPECT_TRUE(form->radHaibunTekichuRitsu->isChecked());
+    EXPECT_EQ(Text(form->edtHaibunTanka), "300");
+    EXPECT_EQ(Text(form->edtNaviKaimeTensu), "100000");
+    EXPECT_EQ(Text(form->edtTekichuRitsuChoseiKeisu), "1");
+    for (QComboBox* c : form->cboTanshoRitsuKeisan) EXPECT_EQ(c->currentIndex(), Config->TanshoRitsuKeisanDefault);
+
+    form->edtNumber1->setText("4");
+    form->fraNaviJoken->edtOdds1->setText("4.0");
+    form->edtKitaichiTo->setText("150");
+    form->edtTekichuRitsuGensanKeisu->setText("0.75");
+    form->btnCloseClick();
+    EXPECT_EQ(Config->NaviWin5Number1, "4");
+    EXPECT_EQ(Config->NaviWin5JokenOdds, "4.0");
+    EXPECT_EQ(Config->NaviWin5TaishoBaKitaichiTo, "150");
+    EXPECT_EQ(Config->NaviWin5HaibunTanka, 300);
+    EXPECT_EQ(Config->NaviWin5HaibunType, 1);
+    EXPECT_EQ(Config->NaviWin5TekichuRitsuGensanKeisu.Raw, 7500);
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 「閉じる」ボタン"));
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 終了"));
+}
+
+TEST_F(FormBakenNaviWin5, NarrowingRefusesAnEmptyRangeAndKeepsScratchedRunnersOut) {
+    TfrmBakenNaviWin5* form = Open();
+    form->edtKitaichiFrom->setText("120");
+    form->edtKitaichiTo->setText("120");
+    form->btnNarrowTaishoBaClick();
+    ASSERT_FALSE(Ui.Boxes.empty());
+    EXPECT_EQ(Ui.Boxes.back().Text, "単勝期待値の値が不正です");
+    form->edtKitaichiFrom->setText("");
+    form->edtKitaichiTo->setText("");
+    Ui.Boxes.clear();
+    form->btnNarrowTaishoBaClick();
+    EXPECT_TRUE(Ui.Boxes.empty());
+    for (int m = 0; m < 5; ++m) {
+        const TRaceWin5& race = form->Navi().Race();
+        const TGridCells& c = form->grdCheckRace[static_cast<size_t>(m)]->Cells();
+        for (int h = 1; h <= race.GetTosu(m); ++h) {
+            EXPECT_EQ(c.Cell(h, 5).Checked, form->Navi().Target(m, h));
+            if (race.GetIjoKubun(m, h) != 0) {
+                EXPECT_FALSE(form->Navi().Target(m, h));
+                EXPECT_FALSE(form->grdCheckRace[static_cast<size_t>(m)]->OnCanEditCell(h, 5));
+            }
+        }
+    }
+}
+
+}  // namespace
