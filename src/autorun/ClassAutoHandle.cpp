@@ -226,9 +226,10 @@ int TAutoHandle::MakeRaceList() {
         bool restrict = true;
         for (const TAutoHandleJokenRow& row : view_.JokenRows()) {
             if (!row.Checked) continue;
-            TAutoHandleJoken joken;
-            joken.SetJokenLine(row.Line);
-            const std::vector<std::string> own = CourseCodes(joken.Rec.JoList);
+            // Only the course list is read here; the matching reads (and
+            // reports) the whole line.
+            const std::vector<std::string> fields = SplitCommaText(row.Line);
+            const std::vector<std::string> own = CourseCodes(fields.size() > 3 ? fields[3] : std::string());
             if (own.empty()) restrict = false;
             for (const std::string& c : own) {
                 bool seen = false;
