@@ -1,0 +1,159 @@
+#pragma once
+// The automatic run: the start over the window's inputs, the day's race
+// list and its matching conditions, the 10-second schedule pass, the
+// live-data retries, the end conditions, the stop and the power-off, and the
+// run log. One object per automatic-operation window; the race processing,
+// the voting, the hit judgement, the listings and the past-day simulation
+// work on its run state.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autorun/ClassAutoHandleScreenLog.h"
+#include "autorun/UnitAutoHandleServices.h"
+#include "platform/DateTime.h"
+#include "voting/ClassTohyoKaime.h"
+
+class TAutoHandleConfig;
+
+// One matching condition of a race.
+struct _RaceJokenWork {
+    int32_t JokenRow = 0;      // row in the condition list, from 1
+    uint16_t KaimeNo = 0;      // the KaimeSeq value of its bet lines, 0 none yet
+    int64_t JokenKingaku = 0;  // stake of its bets, yen
+};
+
+// One race of the run.
+struct _RaceKanriWork {
+    std::string DataKubun;
+    std::string JoCode;  // empty: end of the used part of the list
+    uint8_t RaceNo = 0;
+    uint16_t HassoHour = 0, HassoMinute = 0;
+    uint8_t TrackCode = 0;
+    uint16_t Kyori = 0;
+    std::string CourseKubun;
+    std::array<int32_t, 19> KishuCode{};  // by horse number 1-18
+    bool ShoriZumi = false;
+    int64_t RaceKingaku = 0;
+    std::array<int64_t, 7> IpatKonyu{}, IpatZandaka{}, IpatKonyuKanou{};           // accounts 1-6
+    std::array<int64_t, 6> RakutenKonyu{}, RakutenZandaka{}, RakutenKonyuKanou{};  // slots 1-5
+    bool HanteiZumi = false;
+    bool SeisekiMail = false;
+    uint16_t JokenCount = 0;
+    std::vector<_RaceJokenWork> Joken;  // JokenCount entries, in row order
+    TDateTime NotBefore;
+    bool RetryWait = false;
+
+    // JRA when the code read as a number is 10 or less (not a number: 0).
+    bool IsJRA() const;
+};
+
+class TAutoHandle {
+public:
+    TAutoHandle(TAutoHandleView& view, TAutoHandleConfig& config);
+    TAutoHandle(const TAutoHandle&) = delete;
+    TAutoHandle& operator=(const TAutoHandle&) = delete;
+
+    // Collaborators (not owned); nullptr restores the default.
+    void SetRaceTask(TAutoRaceTask* task);
+    void SetHantei(TAutoHantei* hantei);
+    void SetReportMailer(TAutoReportMailer* mailer);
+    void SetSisuCheck(TAutoSisuCheck* check);
+
+    TAutoHandleView& View() { return view_; }
+    TAutoHandleConfig& Config() { return config_; }
+    TAutoHandleScreenLog ScreenLog;
+
+    // Run state.
+    uint8_t RunMode = 0;  // 1 automatic run, 2 past-day simulation
+    bool StopFlag = false;
+    bool CancelFlag = false;  // set by the cancel button, read by the next pass
+    int32_t RunStartTime = 0;  // hhnnss as a number
+    TDateTime KaisaiDate;
+    std::string AutoFolder;
+    std::vector<_RaceKanriWork> RaceList;
+    size_t CurrentRace = 0;
+    uint16_t TaishoJokenCount = 0;
+    uint32_t TaishoRaceCount = 0, TaishoRaceJokenCount = 0;
+    bool OwnSisuUsed = false;
+    int64_t KonyuJogen = 0, ShushiPlusJogen = 0, ShushiMinusJogen = 0;
+    int64_t KonyuTotal = 0, HaraimodoshiTotal = 0, TohyoTotal = 0, KeikakuTotal = 0;
+    // Set by the voting when it held a batch back because it would pass
+    // KonyuJogen; the end test then ends the run by the purchase limit.
+    bool KonyuJogenHeld = false;
+    uint16_t KaimeSeq = 0;
+    TDateTime LastHanteiTime;
+    bool SokuhoFetch = false;
+    int32_t SisuPos = 0;
+    std::vector<_TohyoKekkaWork> KekkaList;
+
+    // timAuto runs between passes of a started run.
+    bool TimerEnabled() const { return timerEnabled_; }
+    bool Running() const { return running_; }
+
+    // The start button: 0 started; -900 a check failed (its message shown),
+    // -901 not confirmed, -902 no race, -999 an exception.
+    int btnStartClick();
+    void btnCancelClick() { CancelFlag = true; }
+    // The timer's tick: one pass with the timer off; an exception escaping
+    // the pass stops the run.
+    void timAutoTimer();
+    void CheckSchedule();
+
+    int MakeRaceList();
+    int MatchJokenRace();
+
+    // TDateTime(-999) when the time cannot be formed.
+    TDateTime GetShoriTime(int hour, int minute, bool testMode);
+    TDateTime GetShoriTimeOwnSisu(int hour, int minute, bool testMode);
+    TDateTime GetHanteiStartTime(int hour, int minute, bool testMode);
+
+    int RetrySokuhoInfoJRA(TDateTime date);
+    int RetrySokuhoInfoNAR(TDateTime date);
+    int RetrySokuhoOddsJRA(const std::string& jyoCd, uint8_t raceNo, TDateTime date);
+    int RetrySokuhoOddsNAR(const std::string& jyoCd, uint8_t raceNo, TDateTime date);
+
+    // 1 when the run must end (the reason logged and mailed), else 0.
+    int CheckShuryoJoken();
+    void StopAutoHandle();
+    // Saves what closing the program saves, then asks the power-off layer;
+    // its result (a refusal is logged).
+    int PowerOff();
+    int CheckTekichuHanteiSpan();
+    bool CheckHassoJikokuHenko(size_t index);
+    void SetupIndicator() { view_.SetupIndicator(); }
+
+    // Run log.
+    void AddScreenLog(const std::string& text, uint8_t blankLines, bool timed, bool indented);
+    void AppendScreenLog(const std::string& text);
+    void SaveScreenLog();
+    // AutoFolder + "/AutoLog" + yymmdd of KaisaiDate + "_" + RunStartTime + ".log".
+    std::string AutoLogFile() const;
+
+    // The report mail of the installed mailer.
+    void SendReportMail(uint8_t kind, const std::string& label, const std::string& body);
+
+    static bool IsFailedTime(TDateTime t) { return t.Value == -999.0; }
+
+private:
+    // Base day + hh:mm + offsetSeconds; nn and ss are the setting's parts,
+    // which fail the time when out of range like the post time's.
+    TDateTime RaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
+                       const char* logText, const char* operation);
+    std::string AutoFolderOf(TDateTime day) const;
+    void SetTimer(bool enabled);
+    // An exception escaped a pass: logged, the run stopped, the end mailed.
+    void AbortRun(const std::string& message);
+    int RetrySokuho(const char* prefix, const std::function<int()>& fetch);
+
+    TAutoHandleView& view_;
+    TAutoHandleConfig& config_;
+    TAutoRaceTask* raceTask_;
+    TAutoHantei* hantei_;
+    TAutoReportMailer* mailer_;
+    TAutoSisuCheck* sisuCheck_;
+    bool timerEnabled_ = false;
+    bool running_ = false;
+};

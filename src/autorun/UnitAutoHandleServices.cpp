@@ -1,0 +1,30 @@
+#include "autorun/UnitAutoHandleServices.h"
+
+#include "autorun/ClassAutoHandle.h"
+
+void TAutoRaceTask::TohyoTask(TAutoHandle& run, size_t index) {
+    _RaceKanriWork& race = run.RaceList.at(index);
+    race.ShoriZumi = true;
+    race.HanteiZumi = true;
+}
+
+int TAutoHantei::TekichuHantei(TAutoHandle&, size_t) { return 0; }
+void TAutoHantei::SendSeisekiMail(TAutoHandle&, size_t) {}
+
+void TAutoReportMailer::SendReportMail(TAutoHandle&, uint8_t, const std::string&, const std::string&) {}
+
+int TAutoSisuCheck::CheckSisuFiles(TAutoHandle&) { return 0; }
+bool TAutoSisuCheck::CheckOwnSisuUsed(TAutoHandle&) { return false; }
+
+int TPowerOffLayer::PowerOff(std::string& message) {
+    message = "電源切断の機能がありません";
+    return -900;
+}
+
+namespace {
+TPowerOffLayer gDefaultPowerOff;
+TPowerOffLayer* gPowerOff = nullptr;
+}  // namespace
+
+TPowerOffLayer& PowerOffLayer() { return gPowerOff ? *gPowerOff : gDefaultPowerOff; }
+void SetPowerOffLayer(TPowerOffLayer* layer) { gPowerOff = layer; }
