@@ -9,7 +9,10 @@
 #include "LoopbackSmtpServer.h"
 #include "MailTestSupport.h"
 #include "autorun/ClassAutoHandleConfig.h"
+#include "autorun/ClassAutoHandle.h"
 #include "autorun/ClassAutoHandleMail.h"
+#include "autorun/ClassAutoHandleReportMailer.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -239,6 +242,49 @@ TEST_F(AutoHandleMail, VoteCancelNoticeWithTheRaceHeading) {
     EXPECT_EQ(MailBodyCp932(mails[1].Data), "中山01Rダ\r\n(10:31)\r\nエラーが発生しました\r\n事由：照合エラー\r\n");
     EXPECT_EQ(DecodeMailWords(MailHeaderValue(mails[2].Data, "Subject")), "06/02自動運転");
     EXPECT_EQ(MailBodyCp932(mails[2].Data), "エラーが発生しました\r\n事由：停止\r\n");
+}
+
+// Installed as the run's mailer: the run's day, mode and the window's test
+// mode make the subject, and the lines go to the run's log and its file.
+TEST_F(AutoHandleMail, RunsMailerReadsTheRunAndWritesItsLog) {
+    class TTestModeView : public TNullAutoHandleView {
+    public:
+        bool TestMode() override { return true; }
+    } view;
+    TLoopbackSmtpServer server;
+    Config.MailSmtpPort = server.Port();
+    Config.MailKetaKubun = 1;
+    TAutoHandle run(view, Config);
+    TTempDir folder;
+    run.AutoFolder = folder.Dir();
+    run.RunMode = 1;
+    run.RunStartTime = 103105;
+    run.KaisaiDate = EncodeDate(2024, 6, 2);
+    TAutoHandleReportMailer mailer;
+    mailer.Smtp.CaPem = TLoopbackSmtpServer::CertificatePem();
+    run.SetReportMailer(&mailer);
+
+    run.SendReportMail(1, "", "自動運転終了");
+    Config.MailTohyoCancel = true;
+    mailer.NotifyTohyoChushi(run, 2, 2, "投票実行エラー", 11, 4, "05", 11);
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(DecodeMailWords(MailHeaderValue(mails[0].Data, "Subject")), "06/02自動運転　テスト");
+    EXPECT_EQ(DecodeMailWords(MailHeaderValue(mails[1].Data, "Subject")), "06/02東京11R 投票　テスト");
+    const std::vector<std::string>& lines = run.ScreenLog.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "10:31:05 メール件名設定");
+    EXPECT_EQ(lines.back(), "10:31:05 メール送信処理正常終了");
+    EXPECT_EQ(ReadFileBytes(ToPath(run.AutoLogFile())), run.ScreenLog.Text());
+
+    run.RunMode = 2;
+    run.SendReportMail(1, "", "自動運転終了");
+    EXPECT_EQ(server.Mails().size(), 2u);
+
+    run.KekkaList.push_back({0, 0, 0, 0, 0, "01"});
+    const TAutoHandleKaimeText text = KaimeTextOf(run);
+    EXPECT_EQ(text.GetTohyoKekkaMark(1), "×");
+    EXPECT_EQ(text.MakeKaimeText("払戻計", 0, 0, 0, 0, 100, ""), "払戻計   (100)");
 }
 
 }  // namespace
