@@ -42,6 +42,16 @@ void TAutoHandleReportMailer::SendReportMail(TAutoHandle& run, uint8_t kind, con
     mail.SendReportMail(ReportMailRunOf(run), kind, label, body);
 }
 
+int TAutoHandleReportMailer::SendMail(TAutoHandle& run, const std::string& host, const std::string& from,
+                                      const std::string& account, const std::string& password,
+                                      const std::string& recipients, const std::string& subject,
+                                      const std::string& body, int port) {
+    TRunLog log(run);
+    TAutoHandleMail mail(run.Config(), log);
+    mail.Smtp = Smtp;
+    return mail.SendMail(host, from, account, password, recipients, subject, body, port);
+}
+
 void TAutoHandleReportMailer::NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason,
                                                 const std::string& reasonText, uint8_t trackCode, uint8_t kakeshiki,
                                                 const std::string& courseCode, uint8_t raceNo) {

@@ -12,6 +12,7 @@
 #include "autorun/ClassAutoHandle.h"
 #include "autorun/ClassAutoHandleMail.h"
 #include "autorun/ClassAutoHandleReportMailer.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 
 namespace {
@@ -280,6 +281,16 @@ TEST_F(AutoHandleMail, RunsMailerReadsTheRunAndWritesItsLog) {
     run.RunMode = 2;
     run.SendReportMail(1, "", "自動運転終了");
     EXPECT_EQ(server.Mails().size(), 2u);
+
+    // The dialog's test mail goes out with its own values, also with mails off.
+    Config.MailEnabled = false;
+    EXPECT_EQ(mailer.SendMail(run, "127.0.0.1", "t@example.jp", "", "", "t@x.jp", "Corvaneメール送信テスト",
+                              Cp932ToIso2022Jp("テスト\r\n"), server.Port()),
+              0);
+    ASSERT_EQ(server.Mails().size(), 3u);
+    EXPECT_EQ(server.Mails()[2].Recipients, std::vector<std::string>{"t@x.jp"});
+    EXPECT_EQ(DecodeMailWords(MailHeaderValue(server.Mails()[2].Data, "Subject")), "Corvaneメール送信テスト");
+    EXPECT_EQ(run.ScreenLog.Lines().back(), "10:31:05 SMTP切断");
 
     run.KekkaList.push_back({0, 0, 0, 0, 0, "01"});
     const TAutoHandleKaimeText text = KaimeTextOf(run);
