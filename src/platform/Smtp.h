@@ -1,0 +1,36 @@
+#pragma once
+// One mail sent over libcurl's SMTP, on the window thread: the transfer
+// pumps pending events while it waits, as the HTTP layer does. Every send
+// opens its own connection and closes it.
+//
+// Credentials never travel in clear: port 465 is TLS from the start; on any
+// other port STARTTLS is required when an account is set (a server without
+// it fails the send before anything is sent) and used when offered when none
+// is set. Certificates are always verified. Nothing here logs, and no error
+// text carries the password.
+#include <string>
+#include <vector>
+
+struct TSmtpOptions {
+    int ConnectTimeoutMs = 30000;
+    int TotalTimeoutMs = 120000;  // the whole send
+    int PumpIntervalMs = 50;      // longest wait between two event pumps
+    std::string CaPem{};          // trust anchors (PEM) in place of the system's; empty: the system's
+};
+
+struct TSmtpSend {
+    std::string Host;
+    int Port = 25;
+    std::string Account, Password;        // AUTH only when Account is set
+    std::string From;                     // envelope sender address
+    std::vector<std::string> Recipients;  // addresses, one RCPT each
+    std::string Message;                  // header and body, CRLF lines (BuildMailMessage)
+};
+
+struct TSmtpResult {
+    bool Ok = false;
+    bool TimedOut = false;
+    std::string Error;  // why it failed, with host and port
+};
+
+TSmtpResult SmtpSend(const TSmtpSend& send, const TSmtpOptions& options = {});

@@ -1,0 +1,175 @@
+// One mail over libcurl's SMTP against the loopback server: delivery,
+// STARTTLS and the account, refusals, time-outs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LoopbackSmtpServer.h"
+#include "TestSupport.h"
+#include "platform/Smtp.h"
+
+namespace {
+
+class Smtp : public TUiClockFixture {
+protected:
+    TSmtpSend Mail(const TLoopbackSmtpServer& server) const {
+        TSmtpSend s;
+        s.Host = "127.0.0.1";
+        s.Port = server.Port();
+        s.From = "qv@example.jp";
+        s.Recipients = {"a@x.jp"};
+        s.Message = "Subject: t\r\n\r\nline 1\r\n.\r\n..two dots\r\n.\r\n";
+        return s;
+    }
+    TSmtpOptions Options() const {
+        TSmtpOptions o;
+        o.CaPem = TLoopbackSmtpServer::CertificatePem();
+        o.ConnectTimeoutMs = 2000;
+        o.TotalTimeoutMs = 5000;
+        return o;
+    }
+    static bool Has(const std::vector<std::string>& verbs, const std::string& verb) {
+        return std::find(verbs.begin(), verbs.end(), verb) != verbs.end();
+    }
+};
+
+TEST_F(Smtp, DeliversTheMessageAsWrittenWithoutAccount) {
+    TSmtpScript script;
+    script.OfferStartTls = false;
+    TLoopbackSmtpServer server(script);
+    TSmtpSend s = Mail(server);
+    s.Recipients = {"a@x.jp", "山田 <b@x.jp>", "c@x.jp"};
+    const TSmtpResult r = SmtpSend(s, Options());
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].From, "qv@example.jp");
+    EXPECT_EQ(mails[0].Recipients, (std::vector<std::string>{"a@x.jp", "b@x.jp", "c@x.jp"}));
+    // Lines "." and ".." survive the dot-stuffing on the way.
+    EXPECT_EQ(mails[0].Data, s.Message);
+    EXPECT_FALSE(mails[0].Tls);
+    const auto verbs = server.Verbs();
+    EXPECT_FALSE(Has(verbs, "AUTH"));
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "RCPT"), 3);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// An account goes only over TLS: after STARTTLS, or not at all.
+TEST_F(Smtp, AccountOnlyAfterStartTls) {
+    {
+        TLoopbackSmtpServer server;
+        TSmtpSend s = Mail(server);
+        s.Account = "user";
+        s.Password = "secret";
+        const TSmtpResult r = SmtpSend(s, Options());
+        ASSERT_TRUE(r.Ok) << r.Error;
+        bool tlsSeen = false;
+        for (const TSmtpCommand& c : server.Transcript()) {
+            if (c.Line.rfind("AUTH", 0) == 0) { EXPECT_TRUE(c.Tls) << c.Line; }
+            if (c.Line == "STARTTLS") tlsSeen = true;
+            if (!tlsSeen) { EXPECT_EQ(c.Line.find("MAIL"), std::string::npos); }
+        }
+        EXPECT_TRUE(tlsSeen);
+        ASSERT_EQ(server.Mails().size(), 1u);
+        EXPECT_TRUE(server.Mails()[0].Tls);
+        EXPECT_EQ(server.Mails()[0].AuthUser, "user");
+    }
+    {
+        TSmtpScript script;
+        script.OfferStartTls = false;
+        TLoopbackSmtpServer server(script);
+        TSmtpSend s = Mail(server);
+        s.Account = "user";
+        s.Password = "secret";
+        const TSmtpResult r = SmtpSend(s, Options());
+        EXPECT_FALSE(r.Ok);
+        EXPECT_NE(r.Error.find("STARTTLS"), std::string::npos) << r.Error;
+        const auto verbs = server.Verbs();
+        EXPECT_FALSE(Has(verbs, "AUTH"));
+        EXPECT_FALSE(Has(verbs, "MAIL"));
+        EXPECT_TRUE(server.Mails().empty());
+    }
+}
+
+TEST_F(Smtp, WithoutAccountStartTlsIsUsedWhenOfferedAndTheCertificateChecked) {
+    {
+        TLoopbackSmtpServer server;
+        const TSmtpResult r = SmtpSend(Mail(server), Options());
+        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_EQ(server.Mails().size(), 1u);
+        EXPECT_TRUE(server.Mails()[0].Tls);
+        EXPECT_FALSE(Has(server.Verbs(), "AUTH"));
+    }
+    {
+        // A certificate nobody vouches for ends the send: nothing is delivered.
+        TLoopbackSmtpServer server;
+        TSmtpOptions o = Options();
+        o.CaPem.clear();
+        const TSmtpResult r = SmtpSend(Mail(server), o);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(server.Mails().empty());
+        EXPECT_FALSE(Has(server.Verbs(), "MAIL"));
+    }
+}
+
+TEST_F(Smtp, RefusalsDropsAndSilenceFailTheSend) {
+    struct TCase {
+        const char* Name;
+        TSmtpScript Script;
+        bool TimedOut;
+    };
+    std::vector<TCase> cases;
+    auto add = [&](const char* name, auto spoil, bool timedOut = false) {
+        TSmtpScript s;
+        spoil(s);
+        cases.push_back({name, s, timedOut});
+    };
+    add("554 greeting", [](TSmtpScript& s) { s.Greeting = "554 5.3.2 No service"; });
+    add("535 on AUTH", [](TSmtpScript& s) { s.AuthReply = "535 5.7.8 Authentication failed"; });
+    add("550 on RCPT", [](TSmtpScript& s) { s.RcptReply = "550 5.1.1 No such user"; });
+    add("554 on DATA end", [](TSmtpScript& s) { s.DataReply = "554 5.7.1 Rejected"; });
+    add("dropped at MAIL", [](TSmtpScript& s) { s.DropAt = "MAIL"; });
+    add("silent", [](TSmtpScript& s) { s.Silent = true; }, true);
+    for (const TCase& c : cases) {
+        TLoopbackSmtpServer server(c.Script);
+        TSmtpSend s = Mail(server);
+        s.Account = "user";
+        s.Password = "pa55word";
+        TSmtpOptions o = Options();
+        o.TotalTimeoutMs = 400;
+        const int pumpsBefore = Ui.Pumps;
+        const TSmtpResult r = SmtpSend(s, o);
+        EXPECT_FALSE(r.Ok) << c.Name;
+        EXPECT_EQ(r.TimedOut, c.TimedOut) << c.Name << ": " << r.Error;
+        EXPECT_FALSE(r.Error.empty()) << c.Name;
+        EXPECT_EQ(r.Error.find("pa55word"), std::string::npos) << c.Name;
+        EXPECT_TRUE(server.Mails().empty()) << c.Name;
+        if (c.TimedOut) { EXPECT_GT(Ui.Pumps, pumpsBefore) << c.Name; }
+    }
+}
+
+TEST_F(Smtp, BadHostOrAddressIsRefusedBeforeConnecting) {
+    TLoopbackSmtpServer server;
+    const struct {
+        const char* Name;
+        void (*Spoil)(TSmtpSend&);
+    } cases[] = {
+        {"host with path", [](TSmtpSend& s) { s.Host = "127.0.0.1/x"; }},
+        {"host with user", [](TSmtpSend& s) { s.Host = "u@127.0.0.1"; }},
+        {"empty host", [](TSmtpSend& s) { s.Host = ""; }},
+        {"port 0", [](TSmtpSend& s) { s.Port = 0; }},
+        {"recipient with CRLF", [](TSmtpSend& s) { s.Recipients = {"a@x.jp>\r\nRCPT TO:<evil@x.jp"}; }},
+        {"sender with LF", [](TSmtpSend& s) { s.From = "qv@example.jp\nx"; }},
+        {"no recipient", [](TSmtpSend& s) { s.Recipients.clear(); }},
+    };
+    for (const auto& c : cases) {
+        TSmtpSend s = Mail(server);
+        c.Spoil(s);
+        const TSmtpResult r = SmtpSend(s, Options());
+        EXPECT_FALSE(r.Ok) << c.Name;
+        EXPECT_FALSE(r.Error.empty()) << c.Name;
+    }
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+}  // namespace
