@@ -195,4 +195,22 @@ TEST_F(AutoRunDay, PowerOffAfterTheEndOnlyWithShutdown) {
     EXPECT_NE(PowerOffLayer().PowerOff(message), 0);
 }
 
+// Nothing installed: each due race ends unprocessed, the run ends with the
+// last one, and the power-off is refused and logged.
+TEST_F(AutoRunDay, DefaultCollaborators) {
+    Run->SetRaceTask(nullptr);
+    Run->SetHantei(nullptr);
+    Run->SetReportMailer(nullptr);
+    Run->SetSisuCheck(nullptr);
+    Cfg->Shutdown = true;
+    ASSERT_EQ(Start(), 0);
+    TickUntil(EncodeDateTime(2026, 12, 20, 17, 0, 0));
+    EXPECT_FALSE(Run->Running());
+    EXPECT_EQ(Hms(FixedClock.Current), "16:17:20");
+    EXPECT_TRUE(MemoHas("全レースの処理を完了"));
+    EXPECT_TRUE(Tasks.Processed.empty());
+    EXPECT_TRUE(LogContains("自動運転 - 電源切断"));
+    EXPECT_TRUE(View.Controls);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/UnitVotingServices.h"
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
+#include "shell/UnitPowerOffQt.h"
 #include "platform/Clock.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     }
     InstallIpatAccessWindow();
     InstallBrowseWindow();
+    // Only the program itself may switch the machine off.
+    TLogindPowerOff powerOff;
+    SetPowerOffLayer(&powerOff);
 
     auto dataModule = std::make_unique<TdmdQV>();
     dmdQV = dataModule.get();
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     }
     dmdQV = nullptr;
     dataModule.reset();
+    SetPowerOffLayer(nullptr);
     SetUiServices(nullptr);
     SetClock(nullptr);
     return rc;
