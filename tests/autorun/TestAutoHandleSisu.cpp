@@ -312,3 +312,28 @@ TEST_F(SisuTest, StartOfARunChecksTheIndexFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The race's hit rates with and without the condition's adjustment.
+TEST_F(SisuTest, RatesWithTheAdjustmentOption) {
+    SetRunners(*Race, {1, 2, 3, 4});
+    const double rates[] = {40, 30, 20, 10};
+    for (int i = 1; i <= 4; ++i) {
+        TMemberInfo& m = Race->Members[i];
+        m.TanshoRitsu[0] = m.RawTanshoRitsu[0] = Currency::FromDouble(rates[i - 1]);
+    }
+    Race->FukushoPlaces = 2;
+    _AutoHandleJokenRec rec;
+    rec.Kakeshiki = 4;
+    rec.TekichuRitsuChoseiOption = 2;
+    rec.TekichuRitsuGensanKeisu = Currency::FromDouble(0.5);
+    rec.TekichuRitsuChoseiKeisu = Currency::FromDouble(1.2);
+    TAutoHandleSisu::CalcRates(*Race, 0, rec, 0);
+    EXPECT_EQ(Race->KumibanTable.Tansho[1].TekichuRitsu, Currency::FromDouble(40));
+    TAutoHandleSisu::CalcRates(*Race, 0, rec, rec.TekichuRitsuChoseiOption);
+    EXPECT_EQ(Race->KumibanTable.Tansho[1].TekichuRitsu, Currency::FromDouble(48));
+    EXPECT_EQ(Race->DenmaTable.Tansho[1].TekichuRitsu, Currency::FromDouble(40));
+}
+
+}  // namespace
