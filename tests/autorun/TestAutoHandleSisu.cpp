@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Mutator.h"
 #include "AutoRunTestSupport.h"
 #include "autorun/ClassAutoHandleSisu.h"
 #include "index/ClassDownloadSisu.h"
@@ -334,6 +335,32 @@ TEST_F(SisuTest, RatesWithTheAdjustmentOption) {
     TAutoHandleSisu::CalcRates(*Race, 0, rec, rec.TekichuRitsuChoseiOption);
     EXPECT_EQ(Race->KumibanTable.Tansho[1].TekichuRitsu, Currency::FromDouble(48));
     EXPECT_EQ(Race->DenmaTable.Tansho[1].TekichuRitsu, Currency::FromDouble(40));
+}
+
+}  // namespace
+
+namespace {
+
+// Corrupted fill-rate lines and index files: no crash, a file never changes
+// its length, and only the field of the race's record is ever touched.
+TEST_F(SisuTest, CorruptedLinesAndFilesKeepTheFileLength) {
+    Mutator mutate(4141);
+    const std::string path = DayFile("VMRJRA");
+    const std::string good = SisuRecord("202406020510", 'a') + SisuRecord(Key, 'b') + SisuRecord(Key, 'c');
+    for (int i = 0; i < 300; ++i) {
+        const std::string file = i % 2 ? mutate(good) : good;
+        const std::string line = mutate(Line);
+        Put(path, file);
+        const int32_t r = S.WriteJusokuRitsuSisu(*Run, *Race, path, line);
+        const std::string after = Get(path);
+        ASSERT_EQ(after.size(), file.size()) << i;
+        if (r != 0 || after == file) continue;
+        size_t first = 0;
+        while (after[first] == file[first]) ++first;
+        size_t last = after.size() - 1;
+        while (after[last] == file[last]) --last;
+        EXPECT_EQ(first % 360 >= 85 && last % 360 <= 105 && first / 360 == last / 360, true) << i;
+    }
 }
 
 }  // namespace
