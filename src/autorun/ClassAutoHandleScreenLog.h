@@ -35,7 +35,7 @@ public:
     // writes them all. False on failure.
     bool Save(const std::string& fileName);
 
-    // Saves that appended (for the benchmark and tests).
+    // How many saves appended and how many wrote the whole file.
     uint64_t Appends = 0;
     uint64_t Rewrites = 0;
 
