@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -11,6 +10,7 @@
 #include "app/UnitGeneralCodes.h"
 #include "index/ClassSisu.h"
 #include "platform/DatabaseTable.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
@@ -34,6 +34,15 @@ std::string Percent(int64_t part, int64_t whole) {
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string ClassNameOf(const std::exception& e) {
+    if (dynamic_cast<const EIntOverflow*>(&e)) return "EIntOverflow";
+    if (dynamic_cast<const ERangeError*>(&e)) return "ERangeError";
+    if (dynamic_cast<const EConvertError*>(&e)) return "EConvertError";
+    if (dynamic_cast<const EInOutError*>(&e)) return "EInOutError";
+    if (dynamic_cast<const EDatabaseError*>(&e)) return "EDatabaseError";
+    return "Exception";
+}
 
 // Bet types whose odds the substitutes of a planned type need, besides it.
 std::array<bool, 9> DaiyoOdds(uint8_t kakeshiki) {
@@ -202,7 +211,7 @@ int32_t TBakenSimulation::ExecSimulation() {
                                     "\r\nレース番号 = " + std::to_string(raceNo_);
         if (gErrorLog)
             gErrorLog->Error(Failed, "馬券購入シミュレーション - 統計処理", content,
-                             std::string(typeid(e).name()) + " " + e.what());
+                             ClassNameOf(e) + " " + e.what());
         return Failed;
     }
     view_->ProgressClose();

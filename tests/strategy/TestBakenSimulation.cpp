@@ -225,6 +225,17 @@ TEST_F(BakenSimulation, SkipsAndStops) {
         EXPECT_EQ(view.Closed, 1);
     }
 
+    // An error inside the loop is reported; the rows so far stay.
+    Exec(Dm->conRace, "UPDATE \"レース詳細\" SET \"登録頭数\" = 300", kDay1, 3);
+    EXPECT_EQ(Run(), TBakenSimulation::Failed);
+    EXPECT_EQ(View.Rows.size(), 1u);
+    EXPECT_EQ(View.TotalsShown, 0);
+    EXPECT_EQ(View.Closed, 1);
+    EXPECT_TRUE(LogContains("処理 : 馬券購入シミュレーション - 統計処理"));
+    EXPECT_TRUE(LogContains("レース番号 = 3"));
+    EXPECT_TRUE(LogContains("EIntOverflow"));
+    Exec(Dm->conRace, "UPDATE \"レース詳細\" SET \"登録頭数\" = \"出走頭数\"", kDay1, 3);
+
     // Missing runners stop the run with the box; the rows so far stay.
     Exec(Dm->conRacese, "DELETE FROM \"馬毎レース情報\"", kDay1, 3);
     EXPECT_EQ(Run(), TBakenSimulation::Stopped);
