@@ -72,10 +72,7 @@ void TBakenSimulation::TTally::Add(const TTally& t) {
     Haraimodoshi = CheckedAdd(Haraimodoshi, t.Haraimodoshi);
 }
 
-TBakenSimulation::TBakenSimulation(bool cacheDayFiles)
-    : race_(std::make_unique<TRace>(1)), temp_(std::make_unique<TTempKaime>()), cacheDayFiles_(cacheDayFiles) {
-    kaime_ = std::make_unique<TBakenSimulationKaime>(*race_, *temp_, tohyo_);
-}
+TBakenSimulation::TBakenSimulation(bool cacheDayFiles) : cacheDayFiles_(cacheDayFiles) {}
 
 TBakenSimulation::~TBakenSimulation() = default;
 
@@ -88,15 +85,25 @@ int32_t TBakenSimulation::Run(const TBakenSimulationRunJoken& joken, TBakenSimul
     running_ = true;
     joken_ = joken;
     view_ = &view;
-    kaime_->SetJoken(joken);
-    dayFiles_.Clear();
-    race_->DayFiles = cacheDayFiles_ ? &dayFiles_ : nullptr;
     int32_t rc = NoRace;
-    if (SearchRaces() == 1) rc = ExecSimulation();
+    try {
+        race_ = std::make_unique<TRace>(1);
+        temp_ = std::make_unique<TTempKaime>();
+        kaime_ = std::make_unique<TBakenSimulationKaime>(*race_, *temp_, tohyo_);
+        kaime_->SetJoken(joken);
+        race_->DayFiles = cacheDayFiles_ ? &dayFiles_ : nullptr;
+    } catch (const std::exception& e) {
+        view.ProgressClose();
+        if (gErrorLog) gErrorLog->Error(Failed, "馬券購入シミュレーション - 統計処理", "", e.what());
+        rc = Failed;
+    }
+    if (rc != Failed && SearchRaces() == 1) rc = ExecSimulation();
     if (query_) query_->Close();
     query_.reset();
     haito_.reset();
-    race_->DayFiles = nullptr;
+    kaime_.reset();
+    temp_.reset();
+    race_.reset();
     dayFiles_.Clear();
     view_ = nullptr;
     running_ = false;

@@ -37,8 +37,9 @@ public:
     TBakenSimulation& operator=(const TBakenSimulation&) = delete;
 
     // The whole run over the conditions, reporting to the view. Boxes, the
-    // end sound and the pumping go through the UI services. Re-entry while a
-    // run goes is refused with Failed.
+    // end sound and the pumping go through the UI services. The race object
+    // (sized by the index catalogue as it stands) and the lists live for the
+    // run only. Re-entry while a run goes is refused with Failed.
     int32_t Run(const TBakenSimulationRunJoken& joken, TBakenSimulationView& view);
 
     // The race query on the race database; 1 with the query open on its first
@@ -54,9 +55,6 @@ public:
     // tests and the error report).
     const std::string& SqlText() const { return sql_; }
 
-    TRace& Race() { return *race_; }
-    TTohyoKaimeList& TohyoKaime() { return tohyo_; }
-    TBakenSimulationKaime& Kaime() { return *kaime_; }
 
 private:
     struct TTally {

@@ -167,6 +167,36 @@ TEST_F(BakenSimulation, RaceRowJudgementAndTotals) {
         EXPECT_EQ(t.MinRuikei, "-2,650");
     }
     EXPECT_TRUE(Ui.Boxes.empty());
+
+    // The end sound, when its file exists.
+    Config->SimulationEndSound = true;
+    Config->SimulationEndSoundFileName = Config->AppDir + "/end.wav";
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(Ui.Sounds.empty());
+    WriteFileAtomic(Config->SimulationEndSoundFileName, "RIFF");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Ui.Sounds, std::vector<std::string>{Config->SimulationEndSoundFileName});
+}
+
+// 均等払い戻し: the 単価 of each race spread over its three best runners; an
+// amount below 100 yen per candidate buys nothing.
+TEST_F(BakenSimulation, EqualPayoutPerRace) {
+    Joken.Taisho.TsuJoRuleNumOrder1 = "1";
+    Joken.Taisho.TsuJoRuleNumOrder2 = "3";
+    Joken.KingakuHaibun = 2;
+    Joken.HaibunKingaku = 200;
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(View.Rows.empty());
+    EXPECT_EQ(View.Totals.RaceCount, "0");
+    Joken.HaibunKingaku = 1000;
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(View.Rows.size(), 3u);
+    for (const TBakenSimulationRow& row : View.Rows) {
+        EXPECT_EQ(row.KaimeCount, 3);
+        EXPECT_GT(row.Konyu, 0);
+        EXPECT_LE(row.Konyu, 1000);
+        EXPECT_EQ(row.Konyu % 100, 0);
+    }
 }
 
 // 日毎 over two days: a row when the second day's first race reaches the bet
