@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -123,17 +124,34 @@ int32_t TBakenSimulation::SearchRaces() {
         sql_ += " AND 競馬場コード = :競馬場コード";
         params.emplace_back("競馬場コード", TDbValue(j.JomeiCode));
     }
+    // Every value is bound, the area's course codes and the track codes too.
+    int n = 0;
+    auto bind = [&](const TDbValue& value) {
+        const std::string name = "値" + std::to_string(++n);
+        params.emplace_back(name, value);
+        return ":" + name;
+    };
     switch (j.TohyoArea) {
-        case 0: sql_ += " AND 競馬場コード <= '10'"; break;
-        case 1: sql_ += " AND 競馬場コード > '10'"; break;
-        case 2: sql_ += " AND 競馬場コード BETWEEN '42' AND '45'"; break;
-        case 3: sql_ += " AND 競馬場コード > '10' AND 競馬場コード NOT BETWEEN '42' AND '45'"; break;
+        case 0: sql_ += " AND 競馬場コード <= " + bind("10"); break;
+        case 1: sql_ += " AND 競馬場コード > " + bind("10"); break;
+        case 2: sql_ += " AND 競馬場コード BETWEEN " + bind("42") + " AND " + bind("45"); break;
+        case 3:
+            sql_ += " AND 競馬場コード > " + bind("10") + " AND 競馬場コード NOT BETWEEN " + bind("42") + " AND " +
+                    bind("45");
+            break;
         default: break;
     }
+    auto tracks = [&](std::initializer_list<int> codes) {
+        std::string list;
+        for (int c : codes) list += (list.empty() ? "" : ", ") + bind(c);
+        return list;
+    };
     switch (j.Track) {
-        case 1: sql_ += " AND トラックコード IN (10,11,12,13,14,15,16,17,18,19,20,21,22)"; break;
-        case 2: sql_ += " AND トラックコード IN (23,24,25,26,29)"; break;
-        case 3: sql_ += " AND トラックコード >= 51"; break;
+        case 1:
+            sql_ += " AND トラックコード IN (" + tracks({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) + ")";
+            break;
+        case 2: sql_ += " AND トラックコード IN (" + tracks({23, 24, 25, 26, 29}) + ")"; break;
+        case 3: sql_ += " AND トラックコード >= " + bind(51); break;
         default: break;
     }
     auto code = [&](int value, const char* column, const char* name) {

@@ -311,6 +311,28 @@ TEST_F(BakenSimulation, GoingFilterAndEmptyRuns) {
     EXPECT_EQ(View.TotalsShown, 0);
 }
 
+// Area and track filters, bound as values: the day's first three races of
+// both JRA courses, none of the regional ones.
+TEST_F(BakenSimulation, QueryFilters) {
+    Joken.JomeiCode.clear();
+    Joken.TohyoArea = 0;
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(View.Max, 6);
+    EXPECT_TRUE(Sql.find("'10'") == std::string::npos) << Sql;
+    Joken.TohyoArea = 1;
+    EXPECT_EQ(Run(), TBakenSimulation::NoRace);
+    Joken.TohyoArea = -1;
+    Joken.Track = 2;
+    TStatement dirt(Dm->conRace, "SELECT COUNT(*) FROM \"レース詳細\" WHERE \"レース番号\" <= 3 AND "
+                                 "\"トラックコード\" BETWEEN 23 AND 29 AND \"開催年月日\" = :d");
+    dirt.SetParam("d", TDbValue(kDay1));
+    ASSERT_TRUE(dirt.Step());
+    const int races = dirt.GetInteger(0);
+    ASSERT_GT(races, 0);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(View.Max, races);
+}
+
 // Every ３連単 order of a field of 16 or more: too long a text to show.
 TEST_F(BakenSimulation, LongKaimeText) {
     TStatement big(Dm->conRace, "SELECT \"競馬場コード\", \"レース番号\" FROM \"レース詳細\" WHERE \"出走頭数\" >= 16");
