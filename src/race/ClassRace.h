@@ -507,6 +507,13 @@ public:
     // totalVotes in which boughtVotes were bought on every combination.
     void CalcTenMAOddsNperDown(Currency drop);
     void CalcTenMAOddsVirHyo(int32_t totalVotes, int32_t boughtVotes);
+    // The same for one value (the race's cells and the back-test window's
+    // preview use these): odds after a fall of drop percent as odds x 10,
+    // halves up, exact; -1 when the fall is 100 % or more.
+    static int64_t TenMAOddsNperDown(Currency odds, Currency drop);
+    // Odds x 10, not rounded, in a pool (votes x payout rate) of which
+    // boughtVotes more were bought on the combination of these odds (> 0).
+    static double TenMAOddsVirHyo(double odds, double pool, int32_t boughtVotes);
 
     // Expected and evaluation values of the KumibanTable cells of a bet type
     // (1..8, 99 all) on sale; CalcHyoukachi reads what CalcKitaichi stored.

@@ -411,19 +411,31 @@ bool TRace::IsKochiLastRace(const std::string& keibajoCode, uint8_t raceNo, TDat
 
 // ---- Estimated odds of 10 minutes before the start -------------------------
 
+int64_t TRace::TenMAOddsNperDown(Currency odds, Currency drop) {
+    // odds x 100 / (100 - d), exactly: both arrive as Currency, so the
+    // quotient is a ratio of integers and 153.75 rounds to 154 as on paper.
+    const int64_t denominator = CheckedMul<int64_t>(CheckedSub<int64_t>(100 * Currency::Scale, drop.Raw), 1000);
+    if (denominator <= 0) return -1;
+    const int64_t numerator = CheckedMul<int64_t>(std::abs(odds.Raw), 100 * Currency::Scale);
+    int64_t q = numerator / denominator;
+    if ((numerator % denominator) * 2 >= denominator) ++q;
+    return odds.Raw < 0 ? -q : q;
+}
+
+double TRace::TenMAOddsVirHyo(double odds, double pool, int32_t boughtVotes) {
+    const double votes = pool / odds;
+    return boughtVotes >= votes ? pool * 10 : pool / (votes - boughtVotes) * 10;
+}
+
 void TRace::CalcTenMAOddsNperDown(Currency drop) {
-    // odds x 100 / (100 - d), exactly: d arrives as Currency, so the quotient
-    // is a ratio of integers and 153.75 rounds to 154 as on paper.
-    const int64_t denominator = CheckedSub<int64_t>(100 * Currency::Scale, drop.Raw);
-    if (denominator <= 0) return;  // a fall of 100 % or more has no odds
+    // A fall of 100 % or more has no odds.
+    if (TenMAOddsNperDown(Currency::FromInt(1), drop) < 0) return;
     for (uint8_t k = 1; k <= 8; ++k) {
         if (HatsubaiFlag[k] != 1) continue;
         ForEachKumibanCell(KumibanTable, k, TorokuTosu, [&](TKumibanCell& c) {
             if (c.Odds == 0) return;
-            const int64_t numerator = CheckedMul<int64_t>(std::abs(static_cast<int64_t>(c.Odds)), 100 * Currency::Scale);
-            int64_t q = numerator / denominator;
-            if ((numerator % denominator) * 2 >= denominator) ++q;
-            if (c.Odds < 0) q = -q;
+            const Currency odds = Currency::FromRaw(CheckedMul<int64_t>(c.Odds, Currency::Scale / 10));
+            const int64_t q = TenMAOddsNperDown(odds, drop);
             c.Odds = static_cast<int32_t>(std::min<int64_t>(q, kOddsCap[k]));
         });
     }
@@ -437,9 +449,7 @@ void TRace::CalcTenMAOddsVirHyo(int32_t totalVotes, int32_t boughtVotes) {
         const double pool = static_cast<double>(totalVotes) * HaraimodoshiRitsu[kRateIndex[k]] / 100;
         ForEachKumibanCell(KumibanTable, k, TorokuTosu, [&](TKumibanCell& c) {
             if (c.Odds == 0) return;
-            const double votes = pool / (static_cast<double>(c.Odds) / 10);
-            const double odds10 = boughtVotes >= votes ? pool * 10 : pool / (votes - boughtVotes) * 10;
-            c.Odds = Capped(k, odds10);
+            c.Odds = Capped(k, TenMAOddsVirHyo(static_cast<double>(c.Odds) / 10, pool, boughtVotes));
         });
     }
 }

@@ -1,19 +1,17 @@
 #pragma once
-// The ticket list. Two roles: a working list of chosen tickets with running
-// totals (normal, WIN5 and triple-umatan tickets; the stake total, the sum
-// of hit rates and the stake-weighted expected-value sum), filled by the
-// navigation and back-test windows and the automatic mode; and the sending
-// of bet lines: the merge list packs single-combination lines into 流し
-// lines, the sends cut the lines into batches of 50, hand each to the IPAT
-// library, the UMACA library or Rakuten, record each batch's result, write
-// the accepted tickets to the vote logs and stop at the first batch that
-// bought nothing. Each window creates its own instance.
+// The ticket list: the working list of chosen tickets (TTohyoKaimeList) and
+// the sending of bet lines: the merge list packs single-combination lines
+// into 流し lines, the sends cut the lines into batches of 50, hand each to
+// the IPAT library, the UMACA library or Rakuten, record each batch's result,
+// write the accepted tickets to the vote logs and stop at the first batch
+// that bought nothing. Each window creates its own instance.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "race/ClassTohyoKaimeList.h"
 #include "voting/UnitKaimeLine.h"
 
 // The result of one library call for one batch.
@@ -27,56 +25,15 @@ struct _TohyoKekkaWork {
     bool operator==(const _TohyoKekkaWork&) const = default;
 };
 
-struct TTohyoKaimeItem {
-    uint8_t Kakeshiki = 0;  // bet type 1-8
-    uint8_t Umaban1 = 0, Umaban2 = 0, Umaban3 = 0;
-    int32_t Units = 0;      // stake div 100
-    int32_t Kingaku = 0;    // stake, yen
-};
-struct TTohyoKaimeWin5 {
-    std::array<uint8_t, 5> Umaban{};
-    int32_t Units = 0;  // stake div 100
-    int32_t Kingaku = 0;
-};
-struct TTohyoKaimeTripleUmatan {
-    std::array<uint8_t, 6> Umaban{};  // 1st and 2nd of each of the three races
-    int32_t Units = 0;                // stake div 10
-    int32_t Kingaku = 0;
-};
-
-class TTohyoKaime {
+class TTohyoKaime : public TTohyoKaimeList {
 public:
-    static constexpr int32_t MaxKaime = 5000;
-    static constexpr int32_t MaxWin5 = 1889568;             // 18^5
-    static constexpr int32_t MaxTripleUmatan = 13824000;    // 240^3
     static constexpr int BatchLines = 50;
     static constexpr int IpatBatches = 54;     // 2,700 lines per IPAT or UMACA send
     static constexpr int RakutenBatches = 60;  // 3,000 lines per Rakuten send
-    static constexpr int32_t ListFull = -906;
     static constexpr int32_t BadMatomeLine = -900;
 
     std::vector<_TohyoKekkaWork> Kekka;
-    std::array<TTohyoKaimeItem, MaxKaime + 1> Kaime{};  // only 0-4999 are used
-    std::vector<TTohyoKaimeWin5> KaimeWin5;
-    std::vector<TTohyoKaimeTripleUmatan> KaimeTripleUmatan;
-    int32_t KaimeCount = 0;       // of the list filled last; shared by the three lists
-    int64_t KingakuSum = 0;       // yen
-    double TekichuRitsuSum = 0;   // percent
-    double KitaichiSum = 0;       // sum of stake x expected value (percent)
     std::vector<std::string> MatomeList;  // "" is a free slot
-
-    // ---- Ticket lists ----
-    void Clear();
-    void ClearWin5();
-    void ClearTripleUmatan();
-    // 0, or ListFull when the list holds its maximum already (nothing changes).
-    // Stake total and count are checked additions (EIntOverflow).
-    int32_t Add(uint8_t kakeshiki, uint8_t umaban1, uint8_t umaban2, uint8_t umaban3, int32_t kingaku,
-                double tekichuRitsu);
-    int32_t AddWin5(const std::array<uint8_t, 5>& umaban, int32_t kingaku, double tekichuRitsu);
-    int32_t AddTripleUmatan(const std::array<uint8_t, 6>& umaban, int32_t kingaku, double tekichuRitsu);
-    // Adds stake x ExpectedValue(odds, hit rate); nothing when the hit rate is 0.
-    int32_t AddKitaichiSum(int32_t kingaku, double tekichuRitsu, double odds);
 
     // ---- Merge list ----
     void InitMatomeList(int n);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "RaceLogSupport.h"
@@ -127,4 +128,19 @@ TEST_F(PayoutRateTest, OddsOfTenMinutesBefore) {
     EXPECT_EQ(t.Sanrentan[4][3][2].Odds, 54);  // pool 7,250: 1,450 votes less 100
     race->CalcTenMAOddsVirHyo(10000, 1000);
     EXPECT_EQ(t.Tansho[2].Odds, 9999);  // 80,000 capped
+}
+
+// One value, as the back-test window's preview shows its samples: n = 20 and
+// N = 10000 (pool 7,380), M = 20 on 10.0, 100.0 and 1000.
+TEST_F(PayoutRateTest, OddsOfTenMinutesBeforeOfOneValue) {
+    const Currency n = Currency::FromInt(20);
+    EXPECT_EQ(TRace::TenMAOddsNperDown(Currency::FromInt(10), n), 125);
+    EXPECT_EQ(TRace::TenMAOddsNperDown(Currency::FromInt(100), n), 1250);
+    EXPECT_EQ(TRace::TenMAOddsNperDown(Currency::FromInt(1000), n), 12500);
+    EXPECT_EQ(TRace::TenMAOddsNperDown(Currency::FromRaw(123000), n), 154);  // 15.375 halves up
+    EXPECT_EQ(TRace::TenMAOddsNperDown(Currency::FromInt(10), Currency::FromInt(100)), -1);
+    const double pool = 10000 * 0.738;
+    EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(10, pool, 20)), 103);
+    EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(100, pool, 20)), 1372);
+    EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(1000, pool, 8)), 73800);  // 7.38 votes: the pool itself
 }
