@@ -32,6 +32,7 @@
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
 #include "race/UnitRaceLists.h"
+#include "strategy/ClassBakenSimulation.h"
 #include "strategy/ClassSimulationJoken.h"
 #include "strategy/FormBakenSimulationSetting.h"
 #include "strategy/FrameChushutsuJoken.h"
@@ -143,6 +144,12 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     if (gErrorLog) gErrorLog->SetShowDialog(true);
     Log("起動");
 
+    // The run's race object, lists and query live for one run and are freed
+    // before the window unlocks.
+    Runner = [](const TBakenSimulationRunJoken& joken, TBakenSimulationView& view) {
+        TBakenSimulation run;
+        return run.Run(joken, view);
+    };
     joken_ = std::make_unique<TSimulationJoken>();
     joken_->Clear();
     gSimulationJoken = joken_.get();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,18 @@
 namespace {
 
 std::string T(const QString& s) { return QStringToCp932(s); }
+
+bool TryStrToInt64Plain(std::string s, int64_t& v) {
+    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+    if (s.empty()) return false;
+    try {
+        size_t used = 0;
+        v = std::stoll(s, &used);
+        return used == s.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 class FormBakenSimulation : public TScreensFixture {
 protected:
@@ -288,6 +301,24 @@ TEST_F(FormBakenSimulation, ARunLocksTheWindowsAndEveryEndUnlocksThem) {
     }
     // Unlocked, the window closes again.
     EXPECT_TRUE(Sub->close());
+}
+
+// The run itself over the demo days: 単勝 通常, race by race.
+TEST_F(FormBakenSimulation, AWinBetRunOverTheDemoDaysShowsRowsAndTotals) {
+    Runnable();
+    Form->ShukeiTanni->button(1)->setChecked(true);
+    Form->btnSimulate->click();
+    ExpectUnlocked();
+    const TGridCells& c = Form->grdSimulation->Cells();
+    ASSERT_GT(c.RowCount(), 1) << LastBox();
+    EXPECT_EQ(c.Text(0, 1).substr(0, 8), "2024/06/");
+    EXPECT_FALSE(c.Text(3, 1).empty());
+    int64_t races = 0;
+    ASSERT_TRUE(TryStrToInt64Plain(T(Form->txtRaceCount->text()), races));
+    EXPECT_EQ(races, c.RowCount() - 1);
+    EXPECT_FALSE(Form->txtTotalKonyuKingaku->text().isEmpty());
+    EXPECT_FALSE(Form->txtTotalKaishuRitsu->text().isEmpty());
+    EXPECT_FALSE(Form->txtMaxRuikei->text().isEmpty());
 }
 
 TEST_F(FormBakenSimulation, ResizingKeepsTheFiveTotalsUnderTheirColumns) {
