@@ -791,8 +791,7 @@ void TfrmBakenSimulation::SetCloseMenuEnabled(bool enabled) {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || !sub->systemMenu()) return;
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcut() == QKeySequence(QKeySequence::Close) || a->text().contains(QLatin1String("Close")))
-            a->setEnabled(enabled);
+        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
 }
 
 void TfrmBakenSimulation::SetControlsEnabled(bool enabled) {

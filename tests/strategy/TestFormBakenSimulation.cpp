@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -260,6 +261,13 @@ TEST_F(FormBakenSimulation, ARunLocksTheWindowsAndEveryEndUnlocksThem) {
             EXPECT_EQ(T(frmProgress->lblMsg->text()), "しばらくお待ち下さい");
             EXPECT_FALSE(Sub->close());
             EXPECT_FALSE(Form->close());
+            int closeItems = 0;
+            for (QAction* a : Sub->systemMenu()->actions())
+                if (a->shortcut() == QKeySequence(QKeySequence::Close)) {
+                    ++closeItems;
+                    EXPECT_FALSE(a->isEnabled());
+                }
+            EXPECT_EQ(closeItems, 1);
             // What is typed now does not reach the run.
             Form->edtHaibunKingaku->setText(QStringLiteral("900"));
             EXPECT_EQ(joken.HaibunKingaku, 100);
