@@ -148,6 +148,41 @@ TEST_F(FormBakenSimulation, OpensWithItsCombosGridAndFirstSize) {
     EXPECT_EQ(Form->RunJoken.KingakuHaibun, 1);
 }
 
+TEST_F(FormBakenSimulation, ClosingStoresTheSizeThatTheNextOpeningTakes) {
+    Sub->resize(1100, 720);
+    EXPECT_TRUE(Sub->close());
+    EXPECT_EQ(Config->FormBakenSimulationWidth, 1100);
+    EXPECT_EQ(Config->FormBakenSimulationHeight, 720);
+    EXPECT_FALSE(Config->ChildFormMaximize);
+    EXPECT_EQ(gSimulationJoken, nullptr);
+    bool opened = false, closed = false;
+    for (const std::string& line : gErrorLog->Lines) {
+        opened = opened || line.find("[馬券シミュレーション] 起動") != std::string::npos;
+        closed = closed || line.find("[馬券シミュレーション] 終了") != std::string::npos;
+    }
+    EXPECT_TRUE(opened && closed);
+
+    Form = new TfrmBakenSimulation;
+    Sub = Area.addSubWindow(Form);
+    Sub->setAttribute(Qt::WA_DeleteOnClose);
+    Sub->show();
+    EXPECT_EQ(Sub->size(), QSize(1100, 720));
+    EXPECT_NE(gSimulationJoken, nullptr);
+
+    // The settings broadcast re-lays the win-rate formula group.
+    Config->TanshoRitsuHensoku = true;
+    EXPECT_EQ(Form->ReflectConfigChange(), 0);
+    EXPECT_TRUE(Form->cboTanshoRitsuKeisan->isHidden());
+    EXPECT_EQ(T(Form->lblTanshoRitsuKeisan->text()), "変則単勝率を使用");
+    Config->TanshoRitsuHensoku = false;
+    Config->TanshoRitsuChoseiOption = 2;
+    Form->ReflectConfigChange();
+    EXPECT_FALSE(Form->cboTanshoRitsuKeisan->isHidden());
+    EXPECT_TRUE(Form->lblTanshoRitsuKeisan->isHidden());
+    EXPECT_EQ(T(Form->lblIndicatorOptionValue1->text()), "的中率×" + Config->TanshoRitsuGosaHosei.ToString() + "を補正中");
+    EXPECT_FALSE(Form->lblIndicatorOptionValue1->isHidden());
+}
+
 TEST_F(FormBakenSimulation, IndexEntriesGreyTheCorrectionBoxAndHideTheRatioRows) {
     int hosei = -1;
     for (int i = 0; i < Form->cboSisuCode->count() && hosei < 0; ++i)
