@@ -204,6 +204,12 @@ const std::vector<TBroadcastTarget>& BroadcastTargets(TBroadcast kind) {
     return dataImport;
 }
 
+const std::vector<TRunningChild>& RunningChildren() {
+    static const std::vector<TRunningChild> children{
+        {"frmBakenSimulation", "IsRunning", "馬券シミュレーション実行中は終了できません。"}};
+    return children;
+}
+
 std::vector<TTileRect> TileRects(int count, const TTileRect& area, bool horizontal) {
     std::vector<TTileRect> out;
     if (count <= 0) return out;

@@ -88,6 +88,16 @@ struct TBroadcastTarget {
 };
 const std::vector<TBroadcastTarget>& BroadcastTargets(TBroadcast kind);
 
+// Child windows whose long step pumps events with their own objects in use:
+// while the named query (a Q_INVOKABLE bool) answers true, the program does
+// not end and shows the text.
+struct TRunningChild {
+    const char* FormName;
+    const char* Method;
+    const char* Refusal;
+};
+const std::vector<TRunningChild>& RunningChildren();
+
 // Tiling of the child windows in a client area: horizontal stacks them one
 // above another at full width, vertical puts them side by side at full
 // height; the last one takes what division leaves over.

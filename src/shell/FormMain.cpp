@@ -47,6 +47,7 @@
 #include "strategy/FormBakenNaviWin5.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
+#include "strategy/FormBakenSimulation.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
@@ -200,6 +201,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         delete form;  // no race days: the box has told the user
         return nullptr;
     };
+    w.BakenSimulation = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulation : nullptr; };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };
@@ -509,6 +511,20 @@ bool TfrmMain::RefuseEndWhileImporting() {
     return true;
 }
 
+bool TfrmMain::RefuseEndWhileChildRuns() {
+    for (const TRunningChild& c : RunningChildren()) {
+        QMdiSubWindow* sub = FindChild(c.FormName);
+        bool running = false;
+        if (!sub || !sub->widget() ||
+            !QMetaObject::invokeMethod(sub->widget(), c.Method, Qt::DirectConnection, Q_RETURN_ARG(bool, running)) ||
+            !running)
+            continue;
+        UiServices().MessageBox(c.Refusal, ApplicationTitle, TMsgIcon::Warning, TMsgButtons::OK);
+        return true;
+    }
+    return false;
+}
+
 QMdiSubWindow* TfrmMain::FindChild(const char* formName) const {
     const QString name = Q(formName);
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
@@ -609,7 +625,7 @@ void TfrmMain::UpdateWindowMenu() {
 // ---- Commands ----
 
 void TfrmMain::actTerminateExecute() {
-    if (RefuseEndWhileImporting()) return;
+    if (RefuseEndWhileImporting() || RefuseEndWhileChildRuns()) return;
     life_.Terminate();
 }
 
@@ -957,7 +973,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // The import's loop runs inside this event loop; freeing what it uses
     // under it would crash.
-    if (!life_.Closed() && (RefuseEndWhileImporting() || RefuseWhileDatabaseClosed())) {
+    if (!life_.Closed() &&
+        (RefuseEndWhileImporting() || RefuseWhileDatabaseClosed() || RefuseEndWhileChildRuns())) {
         event->ignore();
         return;
     }

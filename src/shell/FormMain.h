@@ -158,6 +158,8 @@ private:
     void CreateMenus();
     QTimer* RaceCardTimer() const;
     bool RefuseEndWhileImporting();
+    // A child of RunningChildren() in its long step: its refusal is shown.
+    bool RefuseEndWhileChildRuns();
     QAction* MakeAction(const char* name, const char* caption, void (TfrmMain::*handler)());
     void AddToolButton(const char* name, const char* caption, QAction* action);
     void Log(const char* command);

@@ -163,7 +163,8 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
             EXPECT_EQ(m.Action(a)->isEnabled(), r.Nv) << a;
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
-        for (const char* a : {"actBakenSimulationShow", "actAutoHandleShow"})
+        EXPECT_TRUE(m.Action("actBakenSimulationShow")->isEnabled());
+        for (const char* a : {"actAutoHandleShow"})
             EXPECT_FALSE(m.Action(a)->isEnabled()) << a;
         for (const char* a : {"actBakenNaviWin5Show", "actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
                               "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
