@@ -377,6 +377,13 @@ bool FloorWinRates(TFloorRace& f) {
     return true;
 }
 
+// llrint as the model rounds: long doubles without the library call.
+inline int64_t FloorRint(double x) { return std::llrint(x); }
+inline int64_t FloorRint(long double x) {
+    if (x > -0x1p53L && x < 0x1p53L) return static_cast<int64_t>(static_cast<double>((x + 0x1.8p63L) - 0x1.8p63L));
+    return std::llrint(x);
+}
+
 template <typename F>
 void FloorStages(TFloorRace& f, TFloorSet& s, const int64_t* x, const bool* take, bool skipNoWaku, bool sanchaku) {
     const int t = f.T;
@@ -390,7 +397,7 @@ void FloorStages(TFloorRace& f, TFloorSet& s, const int64_t* x, const bool* take
             pab[a][b] = xa * static_cast<F>(x[b]) / rest;
             const uint8_t wa = f.Waku[a], wb = f.Waku[b];
             if (skipNoWaku && (wa == 0 || wb == 0)) continue;
-            const int64_t p = std::llrint(pab[a][b]);
+            const int64_t p = FloorRint(pab[a][b]);
             s.Umatan[P2(a, b)] = p;
             s.Umaren[P2(std::min(a, b), std::max(a, b))] += p;
             s.Wakuren[a < b ? wa * 9 + wb : wb * 9 + wa] += p;
@@ -408,7 +415,7 @@ void FloorStages(TFloorRace& f, TFloorSet& s, const int64_t* x, const bool* take
             const F rest3 = F(FWhole) - static_cast<F>(x[a]) - static_cast<F>(x[b]);
             for (int c = 1; c <= t; ++c) {
                 if (c == a || c == b || !take[c]) continue;
-                const int64_t q = std::llrint(p * static_cast<F>(x[c]) / rest3);
+                const int64_t q = FloorRint(p * static_cast<F>(x[c]) / rest3);
                 s.Sanrentan[P3(a, b, c)] = q;
                 int u = a, v = b, w = c;
                 if (u > v) std::swap(u, v);
