@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -145,16 +146,18 @@ BENCHMARK(BM_RaceRates)->Unit(benchmark::kMicrosecond);
 
 // ---- The floor: the same values from flat arrays ----------------------------
 //
-// From the race's win rates (the corrected and the raw rates as the model
-// holds them) and odds: the hit rates of every bet type for the market and
-// race-card tables with the race card's adjustment, the finishing-order
-// table, the top-two rates, every runner's fourteen synthetic odds and
-// expected values with its pool shares on the market odds, the three
-// predicted-odds entries, and the expected and evaluation values of every
-// cell on the predicted odds. Plain loops over arrays of numbers, the same
-// arithmetic in the same order, so every result has the model's bits. Not
-// included: the win rates from the index texts with their correction and the
-// predicted support rates and odds (taken from the model as inputs).
+// From the race's index texts and odds: the win rates with their adjustment
+// to 100 % and their correction, the hit rates of every bet type for the
+// market and race-card tables with the race card's adjustment, the
+// finishing-order table, the top-two rates, every runner's fourteen
+// synthetic odds and expected values with its pool shares on the market
+// odds, the predicted support rates and the predicted odds of every bet
+// type, the three predicted-odds entries, and the expected and evaluation
+// values of every cell on the predicted odds. Plain loops over arrays of
+// numbers, the same arithmetic in the same order, so every result has the
+// model's bits; the settings and race constants (formula coefficients,
+// adjustment options, payout rates, vote weights) are read once in the
+// set-up. The display slots are left out.
 
 constexpr int FN = 25;  // numbers 0..24
 constexpr int64_t FWhole = 1000000;
@@ -183,28 +186,43 @@ struct TFloorSet {
 };
 
 struct TFloorRace {
-    // Inputs.
+    // Inputs: the race.
     int T = 0;
     int Places = 0;
     bool Starts[FN]{};
-    bool TakeRaw[FN]{};  // starter with a raw win rate (market and race-card tables)
-    bool TakeWin[FN]{};  // starter with a win rate (finishing order)
     uint8_t Waku[FN]{};
     int ActiveWaku[9]{};
-    int64_t W[FN]{}, R[FN]{};
+    int WakuMemberCount[9]{};
+    int WakuMembers[9][5]{};
+    const std::vector<std::string>* Texts = nullptr;
     bool OnSale[9]{};
+    double Payout[9]{};
+    int32_t VoteWeight[5]{};
+    int32_t VoteTotal = 0;
+    // Odds x10 per table of the cell set layout.
+    int32_t MarketOdds[9][FN * FN * FN]{};
+    // Inputs: the settings.
+    int K1 = 0, K2 = 0, K3 = 0, K4 = 0, K5 = 0;
+    int ChoseiOption = 0;
+    int64_t ChoseiSub = 0, MinRate = 0;
     int Option[9]{};
     int64_t AdjustSub[9]{}, AdjustMul[9]{};
-    double Payout[9]{};
-    // Odds x10 per table of the cell set layout; market and predicted.
-    int32_t MarketOdds[9][FN * FN * FN]{};
-    int32_t YosoOdds[9][FN * FN * FN]{};
+    int FukushoTekiyo = 0, WideTekiyo = 0;
     // Results.
+    double Jido[FN]{};
+    int64_t W[FN]{}, R[FN]{};
+    bool TakeRaw[FN]{};  // starter with a raw win rate (market and race-card tables)
+    bool TakeWin[FN]{};  // starter with a win rate (finishing order)
     TFloorSet K{}, D{}, C{};
-    int64_t Kitaichi[9][FN * FN * FN]{}, Hyoukachi[9][FN * FN * FN]{};
     double Rensho[FN]{}, FukushoTekichu[FN]{}, FukushoRitsu[FN]{};
     double Gosei[FN][15]{}, Value[FN][15]{}, Share[FN][6]{};
+    double Yoso[FN]{};
+    int32_t YosoOdds[9][FN * FN * FN]{};
     double YosoGosei[FN][15]{}, YosoValue[FN][15]{};
+    int64_t Kitaichi[9][FN * FN * FN]{}, Hyoukachi[9][FN * FN * FN]{};
+    // Working values: each cell's hit rate in % and 10 / odds.
+    double Rate[9][FN * FN * FN]{};
+    double Inverse[9][FN * FN * FN]{};
 };
 
 int CellIndex(int k, int a, int b, int c) {
@@ -217,6 +235,153 @@ int CellIndex(int k, int a, int b, int c) {
         case 6: return P2(a, b);
         default: return P3(a, b, c);
     }
+}
+
+// The model's rounding to a unit of 10^-d.
+const double kTenth = std::pow(10.0, -1);
+const double kHundredth = std::pow(10.0, -2);
+double FloorRound(double x, double unit) {
+    const double scaled = x / unit;
+    return std::trunc(x < 0 ? scaled - 0.5 : scaled + 0.5) * unit;
+}
+
+int64_t FloorRaw(double x) { return static_cast<int64_t>(std::nearbyint(x * 10000)); }
+
+// The starters' rates to a total of exactly 100 in steps of 0.1.
+void FloorAdjustTo100(TFloorRace& f, double gokei, double m) {
+    int64_t d = FloorRaw(gokei - 100);
+    if (d == 0) return;
+    const bool lower = d > 0;
+    int runner[FN]{};
+    int64_t raw[FN]{};
+    double r[FN]{};
+    int n = 0;
+    for (int i = 1; i <= f.T; ++i) {
+        if (!f.Starts[i]) continue;
+        const int64_t x = FloorRaw(f.Jido[i]);
+        int k = n++;
+        for (; k > 0 && raw[k - 1] < x; --k) {
+            raw[k] = raw[k - 1];
+            runner[k] = runner[k - 1];
+        }
+        raw[k] = x;
+        runner[k] = i;
+    }
+    if (n == 0) return;
+    for (int k = 0; k < n; ++k) r[k] = static_cast<double>(raw[k]) / 10000;
+    d = d < 0 ? -d : d;
+    while (d > 0) {
+        const int64_t before = d;
+        if (lower) {
+            for (int k = 0; k < n && d > 0; ++k) {
+                const double t = FloorRound(r[k] - 0.1, kTenth);
+                if (t < m) continue;
+                if (k + 1 < n && FloorRound(r[k + 1], kTenth) > t) continue;
+                if (FloorRound(m, kTenth) > FloorRound(r[k], kTenth)) continue;
+                r[k] -= 0.1;
+                d -= 1000;
+            }
+        } else {
+            for (int k = 1; k < n && d > 0; ++k) {
+                const double t = FloorRound(r[k] + 0.1, kTenth);
+                if (FloorRound(r[k - 1], kTenth) < t) continue;
+                if (r[k] >= 100) continue;
+                r[k] += 0.1;
+                d -= 1000;
+            }
+        }
+        if (d != before) continue;
+        while (d > 0)
+            for (int j = 0; j < n && d > 0; ++j) {
+                const int k = lower ? n - 1 - j : j;
+                r[k] = lower ? r[k] - 0.1 : r[k] + 0.1;
+                d -= 1000;
+            }
+    }
+    for (int k = 0; k < n; ++k) f.Jido[runner[k]] = r[k];
+}
+
+// Win rates from the index texts (a text that is not a number counts as no
+// index value), then the raw and corrected rates; false without a rate.
+bool FloorWinRates(TFloorRace& f) {
+    const int t = f.T;
+    int s = 0;
+    for (int i = 1; i <= t; ++i) s += f.Starts[i] ? 1 : 0;
+    if (s == 0) return false;
+    const double m = FloorRound(static_cast<double>(f.K4) / s, kTenth);
+    double v[FN]{};
+    double sum = 0;
+    int count = 0;
+    for (int i = 1; i <= t; ++i) {
+        if (!f.Starts[i]) continue;
+        const std::string& text = (*f.Texts)[static_cast<size_t>(i - 1)];
+        double x = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), x, std::chars_format::fixed);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size()) x = 0;
+        v[i] = x;
+        if (x != 0) {
+            sum += x;
+            ++count;
+        }
+    }
+    if (count == 0) return false;
+    double a2 = FloorRound(sum / count, kHundredth);
+    const double threshold = a2 - f.K1;
+    sum = 0;
+    count = 0;
+    for (int i = 1; i <= t; ++i)
+        if (v[i] != 0 && v[i] > threshold) {
+            sum += v[i];
+            ++count;
+        }
+    if (count == 0) return false;
+    a2 = FloorRound(sum / count, kHundredth);
+    for (int p = f.K3;;) {
+        double w[FN]{};
+        double total = 0;
+        for (int i = 1; i <= t; ++i) {
+            if (v[i] == 0) continue;
+            const double d = v[i] - a2 + f.K2;
+            if (d < 0) continue;
+            w[i] = std::pow(d, p);
+            total += w[i];
+        }
+        double gokei = 0;
+        for (int i = 1; i <= t; ++i) {
+            double r = FloorRound(w[i] / total * 100, kTenth);
+            if (r < m) r = m;
+            f.Jido[i] = r;
+            if (f.Starts[i]) gokei += r;
+        }
+        FloorAdjustTo100(f, gokei, m);
+        int atMin = 0;
+        const double m1 = FloorRound(m, kTenth);
+        for (int i = 1; i <= t; ++i)
+            if (FloorRound(f.Jido[i], kTenth) == m1) ++atMin;
+        const int leaders = s - f.K5;
+        if (leaders <= 0 || atMin < leaders) break;
+        if (--p == 0) break;
+    }
+    for (int i = 1; i <= t; ++i) {
+        const double r = f.Jido[i];
+        f.R[i] = FloorRaw(r);
+        int64_t w = f.R[i];
+        if (f.ChoseiOption == 1) {
+            w = static_cast<int64_t>(std::nearbyint(r * 10000 - static_cast<double>(f.ChoseiSub)));
+            if (w < f.MinRate) w = f.MinRate;
+        }
+        f.W[i] = w;
+        f.TakeRaw[i] = f.Starts[i] && f.R[i] != 0;
+        f.TakeWin[i] = f.Starts[i] && f.W[i] != 0;
+    }
+    return true;
+}
+
+// llrint as the model rounds: long doubles without the library call.
+inline int64_t FloorRint(double x) { return std::llrint(x); }
+inline int64_t FloorRint(long double x) {
+    if (x > -0x1p53L && x < 0x1p53L) return static_cast<int64_t>(static_cast<double>((x + 0x1.8p63L) - 0x1.8p63L));
+    return std::llrint(x);
 }
 
 template <typename F>
@@ -232,7 +397,7 @@ void FloorStages(TFloorRace& f, TFloorSet& s, const int64_t* x, const bool* take
             pab[a][b] = xa * static_cast<F>(x[b]) / rest;
             const uint8_t wa = f.Waku[a], wb = f.Waku[b];
             if (skipNoWaku && (wa == 0 || wb == 0)) continue;
-            const int64_t p = std::llrint(pab[a][b]);
+            const int64_t p = FloorRint(pab[a][b]);
             s.Umatan[P2(a, b)] = p;
             s.Umaren[P2(std::min(a, b), std::max(a, b))] += p;
             s.Wakuren[a < b ? wa * 9 + wb : wb * 9 + wa] += p;
@@ -250,7 +415,7 @@ void FloorStages(TFloorRace& f, TFloorSet& s, const int64_t* x, const bool* take
             const F rest3 = F(FWhole) - static_cast<F>(x[a]) - static_cast<F>(x[b]);
             for (int c = 1; c <= t; ++c) {
                 if (c == a || c == b || !take[c]) continue;
-                const int64_t q = std::llrint(p * static_cast<F>(x[c]) / rest3);
+                const int64_t q = FloorRint(p * static_cast<F>(x[c]) / rest3);
                 s.Sanrentan[P3(a, b, c)] = q;
                 int u = a, v = b, w = c;
                 if (u > v) std::swap(u, v);
@@ -349,21 +514,21 @@ void FloorValueCells(int k, int t, V&& visit) {
 }
 
 // One runner's set of one entry: the priced, valid combinations in the
-// model's order, folded into synthetic odds and expected value.
+// model's order, folded into synthetic odds and expected value; a set that
+// continues another continues its sums.
 struct TFloorSum {
     int Count = 0;
     int32_t FirstOdds = 0;
     double FirstRate = 0, Rate = 0, Inverse = 0;
-    void Add(int32_t odds, int64_t rate) {
+    void Add(int32_t odds, double rate, double inverse) {
         if (odds == 0) return;
-        const double h = static_cast<double>(rate) / 10000;
         if (Count == 0) {
             FirstOdds = odds;
-            FirstRate = h;
+            FirstRate = rate;
         }
         ++Count;
-        Rate += h;
-        Inverse += 10 / static_cast<double>(odds);
+        Rate += rate;
+        Inverse += inverse;
     }
     // An empty set values 0 at odds 0.
     void Finish(double& gosei, double& value) const {
@@ -382,66 +547,282 @@ struct TFloorSum {
     }
 };
 
-void FloorEntry(TFloorRace& f, int32_t (*odds)[FN * FN * FN], int e, int h, double& g, double& v) {
-    static constexpr uint8_t kType[15] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 8, 8, 8, 8};
-    static constexpr uint8_t kFirst[15] = {0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
-    static constexpr uint8_t kSecond[15] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1};
-    static constexpr uint8_t kThird[15] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1};
-    const int k = kType[e], n = f.T;
+// Every cell's hit rate in % and 10 / odds, for the runners' sets.
+void FloorPrice(TFloorRace& f, int32_t (*odds)[FN * FN * FN], int k) {
     const int32_t* o = odds[k];
     const int64_t* r = f.K.Table(k);
-    TFloorSum sum;
-    auto add = [&](int cell) { sum.Add(o[cell], r[cell]); };
-    const bool* s = f.Starts;
-    switch (k) {
-        case 1:
-        case 2:
-            add(h);
-            break;
-        case 3: {
-            const int b = f.Waku[h];
-            for (int i = 1; i <= b; ++i)
-                if (i == b ? f.ActiveWaku[b] >= 2 : f.ActiveWaku[i] >= 1 && f.ActiveWaku[b] >= 1) add(i * 9 + b);
-            for (int j = b + 1; j <= 8; ++j)
-                if (f.ActiveWaku[b] >= 1 && f.ActiveWaku[j] >= 1) add(b * 9 + j);
-            break;
-        }
-        case 4:
-        case 5:
-            for (int i = 1; i < h; ++i)
-                if (s[i] && s[h]) add(P2(i, h));
-            for (int j = h + 1; j <= n; ++j)
-                if (s[h] && s[j]) add(P2(h, j));
-            break;
-        case 6:
-            if (kFirst[e])
-                for (int j = 1; j <= n; ++j)
-                    if (j != h && s[h] && s[j]) add(P2(h, j));
-            if (kSecond[e])
-                for (int i = 1; i <= n; ++i)
-                    if (i != h && s[i] && s[h]) add(P2(i, h));
-            break;
-        case 7:
-            for (int i = 1; i <= n; ++i)
-                for (int j = i + 1; j <= n; ++j)
-                    for (int c = j + 1; c <= n; ++c)
-                        if ((i == h || j == h || c == h) && s[i] && s[j] && s[c]) add(P3(i, j, c));
-            break;
-        default:
-            for (int pos = 0; pos < 3; ++pos) {
-                if (!(pos == 0 ? kFirst[e] : pos == 1 ? kSecond[e] : kThird[e])) continue;
-                for (int x = 1; x <= n; ++x)
-                    for (int y = 1; y <= n; ++y) {
-                        if (x == h || y == h || x == y || !s[h] || !s[x] || !s[y]) continue;
-                        add(pos == 0 ? P3(h, x, y) : pos == 1 ? P3(x, h, y) : P3(x, y, h));
-                    }
-            }
-            break;
-    }
-    sum.Finish(g, v);
+    double* rate = f.Rate[k];
+    double* inverse = f.Inverse[k];
+    FloorAdjustCells(k, f.T, [&](int c) {
+        rate[c] = static_cast<double>(r[c]) / 10000;
+        inverse[c] = o[c] > 0 ? 10 / static_cast<double>(o[c]) : 0;
+    });
 }
 
-void FloorCompute(TFloorRace& f) {
+// The entries of runner h from entry `from` on (1 all fourteen, 10 the
+// ３連単 entries) into g and v.
+void FloorRunner(TFloorRace& f, int32_t (*odds)[FN * FN * FN], int h, int from, double* g, double* v) {
+    const int n = f.T;
+    const bool* s = f.Starts;
+    auto sum = [&](int k) {
+        return [&f, odds, k](TFloorSum& acc, int cell) {
+            acc.Add(odds[k][cell], f.Rate[k][cell], f.Inverse[k][cell]);
+        };
+    };
+    if (from <= 1) {
+        for (int k = 1; k <= 2; ++k) {
+            TFloorSum a;
+            if (f.OnSale[k]) sum(k)(a, h);
+            a.Finish(g[k], v[k]);
+        }
+        {
+            TFloorSum a;
+            const int b = f.Waku[h];
+            auto add = sum(3);
+            if (f.OnSale[3]) {
+                for (int i = 1; i <= b; ++i)
+                    if (b <= n && (i == b ? f.ActiveWaku[b] >= 2 : f.ActiveWaku[i] >= 1 && f.ActiveWaku[b] >= 1))
+                        add(a, i * 9 + b);
+                for (int j = b + 1; j <= 8; ++j)
+                    if (j <= n && f.ActiveWaku[b] >= 1 && f.ActiveWaku[j] >= 1) add(a, b * 9 + j);
+            }
+            a.Finish(g[3], v[3]);
+        }
+        for (int k = 4; k <= 5; ++k) {
+            TFloorSum a;
+            auto add = sum(k);
+            if (f.OnSale[k]) {
+                for (int i = 1; i < h; ++i)
+                    if (s[i]) add(a, P2(i, h));
+                for (int j = h + 1; j <= n; ++j)
+                    if (s[j]) add(a, P2(h, j));
+            }
+            a.Finish(g[k], v[k]);
+        }
+        {
+            TFloorSum first, second, either;
+            auto add = sum(6);
+            if (f.OnSale[6]) {
+                for (int j = 1; j <= n; ++j)
+                    if (j != h && s[j]) add(first, P2(h, j));
+                either = first;
+                for (int i = 1; i <= n; ++i)
+                    if (i != h && s[i]) {
+                        add(second, P2(i, h));
+                        add(either, P2(i, h));
+                    }
+            }
+            first.Finish(g[6], v[6]);
+            second.Finish(g[7], v[7]);
+            either.Finish(g[8], v[8]);
+        }
+        {
+            TFloorSum a;
+            auto add = sum(7);
+            if (f.OnSale[7]) {
+                for (int i = 1; i < h; ++i) {
+                    if (!s[i]) continue;
+                    for (int j = i + 1; j < h; ++j)
+                        if (s[j]) add(a, P3(i, j, h));
+                    for (int c = h + 1; c <= n; ++c)
+                        if (s[c]) add(a, P3(i, h, c));
+                }
+                for (int j = h + 1; j <= n; ++j)
+                    for (int c = j + 1; c <= n; ++c)
+                        if (s[j] && s[c]) add(a, P3(h, j, c));
+            }
+            a.Finish(g[9], v[9]);
+        }
+    }
+    TFloorSum first, second, third, firstTwo, anyPlace;
+    auto add = sum(8);
+    if (f.OnSale[8]) {
+        for (int x = 1; x <= n; ++x)
+            for (int y = 1; y <= n; ++y)
+                if (x != h && y != h && x != y && s[x] && s[y]) add(first, P3(h, x, y));
+        firstTwo = first;
+        for (int x = 1; x <= n; ++x)
+            for (int y = 1; y <= n; ++y)
+                if (x != h && y != h && x != y && s[x] && s[y]) {
+                    add(second, P3(x, h, y));
+                    add(firstTwo, P3(x, h, y));
+                }
+        anyPlace = firstTwo;
+        for (int x = 1; x <= n; ++x)
+            for (int y = 1; y <= n; ++y)
+                if (x != h && y != h && x != y && s[x] && s[y]) {
+                    add(third, P3(x, y, h));
+                    add(anyPlace, P3(x, y, h));
+                }
+    }
+    first.Finish(g[10], v[10]);
+    second.Finish(g[11], v[11]);
+    third.Finish(g[12], v[12]);
+    firstTwo.Finish(g[13], v[13]);
+    anyPlace.Finish(g[14], v[14]);
+}
+
+// The predicted-odds formulas: the cap below the floor probability and
+// wherever the quotient exceeds the cap; a range by the setting.
+int32_t FloorOddsOf(double rate, double probability, double floor, int32_t cap) {
+    if (probability < floor) return cap;
+    const double odds = std::round(rate / probability * 10);
+    if (!(odds <= cap)) return cap;
+    return static_cast<int32_t>(odds);
+}
+
+bool FloorRangeOdds(int tekiyo, double lowest, double highest, int32_t cap, int32_t& odds) {
+    double v = 0;
+    if (tekiyo == 0) v = lowest;
+    else if (tekiyo == 1) v = std::trunc((lowest + highest) / 2 + 0.5);
+    else if (tekiyo == 2) v = highest;
+    else return false;
+    odds = v > cap ? cap : static_cast<int32_t>(v);
+    return true;
+}
+
+double FloorRangeTerm(double left, double probability) {
+    return std::max(std::round(left / probability * 10) + 10, 10.0);
+}
+
+// Predicted support rates from the pool shares, then the predicted odds of
+// every bet type over the market odds (cells no formula reaches keep them).
+void FloorYosoOdds(TFloorRace& f) {
+    const int t = f.T;
+    for (int i = 1; i <= t; ++i) {
+        double weighted = 0;
+        for (int k = 0; k < 5; ++k) weighted += static_cast<double>(f.VoteWeight[k]) * f.Share[i][k + 1];
+        const double x = weighted / f.VoteTotal;
+        f.Yoso[i] = x >= 0 ? std::trunc(x * 100 + 0.5) / 100 : std::trunc(x * 100 - 0.5) / 100;
+    }
+    for (int k = 1; k <= 8; ++k) {
+        const int32_t* from = f.MarketOdds[k];
+        int32_t* to = f.YosoOdds[k];
+        FloorAdjustCells(k, t, [&](int c) { to[c] = from[c]; });
+    }
+    const double* S = f.Yoso;
+    int st[FN]{};
+    int ns = 0;
+    for (int i = 1; i <= t; ++i)
+        if (f.Starts[i]) st[ns++] = i;
+    // p(a, b) and the rest of the third place, for every pair.
+    double pab[FN][FN]{}, rest3[FN][FN]{};
+    for (int a = 1; a <= t; ++a)
+        for (int b = 1; b <= t; ++b) {
+            pab[a][b] = S[a] * S[b] / (100 - S[a]);
+            rest3[a][b] = 100 - S[a] - S[b];
+        }
+    auto both = [&](int x, int y) { return pab[x][y] + pab[y][x]; };
+    for (int i = 1; i <= t; ++i)
+        if (f.Starts[i] && S[i] > 0) f.YosoOdds[1][i] = FloorOddsOf(f.Payout[0], S[i], 0.0001, 9999);
+    if (f.OnSale[2]) {
+        const double r = f.Payout[1];
+        for (int a = 0; a < ns; ++a) {
+            const int i = st[a];
+            const double si = S[i];
+            if (si == 0) continue;
+            double lowest = 9999, highest = 0;
+            auto term = [&](double left) {
+                const double o = FloorRangeTerm(left / f.Places, si);
+                lowest = std::min(lowest, o);
+                highest = std::max(highest, o);
+            };
+            for (int b = 0; b < ns; ++b) {
+                const int j = st[b];
+                if (j == i) continue;
+                const double sj = S[j];
+                if (f.Places == 2) {
+                    term(r - si - sj);
+                    continue;
+                }
+                if (f.Places != 3) break;
+                for (int c = b + 1; c < ns; ++c)
+                    if (st[c] != i) term(r - si - sj - S[st[c]]);
+            }
+            int32_t odds = 0;
+            if (FloorRangeOdds(f.FukushoTekiyo, lowest, highest, 9999, odds)) f.YosoOdds[2][i] = odds;
+        }
+    }
+    if (f.OnSale[3])
+        for (int a = 1; a <= 8; ++a) {
+            if (f.ActiveWaku[a] == 0) continue;
+            for (int b = a; b <= 8; ++b) {
+                if (f.ActiveWaku[b] == 0) continue;
+                double p = 0;
+                if (a == b) {
+                    if (f.ActiveWaku[a] < 2) continue;
+                    for (int x = 1; x <= f.WakuMemberCount[a]; ++x)
+                        for (int y = x + 1; y <= f.WakuMemberCount[a]; ++y)
+                            p += both(f.WakuMembers[a][x], f.WakuMembers[a][y]);
+                } else {
+                    for (int x = 1; x <= f.WakuMemberCount[a]; ++x)
+                        for (int y = 1; y <= f.WakuMemberCount[b]; ++y)
+                            p += both(f.WakuMembers[a][x], f.WakuMembers[b][y]);
+                }
+                if (p <= 0) continue;
+                f.YosoOdds[3][a * 9 + b] = FloorOddsOf(f.Payout[2], p, 0.00001, 99999);
+            }
+        }
+    if (f.OnSale[4])
+        for (int a = 0; a < ns; ++a)
+            for (int b = a + 1; b < ns; ++b) {
+                const double p = both(st[a], st[b]);
+                if (p > 0) f.YosoOdds[4][P2(st[a], st[b])] = FloorOddsOf(f.Payout[4], p, 0.000001, 999999);
+            }
+    if (f.OnSale[5])
+        for (int a = 0; a < ns; ++a)
+            for (int b = a + 1; b < ns; ++b) {
+                const int i = st[a], j = st[b];
+                const double p = both(i, j);
+                int32_t& cell = f.YosoOdds[5][P2(i, j)];
+                if (p == 0) {
+                    cell = 0;
+                    continue;
+                }
+                double lowest = 99999, highest = 0;
+                for (int c = 0; c < ns; ++c) {
+                    const int k = st[c];
+                    if (k == i || k == j) continue;
+                    const double o = FloorRangeTerm((f.Payout[5] - p - both(i, k) - both(j, k)) / 3, p);
+                    lowest = std::min(lowest, o);
+                    highest = std::max(highest, o);
+                }
+                int32_t odds = 0;
+                if (FloorRangeOdds(f.WideTekiyo, lowest, highest, 99999, odds)) cell = odds;
+            }
+    if (f.OnSale[6])
+        for (int a = 0; a < ns; ++a)
+            for (int b = 0; b < ns; ++b) {
+                if (a == b) continue;
+                const double p = pab[st[a]][st[b]];
+                if (p > 0) f.YosoOdds[6][P2(st[a], st[b])] = FloorOddsOf(f.Payout[6], p, 0.000001, 999999);
+            }
+    auto triple = [&](int a, int b, int c) { return pab[a][b] * S[c] / rest3[a][b]; };
+    if (f.OnSale[7])
+        for (int a = 0; a < ns; ++a)
+            for (int b = a + 1; b < ns; ++b)
+                for (int c = b + 1; c < ns; ++c) {
+                    const int i = st[a], j = st[b], k = st[c];
+                    const double p = triple(i, j, k) + triple(i, k, j) + triple(j, i, k) + triple(j, k, i) +
+                                     triple(k, i, j) + triple(k, j, i);
+                    if (p > 0) f.YosoOdds[7][P3(i, j, k)] = FloorOddsOf(f.Payout[7], p, 0.000001, 999999);
+                }
+    if (f.OnSale[8])
+        for (int a = 0; a < ns; ++a)
+            for (int b = 0; b < ns; ++b) {
+                if (a == b) continue;
+                for (int c = 0; c < ns; ++c) {
+                    if (c == a || c == b) continue;
+                    const double p = triple(st[a], st[b], st[c]);
+                    if (p > 0)
+                        f.YosoOdds[8][P3(st[a], st[b], st[c])] = FloorOddsOf(f.Payout[8], p, 0.0000001, 9999999);
+                }
+            }
+}
+
+// The whole race; false when the win rates fail.
+bool FloorCompute(TFloorRace& f) {
+    if (!FloorWinRates(f)) return false;
     const int t = f.T;
     // Only the cells of runners 1..t are ever written.
     for (TFloorSet* s : {&f.K, &f.D, &f.C}) {
@@ -489,22 +870,33 @@ void FloorCompute(TFloorRace& f) {
     static constexpr int kSlot[15] = {0, 0, 0, 0, 4, 0, 6, 0, 0, 7, 8, 0, 0, 0, 0};
     static constexpr double kDivisor[15] = {0, 1, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1};
     static constexpr uint8_t kType[15] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 8, 8, 8, 8};
+    for (int k = 1; k <= 8; ++k)
+        if (f.OnSale[k]) FloorPrice(f, f.MarketOdds, k);
     for (int i = 1; i <= t; ++i) {
         for (int e = 0; e < 15; ++e) f.Gosei[i][e] = 0;
         for (int e = 0; e < 6; ++e) f.Share[i][e] = 0;
         if (!f.Starts[i]) continue;
+        double g[15]{}, v[15]{};
+        FloorRunner(f, f.MarketOdds, i, 1, g, v);
         for (int e = 1; e <= 14; ++e) {
             if (!f.OnSale[kType[e]]) continue;
-            double g = 0, v = 0;
-            FloorEntry(f, f.MarketOdds, e, i, g, v);
-            f.Gosei[i][e] = g;
-            f.Value[i][e] = v;
-            if (kShare[e] != 0 && g > 0) f.Share[i][kShare[e]] = f.Payout[kSlot[e]] / g / kDivisor[e];
+            f.Gosei[i][e] = g[e];
+            f.Value[i][e] = v[e];
+            if (kShare[e] != 0 && g[e] > 0) f.Share[i][kShare[e]] = f.Payout[kSlot[e]] / g[e] / kDivisor[e];
         }
     }
-    for (int i = 1; i <= t; ++i) {
-        if (!f.Starts[i] || !f.OnSale[8]) continue;
-        for (int e = 11; e <= 13; ++e) FloorEntry(f, f.YosoOdds, e, i, f.YosoGosei[i][e], f.YosoValue[i][e]);
+    FloorYosoOdds(f);
+    if (f.OnSale[8]) {
+        FloorPrice(f, f.YosoOdds, 8);
+        for (int i = 1; i <= t; ++i) {
+            if (!f.Starts[i]) continue;
+            double g[15]{}, v[15]{};
+            FloorRunner(f, f.YosoOdds, i, 10, g, v);
+            for (int e = 11; e <= 13; ++e) {
+                f.YosoGosei[i][e] = g[e];
+                f.YosoValue[i][e] = v[e];
+            }
+        }
     }
     for (int k = 1; k <= 8; ++k) {
         if (!f.OnSale[k]) continue;
@@ -522,6 +914,7 @@ void FloorCompute(TFloorRace& f) {
             }
         });
     }
+    return true;
 }
 
 // Calls cell(k, a, b, c) for every combination cell of t runners, bet
@@ -540,7 +933,7 @@ bool ForEachCell(int t, TCell cell) {
     return true;
 }
 
-// The floor's inputs from the race object; odds from its cells.
+// The floor's odds from the race object's cells.
 void FloorOdds(TRace& race, int32_t (*odds)[FN * FN * FN]) {
     ForEachCell(race.TorokuTosu, [&](int k, int a, int b, int c) {
         odds[k][CellIndex(k, a, b, c)] = KumibanCellOf(race.KumibanTable, static_cast<uint8_t>(k), a, b, c).Odds;
@@ -564,7 +957,8 @@ bool FloorMatches(TFloorRace& f, TRace& race, double (*gosei)[15], double (*valu
             const int i = CellIndex(k, a, b, c);
             TKumibanCell& m = KumibanCellOf(*p.M, static_cast<uint8_t>(k), a, b, c);
             if (p.F->Table(k)[i] == m.TekichuRitsu.Raw &&
-                (p.F != &f.K || (f.Kitaichi[k][i] == m.Kitaichi.Raw && f.Hyoukachi[k][i] == m.Hyoukachi.Raw)))
+                (p.F != &f.K || (f.YosoOdds[k][i] == m.Odds && f.Kitaichi[k][i] == m.Kitaichi.Raw &&
+                                 f.Hyoukachi[k][i] == m.Hyoukachi.Raw)))
                 return true;
             where = std::string(p.Name) + " bet type " + std::to_string(k) + " cell " + std::to_string(a) + "," +
                     std::to_string(b) + "," + std::to_string(c);
@@ -579,7 +973,9 @@ bool FloorMatches(TFloorRace& f, TRace& race, double (*gosei)[15], double (*valu
     }
     for (int i = 1; i <= t; ++i) {
         const TMemberInfo& m = race.Members[i];
-        bool ok = same(f.Rensho[i], m.RenshoRitsu) && same(f.FukushoTekichu[i], m.FukushoTekichuRitsu) &&
+        bool ok = same(f.Jido[i], race.JidoTanshoRitsu[i - 1]) && f.W[i] == m.TanshoRitsu[0].Raw &&
+                  f.R[i] == m.RawTanshoRitsu[0].Raw && same(f.Yoso[i], m.YosoShijiRitsu) &&
+                  same(f.Rensho[i], m.RenshoRitsu) && same(f.FukushoTekichu[i], m.FukushoTekichuRitsu) &&
                   same(f.FukushoRitsu[i], m.FukushoRitsu);
         for (int e = 1; e <= 14; ++e) {
             const bool yoso = e >= 11 && e <= 13;
@@ -610,24 +1006,39 @@ void BM_RaceRatesFloor(benchmark::State& state) {
                 if (e <= 5) share[i][e] = race.Members[i].PoolShare[e];
             }
     });
-    if (!computed || gConfig->TanshoRitsuHensoku || gConfig->TanshoRitsuSisuFileHensoku) {
+    const TConfig& c = *gConfig;
+    // The settings the floor does not compute: the alternative win rates,
+    // the index value as the rate, the multiplying correction, a formula
+    // without power.
+    const uint8_t set = 2;  // formula 3 of BM_RaceRates
+    if (!computed || c.TanshoRitsuHensoku || c.TanshoRitsuSisuFileHensoku || c.UseSisuAsTanshoritsu ||
+        (c.TanshoRitsuChoseiOption != 0 && c.TanshoRitsuChoseiOption != 1) || c.GetTanshoRitsuKeisu3(set) < 1 ||
+        c.GetTanshoRitsuKeisu3(set) > 255) {
         state.SkipWithError("the model's race cannot be set up");
         return;
     }
-    FloorOdds(race, f->YosoOdds);
-    const TConfig& c = *gConfig;
     f->T = race.TorokuTosu;
     f->Places = race.FukushoPlaces;
+    f->Texts = &bench.Texts;
     for (int i = 1; i <= f->T; ++i) {
         const TMemberInfo& m = race.Members[i];
         f->Starts[i] = m.ScratchFlag == 0;
-        f->W[i] = m.TanshoRitsu[0].Raw;
-        f->R[i] = m.RawTanshoRitsu[0].Raw;
-        f->TakeRaw[i] = f->Starts[i] && f->R[i] != 0;
-        f->TakeWin[i] = f->Starts[i] && f->W[i] != 0;
         f->Waku[i] = m.Wakuban;
     }
-    for (int b = 1; b <= 8; ++b) f->ActiveWaku[b] = race.WakuInfo[b].ActiveCount;
+    for (int b = 1; b <= 8; ++b) {
+        const TWakuInfo& w = race.WakuInfo[b];
+        f->ActiveWaku[b] = w.ActiveCount;
+        f->WakuMemberCount[b] = w.MemberCount;
+        for (int x = 1; x <= w.MemberCount; ++x) f->WakuMembers[b][x] = w.Members[x];
+    }
+    f->K1 = c.GetTanshoRitsuKeisu1(set);
+    f->K2 = c.GetTanshoRitsuKeisu2(set);
+    f->K3 = c.GetTanshoRitsuKeisu3(set);
+    f->K4 = c.GetTanshoRitsuKeisu4(set);
+    f->K5 = c.GetTanshoRitsuKeisu5(set);
+    f->ChoseiOption = c.TanshoRitsuChoseiOption;
+    f->ChoseiSub = Currency::FromProduct(race.HeikinTekichuRitsu[1], race.TanshoRitsuGensanKeisu).Raw;
+    f->MinRate = c.MinTanshoRitsu.Raw;
     const uint8_t options[9] = {0, c.TekichuRitsuChoseiOptionTANSHO, c.TekichuRitsuChoseiOptionFUKUSHO,
                                 c.TekichuRitsuChoseiOptionWAKUREN, c.TekichuRitsuChoseiOptionUMAREN,
                                 c.TekichuRitsuChoseiOptionWIDE, c.TekichuRitsuChoseiOptionUMATAN,
@@ -643,9 +1054,18 @@ void BM_RaceRatesFloor(benchmark::State& state) {
         f->AdjustMul[k] = keisu[k].Raw;
     }
     for (int s = 0; s <= 8; ++s) f->Payout[s] = race.HaraimodoshiRitsu[s];
-    FloorCompute(*f);
+    // The race's vote totals weigh the pools (BM_RaceRates asks for them).
+    const int32_t votes[5] = {race.Hyosu[1], race.Hyosu[4], race.Hyosu[6], race.Hyosu[7], race.Hyosu[8]};
+    for (int k = 0; k < 5; ++k) {
+        f->VoteWeight[k] = votes[k];
+        f->VoteTotal += votes[k];
+    }
+    f->FukushoTekiyo = c.DenmaFukushoTekiyo;
+    f->WideTekiyo = c.DenmaWideTekiyo;
     std::string where;
-    if (!FloorMatches(*f, race, gosei, value, share, where)) {
+    if (f->VoteTotal <= 0 || !FloorCompute(*f)) where = "no win rates or votes";
+    else FloorMatches(*f, race, gosei, value, share, where);
+    if (!where.empty()) {
         state.SkipWithError(("the floor differs from the model: " + where).c_str());
         return;
     }

@@ -195,6 +195,14 @@ struct TRaceKaimeEntry {
     int32_t Kingaku = 0;             // stake in yen
 };
 
+// One combination as a bet list would hold it, for the per-runner values
+// (ClassRaceUmagoto.cpp): Odds 0 where no bet list would take it.
+struct TPricedKaime {
+    int32_t Odds = 0;         // x10
+    double TekichuRitsu = 0;  // %
+    double Inverse = 0;       // 10 / odds; 0 for odds below 1
+};
+
 // One substitute-bet result.
 struct TDaiyoResult {
     uint8_t Better = 0;     // 1 = the substitute beats the planned bet
@@ -710,6 +718,8 @@ public:
     TRangeArray<double, 0, 8> HaraimodoshiRitsu;  // 単勝, 複勝, 枠連, 枠単, 馬連, ワイド, 馬単, ３連複, ３連単
     TRangeArray<std::string, 1, 18> BachuLines;  // 212 characters, blank-filled
     TRangeArray<Currency, 1, 8> DenmaGensanKeisu;
+    // Working storage of the per-runner values: 馬単, ３連複 and ３連単 cells.
+    std::vector<TPricedKaime> PricedKaime;
     Currency TanshoRitsuGensanKeisu;
     uint8_t SokuhoTorikeshi = 0;
 

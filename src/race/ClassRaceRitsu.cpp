@@ -61,12 +61,25 @@ void ReportNoDetail(const std::string& operation, const std::exception& e) {
 // A probability of the Harville products, converted once to a Currency raw
 // value, halves to even. An infinite or undefined value (a divisor of 0)
 // fails the step instead of being converted.
+inline int64_t RoundToRaw(double x) { return std::llrint(x); }
+
+// llrintl without its library call: within +-2^53, adding and taking away
+// 1.5 x 2^63 rounds x to an integer in the current mode (the sum's 64-bit
+// significand has no fraction bits left), and that integer is exact as a
+// double.
+inline int64_t RoundToRaw(long double x) {
+    constexpr long double kShift = 0x1.8p63L;
+    if (x > -0x1p53L && x < 0x1p53L) [[likely]]
+        return static_cast<int64_t>(static_cast<double>((x + kShift) - kShift));
+    return std::llrint(x);
+}
+
 template <typename F>
 inline Currency ToCurrency(F x) {
     if (!(x > F(-9.2e18) && x < F(9.2e18))) [[unlikely]]
         throw Exception("Invalid floating point operation");
     // The default rounding mode rounds halves to even.
-    return Currency::FromRaw(std::llrint(x));
+    return Currency::FromRaw(RoundToRaw(x));
 }
 
 // a x b as Currency: the product of the raw values divided by 10,000, halves to even.
@@ -397,10 +410,10 @@ template <typename F>
 void ForEachCell(TKumibanSet& s, int type, int t, F&& f) {
     switch (type) {
         case 1:
-            for (int i = 1; i <= t; ++i) f(s.Tansho[i]);
+            s.Tansho.ForRange(1, t, f);
             break;
         case 2:
-            for (int i = 1; i <= t; ++i) f(s.Fukusho[i]);
+            s.Fukusho.ForRange(1, t, f);
             break;
         case 3:
             for (auto& row : s.Wakuren)
@@ -408,22 +421,18 @@ void ForEachCell(TKumibanSet& s, int type, int t, F&& f) {
             break;
         case 4:
         case 5:
-            for (int i = 1; i <= t - 1; ++i)
-                for (int j = 2; j <= t; ++j) f(type == 4 ? s.Umaren[i][j] : s.Wide[i][j]);
+            for (int i = 1; i <= t - 1; ++i) (type == 4 ? s.Umaren : s.Wide)[i].ForRange(2, t, f);
             break;
         case 6:
-            for (int i = 1; i <= t; ++i)
-                for (int j = 1; j <= t; ++j) f(s.Umatan[i][j]);
+            for (int i = 1; i <= t; ++i) s.Umatan[i].ForRange(1, t, f);
             break;
         case 7:
             for (int i = 1; i <= t - 2; ++i)
-                for (int j = 2; j <= t - 1; ++j)
-                    for (int k = 3; k <= t; ++k) f(s.Sanrenpuku[i][j][k]);
+                for (int j = 2; j <= t - 1; ++j) s.Sanrenpuku[i][j].ForRange(3, t, f);
             break;
         case 8:
             for (int i = 1; i <= t; ++i)
-                for (int j = 1; j <= t; ++j)
-                    for (int k = 1; k <= t; ++k) f(s.Sanrentan[i][j][k]);
+                for (int j = 1; j <= t; ++j) s.Sanrentan[i][j].ForRange(1, t, f);
             break;
         default:
             break;
@@ -495,10 +504,12 @@ void TripleStage(const THarville<F>& h, TKumibanSet& s) {
             if (b == a || !h.Take[static_cast<size_t>(b)]) continue;
             const F pab = h.X1[static_cast<size_t>(a)] * h.X2[static_cast<size_t>(b)] / rest;
             const F rest3 = F(Whole) - h.X3[static_cast<size_t>(a)] - h.X3[static_cast<size_t>(b)];
+            // Runners 1..T (T at most 24) at 0..T - 1.
+            TKumibanCell* const row = s.Sanrentan[a][b].Items;
             for (int c = 1; c <= h.T; ++c) {
                 if (c == a || c == b || !h.Take[static_cast<size_t>(c)]) continue;
                 const Currency q = ToCurrency<F>(pab * h.X3[static_cast<size_t>(c)] / rest3);
-                s.Sanrentan[a][b][c].TekichuRitsu = q;
+                row[c - 1].TekichuRitsu = q;
                 int x = a, y = b, z = c;
                 if (x > y) std::swap(x, y);
                 if (y > z) std::swap(y, z);

@@ -36,9 +36,26 @@ struct TRates {
         const double sa = S[static_cast<size_t>(a)];
         return sa * S[static_cast<size_t>(b)] / (100 - sa);
     }
+};
+
+// t(a, b, c) with each pair's p(a, b) and 100 - s_a - s_b formed once; the
+// operations and their order are those of s_a s_b / (100 - s_a) s_c /
+// (100 - s_a - s_b) evaluated left to right.
+struct TTripleRates {
+    std::array<std::array<double, 25>, 25> Pab{}, Rest{};
+    const TRates& R;
+
+    explicit TTripleRates(const TRates& rates) : R(rates) {
+        for (int a : R.Starters)
+            for (int b : R.Starters) {
+                const double sa = R.S[static_cast<size_t>(a)], sb = R.S[static_cast<size_t>(b)];
+                Pab[static_cast<size_t>(a)][static_cast<size_t>(b)] = sa * sb / (100 - sa);
+                Rest[static_cast<size_t>(a)][static_cast<size_t>(b)] = 100 - sa - sb;
+            }
+    }
     double T(int a, int b, int c) const {
-        const double sa = S[static_cast<size_t>(a)], sb = S[static_cast<size_t>(b)];
-        return sa * sb / (100 - sa) * S[static_cast<size_t>(c)] / (100 - sa - sb);
+        const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+        return Pab[i][j] * R.S[static_cast<size_t>(c)] / Rest[i][j];
     }
 };
 
@@ -230,9 +247,10 @@ void TRace::CalcYosoOddsUmatan() {
 }
 
 void TRace::CalcYosoOddsSanrenpuku() {
-    const TRates rates(*this);
+    const TRates all(*this);
+    const TTripleRates rates(all);
     const double r = HaraimodoshiRitsu[kRateSanrenpuku];
-    const std::vector<int>& st = rates.Starters;
+    const std::vector<int>& st = all.Starters;
     for (size_t a = 0; a < st.size(); ++a)
         for (size_t b = a + 1; b < st.size(); ++b)
             for (size_t c = b + 1; c < st.size(); ++c) {
@@ -245,16 +263,18 @@ void TRace::CalcYosoOddsSanrenpuku() {
 }
 
 void TRace::CalcYosoOddsSanrentan() {
-    const TRates rates(*this);
+    const TRates all(*this);
+    const TTripleRates rates(all);
     const double r = HaraimodoshiRitsu[kRateSanrentan];
-    for (int i : rates.Starters)
-        for (int j : rates.Starters) {
+    for (int i : all.Starters)
+        for (int j : all.Starters) {
             if (j == i) continue;
-            for (int k : rates.Starters) {
+            TRangeArray<TKumibanCell, 1, 24>& row = KumibanTable.Sanrentan[i][j];
+            for (int k : all.Starters) {
                 if (k == i || k == j) continue;
                 const double p = rates.T(i, j, k);
                 if (p <= 0) continue;
-                KumibanTable.Sanrentan[i][j][k].Odds = OddsOf(r, p, 0.0000001, 9999999);
+                row[k].Odds = OddsOf(r, p, 0.0000001, 9999999);
             }
         }
 }

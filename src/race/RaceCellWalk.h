@@ -36,35 +36,30 @@ template <typename F>
 void ForEachKumibanCell(TKumibanSet& set, uint8_t kakeshiki, int tosu, F&& visit) {
     switch (kakeshiki) {
         case 1:
-            for (int i = 1; i <= tosu; ++i) visit(set.Tansho[i]);
+            set.Tansho.ForRange(1, tosu, visit);
             break;
         case 2:
-            for (int i = 1; i <= tosu; ++i) visit(set.Fukusho[i]);
+            set.Fukusho.ForRange(1, tosu, visit);
             break;
         case 3:
-            for (int b = 1; b <= 8; ++b)
-                for (int c = b; c <= 8; ++c) visit(set.Wakuren[b][c]);
+            for (int b = 1; b <= 8; ++b) set.Wakuren[b].ForRange(b, 8, visit);
             break;
         case 4:
         case 5: {
             auto& table = kakeshiki == 4 ? set.Umaren : set.Wide;
-            for (int i = 1; i <= tosu; ++i)
-                for (int j = i + 1; j <= tosu; ++j) visit(table[i][j]);
+            for (int i = 1; i < tosu; ++i) table[i].ForRange(i + 1, tosu, visit);
             break;
         }
         case 6:
-            for (int i = 1; i <= tosu; ++i)
-                for (int j = 1; j <= tosu; ++j) visit(set.Umatan[i][j]);
+            for (int i = 1; i <= tosu; ++i) set.Umatan[i].ForRange(1, tosu, visit);
             break;
         case 7:
             for (int i = 1; i <= tosu; ++i)
-                for (int j = i + 1; j <= tosu; ++j)
-                    for (int k = j + 1; k <= tosu; ++k) visit(set.Sanrenpuku[i][j][k]);
+                for (int j = i + 1; j < tosu; ++j) set.Sanrenpuku[i][j].ForRange(j + 1, tosu, visit);
             break;
         case 8:
             for (int i = 1; i <= tosu; ++i)
-                for (int j = 1; j <= tosu; ++j)
-                    for (int k = 1; k <= tosu; ++k) visit(set.Sanrentan[i][j][k]);
+                for (int j = 1; j <= tosu; ++j) set.Sanrentan[i][j].ForRange(1, tosu, visit);
             break;
         default:
             break;

@@ -29,6 +29,17 @@ struct TRangeArray {
     const T* begin() const { return Items; }
     const T* end() const { return Items + Size; }
 
+    // Visits items lo..hi in order as a loop of checked indexes would, failing
+    // where it would (at lo, or after the last item), with no check per item.
+    template <typename F>
+    void ForRange(int lo, int hi, F&& visit) {
+        if (lo > hi) return;
+        Index(lo);
+        const int top = hi < Hi ? hi : Hi;
+        for (T *p = Items + (lo - Lo), *last = Items + (top - Lo); p <= last; ++p) visit(*p);
+        if (hi > Hi) ThrowIndexError(Hi + 1, Lo, Hi);
+    }
+
     static size_t Index(int i) {
         if (i < Lo || i > Hi) [[unlikely]]
             ThrowIndexError(i, Lo, Hi);

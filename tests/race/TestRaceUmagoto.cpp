@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "RaceTestSupport.h"
+#include "race/RaceCellWalk.h"
 
 namespace {
 
@@ -148,6 +152,67 @@ TEST_F(RaceUmagotoTest, DisplaySlots) {
     EXPECT_EQ(four->Kaime[0].Kakeshiki, 8);
     EXPECT_EQ(four->Kaime[0].Uma[1], 2);
     EXPECT_EQ(four->Kaime[0].Uma[3], 3);
+}
+
+// Every runner's fourteen values are, to the bit, those of the bet list of
+// the entry (CalcUmagotoKitaichi), on a field of eleven with a scratched
+// runner, a bracket of four, cells without odds, negative odds and hit rates
+// of 0; and the bet list left behind is the last entry's.
+TEST_F(RaceUmagotoTest, ValuesAreThoseOfTheEntrysBetList) {
+    auto race = Race(11);
+    race->HatsubaiFlag.Fill(1);
+    race->Members[4].ScratchFlag = 1;
+    race->CalcWakuAndHeikinTekichuRitsu();
+    std::mt19937 rng(11);
+    for (uint8_t k = 1; k <= 8; ++k)
+        ForEachKumibanCell(race->KumibanTable, k, race->TorokuTosu, [&rng](TKumibanCell& c) {
+            const unsigned r = rng() % 10;
+            c.Odds = r == 0 ? 0 : r == 1 ? -5 : 11 + static_cast<int32_t>(rng() % 9000);
+            c.TekichuRitsu = Currency::FromRaw(r == 2 ? 0 : static_cast<int64_t>(rng() % 200000));
+        });
+    race->CalcUmagotoKitaichiAll();
+    const int32_t count = race->KaimeCount;
+    ASSERT_GT(count, 1);
+    std::vector<TRaceKaimeEntry> left(race->Kaime.begin(), race->Kaime.begin() + count);
+    const double listOdds = race->KaimeGoseiOdds, listHyoukachi = race->KaimeHyoukachi;
+
+    auto bits = [](double x) {
+        uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    static constexpr uint8_t kType[15] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 8, 8, 8, 8};
+    static constexpr uint8_t kPlaces[15][3] = {{}, {}, {}, {}, {}, {}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {},
+                                               {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    for (int h = 1; h <= 11; ++h) {
+        if (h == 4) continue;
+        for (int e = 1; e <= 14; ++e) {
+            SCOPED_TRACE("runner " + std::to_string(h) + " entry " + std::to_string(e));
+            double g = 0, v = 0;
+            ASSERT_EQ(race->CalcUmagotoKitaichi(kType[e], static_cast<uint8_t>(h), kPlaces[e][0], kPlaces[e][1],
+                                                kPlaces[e][2], g, v),
+                      0);
+            EXPECT_EQ(bits(race->Members[h].UmagotoGoseiOdds[e]), bits(g));
+            EXPECT_EQ(bits(race->Members[h].UmagotoKitaichi[e]), bits(v));
+        }
+    }
+    // Runner 11's last entry built the list the pass left.
+    double g = 0, v = 0;
+    race->CalcUmagotoKitaichi(8, 11, 1, 1, 1, g, v);
+    ASSERT_EQ(race->KaimeCount, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const TRaceKaimeEntry &a = left[static_cast<size_t>(i)], &b = race->Kaime[i];
+        EXPECT_TRUE(a.Kakeshiki == b.Kakeshiki && a.Uma[1] == b.Uma[1] && a.Uma[2] == b.Uma[2] &&
+                    a.Uma[3] == b.Uma[3] && a.Odds == b.Odds && bits(a.TekichuRitsu) == bits(b.TekichuRitsu))
+            << i;
+    }
+    EXPECT_EQ(bits(race->KaimeGoseiOdds), bits(listOdds));
+    EXPECT_EQ(bits(race->KaimeHyoukachi), bits(listHyoukachi));
+
+    // A starter without bracket fails the pass at its 枠連 entry, as its bet list does.
+    race->Members[2].Wakuban = 0;
+    EXPECT_THROW(race->CalcUmagotoKitaichiAll(), ERangeError);
+    EXPECT_EQ(race->Members[2].UmagotoGoseiOdds[3], 0);
 }
 
 TEST_F(RaceUmagotoTest, ScratchedRunnerLosesOddsAndSharesOnly) {
