@@ -121,6 +121,16 @@ private:
     bool Flagged(int umaban) const { return BakenTaishoFlag[umaban] == 1; }
     void Table(const std::string& line);
     void Mark();
+    auto In() const {
+        return [this](int set, int h) {
+            return (set == 1 ? TaishoBa1[h] : set == 2 ? TaishoBa2[h] : TaishoBa3[h]) == 1;
+        };
+    }
+    auto Check(uint8_t k) {
+        return [this, k](int a, int b, int c = 0) {
+            return Kensho(k, static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c));
+        };
+    }
 
     TAutoHandle& run_;
     TAutoHandleJoken& joken_;
