@@ -310,6 +310,15 @@ TEST_F(AutoHandleKaime, SubstituteAtBuildTime) {
     // The 単勝 table marks the adopted substitute.
     EXPECT_EQ(MemoLine("01").substr(MemoLine("01").size() - 3), " ○");
 
+    // With the subtraction option the set is valued at the runner's own hit
+    // rate (2.0 x 5 % = 10 %): not better than the win bet.
+    Joken.Rec.TekichuRitsuChoseiOption = 1;
+    EXPECT_EQ(Make(1), 0);
+    EXPECT_EQ(Tickets(), (V{"01 1000"}));
+    Joken.Rec.TekichuRitsuChoseiOption = 2;
+    EXPECT_EQ(Make(1), 0);
+    EXPECT_EQ(Candidates(), (V{"*6:01"}));
+
     // Predicted odds: no substitute, whatever the keys say.
     Joken.Rec.OddsKubun = 1;
     EXPECT_EQ(Make(1), 0);
@@ -455,7 +464,7 @@ TEST_F(AutoHandleKaime, ScratchedInSetAndListing) {
     Sets({1, 3, 4}, {}, {});
     EXPECT_EQ(Make(8, 2), 0);
     EXPECT_EQ(MemoLine("01>02>03").find("○"), std::string::npos);
-    EXPECT_NE(MemoLine("01>03>04").find("○"), std::string::npos);
+    EXPECT_EQ(MemoLine("01>03>04"), std::string(9, ' ') + "01>03>04   5.0000    100.0000      0.0000      10.0 ○");
     size_t listed = 0;
     for (const std::string& l : Memo()) listed += l.find('>') != std::string::npos ? 1 : 0;
     EXPECT_EQ(listed, 24u);
