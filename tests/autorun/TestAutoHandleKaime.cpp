@@ -121,7 +121,8 @@ protected:
     // value is low and the 馬単 cells with runner 1 first are likely.
     void DaiyoTansho() {
         Race->KumibanTable.Tansho[1].Kitaichi = Currency::FromInt(50);
-        for (int j = 2; j <= Race->TorokuTosu; ++j) Race->KumibanTable.Umatan[1][j].TekichuRitsu = Currency::FromInt(10);
+        for (int j = 2; j <= Race->TorokuTosu; ++j)
+            Race->KumibanTable.Umatan[1][j].TekichuRitsu = Currency::FromInt(10);
         Cfg->DaiyoEnabled1 = true;
     }
 
@@ -530,9 +531,9 @@ TEST_F(AutoHandleKaime, TargetHorseSets) {
     TAutoHandleJoken& j = Joken;
     j.Rec.Hoshiki = 3;
     j.Rec.Kakeshiki = 6;
-    j.Rec.Frm1.RuleNumOrder2 = "2";          // ranks 1-2
-    j.Rec.Frm2.TanshoKitaichi1 = "300";      // expected value from 300 %
-    j.Rec.Frm3.RuleNumOrder1 = "1";          // leg 3 only for ３連複 and ３連単
+    j.Rec.Frm1.RuleNumOrder2 = "2";      // ranks 1-2
+    j.Rec.Frm2.TanshoKitaichi1 = "300";  // expected value from 300 %
+    j.Rec.Frm3.RuleNumOrder1 = "1";      // leg 3 only for ３連複 and ３連単
     Kaime->SelectTaishoBa();
     const auto set = [](const TRangeArray<uint8_t, 1, 24>& s) {
         std::vector<int> out;
