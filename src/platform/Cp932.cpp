@@ -140,9 +140,18 @@ std::string ToJisX0208Forms(std::string_view utf8) {
     return out;
 }
 
+// Both encodings take 7-bit text as it is, and most of what the imports and
+// the database layer convert is digits and codes: no conversion call for it.
+bool IsAscii(std::string_view s) {
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+    if (IsAscii(cp932)) return std::string(cp932);
     thread_local IconvHandle cd("UTF-8", "CP932");
     return Convert(cd.get(), cp932, [&](std::string& out, size_t pos) -> size_t {
         AppendUtf8(out, kEscapeBase + static_cast<unsigned char>(cp932[pos]));
@@ -151,6 +160,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
     thread_local IconvHandle cd("CP932", "UTF-8");
     return Convert(cd.get(), utf8, [&](std::string& out, size_t pos) -> size_t {
         auto [len, c] = DecodeUtf8At(utf8, pos);

@@ -31,6 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TCodecCase{"8ea6", "\xE7\xA4\xBA"},            // kanji
                       TCodecCase{"", ""}));
 
+TEST(Cp932, SevenBitTextIsTheSameInBothEncodings) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(Cp932ToUtf8(ascii), ascii);
+    EXPECT_EQ(Utf8ToCp932(ascii), ascii);
+    EXPECT_EQ(Cp932ToUtf8(ascii + "\x82\xa0"), ascii + "\xE3\x81\x82");  // one byte above decides
+}
+
 TEST(Cp932, ExecutionCharsetIsCp932) {
     // Narrow literals in our sources are already CP932.
     EXPECT_EQ(std::string("ア"), Bytes("8341"));
