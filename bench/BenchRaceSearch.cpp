@@ -4,6 +4,8 @@
 // query walked on the same database, reported as a ratio.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,13 @@
 #include "screens/UnitRaceSearch.h"
 
 namespace {
+
+// The thread's CPU time: on a busy machine the wall clock mostly measures the others.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kRaces = 100000;
 
@@ -115,9 +124,10 @@ void BM_RaceSearchByConditions(benchmark::State& state) {
     if (q.Result != 0) state.SkipWithError("condition refused");
 
     using TClock = std::chrono::steady_clock;
-    double bare = 0, full = 0;
+    double bare = 0, full = 0, bareCpu = 0, fullCpu = 0;
     int64_t rows = 0, kept = 0;
     for (auto _ : state) {
+        const double c0 = CpuSeconds();
         const auto t0 = TClock::now();
         TQuery query(dm.conRace, q.Sql);
         for (const auto& [name, value] : q.Params) query.SetParam(name, value);
@@ -126,9 +136,13 @@ void BM_RaceSearchByConditions(benchmark::State& state) {
         rows = query.RecordCount();
         query.Close();
         const auto t1 = TClock::now();
+        const double c1 = CpuSeconds();
         if (search.Run(0) != 0) state.SkipWithError("search failed");
         kept = search.KensakuCount;
         const auto t2 = TClock::now();
+        const double c2 = CpuSeconds();
+        bareCpu += c1 - c0;
+        fullCpu += c2 - c1;
         bare += std::chrono::duration<double>(t1 - t0).count();
         full += std::chrono::duration<double>(t2 - t1).count();
     }
@@ -138,6 +152,7 @@ void BM_RaceSearchByConditions(benchmark::State& state) {
     state.counters["bare_ms"] = bare / n * 1000;
     state.counters["full_ms"] = full / n * 1000;
     state.counters["full/bare"] = bare > 0 ? full / bare : 0;
+    state.counters["full/bare_cpu"] = bareCpu > 0 ? fullCpu / bareCpu : 0;
 
     dmdQV = nullptr;
     gSisu = nullptr;

@@ -263,7 +263,9 @@ int TRaceSearchPresenter::RunQuery(TQuery& query, const TSearchFilters& filters)
             const std::string course = query.GetString("競馬場コード");
             const auto raceNo = static_cast<uint8_t>(query.GetInteger("レース番号"));
             const TDateTime date = query.GetDateTime("開催年月日");
-            race->SetRace(course, raceNo, date, 0);
+            // Only the fill rate is read: the key is enough, clearing the
+            // whole model per hit cost more than the query itself.
+            race->SetRaceKey(course, raceNo, date);
             race->ReadJusokuRitsu();
             if (filters.JusokuActive) {
                 const int rate = ToInt(race->JusokuRitsuText);
