@@ -138,7 +138,8 @@ TEST_F(FormBakenSimulationJoken, FileValuesAsTheCombosShowThem) {
     WriteSim("a.sim",
              "SimulationJokenJokenIndex=26\r\nSimulationJokenTohyoAreaIndex=4\r\nSimulationJokenSisuKubun=ZZZ\r\n"
              "SimulationJokenTenMAOdds1=1234.5\r\nSimulationJokenTenMAOdds2=12.345\r\n"
-             "SimulationJokenTenMAOdds3=abc\r\nSimulationJokenHoshiki=2\r\n");
+             "SimulationJokenTenMAOdds3=abc\r\nSimulationJokenHoshiki=2\r\nSimulationJokenBoxRitsuKubun=7\r\n");
+    Form->frmBakenSimulationSetting->BoxGroup.RitsuKubun->setCurrentIndex(2);
     Form->cboTohyoArea->setCurrentIndex(2);
     Form->cboTohyoAreaChange();
     Form->cboSisuCode->setCurrentIndex(Form->cboSisuCode->count() - 1);
@@ -151,6 +152,7 @@ TEST_F(FormBakenSimulationJoken, FileValuesAsTheCombosShowThem) {
     EXPECT_EQ(T(Form->edtTenMAOdds[1]->text()), "12.3");
     EXPECT_EQ(T(Form->edtTenMAOdds[2]->text()), "0.0");
     EXPECT_EQ(Form->Hoshiki->checkedId(), 2);
+    EXPECT_EQ(Form->frmBakenSimulationSetting->BoxGroup.RitsuKubun->currentIndex(), 0);  // 単勝率
     EXPECT_TRUE(Ui.Boxes.empty());
 
     WriteSim("a.sim", "SimulationJokenJokenIndex=701\r\n");
