@@ -54,10 +54,6 @@ protected:
         Sub->setAttribute(Qt::WA_DeleteOnClose);
         Sub->show();
     }
-    void Reopen() {
-        ASSERT_TRUE(Sub->close());
-        Open();
-    }
     std::string File(const std::string& name) const { return Config->AppDir + "/" + name; }
     void WriteSim(const std::string& name, const std::string& lines) {
         std::ofstream(File(name), std::ios::binary) << "[SimulationJoken]\r\n" << lines;
@@ -127,8 +123,11 @@ TEST_F(FormBakenSimulationJoken, SaveClearAndLoadGiveBackEveryControlAndTheNextO
     EXPECT_EQ(Form->JokenValues(), set);
     ASSERT_EQ(Ui.Boxes.size(), 1u);  // only the clear-all question
 
-    // Closing stores them in the settings; the next opening restores them.
-    Reopen();
+    // Closing stores them in the settings file; the next start's opening restores them.
+    ASSERT_TRUE(Sub->close());
+    Config->LoadDefaults();
+    Config->Load();
+    Open();
     EXPECT_EQ(Form->JokenValues(), set);
     EXPECT_EQ(T(Form->lblHaibunKingaku->text()), "配分合計金額：");
 }
