@@ -519,8 +519,8 @@ public:
     // preview use these): odds after a fall of drop percent as odds x 10,
     // halves up, exact; -1 when the fall is 100 % or more.
     static int64_t TenMAOddsNperDown(Currency odds, Currency drop);
-    // Odds x 10, not rounded, in a pool (votes x payout rate) of which
-    // boughtVotes more were bought on the combination of these odds (> 0).
+    // Odds x 10, rounded half away from zero, in a pool (votes x payout rate)
+    // of which boughtVotes more were bought on the combination of these odds (> 0).
     static double TenMAOddsVirHyo(double odds, double pool, int32_t boughtVotes);
 
     // Expected and evaluation values of the KumibanTable cells of a bet type

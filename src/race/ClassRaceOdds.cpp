@@ -424,7 +424,8 @@ int64_t TRace::TenMAOddsNperDown(Currency odds, Currency drop) {
 
 double TRace::TenMAOddsVirHyo(double odds, double pool, int32_t boughtVotes) {
     const double votes = pool / odds;
-    return boughtVotes >= votes ? pool * 10 : pool / (votes - boughtVotes) * 10;
+    // Halves away from zero, here for the cells and the preview alike (102.5 is 103).
+    return std::round(boughtVotes >= votes ? pool * 10 : pool / (votes - boughtVotes) * 10);
 }
 
 void TRace::CalcTenMAOddsNperDown(Currency drop) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -27,6 +30,7 @@
 #include "app/UnitChildPlacementQt.h"
 #include "app/UnitChildWindowHooks.h"
 #include "index/ClassSisu.h"
+#include "platform/Files.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -36,6 +40,7 @@
 #include "strategy/ClassSimulationJoken.h"
 #include "strategy/FormBakenSimulationSetting.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenSimulationSetting.h"
 
 namespace {
 
@@ -470,6 +475,12 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     connect(btnSetting, &QPushButton::clicked, this, &TfrmBakenSimulation::btnSettingClick);
     connect(cboTohyoArea, &QComboBox::activated, this, [this] { cboTohyoAreaChange(); });
     connect(cboSisuCode, &QComboBox::activated, this, [this] { cboSisuCodeChange(); });
+    connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmBakenSimulation::btnSaveJokenClick);
+    connect(btnLoadJoken, &QPushButton::clicked, this, &TfrmBakenSimulation::btnLoadJokenClick);
+    connect(btnClearJoken, &QPushButton::clicked, this, &TfrmBakenSimulation::btnClearJokenClick);
+    for (QRadioButton* b : {radTenMAOddsNotUse, radTenMAOddsNperDown, radTenMAOddsVirHyo})
+        connect(b, &QRadioButton::clicked, this, [this] { rgrTenMAOddsKubunClick(); });
+    connect(btnTenMAOdds, &QPushButton::clicked, this, &TfrmBakenSimulation::btnTenMAOddsClick);
 
     SetCombos();
     for (int i = 0; i < 9; ++i) RangeClick(i);
@@ -478,6 +489,9 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     fraChushutsuJoken1->chkHeikinTekichuRitsuRange->show();
     fraChushutsuJoken1->ClearJoken();
     cboSisuCodeChange();
+    LoadLastJoken();
+    rgrTenMAOddsKubunClick();
+    ShowRitsuJoken();
 }
 
 TfrmBakenSimulation::~TfrmBakenSimulation() {
@@ -516,6 +530,7 @@ void TfrmBakenSimulation::closeEvent(QCloseEvent* event) {
             SaveChildPlacement(this, h, w);
             gConfig->FormBakenSimulationHeight = h;
             gConfig->FormBakenSimulationWidth = w;
+            SaveLastJoken();
             gConfig->Save();
         }
         if (gSimulationJoken == joken_.get()) gSimulationJoken = nullptr;
@@ -948,4 +963,247 @@ void TfrmBakenSimulation::ShowTotals(const TBakenSimulationTotals& t) {
         {txtMaxShushi, &t.MaxShushi},                     {txtMinShushi, &t.MinShushi},
         {txtMaxRuikei, &t.MaxRuikei},                     {txtMinRuikei, &t.MinRuikei}};
     for (const auto& [field, text] : fields) field->setText(Q(*text));
+}
+
+// ---- Conditions: settings, files, clear-all -------------------------------------------
+
+namespace {
+
+void ReportJokenError(const char* operation, const std::exception& e) {
+    if (gErrorLog) gErrorLog->Error(-999, operation, e.what(), "");
+}
+
+std::vector<std::string> SplitNames(const std::string& names) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = names.find(',', from)) != std::string::npos; from = at + 1)
+        out.push_back(names.substr(from, at - from));
+    out.push_back(names.substr(from));
+    return out;
+}
+
+}  // namespace
+
+std::vector<QRadioButton*> TfrmBakenSimulation::Radios(const TJokenBinding& b) const {
+    std::vector<QRadioButton*> radios;
+    for (const std::string& name : SplitNames(b.Control)) {
+        auto* r = findChild<QRadioButton*>(QString::fromLatin1(name.c_str()));
+        if (!r) throw std::logic_error("no radio button " + name);
+        radios.push_back(r);
+    }
+    return radios;
+}
+
+TJokenControlValue TfrmBakenSimulation::ReadControl(const TJokenBinding& b) const {
+    TJokenControlValue v;
+    if (b.Kind == TJokenBindKind::Option3) {
+        const std::vector<QRadioButton*> radios = Radios(b);
+        for (size_t i = 0; i < radios.size(); ++i)
+            if (radios[i]->isChecked()) v.Item = static_cast<int>(i);
+        return v;
+    }
+    QObject* o = findChild<QObject*>(QString::fromLatin1(b.Control.c_str()));
+    if (auto* e = qobject_cast<QLineEdit*>(o)) v.Text = S(e);
+    else if (auto* c = qobject_cast<QCheckBox*>(o)) v.On = c->isChecked();
+    else if (auto* c = qobject_cast<QComboBox*>(o)) {
+        v.Item = c->currentIndex();
+        v.Text = S(c);
+    } else if (auto* g = qobject_cast<QGroupBox*>(o)) {
+        const auto* group = g->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+        v.Item = group ? group->checkedId() : -1;
+    } else {
+        throw std::logic_error("no control " + b.Control);
+    }
+    return v;
+}
+
+void TfrmBakenSimulation::WriteControl(const TJokenBinding& b, const TJokenControlValue& v) {
+    if (b.Kind == TJokenBindKind::Option3) {
+        const std::vector<QRadioButton*> radios = Radios(b);
+        radios.at(v.Item >= 0 && static_cast<size_t>(v.Item) < radios.size() ? static_cast<size_t>(v.Item) : 0)
+            ->setChecked(true);
+        if (b.Field == "KingakuHaibunIndex") KingakuRadioSelect();
+        else rgrTenMAOddsKubunClick();
+        return;
+    }
+    QObject* o = findChild<QObject*>(QString::fromLatin1(b.Control.c_str()));
+    if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        e->setText(Q(v.Text));
+    } else if (auto* c = qobject_cast<QCheckBox*>(o)) {
+        // A range box re-lays its row through its toggled signal.
+        c->setChecked(v.On);
+    } else if (auto* c = qobject_cast<QComboBox*>(o)) {
+        c->setCurrentIndex(v.Item >= 0 && v.Item < c->count() ? v.Item : -1);
+        if (c == cboTohyoArea) cboTohyoAreaChange();
+        if (c == cboSisuCode) cboSisuCodeChange();
+    } else if (auto* g = qobject_cast<QGroupBox*>(o)) {
+        auto* group = g->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!group) throw std::logic_error("no radio group in " + b.Control);
+        if (QAbstractButton* button = group->button(v.Item)) {
+            button->setChecked(true);
+        } else {
+            // A value outside the items leaves the group without a selection.
+            group->setExclusive(false);
+            for (QAbstractButton* other : group->buttons()) other->setChecked(false);
+            group->setExclusive(true);
+        }
+    } else {
+        throw std::logic_error("no control " + b.Control);
+    }
+}
+
+TJokenControlValues TfrmBakenSimulation::JokenValues() const {
+    // The frame and the dialog give their values whole; the record converts them.
+    TSimulationJoken owned;
+    owned.FromChushutsuJoken(fraChushutsuJoken1->Values());
+    PutTaishoBa(frmBakenSimulationSetting->Values(), owned.Rec);
+    TJokenControlValues values = JokenValuesFromRecord(owned.Rec, nullptr);
+    const std::vector<TJokenBinding>& table = SimulationJokenBindings();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].Owner == TJokenBindOwner::Window) values[i] = ReadControl(table[i]);
+    return values;
+}
+
+void TfrmBakenSimulation::SetJokenValues(const TJokenControlValues& values, TJokenSource source) {
+    const std::vector<TJokenBinding>& table = SimulationJokenBindings();
+    if (values.size() != table.size()) throw std::logic_error("condition values do not fit the table");
+    // A file's method comes first.
+    auto isHoshiki = [](const TJokenBinding& b) { return b.Field == "Hoshiki"; };
+    if (source == TJokenSource::File)
+        for (size_t i = 0; i < table.size(); ++i)
+            if (isHoshiki(table[i])) WriteControl(table[i], values[i]);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TJokenBinding& b = table[i];
+        if (b.Owner != TJokenBindOwner::Window) continue;
+        if (source == TJokenSource::File && isHoshiki(b)) continue;
+        if (source == TJokenSource::Clear && b.KeepOnClear) continue;
+        WriteControl(b, values[i]);
+    }
+    TSimulationJoken owned;
+    JokenValuesToRecord(values, owned.Rec, nullptr);
+    fraChushutsuJoken1->SetValues(owned.ToChushutsuJoken());
+    frmBakenSimulationSetting->SetValues(TaishoBaOf(owned.Rec));
+}
+
+void TfrmBakenSimulation::LoadLastJoken() {
+    if (!gConfig) return;
+    try {
+        SetJokenValues(JokenValuesFromConfig(*gConfig), TJokenSource::Settings);
+    } catch (const std::exception& e) {
+        ReportJokenError("馬券購入シミュレーション - 前回条件読込", e);
+    }
+}
+
+void TfrmBakenSimulation::SaveLastJoken() {
+    if (!gConfig) return;
+    try {
+        JokenValuesToConfig(JokenValues(), *gConfig);
+    } catch (const std::exception& e) {
+        ReportJokenError("馬券購入シミュレーション - 前回条件保存", e);
+    }
+}
+
+void TfrmBakenSimulation::ClearJoken() {
+    if (!gConfig) return;
+    SetJokenValues(JokenClearValues(*gConfig), TJokenSource::Clear);
+    for (QLineEdit* e : txtTenMAOdds) e->clear();
+    ShowRitsuJoken();
+}
+
+TfrmBakenSimulation::TJokenFileDialog TfrmBakenSimulation::JokenFileDialog(bool save) const {
+    TJokenFileDialog d;
+    d.Save = save;
+    d.Filter = "条件ファイル（*.sim） (*.sim)";
+    d.DefaultSuffix = "sim";
+    if (gConfig) d.InitialDir = gConfig->AppDir + "/SimulationJoken";
+    return d;
+}
+
+namespace {
+
+// The platform's file dialog, as SaveDialog1 or OpenDialog1.
+bool ExecQtFileDialog(QWidget* owner, const TfrmBakenSimulation::TJokenFileDialog& d, std::string& fileName) {
+    QFileDialog dialog(owner, QString(), Cp932ToQString(d.InitialDir), Cp932ToQString(d.Filter));
+    dialog.setObjectName(QLatin1String(d.Save ? "SaveDialog1" : "OpenDialog1"));
+    dialog.setAcceptMode(d.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(d.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(Cp932ToQString(d.DefaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = PathToString(std::filesystem::path(dialog.selectedFiles().first().toStdString()));
+    return true;
+}
+
+void ShowJokenFileError(const char* message, const std::string& fileName) {
+    UiServices().MessageBox(std::string(message) + "\r\n" + fileName, "エラー", TMsgIcon::Error, TMsgButtons::OK);
+}
+
+}  // namespace
+
+void TfrmBakenSimulation::btnSaveJokenClick() {
+    std::string fileName;
+    const TJokenFileDialog d = JokenFileDialog(true);
+    if (!(ExecFileDialog ? ExecFileDialog(d, fileName) : ExecQtFileDialog(this, d, fileName))) return;
+    try {
+        JokenValuesToRecord(JokenValues(), joken_->Rec, gSisu);
+        // A failed save must not look saved.
+        if (joken_->SaveToFile(fileName) != 0) ShowJokenFileError("条件ファイルを保存できませんでした", fileName);
+    } catch (const std::exception& e) {
+        ReportJokenError("馬券購入シミュレーション - 条件ファイル保存", e);
+    }
+}
+
+void TfrmBakenSimulation::btnLoadJokenClick() {
+    std::string fileName;
+    const TJokenFileDialog d = JokenFileDialog(false);
+    if (!(ExecFileDialog ? ExecFileDialog(d, fileName) : ExecQtFileDialog(this, d, fileName))) return;
+    try {
+        if (joken_->LoadFromFile(fileName) != 0) {
+            ShowJokenFileError("条件ファイルを読み込めませんでした", fileName);
+            return;
+        }
+        SetJokenValues(JokenValuesFromRecord(joken_->Rec, gSisu), TJokenSource::File);
+        ShowRitsuJoken();
+    } catch (const std::exception& e) {
+        ReportJokenError("馬券購入シミュレーション - 条件ファイル読込", e);
+    }
+}
+
+void TfrmBakenSimulation::btnClearJokenClick() {
+    if (UiServices().MessageBox("設定済みの全条件をクリアしますか？", "確認", TMsgIcon::Question, TMsgButtons::YesNo) !=
+        TMsgResult::Yes)
+        return;
+    try {
+        ClearJoken();
+    } catch (const std::exception& e) {
+        ReportJokenError("馬券購入シミュレーション - 条件クリア", e);
+    }
+}
+
+// ---- Ten-minutes-before odds -------------------------------------------------------------
+
+void TfrmBakenSimulation::rgrTenMAOddsKubunClick() {
+    const int kubun = radTenMAOddsNotUse->isChecked()     ? 0
+                      : radTenMAOddsNperDown->isChecked() ? 1
+                      : radTenMAOddsVirHyo->isChecked()   ? 2
+                                                          : -1;
+    const TTenMAOddsEnabled e = TenMAOddsEnabled(kubun);
+    edtTenMAOddsNperDown->setEnabled(e.NperDown);
+    edtTenMAOddsVirHyoALL->setEnabled(e.VirHyo);
+    edtTenMAOddsVirHyoVMR->setEnabled(e.VirHyo);
+    for (size_t i = 0; i < 3; ++i) {
+        edtTenMAOdds[i]->setEnabled(e.Image);
+        txtTenMAOdds[i]->setEnabled(e.Image);
+    }
+    btnTenMAOdds->setEnabled(e.Image);
+}
+
+void TfrmBakenSimulation::btnTenMAOddsClick() {
+    std::array<std::string, 3> estimates;
+    for (size_t i = 0; i < 3; ++i) estimates[i] = S(txtTenMAOdds[i]);
+    TSimCheckFailure failure;
+    if (!TenMAOddsPreview(Input(), estimates, failure)) {
+        Focus(failure);
+        return;
+    }
+    for (size_t i = 0; i < 3; ++i) txtTenMAOdds[i]->setText(Q(estimates[i]));
 }

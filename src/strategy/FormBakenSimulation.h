@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "strategy/UnitBakenSimulationBinding.h"
 #include "strategy/UnitBakenSimulationJoken.h"
 #include "strategy/UnitBakenSimulationRun.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,13 @@ public:
     Q_INVOKABLE bool IsRunning() const { return running_; }
 
     TRunner Runner;
+    // The condition-file dialogs (SaveDialog1, OpenDialog1) as configured;
+    // true with the chosen file. Tests answer in place of the dialog.
+    struct TJokenFileDialog {
+        bool Save = false;
+        std::string Filter, DefaultSuffix, InitialDir;
+    };
+    std::function<bool(const TJokenFileDialog&, std::string& fileName)> ExecFileDialog;
     // The run conditions of the last run start.
     TBakenSimulationRunJoken RunJoken;
 
@@ -63,7 +72,24 @@ public:
     void ShowTanshoRitsuKeisan();
     void ShowRitsuJoken();
 
+    // The conditions: controls to and from the settings, files and clear-all.
+    void LoadLastJoken();
+    void SaveLastJoken();
+    void ClearJoken();
+    // Every bound control as it stands, in the binding table's order.
+    TJokenControlValues JokenValues() const;
+    // Into the controls as a user would put them: boxes and radio buttons run
+    // their handlers, the area and index combos their change handlers.
+    enum class TJokenSource { Settings, File, Clear };
+    void SetJokenValues(const TJokenControlValues& values, TJokenSource source);
+    TJokenFileDialog JokenFileDialog(bool save) const;
+
     // Handlers.
+    void btnSaveJokenClick();
+    void btnLoadJokenClick();
+    void btnClearJokenClick();
+    void rgrTenMAOddsKubunClick();
+    void btnTenMAOddsClick();
     void btnSimulateClick();
     void btnCloseClick();
     void btnSettingClick();
@@ -169,6 +195,9 @@ protected:
 
 private:
     void Focus(const TSimCheckFailure& failure);
+    TJokenControlValue ReadControl(const TJokenBinding& b) const;
+    void WriteControl(const TJokenBinding& b, const TJokenControlValue& v);
+    std::vector<QRadioButton*> Radios(const TJokenBinding& b) const;
     void SetCloseMenuEnabled(bool enabled);
     void ReleaseCursor();
     std::vector<uint8_t> shubetsuCodes_, juryoCodes_;

@@ -1,6 +1,7 @@
 #include "strategy/UnitBakenSimulationJoken.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 #include "app/ClassConfig.h"
@@ -314,7 +315,14 @@ bool IsTaishoBabaJotai(const std::array<bool, 4>& babaJotai, uint8_t code) {
 }
 
 std::string FormatOddsText(int decimals, double value) {
-    if (value >= 1000 || value < 0) return std::to_string(static_cast<int64_t>(std::floor(value)));
+    if (value >= 1000 || value < 0) {
+        // A whole number beyond 64 bits (a nearly exhausted vote count) is still shown.
+        const double whole = std::floor(value);
+        if (std::fabs(whole) < 9.0e18) return std::to_string(static_cast<int64_t>(whole));
+        char text[400];
+        std::snprintf(text, sizeof text, "%.0f", whole);
+        return text;
+    }
     return FormatFloatTrunc(decimals, value);
 }
 

@@ -131,6 +131,38 @@ bool HasLeg3(uint8_t kakeshiki) { return kakeshiki == 7 || kakeshiki == 8; }
 
 }  // namespace
 
+constexpr TTaishoBaGroupId kAllGroups[] = {TTaishoBaGroupId::TsuJo, TTaishoBaGroupId::Jiku, TTaishoBaGroupId::Aite,
+                                           TTaishoBaGroupId::Box,   TTaishoBaGroupId::Frm1, TTaishoBaGroupId::Frm2,
+                                           TTaishoBaGroupId::Frm3};
+
+TTaishoBaSetting TaishoBaOf(const TSimulationJoken::_SimulationJokenRec& rec) {
+    Rec copy = rec;
+    TTaishoBaSetting s;
+    for (TTaishoBaGroupId id : kAllGroups) {
+        const TFields f = FieldsOf(copy, id);
+        TTaishoBaGroup& g = s.Group(id);
+        g.RankFrom = *f.RankFrom;
+        g.RankTo = *f.RankTo;
+        g.RitsuKubun = *f.RitsuKubun;
+        g.RitsuFrom = *f.RitsuFrom;
+        g.RitsuTo = *f.RitsuTo;
+        g.Heikin = *f.Heikin;
+        g.KeisuFrom = *f.KeisuFrom;
+        g.KeisuTo = *f.KeisuTo;
+        if (f.KitaichiFrom) {
+            g.KitaichiFrom = *f.KitaichiFrom;
+            g.KitaichiTo = *f.KitaichiTo;
+        }
+    }
+    s.NagashiMulti = rec.NagashiMulti;
+    return s;
+}
+
+void PutTaishoBa(const TTaishoBaSetting& s, TSimulationJoken::_SimulationJokenRec& rec) {
+    for (TTaishoBaGroupId id : kAllGroups) StoreGroup(rec, s, id);
+    rec.NagashiMulti = s.NagashiMulti;
+}
+
 TTaishoBaGroup& TTaishoBaSetting::Group(TTaishoBaGroupId id) {
     return const_cast<TTaishoBaGroup&>(static_cast<const TTaishoBaSetting&>(*this).Group(id));
 }

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-class TSimulationJoken;
+#include "strategy/ClassSimulationJoken.h"
+
 class TAutoJokenTarget;
 
 // One group's fields, texts as typed.
@@ -52,6 +53,11 @@ std::optional<TTaishoBaError> ValidateTaishoBa(const TTaishoBaSetting& s, uint8_
 // clears. sim or target may be null (skipped).
 int StoreTaishoBa(const TTaishoBaSetting& s, uint8_t kakeshiki, uint8_t hoshiki, TSimulationJoken* sim,
                   TAutoJokenTarget* target, TTaishoBaError* error);
+
+// The dialog's fields as a condition record holds them (every group and
+// マルチ), and back: the window's settings and condition files go this way.
+TTaishoBaSetting TaishoBaOf(const TSimulationJoken::_SimulationJokenRec& rec);
+void PutTaishoBa(const TTaishoBaSetting& s, TSimulationJoken::_SimulationJokenRec& rec);
 
 // The automatic mode's required-input checks: nothing is stored.
 std::optional<TTaishoBaError> CheckNagashiInput(const TTaishoBaSetting& s);

@@ -143,4 +143,5 @@ TEST_F(PayoutRateTest, OddsOfTenMinutesBeforeOfOneValue) {
     EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(10, pool, 20)), 103);
     EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(100, pool, 20)), 1372);
     EXPECT_EQ(std::lround(TRace::TenMAOddsVirHyo(1000, pool, 8)), 73800);  // 7.38 votes: the pool itself
+    EXPECT_EQ(TRace::TenMAOddsVirHyo(10, pool, 18), 103);  // 7,380 / 720 x 10 = 102.5 halves away from zero
 }

@@ -375,7 +375,7 @@ TEST(BakenSimulationRules, MethodRefusalsAndTargetDialogWarnings) {
 TEST(BakenSimulationRules, OddsTextGoingFilterAndIndexKinds) {
     const std::vector<std::pair<double, std::string>> odds = {
         {12.345, "12.3"}, {9.996, "10.0"}, {1234.5, "1234"}, {1000, "1000"}, {999.94, "999.9"}, {-2.5, "-3"},
-        {0, "0.0"}};
+        {0, "0.0"}, {1e20, "100000000000000000000"}};
     for (const auto& [v, text] : odds) EXPECT_EQ(FormatOddsText(1, v), text) << v;
 
     const std::array<bool, 4> some{true, false, true, false};

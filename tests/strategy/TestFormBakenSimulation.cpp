@@ -134,6 +134,7 @@ TEST_F(FormBakenSimulation, OpensWithItsCombosGridAndFirstSize) {
     EXPECT_EQ(T(Form->RangeRows[1].Label1->text()), "頭 ～");
     Type(Form->RangeRows[0].Edit1, "1a6.00x0");
     EXPECT_EQ(Form->RangeRows[0].Edit1->text(), QStringLiteral("1600"));
+    Form->radTenMAOddsNperDown->click();  // the sample boxes are usable with an option ticked
     Type(Form->edtTenMAOdds[0], "12.5x");
     EXPECT_EQ(Form->edtTenMAOdds[0]->text(), QStringLiteral("12.5"));
     Type(Form->edtTekichuRitsuGensanKeisu, "-0.5a");
