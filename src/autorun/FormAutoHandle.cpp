@@ -566,6 +566,7 @@ void TfrmAutoHandle::FormCreate() {
     // 11.
     RaceDataExists = SetKaisaibiCombo() == 0;
     btnStart->setEnabled(RaceDataExists);
+    btnAutoHandleOption->setEnabled(bool(OptionDialog()));
     // 12.
     bool filled = false;
     try {

@@ -98,7 +98,9 @@ TEST_F(AutoHandleJokenList, TheCheckBoxRewritesFieldOneOnly) {
     const std::vector<std::string> after = FieldsOf(List.Line(1));
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
-        if (i != 1) EXPECT_EQ(after[i], before[i]) << i;
+        if (i != 1) {
+            EXPECT_EQ(after[i], before[i]) << i;
+        }
     EXPECT_EQ(after[1], "0");
     EXPECT_FALSE(List.Checked(1));
     EXPECT_EQ(List.CountTaishoJoken(), 0);
