@@ -1336,7 +1336,7 @@ void TfrmAutoHandle::SetSimulationControlsEnabled(bool enabled) {
     btnStart->setEnabled(enabled && RaceDataExists);
 }
 
-bool TfrmAutoHandle::OutputTekichu() { return chkOutputTekichu->isVisible() && chkOutputTekichu->isChecked(); }
+bool TfrmAutoHandle::OutputTekichu() { return !chkOutputTekichu->isHidden() && chkOutputTekichu->isChecked(); }
 
 TKonyuJokenState TfrmAutoHandle::KonyuJokenState() {
     TKonyuJokenState s;

@@ -29,10 +29,11 @@ protected:
     ~AutoHandleJokenList() override { gAutoHandleJoken = nullptr; }
 
     // A condition line: 単勝, ticked, with the given distance.
-    static std::string Line(const std::string& kyori, bool enabled = true) {
+    static std::string Line(const std::string& kyori, bool enabled = true, const std::string& joList = "") {
         TAutoHandleJoken j;
         j.Clear();
         j.Rec.Enabled = enabled;
+        j.Rec.JoList = joList;
         j.Rec.Kyori1 = kyori;
         j.Rec.Kakeshiki = 1;
         j.Rec.SisuCode = "VMR";
@@ -92,7 +93,7 @@ TEST_F(AutoHandleJokenList, RowsShowTheirTextsAndTheDistanceColumnFollowsTheCond
 
 TEST_F(AutoHandleJokenList, TheCheckBoxRewritesFieldOneOnly) {
     List.InitGrid();
-    List.SetJokenRow(Line("1200"), 1);
+    List.SetJokenRow(Line("1200", true, "0105"), 1);
     const std::vector<std::string> before = FieldsOf(List.Line(1));
     List.CheckBoxClick(1, false);
     const std::vector<std::string> after = FieldsOf(List.Line(1));

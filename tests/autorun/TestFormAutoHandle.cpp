@@ -28,6 +28,7 @@
 #include "platform/Files.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
+#include "strategy/FormBakenSimulationSetting.h"
 #include "strategy/FormFukusuJoSentaku.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitAutoJokenTarget.h"
@@ -177,8 +178,11 @@ TEST_F(FormAutoHandle, AnEmptyFormulaFieldRewritesTheWorkingFileOnce) {
         ASSERT_TRUE(ReadFileBytes(File, now));
         EXPECT_EQ(now != written, c.Rewritten) << c.F135;
         ASSERT_EQ(Rows(), 2);
-        const std::string expected = c.F135 == "" ? "4" : c.F135 == "-" ? "0" : "2";
-        EXPECT_EQ(Fields(2).at(135), expected) << c.F135;
+        // A line without the field keeps its length (formula 0 when read).
+        if (c.F135 == "-")
+            EXPECT_EQ(Fields(2).size(), 135u);
+        else
+            EXPECT_EQ(Fields(2).at(135), c.F135 == "" ? "4" : c.F135);
         EXPECT_EQ(Fields(1).at(135), "3");
         // The editor shows row 1.
         EXPECT_EQ(Kyori(), "1600");
@@ -255,6 +259,12 @@ TEST_F(FormAutoHandle, EditorRulesThroughTheButtons) {
     Form->cboKakeshiki->setCurrentIndex(6);
     Form->Hoshiki->button(1)->setChecked(true);
     Form->rgrHoshikiClick();
+    TTaishoBaSetting rules;
+    rules.Jiku.RankFrom = "1";
+    rules.Jiku.RankTo = "1";
+    rules.Aite.RankFrom = "2";
+    rules.Aite.RankTo = "5";
+    Form->frmBakenSimulationSetting->SetValues(rules);
     Form->btnNewClick();
     EXPECT_EQ(Rows(), 0);
     ASSERT_FALSE(Ui.Boxes.empty());
@@ -277,6 +287,8 @@ TEST_F(FormAutoHandle, EditorRulesThroughTheButtons) {
     Form->cboTohyoArea->setCurrentIndex(0);
     Form->cboTohyoAreaChange();
     Valid("");
+    Form->Hoshiki->button(0)->setChecked(true);
+    Form->cboPatNo->setCurrentIndex(0);
     Form->frmFukusuJoSentaku->UncheckAll();
     Form->btnNewClick();
     ASSERT_EQ(Rows(), 2);
@@ -360,6 +372,36 @@ TEST_F(FormAutoHandle, TheSimulationWalksTheDemoDayAndRefusesClosingMeanwhile) {
     Form->btnSimulationClick();
     EXPECT_TRUE(Ui.Boxes.empty());
     EXPECT_TRUE(Form->pnlMain->isEnabled());
+    EXPECT_TRUE(Sub->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormAutoHandle, ARunKeepsTheWindowOpenUntilItStops) {
+    Open();
+    Add("");
+    ASSERT_EQ(Rows(), 1);
+    Ui.Boxes.clear();
+    Ui.Answers.push_back(TMsgResult::Yes);
+    Form->btnStartClick();
+    ASSERT_TRUE(Form->IsRunning()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(Form->timAuto->isActive());
+    EXPECT_FALSE(Form->pnlMain->isEnabled());
+    EXPECT_FALSE(Form->btnClose->isEnabled());
+    EXPECT_TRUE(Form->btnCancel->isEnabled());
+    EXPECT_FALSE(Form->lblIndicator->isHidden());
+    Ui.Boxes.clear();
+    EXPECT_FALSE(Sub->close());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"自動運転中は終了できません。"});
+    // The cancel takes effect at the next pass.
+    Form->btnCancelClick();
+    Form->timAutoTimer();
+    EXPECT_FALSE(Form->IsRunning());
+    EXPECT_TRUE(Form->pnlMain->isEnabled());
+    EXPECT_TRUE(Form->lblIndicator->isHidden());
+    EXPECT_NE(T(Form->memLog->toPlainText()).find("キャンセルされました"), std::string::npos);
     EXPECT_TRUE(Sub->close());
 }
 

@@ -82,7 +82,8 @@ TEST_F(AutoHandleCommand, TheCommandOpensOneWindowAndTheProgramWaitsForItsSimula
         m.actTerminateExecute();
         EXPECT_FALSE(m.Terminated());
         EXPECT_FALSE(sub->close());
-        EXPECT_EQ(Ui.Boxes.size(), 2u);
+        // 閉じる of the main window, 終了 and the window's own close.
+        EXPECT_EQ(Ui.Boxes.size(), 3u);
         for (const auto& box : Ui.Boxes) EXPECT_EQ(box.Text, "自動運転中は終了できません。");
         date = EncodeDate(2024, 6, 2);
         return true;
