@@ -128,7 +128,11 @@ TEST_F(FormAutoHandle, OpensWithItsControlsAndInstallsWhatLivesWithIt) {
     EXPECT_NE(gAutoHandleConfig, nullptr);
     EXPECT_NE(gAutoHandleJoken, nullptr);
     EXPECT_EQ(AutoJokenTarget(), static_cast<TAutoJokenTarget*>(gAutoHandleJoken));
-    EXPECT_TRUE(bool(IpatUtilityHooks().RefreshAutoHandleAccount));
+    ASSERT_TRUE(bool(IpatUtilityHooks().RefreshAutoHandleAccount));
+    // The account dialog's save re-lays the account combo.
+    Config->IpatCodes[1].Name = "サブ";
+    IpatUtilityHooks().RefreshAutoHandleAccount();
+    EXPECT_EQ(T(Form->cboPatNo->itemText(0)), "サブ");
 
     // The end-condition boxes take digits only, up to the 32-bit limit.
     QTest::keyClicks(Form->edtKonyuKingakuJogen, QStringLiteral("10,000"));
@@ -402,6 +406,12 @@ TEST_F(FormAutoHandle, ARunKeepsTheWindowOpenUntilItStops) {
     EXPECT_TRUE(Form->pnlMain->isEnabled());
     EXPECT_TRUE(Form->lblIndicator->isHidden());
     EXPECT_NE(T(Form->memLog->toPlainText()).find("キャンセルされました"), std::string::npos);
+    // A mark appended to the last line replaces that line in the memo.
+    Form->Run().AddScreenLog("01-02", 0, false, true);
+    Form->Run().AppendScreenLog("○");
+    const QStringList lines = Form->memLog->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(T(lines.back()), std::string(9, ' ') + "01-02 ○");
+    EXPECT_EQ(T(lines.at(lines.size() - 2)).find("01-02"), std::string::npos);
     EXPECT_TRUE(Sub->close());
 }
 
