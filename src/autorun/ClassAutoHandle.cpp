@@ -103,6 +103,7 @@ TAutoHandle::TAutoHandle(TAutoHandleView& view, TAutoHandleConfig& config)
 }
 
 void TAutoHandle::SetRaceTask(TAutoRaceTask* task) { raceTask_ = task ? task : &gDefaultRaceTask; }
+void TAutoHandle::TohyoTask(size_t index) { raceTask_->TohyoTask(*this, index); }
 void TAutoHandle::SetHantei(TAutoHantei* hantei) { hantei_ = hantei ? hantei : &gDefaultHantei; }
 void TAutoHandle::SetReportMailer(TAutoReportMailer* mailer) { mailer_ = mailer ? mailer : &gDefaultMailer; }
 void TAutoHandle::SetSisuCheck(TAutoSisuCheck* check) { sisuCheck_ = check ? check : &gDefaultSisuCheck; }

@@ -104,6 +104,10 @@ public:
 
     int MakeRaceList();
     int MatchJokenRace();
+    // The program folder + "/Auto/yyyy/mm/dd" of the day.
+    std::string AutoFolderOf(TDateTime day) const;
+    // The installed processing of one race of the list.
+    void TohyoTask(size_t index);
 
     // TDateTime(-999) when the time cannot be formed.
     TDateTime GetShoriTime(int hour, int minute, bool testMode);
@@ -142,7 +146,6 @@ private:
     // which fail the time when out of range like the post time's.
     TDateTime RaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
                        const char* logText, const char* operation);
-    std::string AutoFolderOf(TDateTime day) const;
     void SetTimer(bool enabled);
     // An exception escaped a pass: logged, the run stopped, the end mailed.
     void AbortRun(const std::string& message);

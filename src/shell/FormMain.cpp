@@ -47,6 +47,7 @@
 #include "strategy/FormBakenNaviWin5.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
+#include "autorun/FormAutoHandle.h"
 #include "strategy/FormBakenSimulation.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
@@ -202,6 +203,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         return nullptr;
     };
     w.BakenSimulation = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulation : nullptr; };
+    w.AutoHandle = []() -> QWidget* { return dmdQV ? new TfrmAutoHandle : nullptr; };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };

@@ -1,0 +1,109 @@
+#include "autorun/UnitAutoHandleSimulation.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "app/ClassErrorLog.h"
+#include "autorun/ClassAutoHandle.h"
+#include "autorun/ClassAutoHandleConfig.h"
+#include "platform/Files.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+void Box(const char* text, TMsgIcon icon) { UiServices().MessageBox(text, "QVVALMOR", icon, TMsgButtons::OK); }
+
+}  // namespace
+
+std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText) {
+    return appDir + "/Data/Tekichu" + FormatDateTime("yyyymmdd", day) + sisuComboText + ".txt";
+}
+
+void RunAutoHandleSimulation(TAutoHandle& run, TAutoHandleListing& listing, TAutoHandleSimulationView& view) {
+    if (gErrorLog) gErrorLog->AddTagged("自動運転", "「シミュレーション」ボタン");
+    if (view.CountTaishoJokenNow() == 0) {
+        Box("対象となる抽出条件が一つもありません", TMsgIcon::Warning);
+        return;
+    }
+
+    run.CancelFlag = false;
+    view.SetSimulationControlsEnabled(false);
+    if (gErrorLog) gErrorLog->SetShowDialog(false);
+    bool busy = false;
+    bool ownsTekichu = false;
+    bool dated = false;
+    // Whatever ends the walk, the window comes back as it was.
+    struct TRestore {
+        std::function<void()> Do;
+        ~TRestore() { Do(); }
+    } restore{[&] {
+        if (dated) run.SaveScreenLog();
+        view.SetSimulationControlsEnabled(true);
+        if (gErrorLog) gErrorLog->SetShowDialog(true);
+        if (busy) UiServices().SetBusyCursor(false);
+        if (ownsTekichu) listing.TekichuList.reset();
+    }};
+    try {
+        const std::string stars(32, '*');
+        run.AddScreenLog(stars, 0, false, false);
+        run.AddScreenLog(" シミュレーション開始", 0, true, false);
+        run.AddScreenLog(stars, 0, false, false);
+
+        TDateTime date;
+        const bool ok = view.AskDate(run.Config().SimYMD, date);
+        UiServices().ProcessMessages();
+        if (!ok) return;
+        run.KaisaiDate = DateOf(date);
+        run.AutoFolder = run.AutoFolderOf(run.KaisaiDate);
+        ForceDirectories(run.AutoFolder);
+        run.Config().SimYMD = FormatDateTime("yyyymmdd", run.KaisaiDate);
+        dated = true;
+
+        run.RunMode = 2;
+        if (run.MakeRaceList() != 0 || run.MatchJokenRace() != 0) return;
+        if (run.TaishoRaceCount == 0) {
+            Box("条件に合致するレースが一つもありません", TMsgIcon::Warning);
+            return;
+        }
+
+        const bool tekichu = view.OutputTekichu();
+        listing.TekichuJohoShutsuryoku = tekichu;
+        if (tekichu) {
+            const TKonyuJokenState state = view.KonyuJokenState();
+            listing.ClearTekichuStat();
+            listing.TekichuList = std::make_unique<std::vector<std::string>>();
+            ownsTekichu = true;
+            listing.TekichuList->push_back(FormatDateTime("yyyy年mm月dd日", run.KaisaiDate) + " 的中情報");
+            listing.AddKonyuJokenHtml(state);
+            listing.TekichuList->push_back("<br />");
+            listing.AddHeaderHtml(state);
+        }
+
+        UiServices().SetBusyCursor(true);
+        busy = true;
+        run.KeikakuTotal = 0;
+        for (size_t i = 0; i < run.RaceList.size(); ++i) {
+            UiServices().ProcessMessages();
+            if (run.CancelFlag) {
+                run.AddScreenLog("キャンセルされました", 1, true, false);
+                Box("シミュレーションがキャンセルされました", TMsgIcon::Information);
+                return;
+            }
+            const _RaceKanriWork& race = run.RaceList[i];
+            if (race.JoCode.empty()) break;
+            if (race.JokenCount > 0 && !race.ShoriZumi) run.TohyoTask(i);
+        }
+
+        run.AddScreenLog("投票金額合計 = " + std::to_string(run.KeikakuTotal) + "円", 0, true, false);
+        if (tekichu && listing.TekichuList && !listing.TekichuList->empty()) {
+            listing.AddClosingHtml();
+            const std::string file = TekichuInfoFile(run.Config().AppDir, run.KaisaiDate, view.KonyuJokenState().SisuText);
+            ForceDirectories(ExtractFilePath(file));
+            WriteFileAtomic(file, JoinLinesCrLf(*listing.TekichuList));
+        }
+        Box("シミュレーションが終了しました", TMsgIcon::Information);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "自動運転 - シミュレーション", e.what(), "");
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The past-day simulation of the automatic-operation window: the ticked
+// conditions replayed on a chosen day through the race processing of a run,
+// without votes, mails, judgement or timer.
+#include <string>
+
+#include "autorun/ClassAutoHandleListing.h"
+#include "platform/DateTime.h"
+
+class TAutoHandle;
+
+class TAutoHandleSimulationView {
+public:
+    virtual ~TAutoHandleSimulationView() = default;
+    // Counts the ticked conditions into the run and shows the count.
+    virtual int CountTaishoJokenNow() = 0;
+    // The date dialog filled with preset (yyyymmdd); false unless closed with OK.
+    virtual bool AskDate(const std::string& preset, TDateTime& date) = 0;
+    // The controls a simulation locks (キャンセル stays usable).
+    virtual void SetSimulationControlsEnabled(bool enabled) = 0;
+    virtual bool OutputTekichu() = 0;  // 的中情報出力
+    // The editor's state that the hit information's purchase conditions read.
+    virtual TKonyuJokenState KonyuJokenState() = 0;
+};
+
+// The hit-information file of the day and the index combo's text.
+std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText);
+
+// The button シミュレーション. listing is the one the race processing writes
+// the hit information into.
+void RunAutoHandleSimulation(TAutoHandle& run, TAutoHandleListing& listing, TAutoHandleSimulationView& view);
