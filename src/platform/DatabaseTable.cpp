@@ -120,6 +120,7 @@ void TTable::SetIndexName(const std::string& name) {
     if (Active()) {
         CheckBrowseMode();
         index_ = ResolveIndex(name);
+        keyed_.clear();  // the shapes name the index's columns
     }
     indexName_ = name;
 }
@@ -134,8 +135,13 @@ void TTable::Open() {
         info_ = nullptr;
         throw;
     }
+    quotedTable_ = QuoteIdentifier(info.NameUtf8);
+    quotedFields_.clear();
     selectList_ = "rowid";
-    for (const auto& f : info.Fields) selectList_ += ", " + QuoteIdentifier(f.NameUtf8);
+    for (const auto& f : info.Fields) {
+        quotedFields_.push_back(QuoteIdentifier(f.NameUtf8));
+        selectList_ += ", " + quotedFields_.back();
+    }
     SetFields(info.Fields);
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Browse;
@@ -147,8 +153,22 @@ void TTable::Open() {
     }
 }
 
-void TTable::Close() {
+void TTable::ForgetStatements() {
+    keyed_.clear();
     cache_.Clear();
+}
+
+template <typename MakeSql>
+sqlite3_stmt* TTable::Statement(const std::string& key, MakeSql sql) {
+    auto it = keyed_.find(key);
+    if (it != keyed_.end()) return it->second;
+    sqlite3_stmt* st = cache_.Get(Database(), sql());
+    keyed_.emplace(key, st);
+    return st;
+}
+
+void TTable::Close() {
+    ForgetStatements();
     info_ = nullptr;
     index_ = nullptr;
     state_ = TDataSetState::Inactive;
@@ -184,7 +204,7 @@ std::string TTable::OrderBy(bool forward) const {
     std::string s;
     if (index_) {
         for (const auto& c : index_->Columns) {
-            s += QuoteIdentifier(info_->Fields[c.Field].NameUtf8);
+            s += quotedFields_[c.Field];
             s += (c.Desc == forward) ? " DESC, " : ", ";
         }
     }
@@ -197,10 +217,32 @@ void TTable::Step(sqlite3_stmt* st, const std::string& what) {
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Database().Fail(rc, what + " : " + tableName_);
 }
 
+std::string TTable::WhereSql(const std::string& shape) const {
+    std::string sql;
+    size_t col = 0;
+    for (char c : shape) {
+        if (!sql.empty()) sql += " AND ";
+        switch (c) {
+            case 'r': sql += "rowid > ?"; continue;
+            case 'R': sql += "rowid < ?"; continue;
+            case '#': sql += "rowid = ?"; continue;
+            case '1': sql += "1"; continue;
+            default: break;
+        }
+        if (!index_ || col >= index_->Columns.size()) throw EDatabaseError("検索条件が索引に合いません : " + tableName_);
+        sql += quotedFields_[index_->Columns[col++].Field];
+        sql += c == 'e' ? " = ?" : c == 'n' ? " IS NULL" : c == 'N' ? " IS NOT NULL" : c == '>' ? " > ?" : " < ?";
+    }
+    return sql;
+}
+
 bool TTable::FetchOne(const TWhere& where, bool forward) {
-    std::string sql = "SELECT " + selectList_ + " FROM " + QuoteIdentifier(info_->NameUtf8) + " WHERE " + where.Sql +
-                      " ORDER BY " + OrderBy(forward) + " LIMIT 1";
-    sqlite3_stmt* st = cache_.Get(Database(), sql);
+    keyBuf_.assign(1, forward ? 'f' : 'b');
+    keyBuf_ += where.Shape;
+    sqlite3_stmt* st = Statement(keyBuf_, [&] {
+        return "SELECT " + selectList_ + " FROM " + quotedTable_ + " WHERE " + WhereSql(where.Shape) + " ORDER BY " +
+               OrderBy(forward) + " LIMIT 1";
+    });
     DbDetail::TResetOnExit reset(st);
     for (size_t i = 0; i < where.Args.size(); ++i) DbDetail::Bind(st, static_cast<int>(i) + 1, where.Args[i]);
     int rc = sqlite3_step(st);
@@ -213,7 +255,7 @@ bool TTable::FetchOne(const TWhere& where, bool forward) {
 }
 
 bool TTable::FetchRowid(int64_t rowid) {
-    TWhere w{"rowid = ?", {}};
+    TWhere w{"#", {}};
     TDbStorage r;
     r.Kind = TDbStorage::TKind::Integer;
     r.Int = rowid;
@@ -223,12 +265,10 @@ bool TTable::FetchRowid(int64_t rowid) {
 
 void TTable::EqPrefix(TWhere& w, const std::vector<TDbStorage>& key, size_t count) const {
     for (size_t k = 0; k < count; ++k) {
-        const std::string col = QuoteIdentifier(info_->Fields[index_->Columns[k].Field].NameUtf8);
-        if (!w.Sql.empty()) w.Sql += " AND ";
         if (key[k].Kind == TDbStorage::TKind::Null) {
-            w.Sql += col + " IS NULL";
+            w.Shape += 'n';
         } else {
-            w.Sql += col + " = ?";
+            w.Shape += 'e';
             w.Args.push_back(key[k]);
         }
     }
@@ -237,7 +277,7 @@ void TTable::EqPrefix(TWhere& w, const std::vector<TDbStorage>& key, size_t coun
 bool TTable::FindEqual(const std::vector<TDbStorage>& key, bool forward) {
     TWhere w;
     EqPrefix(w, key, key.size());
-    if (w.Sql.empty()) w.Sql = "1";
+    if (w.Shape.empty()) w.Shape = "1";
     return FetchOne(w, forward);
 }
 
@@ -248,26 +288,24 @@ bool TTable::FindBeyond(const std::vector<TDbStorage>& key, bool forward) {
     for (size_t i = key.size(); i-- > 0;) {
         const TIndexColumn& c = index_->Columns[i];
         const TFieldDef& f = info_->Fields[c.Field];
-        const std::string col = QuoteIdentifier(f.NameUtf8);
         bool greater = forward != c.Desc;  // SQLite sorts Null lowest
         TWhere w;
         EqPrefix(w, key, i);
-        if (!w.Sql.empty()) w.Sql += " AND ";
         if (key[i].Kind == TDbStorage::TKind::Null) {
             if (!greater) continue;  // nothing lies below Null
-            w.Sql += col + " IS NOT NULL";
+            w.Shape += 'N';
         } else if (greater) {
-            w.Sql += col + " > ?";
+            w.Shape += '>';
             w.Args.push_back(key[i]);
         } else {
             // Null rows lie beyond every smaller value; asked for apart, so
             // each query stays a plain index search.
             TWhere nulls = w;
-            w.Sql += col + " < ?";
+            w.Shape += '<';
             w.Args.push_back(key[i]);
             if (FetchOne(w, forward)) return true;
             if (f.NotNull) continue;
-            nulls.Sql += col + " IS NULL";
+            nulls.Shape += 'n';
             w = std::move(nulls);
         }
         if (FetchOne(w, forward)) return true;
@@ -281,11 +319,11 @@ bool TTable::FindNeighbour(const std::vector<TDbStorage>& key, int64_t rowid, bo
     TDbStorage r;
     r.Kind = TDbStorage::TKind::Integer;
     r.Int = rowid;
-    if (!index_) return FetchOne(TWhere{forward ? "rowid > ?" : "rowid < ?", {r}}, forward);
+    if (!index_) return FetchOne(TWhere{forward ? "r" : "R", {r}}, forward);
     if (!index_->Unique) {
         TWhere w;
         EqPrefix(w, key, key.size());
-        w.Sql += forward ? " AND rowid > ?" : " AND rowid < ?";
+        w.Shape += forward ? 'r' : 'R';
         w.Args.push_back(r);
         if (FetchOne(w, forward)) return true;
     }
@@ -360,7 +398,7 @@ void TTable::Prior() {
 
 int64_t TTable::RecordCount() {
     RequireActive();
-    sqlite3_stmt* st = cache_.Get(Database(), "SELECT count(*) FROM " + QuoteIdentifier(info_->NameUtf8));
+    sqlite3_stmt* st = Statement("C", [&] { return "SELECT count(*) FROM " + quotedTable_; });
     DbDetail::TResetOnExit reset(st);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) Database().Fail(rc, "件数の取得に失敗しました : " + tableName_);
@@ -427,31 +465,34 @@ void TTable::Post() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
     RequireWritable();
     std::vector<int> cols;
+    // The key: the kind and the written columns' numbers, two bytes each.
+    keyBuf_.assign(1, state_ == TDataSetState::Insert ? 'I' : 'U');
     for (size_t i = 0; i < modified_.size(); ++i)
-        if (modified_[i]) cols.push_back(static_cast<int>(i));
-    const std::string table = QuoteIdentifier(info_->NameUtf8);
+        if (modified_[i]) {
+            cols.push_back(static_cast<int>(i));
+            keyBuf_ += static_cast<char>(i >> 8);
+            keyBuf_ += static_cast<char>(i & 0xFF);
+        }
     if (state_ == TDataSetState::Insert) {
-        std::string sql;
-        if (cols.empty()) {
-            sql = "INSERT INTO " + table + " DEFAULT VALUES";
-        } else {
+        sqlite3_stmt* st = Statement(keyBuf_, [&] {
+            if (cols.empty()) return "INSERT INTO " + quotedTable_ + " DEFAULT VALUES";
             std::string names, marks;
             for (int c : cols) {
-                names += (names.empty() ? "" : ", ") + QuoteIdentifier(fields_[c].NameUtf8);
+                names += (names.empty() ? "" : ", ") + quotedFields_[c];
                 marks += marks.empty() ? "?" : ", ?";
             }
-            sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-        }
-        sqlite3_stmt* st = cache_.Get(Database(), sql);
+            return "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
+        });
         DbDetail::TResetOnExit reset(st);
         for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
         Step(st, "行を追加できません");
         rowid_ = sqlite3_last_insert_rowid(Database().Handle());
     } else if (!cols.empty()) {
-        std::string sets;
-        for (int c : cols) sets += (sets.empty() ? "" : ", ") + QuoteIdentifier(fields_[c].NameUtf8) + " = ?";
-        std::string sql = "UPDATE " + table + " SET " + sets + " WHERE rowid = ?";
-        sqlite3_stmt* st = cache_.Get(Database(), sql);
+        sqlite3_stmt* st = Statement(keyBuf_, [&] {
+            std::string sets;
+            for (int c : cols) sets += (sets.empty() ? "" : ", ") + quotedFields_[c] + " = ?";
+            return "UPDATE " + quotedTable_ + " SET " + sets + " WHERE rowid = ?";
+        });
         DbDetail::TResetOnExit reset(st);
         for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
         sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
@@ -490,7 +531,7 @@ void TTable::Delete() {
     state_ = TDataSetState::Browse;
     std::vector<TDbStorage> key = CurrentKey();
     int64_t rowid = rowid_;
-    sqlite3_stmt* st = cache_.Get(Database(), "DELETE FROM " + QuoteIdentifier(info_->NameUtf8) + " WHERE rowid = ?");
+    sqlite3_stmt* st = Statement("D", [&] { return "DELETE FROM " + quotedTable_ + " WHERE rowid = ?"; });
     {
         DbDetail::TResetOnExit reset(st);
         sqlite3_bind_int64(st, 1, rowid);

@@ -150,8 +150,12 @@ public:
     void SetNull(const std::string& field) { SetValue(field, TDbValue::Null()); }
 
 private:
+    // A condition as the shape of its terms, one character each, so a cursor
+    // finds its prepared statement without writing SQL text: 'e' (= ?), 'n'
+    // (IS NULL), 'N' (IS NOT NULL), '>' and '<' apply to the index's columns
+    // in order; 'r' (rowid > ?), 'R' (rowid < ?), '#' (rowid = ?), '1' (true).
     struct TWhere {
-        std::string Sql;
+        std::string Shape;
         std::vector<TDbStorage> Args;
     };
     void RequireActive() const;
@@ -159,6 +163,11 @@ private:
     void CheckBrowseMode();
     const TIndexDef* ResolveIndex(const std::string& name) const;
     std::string OrderBy(bool forward) const;
+    std::string WhereSql(const std::string& shape) const;
+    // The statement cached under `key`, prepared from `sql()` the first time.
+    template <typename MakeSql>
+    sqlite3_stmt* Statement(const std::string& key, MakeSql sql);
+    void ForgetStatements();
     // Reads the first row matching the condition in the given direction.
     bool FetchOne(const TWhere& where, bool forward);
     bool FetchRowid(int64_t rowid);
@@ -176,7 +185,11 @@ private:
     const TTableInfo* info_ = nullptr;
     const TIndexDef* index_ = nullptr;
     std::string selectList_;  // rowid and every column, quoted
+    std::string quotedTable_;
+    std::vector<std::string> quotedFields_;
     DbDetail::TStatementCache cache_;
+    std::unordered_map<std::string, sqlite3_stmt*> keyed_;  // statements of cache_ by their shape
+    std::string keyBuf_;
     int64_t rowid_ = 0;
     std::vector<bool> modified_;
     std::optional<int64_t> beforeInsert_;
