@@ -48,6 +48,7 @@
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
 #include "strategy/FormBakenSimulation.h"
+#include "strategy/FormBakenSimulationWin5.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
 #include "voting/UnitNaviTohyo.h"
@@ -202,6 +203,7 @@ TShellWiring TfrmMain::DefaultWiring() {
         return nullptr;
     };
     w.BakenSimulation = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulation : nullptr; };
+    w.BakenSimulationWin5 = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulationWin5 : nullptr; };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };

@@ -164,6 +164,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         // Commands of windows not built in stay disabled; wired ones do not.
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
         EXPECT_TRUE(m.Action("actBakenSimulationShow")->isEnabled());
+        EXPECT_TRUE(m.Action("actBakenSimulationWin5Show")->isEnabled());
         EXPECT_FALSE(m.Action("actAutoHandleShow")->isEnabled());
         for (const char* a : {"actBakenNaviWin5Show", "actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
                               "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
