@@ -130,7 +130,7 @@ int32_t TBakenSimulationWin5::ExecSimulation() {
         row_ = total_ = TTally{};
         maxShushi_ = maxRuikei_ = -999999999;
         minShushi_ = minRuikei_ = 999999999;
-        ruikei_ = 0;
+        ruikei_ = rows_ = 0;
         loadedAny_ = false;
         tekichu_ = 0;
         day_ = TDateTime{};
@@ -300,7 +300,10 @@ std::string TBakenSimulationWin5::GetYosoOddsText(const std::string& record) con
     std::string text;
     for (const TWin5HaitoTable::TItem& item : table.Items()) {
         const auto& l = item.Legs;
-        const int32_t odds = navi_ ? navi_->Race().GetSuiteiOdds(l[0], l[1], l[2], l[3], l[4]) : 0;
+        // A damaged combination has no cell: no estimate.
+        bool horses = navi_ != nullptr;
+        for (int32_t h : l) horses = horses && h >= 1 && h <= TRaceWin5::MaxHorse;
+        const int32_t odds = horses ? navi_->Race().GetSuiteiOdds(l[0], l[1], l[2], l[3], l[4]) : 0;
         text += (text.empty() ? "" : " ") + Fixed1(odds / 10.0);
     }
     return text;
@@ -375,6 +378,7 @@ void TBakenSimulationWin5::AddResultRow(const std::string& key, const std::strin
     if (shushi < minShushi_) minShushi_ = shushi;
     if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;
     if (ruikei_ < minRuikei_) minRuikei_ = ruikei_;
+    ++rows_;
     row.KaimeCount = row_.KaimeCount;
     row.RaceCount = row_.RaceCount;
     row.KaimeTekichu = row_.KaimeTekichu;
@@ -387,7 +391,7 @@ void TBakenSimulationWin5::AddResultRow(const std::string& key, const std::strin
 void TBakenSimulationWin5::ShowTotals() {
     TBakenSimulationWin5Totals s;
     // With 計のみ, or with no row written, the extremes stay empty.
-    if (joken_.ShukeiTanni != 0 && maxShushi_ != -999999999) {
+    if (joken_.ShukeiTanni != 0 && rows_ > 0) {
         s.MaxShushi = FormatThousands(maxShushi_);
         s.MinShushi = FormatThousands(minShushi_);
         s.MaxRuikei = FormatThousands(maxRuikei_);

@@ -135,7 +135,7 @@ private:
     uint8_t tekichu_ = 0;  // legs hit of the day judged last
     std::array<std::array<double, 3>, 5> winnerOdds_{};
     TTally row_, total_;
-    int64_t ruikei_ = 0, maxShushi_ = 0, minShushi_ = 0, maxRuikei_ = 0, minRuikei_ = 0;
+    int64_t rows_ = 0, ruikei_ = 0, maxShushi_ = 0, minShushi_ = 0, maxRuikei_ = 0, minRuikei_ = 0;
     bool loadedAny_ = false;
     TDateTime day_;  // the day of the line in hand, for the error report
 };

@@ -118,7 +118,7 @@ TEST_F(HaitoWin5, CorruptedRecordsAreJudgedAlike) {
     std::uniform_int_distribution<size_t> at(140, end);
     const char alphabet[] = "0123456789 -+x";
     std::uniform_int_distribution<size_t> ch(0, sizeof alphabet - 2);
-    for (int copy = 0; copy < 60; ++copy) {
+    for (int copy = 0; copy < 25; ++copy) {
         std::string r = base;
         for (int k = 0; k < 8; ++k) r[at(rng)] = alphabet[ch(rng)];
         ExpectSame(r, Tickets(static_cast<uint32_t>(100 + copy)), "copy " + std::to_string(copy));

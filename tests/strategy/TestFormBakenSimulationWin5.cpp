@@ -328,10 +328,18 @@ TEST_F(FormBakenSimulationWin5, ARunOverTheDemoWin5DayWritesItsRow) {
     const TGridCells& c = Form->grdSimulation->Cells();
     ASSERT_EQ(c.RowCount(), 2) << LastBox();
     EXPECT_EQ(c.Text(0, 1), "2024/06/02");
-    EXPECT_FALSE(c.Text(1, 1).empty());
-    EXPECT_EQ(T(Form->txtRaceCount->text()).empty(), false);
+    // Every leg with its payout row: winners with odds and popularity, then the runners.
+    for (int leg = 1; leg <= 5; ++leg) {
+        const std::string text = c.Text(leg, 1);
+        EXPECT_NE(text.find("R 馬番"), std::string::npos) << leg;
+        EXPECT_NE(text.find("人 "), std::string::npos) << leg;
+        EXPECT_EQ(text.substr(text.size() - 2), "頭") << leg;
+    }
+    EXPECT_FALSE(c.Text(12, 1).empty());
+    EXPECT_EQ(T(Form->txtRaceCount->text()), "1");
     EXPECT_FALSE(Form->txtTotalKaishuRitsu->text().isEmpty());
     EXPECT_FALSE(Form->txtMaxRuikei->text().isEmpty());
 }
 
 }  // namespace
+
