@@ -5,6 +5,7 @@
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "app/DataModuleQV.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
@@ -126,7 +127,8 @@ int32_t TBakenSimulationWin5::ExecSimulation() {
     const TBakenSimulationWin5RunJoken& j = joken_;
     std::string key, prevKey, prevRecord;
     try {
-        haito_ = std::make_unique<THaito>();
+        if (dmdQV == nullptr) throw EDatabaseError("データモジュールがありません");
+        haito_ = std::make_unique<THaito>(dmdQV->conRace);
         row_ = total_ = TTally{};
         maxShushi_ = maxRuikei_ = -999999999;
         minShushi_ = minRuikei_ = 999999999;
