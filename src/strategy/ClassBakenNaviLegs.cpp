@@ -113,48 +113,10 @@ int32_t TBakenNaviLegs::Extract(const TChushutsuJoken& joken, int32_t limit, con
         TBusyGuard guard(busy_);
         try {
             if (!model.PrepareSort(sort)) return NaviFailed;
-            // The target horses of each place, so the loop visits nothing else.
-            std::array<std::vector<uint8_t>, NaviLegsMaxPlaces> horses;
-            for (int p = 0; p < places_; ++p)
-                for (int h = 1; h <= NaviLegsMaxHorse; ++h)
-                    if (targets_[static_cast<size_t>(p)][static_cast<size_t>(h)])
-                        horses[static_cast<size_t>(p)].push_back(static_cast<uint8_t>(h));
-            const bool any = std::all_of(horses.begin(), horses.begin() + places_,
-                                         [](const std::vector<uint8_t>& v) { return !v.empty(); });
-            const bool heikin = joken.Values().HeikinTekichuRitsuEnabled;
-            const double heikinRitsu = model.HeikinTekichuRitsu();
-            uint64_t lastPump = Clock().TickCount();
-            uint32_t sinceCheck = 0;
-            std::array<size_t, NaviLegsMaxPlaces> at{};
-            TNaviHorses h{};
-            while (any) {
-                for (int p = 0; p < places_; ++p) h[static_cast<size_t>(p)] = horses[static_cast<size_t>(p)][at[static_cast<size_t>(p)]];
-                if (model.IsValid(h)) {
-                    const double odds = model.Odds(h);
-                    const double ritsu = model.TekichuRitsu(h);
-                    const double kitaichi = RoundHalfAway(ExpectedValue(odds, ritsu), 4);
-                    const bool pass = (heikin ? joken.MatchHeikinTekichuRitsu(heikinRitsu, ritsu)
-                                              : joken.MatchTekichuRitsu(ritsu)) &&
-                                      joken.MatchKitaichi(kitaichi) && joken.MatchOdds(odds);
-                    if (pass) model.AddSort(sort, h, model.SortScore(h));
-                }
-                if (++sinceCheck == 1024) {
-                    sinceCheck = 0;
-                    const uint64_t now = Clock().TickCount();
-                    if (now - lastPump >= PumpBudgetMs) {
-                        UiServices().ProcessMessages();
-                        lastPump = now;
-                    }
-                }
-                // The last place turns fastest: the first place is the outermost loop.
-                int p = places_ - 1;
-                for (; p >= 0; --p) {
-                    const size_t k = static_cast<size_t>(p);
-                    if (++at[k] < horses[k].size()) break;
-                    at[k] = 0;
-                }
-                if (p < 0) break;
-            }
+            ForEachKaime(joken, model, [&](const TNaviHorses& h, double, double, double) {
+                model.AddSort(sort, h, model.SortScore(h));
+                return true;
+            });
             rc = Fill(limit, model, sort);
         } catch (const std::exception& e) {
             Report("買い目抽出", e);
@@ -167,6 +129,52 @@ int32_t TBakenNaviLegs::Extract(const TChushutsuJoken& joken, int32_t limit, con
     if (Totals.Count == 0) Inform("条件に一致する買い目はありません");
     if (OverLimit) Inform("買い目数が設定されている表示点数を超えました");
     return 0;
+}
+
+void TBakenNaviLegs::ForEachKaime(const TChushutsuJoken& joken, const TNaviLegsModel& model,
+                                  const TVisit& visit) const {
+    // The target horses of each place, so the loop visits nothing else.
+    std::array<std::vector<uint8_t>, NaviLegsMaxPlaces> horses;
+    for (int p = 0; p < places_; ++p)
+        for (int h = 1; h <= NaviLegsMaxHorse; ++h)
+            if (targets_[static_cast<size_t>(p)][static_cast<size_t>(h)])
+                horses[static_cast<size_t>(p)].push_back(static_cast<uint8_t>(h));
+    const bool any = std::all_of(horses.begin(), horses.begin() + places_,
+                                 [](const std::vector<uint8_t>& v) { return !v.empty(); });
+    const bool heikin = joken.Values().HeikinTekichuRitsuEnabled;
+    const double heikinRitsu = model.HeikinTekichuRitsu();
+    uint64_t lastPump = Clock().TickCount();
+    uint32_t sinceCheck = 0;
+    std::array<size_t, NaviLegsMaxPlaces> at{};
+    TNaviHorses h{};
+    while (any) {
+        for (int p = 0; p < places_; ++p) h[static_cast<size_t>(p)] = horses[static_cast<size_t>(p)][at[static_cast<size_t>(p)]];
+        if (model.IsValid(h)) {
+            const double odds = model.Odds(h);
+            const double ritsu = model.TekichuRitsu(h);
+            const double kitaichi = RoundHalfAway(ExpectedValue(odds, ritsu), 4);
+            const bool pass = (heikin ? joken.MatchHeikinTekichuRitsu(heikinRitsu, ritsu)
+                                      : joken.MatchTekichuRitsu(ritsu)) &&
+                              joken.MatchKitaichi(kitaichi) && joken.MatchOdds(odds);
+            if (pass && !visit(h, odds, ritsu, kitaichi)) return;
+        }
+        if (++sinceCheck == 1024) {
+            sinceCheck = 0;
+            const uint64_t now = Clock().TickCount();
+            if (now - lastPump >= PumpBudgetMs) {
+                UiServices().ProcessMessages();
+                lastPump = now;
+            }
+        }
+        // The last place turns fastest: the first place is the outermost loop.
+        int p = places_ - 1;
+        for (; p >= 0; --p) {
+            const size_t k = static_cast<size_t>(p);
+            if (++at[k] < horses[k].size()) break;
+            at[k] = 0;
+        }
+        if (p < 0) break;
+    }
 }
 
 int32_t TBakenNaviLegs::Fill(int32_t limit, const TNaviLegsModel& model, TSort& sort) {

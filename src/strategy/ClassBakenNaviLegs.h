@@ -10,6 +10,7 @@
 // TNaviLegsModel; the core never reads a widget while it extracts.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
     // formed (focus set) or the buffer failed; -999 (reported).
     int32_t Extract(const TChushutsuJoken& joken, int32_t limit, const TNaviLegsModel& model, TSort& sort,
                     TJokenField& focus);
+    // The loop of the extraction on its own: every combination of target
+    // horses the model holds valid whose hit rate, expected value (rounded
+    // to 4 decimals) and odds pass the frame goes to visit in loop order (the
+    // first place outermost); visit returns false to stop. Pending events are
+    // processed about every 50 ms. Failures pass to the caller.
+    using TVisit = std::function<bool(const TNaviHorses& h, double odds, double tekichuRitsu, double kitaichi)>;
+    void ForEachKaime(const TChushutsuJoken& joken, const TNaviLegsModel& model, const TVisit& visit) const;
     // The display limit typed: empty or not a number is 10,000.
     static int32_t ReadLimit(const std::string& text);
 

@@ -207,3 +207,7 @@ int32_t TBakenNaviWin5::ExtractKaime(const TChushutsuJoken& joken, const std::st
     }
     return Navi.Extract(joken, TBakenNaviLegs::ReadLimit(limitText), *model_, *sort_, focus);
 }
+
+void TBakenNaviWin5::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
+    Navi.ForEachKaime(joken, *model_, visit);
+}

@@ -84,6 +84,11 @@ public:
     // Range check, load, extraction with the display-limit text. 0, -900, -999.
     int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
 
+    // The extraction's loop over the loaded day with the load inputs'
+    // adjustment, handing each passing combination to visit instead of
+    // keeping rows (the back-test's collection). Failures pass to the caller.
+    void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
+
     // A coefficient field x10000, rounded; empty or not a number is 0.
     static int64_t KeisuX10000(const std::string& text);
     // "%2d" of the five horses joined by ">".

@@ -219,14 +219,19 @@ bool CheckKensakuJoken(const TBakenSimulationInput& in, const TSisu& sisu, TBake
 }
 
 bool CheckDateJoken(const TBakenSimulationInput& in, TDateTime& from, TDateTime& to, TSimCheckFailure& failure) {
+    return CheckDateRows(in.Date1, in.Date2, from, to, failure, "馬券購入シミュレーション - 日付条件チェック");
+}
+
+bool CheckDateRows(const std::array<std::string, 3>& row1, const std::array<std::string, 3>& row2, TDateTime& from,
+                   TDateTime& to, TSimCheckFailure& failure, const char* operation) {
     try {
         struct TDate {
             const std::array<std::string, 3>& Text;
             TSimField Year, Month, Day;
             int32_t Value[3] = {0, 0, 0};
         };
-        TDate dates[2] = {{in.Date1, TSimField::YY1, TSimField::MM1, TSimField::DD1},
-                          {in.Date2, TSimField::YY2, TSimField::MM2, TSimField::DD2}};
+        TDate dates[2] = {{row1, TSimField::YY1, TSimField::MM1, TSimField::DD1},
+                          {row2, TSimField::YY2, TSimField::MM2, TSimField::DD2}};
         // 0 not given (empty or "*"), 1 given, -1 given wrongly (a text whose value is 0).
         auto part = [](const std::string& text, int32_t& value) {
             if (text.empty() || text == "*") return 0;
@@ -255,7 +260,7 @@ bool CheckDateJoken(const TBakenSimulationInput& in, TDateTime& from, TDateTime&
         to = end;
         return true;
     } catch (const std::exception& e) {
-        LogException("馬券購入シミュレーション - 日付条件チェック", e);
+        LogException(operation, e);
         return false;
     }
 }

@@ -110,6 +110,10 @@ bool CheckKensakuJoken(const TBakenSimulationInput& in, const TSisu& sisu, TBake
 // The period of the run; false after its box. The two dates are not compared
 // (a reversed period finds no race).
 bool CheckDateJoken(const TBakenSimulationInput& in, TDateTime& from, TDateTime& to, TSimCheckFailure& failure);
+// The same for any window's two date rows (year, month, day); failures of
+// the check itself are reported under operation.
+bool CheckDateRows(const std::array<std::string, 3>& row1, const std::array<std::string, 3>& row2, TDateTime& from,
+                   TDateTime& to, TSimCheckFailure& failure, const char* operation);
 // The ten-minutes-before group; the preview of the estimates runs it too.
 bool CheckTenMAOdds(const TBakenSimulationInput& in, TBakenSimulationRunJoken& out, TSimCheckFailure& failure);
 

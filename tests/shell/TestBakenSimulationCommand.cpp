@@ -1,5 +1,5 @@
-// The main window's back-test command opens its window, and the program
-// refuses to end while a back-test runs in it.
+// The main window's back-test commands open their windows, and the program
+// refuses to end while a back-test runs in one of them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +18,7 @@
 #include "platform/TextQt.h"
 #include "shell/FormMain.h"
 #include "strategy/FormBakenSimulation.h"
+#include "strategy/FormBakenSimulationWin5.h"
 
 namespace {
 
@@ -37,6 +38,28 @@ protected:
         LinkWindowHooks() = {};
         dmdQV = nullptr;
     }
+    TfrmMain& StartMain() {
+        Main = std::make_unique<TfrmMain>("", TfrmMain::DefaultWiring());
+        Main->resize(1200, 900);
+        Main->show();
+        // The splash's end enables the main window.
+        EXPECT_NE(frmSplash, nullptr);
+        if (frmSplash) frmSplash->timSplashTimer();
+        EXPECT_TRUE(Main->isEnabled());
+        return *Main;
+    }
+    // Inside a run: the main window's close, 終了 and the window's close are all refused.
+    void ExpectEndRefused(TfrmMain& m, QMdiSubWindow* sub, const std::string& refusal) {
+        EXPECT_FALSE(m.isEnabled());
+        Ui.Boxes.clear();
+        EXPECT_FALSE(m.close());
+        m.actTerminateExecute();
+        EXPECT_FALSE(m.Terminated());
+        EXPECT_FALSE(m.Life().Closed());
+        EXPECT_FALSE(sub->close());
+        EXPECT_EQ(Ui.Boxes.size(), 2u);
+        for (const auto& box : Ui.Boxes) EXPECT_EQ(box.Text, refusal);
+    }
     std::unique_ptr<TdmdQV> Dm;
     std::unique_ptr<TfrmMain> Main;
 };
@@ -44,14 +67,7 @@ protected:
 // A running back-test pumps events with its window's objects in use: neither
 // the main window's close nor 終了 nor the window's own close ends it.
 TEST_F(BakenSimulationCommand, TheProgramDoesNotEndWhileABackTestRuns) {
-    Main = std::make_unique<TfrmMain>("", TfrmMain::DefaultWiring());
-    TfrmMain& m = *Main;
-    m.resize(1200, 900);
-    m.show();
-    // The splash's end enables the main window.
-    ASSERT_NE(frmSplash, nullptr);
-    frmSplash->timSplashTimer();
-    ASSERT_TRUE(m.isEnabled());
+    TfrmMain& m = StartMain();
     ASSERT_TRUE(m.Action("actBakenSimulationShow")->isEnabled());
     m.Action("actBakenSimulationShow")->trigger();
     m.Action("actBakenSimulationShow")->trigger();
@@ -65,15 +81,7 @@ TEST_F(BakenSimulationCommand, TheProgramDoesNotEndWhileABackTestRuns) {
     bool ran = false;
     form->Runner = [&](const TBakenSimulationRunJoken&, TBakenSimulationView&) {
         ran = true;
-        EXPECT_FALSE(m.isEnabled());
-        Ui.Boxes.clear();
-        EXPECT_FALSE(m.close());
-        m.actTerminateExecute();
-        EXPECT_FALSE(m.Terminated());
-        EXPECT_FALSE(m.Life().Closed());
-        EXPECT_FALSE(sub->close());
-        EXPECT_EQ(Ui.Boxes.size(), 2u);
-        for (const auto& box : Ui.Boxes) EXPECT_EQ(box.Text, "馬券シミュレーション実行中は終了できません。");
+        ExpectEndRefused(m, sub, "馬券シミュレーション実行中は終了できません。");
         return 0;
     };
     Ui.Boxes.clear();
@@ -84,6 +92,30 @@ TEST_F(BakenSimulationCommand, TheProgramDoesNotEndWhileABackTestRuns) {
     // Idle again: the program ends as usual.
     EXPECT_TRUE(m.close());
     EXPECT_TRUE(m.Life().Closed());
+}
+
+TEST_F(BakenSimulationCommand, TheWin5BackTestOpensOnceAndHoldsTheProgramWhileItRuns) {
+    TfrmMain& m = StartMain();
+    ASSERT_TRUE(m.Action("actBakenSimulationWin5Show")->isEnabled());
+    m.Action("actBakenSimulationWin5Show")->trigger();
+    m.Action("actBakenSimulationWin5Show")->trigger();
+    ASSERT_EQ(m.mdiArea->subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> sub = m.mdiArea->subWindowList().front();
+    auto* form = qobject_cast<TfrmBakenSimulationWin5*>(sub->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(QStringToCp932(form->windowTitle()), "馬券シミュレーションWIN5");
+    form->edtHaibunKingaku->setText(QStringLiteral("100"));
+    bool ran = false;
+    form->Runner = [&](const TBakenSimulationWin5RunJoken&, TBakenSimulationWin5View&) {
+        ran = true;
+        ExpectEndRefused(m, sub, "馬券シミュレーションWIN5実行中は終了できません。");
+        return 0;
+    };
+    Ui.Boxes.clear();
+    form->btnSimulate->click();
+    ASSERT_TRUE(ran) << (Ui.Boxes.empty() ? "" : Ui.Boxes.back().Text);
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_TRUE(m.close());
 }
 
 }  // namespace

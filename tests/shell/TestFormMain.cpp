@@ -165,6 +165,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         EXPECT_TRUE(m.Action("actRaceSearchShow")->isEnabled());
         EXPECT_TRUE(m.Action("actBakenSimulationShow")->isEnabled());
         EXPECT_TRUE(m.Action("actAutoHandleShow")->isEnabled());
+        EXPECT_TRUE(m.Action("actBakenSimulationWin5Show")->isEnabled());
         for (const char* a : {"actBakenNaviWin5Show", "actCompactDB", "actBackUpDB", "actDeleteRecord", "actJVDeleteCache", "actNVDeleteCache",
                               "actOptionSettingShow", "actQvImport", "actGaibuSisuImport", "actJusokuRitsuSaikeisan"})
             EXPECT_TRUE(m.Action(a)->isEnabled()) << a;
