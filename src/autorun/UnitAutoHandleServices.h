@@ -41,6 +41,8 @@ public:
     virtual void SetupIndicator() = 0;
     // Writes the condition list to AutoHandleJoken.dat, as closing the window does.
     virtual void SaveJokenFile() = 0;
+    // Panel 2 of the status bar ("" clears it).
+    virtual void ShowStatus(const std::string& /*text*/) {}
 };
 
 // A view that shows nothing: date none, no conditions.
