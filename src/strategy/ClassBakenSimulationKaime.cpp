@@ -11,14 +11,10 @@
 #include "race/ClassTempKaime.h"
 #include "race/ClassTohyoKaimeList.h"
 #include "race/RaceCellWalk.h"
+#include "strategy/UnitKaimeWalk.h"
 
 namespace {
 
-// Done tables of the builders, [a][b] and [a][b][c] for numbers 1-24.
-using TDone2 = std::array<uint8_t, 25 * 25>;
-using TDone3 = std::array<uint8_t, 25 * 25 * 25>;
-size_t At(int a, int b) { return static_cast<size_t>(a * 25 + b); }
-size_t At(int a, int b, int c) { return static_cast<size_t>((a * 25 + b) * 25 + c); }
 uint8_t U8(int v) { return static_cast<uint8_t>(v); }
 
 }  // namespace
@@ -188,34 +184,11 @@ int32_t TBakenSimulationKaime::Pairs(uint8_t k) {
     auto check = [&](int a, int b) { return k == 4 ? CheckKaimeUmaren(U8(a), U8(b)) : CheckKaimeWide(U8(a), U8(b)); };
     try {
         switch (joken_.Hoshiki) {
-            case 0:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        if (const int32_t rc = check(i, j); rc != 0) return rc;
-                return 0;
+            case 0: return KaimeWalk::Pairs(n, check);
             case 1:
-            case 3: {
-                // Collected first: axis 3 with partner 5 and axis 5 with
-                // partner 3 are one pair.
-                TDone2 pairs{};
-                for (int i = 1; i <= n; ++i)
-                    for (int j = 1; j <= n; ++j)
-                        if (i != j && TaishoBa[i][1] == 1 && TaishoBa[j][2] == 1)
-                            pairs[At(std::min(i, j), std::max(i, j))] = 1;
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        if (pairs[At(i, j)] == 1)
-                            if (const int32_t rc = check(i, j); rc != 0) return rc;
-                return 0;
-            }
-            case 2:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        if (TaishoBa[i][1] == 1 && TaishoBa[j][1] == 1)
-                            if (const int32_t rc = check(i, j); rc != 0) return rc;
-                return 0;
-            default:
-                return 0;
+            case 3: return KaimeWalk::PairsNagashi(n, InLeg(), check);
+            case 2: return KaimeWalk::PairsBox(n, InLeg(), check);
+            default: return 0;
         }
     } catch (const std::exception&) {
         return Exception;
@@ -227,48 +200,14 @@ int32_t TBakenSimulationKaime::MakeKaimeWide() { return Pairs(5); }
 
 int32_t TBakenSimulationKaime::MakeKaimeUmatan() {
     const int n = race_.TorokuTosu;
+    auto check = [&](int a, int b) { return CheckKaimeUmatan(U8(a), U8(b)); };
     try {
         switch (joken_.Hoshiki) {
-            case 0:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = 1; j <= n; ++j)
-                        if (i != j)
-                            if (const int32_t rc = CheckKaimeUmatan(U8(i), U8(j)); rc != 0) return rc;
-                return 0;
-            case 1: {
-                TDone2 done{};
-                for (int i = 1; i <= n; ++i) {
-                    if (TaishoBa[i][1] != 1) continue;
-                    for (int j = 1; j <= n; ++j) {
-                        if (j == i || TaishoBa[j][2] != 1) continue;
-                        if (done[At(i, j)] == 0) {
-                            if (const int32_t rc = CheckKaimeUmatan(U8(i), U8(j)); rc != 0) return rc;
-                            done[At(i, j)] = 1;
-                        }
-                        // The reversed order of マルチ is left out when it fails.
-                        if (Multi() && done[At(j, i)] == 0 && CheckKaimeUmatan(U8(j), U8(i)) == 0)
-                            done[At(j, i)] = 1;
-                    }
-                }
-                if (Multi()) temp_.SortByUmaban();
-                return 0;
-            }
-            case 2:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j) {
-                        if (TaishoBa[i][1] != 1 || TaishoBa[j][1] != 1) continue;
-                        if (const int32_t rc = CheckKaimeUmatan(U8(i), U8(j)); rc != 0) return rc;
-                        if (const int32_t rc = CheckKaimeUmatan(U8(j), U8(i)); rc != 0) return rc;
-                    }
-                return 0;
-            case 3:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = 1; j <= n; ++j)
-                        if (i != j && TaishoBa[i][1] == 1 && TaishoBa[j][2] == 1)
-                            if (const int32_t rc = CheckKaimeUmatan(U8(i), U8(j)); rc != 0) return rc;
-                return 0;
-            default:
-                return 0;
+            case 0: return KaimeWalk::OrderedPairs(n, check);
+            case 1: return KaimeWalk::UmatanNagashi(n, InLeg(), Multi(), check, [&] { temp_.SortByUmaban(); });
+            case 2: return KaimeWalk::UmatanBox(n, InLeg(), check);
+            case 3: return KaimeWalk::UmatanFormation(n, InLeg(), check);
+            default: return 0;
         }
     } catch (const std::exception&) {
         return Exception;
@@ -277,41 +216,12 @@ int32_t TBakenSimulationKaime::MakeKaimeUmatan() {
 
 int32_t TBakenSimulationKaime::MakeKaimeSanrenpuku() {
     const int n = race_.TorokuTosu;
+    auto check = [&](int a, int b, int c) { return CheckKaimeSanrenpuku(U8(a), U8(b), U8(c)); };
     try {
         switch (joken_.Hoshiki) {
-            case 0:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        for (int k = j + 1; k <= n; ++k)
-                            if (const int32_t rc = CheckKaimeSanrenpuku(U8(i), U8(j), U8(k)); rc != 0) return rc;
-                return 0;
-            case 2:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        for (int k = j + 1; k <= n; ++k)
-                            if (TaishoBa[i][1] == 1 && TaishoBa[j][1] == 1 && TaishoBa[k][1] == 1)
-                                if (const int32_t rc = CheckKaimeSanrenpuku(U8(i), U8(j), U8(k)); rc != 0)
-                                    return rc;
-                return 0;
-            case 3: {
-                TDone3 sets{};
-                for (int a = 1; a <= n; ++a)
-                    for (int b = 1; b <= n; ++b)
-                        for (int c = 1; c <= n; ++c) {
-                            if (a == b || a == c || b == c) continue;
-                            if (TaishoBa[a][1] != 1 || TaishoBa[b][2] != 1 || TaishoBa[c][3] != 1) continue;
-                            uint8_t x, y, z;
-                            OrderTriple(U8(a), U8(b), U8(c), x, y, z);
-                            sets[At(x, y, z)] = 1;
-                        }
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        for (int k = j + 1; k <= n; ++k)
-                            if (sets[At(i, j, k)] == 1)
-                                if (const int32_t rc = CheckKaimeSanrenpuku(U8(i), U8(j), U8(k)); rc != 0)
-                                    return rc;
-                return 0;
-            }
+            case 0: return KaimeWalk::Triples(n, check);
+            case 2: return KaimeWalk::SanrenpukuBox(n, InLeg(), check);
+            case 3: return KaimeWalk::SanrenpukuFormation(n, InLeg(), check);
             default:
                 // 流し is refused before a run starts; nothing is formed.
                 return BadKakeshiki;
@@ -323,62 +233,16 @@ int32_t TBakenSimulationKaime::MakeKaimeSanrenpuku() {
 
 int32_t TBakenSimulationKaime::MakeKaimeSanrentan() {
     const int n = race_.TorokuTosu;
+    auto check = [&](int a, int b, int c) { return CheckKaimeSanrentan(U8(a), U8(b), U8(c)); };
     try {
         switch (joken_.Hoshiki) {
-            case 0:
-                for (int a = 1; a <= n; ++a)
-                    for (int b = 1; b <= n; ++b)
-                        for (int c = 1; c <= n; ++c)
-                            if (a != b && a != c && b != c)
-                                if (const int32_t rc = CheckKaimeSanrentan(U8(a), U8(b), U8(c)); rc != 0) return rc;
-                return 0;
-            case 1: {
-                TDone3 done{};
-                auto tryOrder = [&](int x, int y, int z, bool stop) -> int32_t {
-                    if (done[At(x, y, z)] != 0) return 0;
-                    const int32_t rc = CheckKaimeSanrentan(U8(x), U8(y), U8(z));
-                    if (rc == 0) done[At(x, y, z)] = 1;
-                    return stop ? rc : 0;
-                };
-                for (int a = 1; a <= n; ++a) {
-                    if (TaishoBa[a][1] != 1) continue;
-                    for (int b = 1; b <= n; ++b)
-                        for (int c = b + 1; c <= n; ++c) {
-                            if (b == a || c == a || TaishoBa[b][2] != 1 || TaishoBa[c][2] != 1) continue;
-                            if (const int32_t rc = tryOrder(a, b, c, true); rc != 0) return rc;
-                            if (const int32_t rc = tryOrder(a, c, b, true); rc != 0) return rc;
-                            if (!Multi()) continue;
-                            tryOrder(b, a, c, false);
-                            tryOrder(c, a, b, false);
-                            tryOrder(b, c, a, false);
-                            tryOrder(c, b, a, false);
-                        }
-                }
-                temp_.SortByUmaban();
-                return 0;
-            }
-            case 2:
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n; ++j)
-                        for (int k = j + 1; k <= n; ++k) {
-                            if (TaishoBa[i][1] != 1 || TaishoBa[j][1] != 1 || TaishoBa[k][1] != 1) continue;
-                            const int orders[6][3] = {{i, j, k}, {i, k, j}, {j, i, k}, {j, k, i}, {k, i, j}, {k, j, i}};
-                            for (const auto& o : orders)
-                                if (const int32_t rc = CheckKaimeSanrentan(U8(o[0]), U8(o[1]), U8(o[2])); rc != 0)
-                                    return rc;
-                        }
-                return 0;
-            case 3:
-                for (int a = 1; a <= n; ++a)
-                    for (int b = 1; b <= n; ++b)
-                        for (int c = 1; c <= n; ++c) {
-                            if (a == b || a == c || b == c) continue;
-                            if (TaishoBa[a][1] != 1 || TaishoBa[b][2] != 1 || TaishoBa[c][3] != 1) continue;
-                            if (const int32_t rc = CheckKaimeSanrentan(U8(a), U8(b), U8(c)); rc != 0) return rc;
-                        }
-                return 0;
-            default:
-                return 0;
+            case 0: return KaimeWalk::OrderedTriples(n, check);
+            case 1:
+                return KaimeWalk::SanrentanNagashi(n, InLeg(), Multi(), KaimeWalk::TMultiOrder::ByAxisPlace, check,
+                                                   [&] { temp_.SortByUmaban(); });
+            case 2: return KaimeWalk::SanrentanBox(n, InLeg(), check);
+            case 3: return KaimeWalk::SanrentanFormation(n, InLeg(), check);
+            default: return 0;
         }
     } catch (const std::exception&) {
         return Exception;

@@ -74,6 +74,10 @@ private:
     int32_t TanFuku(uint8_t k);
     int32_t Pairs(uint8_t k);
     bool Multi() const { return joken_.Taisho.NagashiMulti; }
+    // Set membership of the target marks for the shared walks.
+    auto InLeg() const {
+        return [this](int leg, int horse) { return TaishoBa[horse][leg] == 1; };
+    }
 
     TRace& race_;
     TTempKaime& temp_;

@@ -10,20 +10,6 @@ namespace {
 
 using Rec = TSimulationJoken::_SimulationJokenRec;
 
-// One group's rules as the condition holds them (texts as typed).
-struct TRule {
-    const std::string& RankFrom;
-    const std::string& RankTo;
-    uint8_t RitsuKubun;
-    const std::string& RitsuFrom;
-    const std::string& RitsuTo;
-    bool Heikin;
-    const std::string& KeisuFrom;
-    const std::string& KeisuTo;
-    const std::string* KitaichiFrom;  // null for 通常
-    const std::string* KitaichiTo;
-};
-
 int32_t IntOr(const std::string& text, int32_t def) {
     int32_t v;
     return TIniFile::TryStrToInt(text, v) ? v : def;
@@ -42,7 +28,9 @@ double RateOf(const TTaishoBaRunner& r, uint8_t kubun) {
     }
 }
 
-void Mark(const TTaishoBaRace& race, const TRule& rule, int leg, TTaishoBaMarks& marks) {
+}  // namespace
+
+void MarkTaishoBa(const TTaishoBaRace& race, const TTaishoBaRuleTexts& rule, int leg, TTaishoBaMarks& marks) {
     const int32_t rankFrom = IntOr(rule.RankFrom, 1);
     const int32_t rankTo = IntOr(rule.RankTo, 99);
     double lower, upper;
@@ -68,7 +56,9 @@ void Mark(const TTaishoBaRace& race, const TRule& rule, int leg, TTaishoBaMarks&
     }
 }
 
-TRule Leg(const Rec& j, int n) {
+namespace {
+
+TTaishoBaRuleTexts Leg(const Rec& j, int n) {
     switch (n) {
         case 1:
             return {j.FrmRuleNumOrder1_1, j.FrmRuleNumOrder1_2, j.FrmRitsuKubun1, j.FrmRitsu1_1, j.FrmRitsu1_2,
@@ -108,35 +98,35 @@ TTaishoBaMarks SetTaishoBa(const TTaishoBaRace& race, const Rec& j, uint8_t hosh
     TTaishoBaMarks marks{};
     switch (hoshiki) {
         case 0:
-            Mark(race,
+            MarkTaishoBa(race,
                  {j.TsuJoRuleNumOrder1, j.TsuJoRuleNumOrder2, j.TsuJoRitsuKubun, j.TsuJoRitsu1, j.TsuJoRitsu2,
                   j.TsuJoHeikinTekichuRitsu, j.TsuJoHeikinTekichuRitsuKeisu1, j.TsuJoHeikinTekichuRitsuKeisu2, nullptr,
                   nullptr},
                  1, marks);
             break;
         case 1:
-            Mark(race,
+            MarkTaishoBa(race,
                  {j.NagashiJikuRuleNumOrder, j.NagashiJikuRuleNumOrder2, j.NagashiJikuRitsuKubun, j.NagashiJikuRitsu1,
                   j.NagashiJikuRitsu2, j.NagashiJikuHeikinTekichuRitsu, j.NagashiJikuHeikinTekichuRitsuKeisu1,
                   j.NagashiJikuHeikinTekichuRitsuKeisu2, &j.NagashiJikuTanshoKitaichi1, &j.NagashiJikuTanshoKitaichi2},
                  1, marks);
-            Mark(race,
+            MarkTaishoBa(race,
                  {j.NagashiAiteRuleNum1, j.NagashiAiteRuleNum2, j.NagashiAiteRitsuKubun, j.NagashiAiteRitsu1,
                   j.NagashiAiteRitsu2, j.NagashiAiteHeikinTekichuRitsu, j.NagashiAiteHeikinTekichuRitsuKeisu1,
                   j.NagashiAiteHeikinTekichuRitsuKeisu2, &j.NagashiAiteTanshoKitaichi1, &j.NagashiAiteTanshoKitaichi2},
                  2, marks);
             break;
         case 2:
-            Mark(race,
+            MarkTaishoBa(race,
                  {j.BoxRuleNumOrder1, j.BoxRuleNumOrder2, j.BoxRitsuKubun, j.BoxRitsu1, j.BoxRitsu2,
                   j.BoxHeikinTekichuRitsu, j.BoxHeikinTekichuRitsuKeisu1, j.BoxHeikinTekichuRitsuKeisu2,
                   &j.BoxTanshoKitaichi1, &j.BoxTanshoKitaichi2},
                  1, marks);
             break;
         case 3:
-            Mark(race, Leg(j, 1), 1, marks);
-            Mark(race, Leg(j, 2), 2, marks);
-            if (kakeshiki == 7 || kakeshiki == 8) Mark(race, Leg(j, 3), 3, marks);
+            MarkTaishoBa(race, Leg(j, 1), 1, marks);
+            MarkTaishoBa(race, Leg(j, 2), 2, marks);
+            if (kakeshiki == 7 || kakeshiki == 8) MarkTaishoBa(race, Leg(j, 3), 3, marks);
             break;
         default:
             break;
