@@ -54,7 +54,13 @@ void Pump() { UiServices().ProcessMessages(); }
 }  // namespace
 
 TAutoHandleRaceTask::TAutoHandleRaceTask(TAutoHandle& run)
-    : Race(0), Listing(run, Kaime), Tohyo(run, Listing), run_(run) {}
+    : Race(0),
+      Listing(run, Kaime),
+      Tohyo(run, Listing),
+      KaimeBuilder(run, Joken, Race, Temp, Kaime, Listing),
+      KaimeSteps{[this] { KaimeBuilder.ApplyKishuHenkoJogai(); }, [this] { KaimeBuilder.SelectTaishoBa(); },
+                 [this](uint8_t kakeshiki) { return KaimeBuilder.MakeKaime(kakeshiki); }},
+      run_(run) {}
 
 TAutoHandleRaceTask::~TAutoHandleRaceTask() = default;
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "autorun/ClassAutoHandleJoken.h"
+#include "autorun/ClassAutoHandleKaime.h"
 #include "autorun/ClassAutoHandleListing.h"
 #include "autorun/ClassAutoHandleSisu.h"
 #include "autorun/ClassAutoHandleTohyo.h"
@@ -30,15 +31,6 @@ public:
     TAutoHandleRaceTask(const TAutoHandleRaceTask&) = delete;
     TAutoHandleRaceTask& operator=(const TAutoHandleRaceTask&) = delete;
 
-    // The bet construction of one condition over Race, Joken, Temp and Kaime.
-    struct TKaimeSteps {
-        std::function<void()> ApplyKishuHenkoJogai;
-        std::function<void()> SelectTaishoBa;
-        // 0; -902 no bets; any other code a failed extraction.
-        std::function<int32_t(uint8_t kakeshiki)> MakeKaime;
-    };
-    TKaimeSteps KaimeSteps;
-
     TRace Race;
     TTempKaime Temp;
     TTohyoKaime Kaime;
@@ -46,6 +38,16 @@ public:
     TAutoHandleListing Listing;
     TAutoHandleTohyo Tohyo;
     TAutoHandleSisu Sisu;
+    TAutoHandleKaime KaimeBuilder;
+
+    // The bet construction of one condition; KaimeBuilder's unless replaced.
+    struct TKaimeSteps {
+        std::function<void()> ApplyKishuHenkoJogai;
+        std::function<void()> SelectTaishoBa;
+        // 0; -902 no bets; any other code a failed extraction.
+        std::function<int32_t(uint8_t kakeshiki)> MakeKaime;
+    };
+    TKaimeSteps KaimeSteps;
     TTohyoMatomeSet Matome;
     std::string TohyoReport;
 
