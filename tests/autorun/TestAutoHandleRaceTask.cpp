@@ -11,6 +11,7 @@
 #include "../race/RaceDemoDaySupport.h"
 #include "AutoRunTestSupport.h"
 #include "app/ClassConfig.h"
+#include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
 #include "autorun/ClassAutoHandleRaceTask.h"
 #include "import/LinkRequestHooks.h"
@@ -226,4 +227,66 @@ TEST_F(RaceTask, MatomeWorkSizes) {
     TAutoHandleRaceTask::InitMatomeWork(42, w);
     EXPECT_EQ(w[6].MatomeLines.size(), 3000u);
     EXPECT_EQ(w[6].MatomeCount, 0);
+}
+
+TEST_F(RaceTask, FillRateBoundsAndGoing) {
+    Conditions({JokenLine(1, 1)});
+    ASSERT_EQ(Task->Process(0), 0);
+    int64_t fill = 0;
+    if (!AutoHandleNum::TryInt(JTrim(Task->Race.JusokuRitsuText), fill)) fill = 0;
+    const uint8_t going = Task->Race.BabaCode;
+    ASSERT_GE(going, 1);
+
+    // The lower bound is inside the range, the upper bound outside it.
+    auto withFill = [&](int64_t from, int64_t to) {
+        TAutoHandleJoken j;
+        j.SetJokenLine(JokenLine(1, 1));
+        j.Rec.JusokuRitsuRange = true;
+        j.Rec.JusokuRitsu1 = std::to_string(from);
+        j.Rec.JusokuRitsu2 = std::to_string(to);
+        std::string line;
+        j.GetJokenLine(line);
+        return line;
+    };
+    TAutoHandleJoken other;
+    other.SetJokenLine(JokenLine(1, 1));
+    other.Rec.BabaJotai1 = other.Rec.BabaJotai2 = other.Rec.BabaJotai3 = other.Rec.BabaJotai4 = true;
+    (going == 1 ? other.Rec.BabaJotai1 : going == 2 ? other.Rec.BabaJotai2
+                                       : going == 3 ? other.Rec.BabaJotai3
+                                                    : other.Rec.BabaJotai4) = false;
+    std::string wrongGoing;
+    other.GetJokenLine(wrongGoing);
+
+    Run->RaceList[0].ShoriZumi = false;
+    Conditions({withFill(fill, 101), withFill(std::max<int64_t>(fill - 20, 0), fill), wrongGoing});
+    ASSERT_EQ(Task->Process(0), 0);
+    const _RaceKanriWork& r = Run->RaceList[0];
+    EXPECT_NE(r.Joken[0].KaimeNo, 0);
+    EXPECT_EQ(r.Joken[1].KaimeNo, 0);
+    EXPECT_EQ(r.Joken[2].KaimeNo, 0);
+    EXPECT_TRUE(MemoHas("充足率（" + std::to_string(fill) + "%）が条件範囲外のため、この条件をキャンセル"));
+    EXPECT_TRUE(MemoHas("馬場状態" + BabaName(going) + "が条件に合わないため、この条件をキャンセル"));
+    EXPECT_TRUE(Tasks.Mails.empty());  // the simulation mails nothing
+}
+
+TEST(AutoHandleRunnerBounds, RunnerFieldsGiveTheRange) {
+    struct TCase {
+        bool Range;
+        const char *Tosu1, *Tosu2;
+        int From, To;
+    } cases[] = {
+        {false, "12", "", 12, 12},
+        {true, "12", "", 12, 99},
+        {false, "", "", 0, 99},
+        {true, "8", "14", 8, 14},
+    };
+    for (const TCase& c : cases) {
+        TAutoHandleJoken j;
+        j.Rec.TosuRange = c.Range;
+        j.Rec.Tosu1 = c.Tosu1;
+        j.Rec.Tosu2 = c.Tosu2;
+        j.CalcRange();
+        EXPECT_EQ(j.TosuFrom, c.From) << c.Tosu1 << "/" << c.Tosu2;
+        EXPECT_EQ(j.TosuTo, c.To) << c.Tosu1 << "/" << c.Tosu2;
+    }
 }

@@ -439,3 +439,18 @@ TEST_F(AutoTohyo, AccountBalanceReadsOpenNoDialog) {
     EXPECT_TRUE(Ui.Boxes.empty());
     IpatUtilityHooks() = {};
 }
+
+TEST_F(AutoTohyo, FailedVoteLogWriteKeepsItsRecordsForTheNextWrite) {
+    // TohyoLog cannot be a folder while a file holds its name.
+    const std::filesystem::path dir = Home.Path() / "TohyoLog";
+    std::filesystem::remove_all(dir);
+    WriteFileBytes(dir, "x");
+    VoteAndSum(TSimService::Ipat, 1, JraLines(2, 1));
+    EXPECT_TRUE(MemoContains("中央投票ログ出力で例外エラーが発生（"));
+    std::filesystem::remove(dir);
+    VoteAndSum(TSimService::Ipat, 1, JraLines(1, 1));
+    const std::string logs = VoteLogs();
+    size_t records = 0;
+    for (size_t at = 0; (at = logs.find("\r\n", at)) != std::string::npos; at += 2) ++records;
+    EXPECT_EQ(records, 3u);
+}
