@@ -115,7 +115,7 @@ int32_t TAutoHandleRaceTask::Process(size_t index) {
         run_.SaveScreenLog();
         race.ShoriZumi = true;
         // A run's race that ended before its votes bought nothing: judged at once.
-        if (run_.RunMode == 1 && !voted) race.RaceKingaku = 0;
+        if (run_.RunMode == 1 && !run_.View().TestMode() && !voted) race.RaceKingaku = 0;
         if (race.RaceKingaku == 0) race.HanteiZumi = true;
     }
     // Held vote-log records get their next try.
@@ -251,6 +251,8 @@ int32_t TAutoHandleRaceTask::Steps(size_t index, bool& keepPending, bool& voted)
         for (int a = 1; a <= 6; ++a) {
             const _TohyoMatomeWork& w = Matome.at(static_cast<size_t>(a));
             if (w.MatomeCount < 1) continue;
+            // The purchase limit stopped this race's votes: later accounts send nothing.
+            if (Tohyo.LimitReached()) break;
             if (!jra)
                 Tohyo.ExecRakutenBetAuto(index, a, run_.KaimeSeq, Matome);
             else if (a == 6)
