@@ -290,3 +290,20 @@ TEST(AutoHandleRunnerBounds, RunnerFieldsGiveTheRange) {
         EXPECT_EQ(j.TosuTo, c.To) << c.Tosu1 << "/" << c.Tosu2;
     }
 }
+
+TEST_F(RaceTask, ScheduleTakesTheDueRaceThroughTheInstalledTask) {
+    UseIpatSimulator();
+    Run->RunMode = 1;
+    Cfg->ShoriTimeNN = 1;
+    Conditions({JokenLine(1, 1)});
+    const _RaceKanriWork& r = Run->RaceList[0];
+    FixedClock.Current = IncMinute(Run->KaisaiDate, r.HassoHour * 60 + r.HassoMinute - 3);
+    Run->CheckSchedule();
+    EXPECT_FALSE(r.ShoriZumi);  // not yet due
+    FixedClock.Current = IncMinute(FixedClock.Current, 1);
+    Run->CheckSchedule();
+    EXPECT_TRUE(r.ShoriZumi);
+    EXPECT_GT(r.RaceKingaku, 0);
+    EXPECT_EQ(Run->KonyuTotal, r.RaceKingaku);
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, r.RaceKingaku);
+}
