@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "../race/RaceDemoDaySupport.h"
@@ -306,4 +308,63 @@ TEST_F(RaceTask, ScheduleTakesTheDueRaceThroughTheInstalledTask) {
     EXPECT_GT(r.RaceKingaku, 0);
     EXPECT_EQ(Run->KonyuTotal, r.RaceKingaku);
     EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, r.RaceKingaku);
+}
+
+// With no vote counts anywhere every composite share is 0.
+TEST_F(RaceTask, AllSharesZeroWaitsEachMinuteUntilThreeMinutesBeforePost) {
+    const struct {
+        const char* Id;
+        size_t Pos;
+    } totals[] = {{"O1", 928}, {"O2", 2030}, {"O4", 4019}, {"O5", 12281}, {"O6", 83273}};
+    for (const auto& t : totals) {
+        const std::filesystem::path file = std::filesystem::path(Config->DbDir) / "JRA" / t.Id / "2024" / "0602.DAT";
+        std::string bytes = ReadFileBytes(file);
+        for (size_t at = 0; at < bytes.size();) {
+            size_t end = bytes.find("\r\n", at);
+            if (end == std::string::npos) end = bytes.size();
+            if (bytes.compare(at + 19, 2, "05") == 0 && bytes.compare(at + 25, 2, "11") == 0 && at + t.Pos + 10 <= end)
+                bytes.replace(at + t.Pos - 1, 11, std::string(11, '0'));
+            at = end + 2;
+        }
+        WriteFileBytes(file, bytes);
+    }
+    Config->TotalHyosuTansyo = Config->TotalHyosuUmaren = Config->TotalHyosuUmatan = 0;
+    Config->TotalHyosuSanrenpuku = Config->TotalHyosuSanrentan = 0;
+
+    UseIpatSimulator();
+    Run->RunMode = 1;
+    Cfg->ShoriTimeNN = 10;
+    Cfg->WaitGoseiShareZero = true;
+    Conditions({JokenLine(1, 1)});
+    const _RaceKanriWork& r = Run->RaceList[0];
+    const TDateTime post = IncMinute(Run->KaisaiDate, r.HassoHour * 60 + r.HassoMinute);
+    std::vector<TDateTime> taken;
+    FixedClock.Current = IncMinute(post, -13);
+    size_t waits = 0;
+    while (!r.ShoriZumi && FixedClock.Current.Value < post.Value) {
+        FixedClock.Advance(10000);
+        const size_t before = Memo().size();
+        Run->CheckSchedule();
+        if (Memo().size() != before && MemoHas("の投票処理")) {
+            const std::vector<std::string> m = Memo();
+            if (std::count(m.begin(), m.end(), "オッズが全て０のため１分後に再度処理します") > static_cast<long>(waits)) {
+                ++waits;
+                taken.push_back(FixedClock.Current);
+            }
+        }
+    }
+    ASSERT_FALSE(taken.empty());
+    // First taken at the first tick after post - 12 minutes, then once a minute.
+    EXPECT_EQ(FormatDateTime("hh:nn:ss", taken.front()),
+              FormatDateTime("hh:nn:ss", IncMilliSecond(IncMinute(post, -12), 10000)));
+    for (size_t i = 1; i < taken.size(); ++i)
+        EXPECT_EQ(std::llround((taken[i].Value - taken[i - 1].Value) * MSecsPerDay), 60000);
+    EXPECT_TRUE(r.ShoriZumi);
+    EXPECT_GE(FixedClock.Current.Value, IncMinute(post, -3).Value);
+    EXPECT_LT(FixedClock.Current.Value, IncMinute(post, -2).Value);
+    EXPECT_TRUE(MemoHas("オッズが全て０ですが発走時刻まで３分を切ったのでこれで終了します"));
+    EXPECT_EQ(r.RaceKingaku, 0);
+    EXPECT_TRUE(r.HanteiZumi);
+    EXPECT_TRUE(std::none_of(Sim->Journal.begin(), Sim->Journal.end(),
+                             [](const TSimJournalEntry& e) { return e.Call == "IPATBet"; }));
 }
