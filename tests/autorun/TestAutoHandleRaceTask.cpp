@@ -114,6 +114,38 @@ protected:
     }
     int32_t Lines(int account) const { return Task->Matome.at(static_cast<size_t>(account)).MatomeCount; }
 
+    // Every vote count of Tokyo 11R and of the settings 0: every composite
+    // share is then 0. The files' former bytes are kept for RestoreOdds.
+    void ZeroVoteCounts() {
+        const struct {
+            const char* Id;
+            size_t Pos;
+        } totals[] = {{"O1", 928}, {"O2", 2030}, {"O4", 4019}, {"O5", 12281}, {"O6", 83273}};
+        for (const auto& t : totals) {
+            const std::filesystem::path file =
+                std::filesystem::path(Config->DbDir) / "JRA" / t.Id / "2024" / "0602.DAT";
+            std::string bytes = ReadFileBytes(file);
+            Saved.emplace_back(file, bytes);
+            for (size_t at = 0; at < bytes.size();) {
+                size_t end = bytes.find("\r\n", at);
+                if (end == std::string::npos) end = bytes.size();
+                if (bytes.compare(at + 19, 2, "05") == 0 && bytes.compare(at + 25, 2, "11") == 0 &&
+                    at + t.Pos + 10 <= end)
+                    bytes.replace(at + t.Pos - 1, 11, std::string(11, '0'));
+                at = end + 2;
+            }
+            WriteFileBytes(file, bytes);
+        }
+        Config->TotalHyosuTansyo = Config->TotalHyosuUmaren = Config->TotalHyosuUmatan = 0;
+        Config->TotalHyosuSanrenpuku = Config->TotalHyosuSanrentan = 0;
+    }
+    void RestoreOdds() {
+        for (const auto& [file, bytes] : Saved) WriteFileBytes(file, bytes);
+        Saved.clear();
+        Config->TotalHyosuTansyo = 50;
+    }
+    std::vector<std::pair<std::filesystem::path, std::string>> Saved;
+
     TRecordingView View;
     TRecordingTasks Tasks;
     std::unique_ptr<TAutoHandleConfig> Cfg;
@@ -312,25 +344,7 @@ TEST_F(RaceTask, ScheduleTakesTheDueRaceThroughTheInstalledTask) {
 
 // With no vote counts anywhere every composite share is 0.
 TEST_F(RaceTask, AllSharesZeroWaitsEachMinuteUntilThreeMinutesBeforePost) {
-    const struct {
-        const char* Id;
-        size_t Pos;
-    } totals[] = {{"O1", 928}, {"O2", 2030}, {"O4", 4019}, {"O5", 12281}, {"O6", 83273}};
-    for (const auto& t : totals) {
-        const std::filesystem::path file = std::filesystem::path(Config->DbDir) / "JRA" / t.Id / "2024" / "0602.DAT";
-        std::string bytes = ReadFileBytes(file);
-        for (size_t at = 0; at < bytes.size();) {
-            size_t end = bytes.find("\r\n", at);
-            if (end == std::string::npos) end = bytes.size();
-            if (bytes.compare(at + 19, 2, "05") == 0 && bytes.compare(at + 25, 2, "11") == 0 && at + t.Pos + 10 <= end)
-                bytes.replace(at + t.Pos - 1, 11, std::string(11, '0'));
-            at = end + 2;
-        }
-        WriteFileBytes(file, bytes);
-    }
-    Config->TotalHyosuTansyo = Config->TotalHyosuUmaren = Config->TotalHyosuUmatan = 0;
-    Config->TotalHyosuSanrenpuku = Config->TotalHyosuSanrentan = 0;
-
+    ZeroVoteCounts();
     UseIpatSimulator();
     Run->RunMode = 1;
     Cfg->ShoriTimeNN = 10;
@@ -367,4 +381,45 @@ TEST_F(RaceTask, AllSharesZeroWaitsEachMinuteUntilThreeMinutesBeforePost) {
     EXPECT_TRUE(r.HanteiZumi);
     EXPECT_TRUE(std::none_of(Sim->Journal.begin(), Sim->Journal.end(),
                              [](const TSimJournalEntry& e) { return e.Call == "IPATBet"; }));
+}
+
+// Conditions built before a zero-odds wait are built and voted in the next pass.
+TEST_F(RaceTask, ConditionsBeforeAZeroOddsWaitAreVotedOnceAfterIt) {
+    UseIpatSimulator();
+    Run->RunMode = 1;
+    Cfg->WaitGoseiShareZero = true;
+    TAutoHandleJoken predicted;
+    predicted.SetJokenLine(JokenLine(1, 1));
+    predicted.Rec.OddsKubun = 1;
+    std::string line;
+    predicted.GetJokenLine(line);
+    Conditions({JokenLine(1, 1), line});
+    // The odds vanish once the first condition has its bets.
+    bool first = true;
+    Task->KaimeSteps.MakeKaime = [&](uint8_t kakeshiki) {
+        const int32_t r = Task->KaimeBuilder.MakeKaime(kakeshiki);
+        if (first) {
+            ZeroVoteCounts();
+            // A re-read without vote counts leaves the shares as they are.
+            for (int h = 1; h <= Task->Race.TorokuTosu; ++h) Task->Race.Members[h].YosoShijiRitsu = 0;
+        }
+        first = false;
+        return r;
+    };
+    const _RaceKanriWork& r = Run->RaceList[0];
+    FixedClock.Current = IncMinute(Run->KaisaiDate, r.HassoHour * 60 + r.HassoMinute - 10);
+    EXPECT_EQ(Task->Process(0), 0);
+    EXPECT_TRUE(r.RetryWait);
+    EXPECT_FALSE(r.ShoriZumi);
+    EXPECT_EQ(r.Joken[0].KaimeNo, 0);
+    EXPECT_EQ(r.RaceKingaku, 0);
+
+    RestoreOdds();
+    FixedClock.Current = IncMinute(FixedClock.Current, 1);
+    EXPECT_EQ(Task->Process(0), 0);
+    const int runners = Task->Race.CountShussoTosu();
+    EXPECT_TRUE(r.ShoriZumi);
+    EXPECT_EQ(r.IpatKonyu[1], 2 * runners * 100);
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 2 * runners * 100);
+    EXPECT_EQ(r.RaceKingaku, 2 * runners * 100);
 }
