@@ -435,8 +435,14 @@ TEST_F(AutoTohyo, AccountBalanceReadsOpenNoDialog) {
     EXPECT_EQ(z.Purchases, 700);
     EXPECT_FALSE(Config->RakutenInUse);
     EXPECT_EQ(ReadIpatSlotZandaka(3, z), -900);  // a slot without its INET-ID
+    UseUmaca();
+    Config->SelectedUmaca = {};
+    Sim->Account(TSimService::Umaca).Konyu = 300;
+    EXPECT_EQ(ReadUmacaZandaka(z), 0);
+    EXPECT_EQ(z.Purchases, 300);
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_TRUE(User.Boxes.empty());
     IpatUtilityHooks() = {};
 }
 
