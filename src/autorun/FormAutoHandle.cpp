@@ -535,8 +535,9 @@ void TfrmAutoHandle::FormCreate() {
     gAutoHandleJoken = joken_.get();
     SetAutoJokenTarget(joken_.get());
     frmBakenSimulationSetting = new TfrmBakenSimulationSetting(this, nullptr);
-    kaime_ = std::make_unique<TTohyoKaime>();
-    listing_ = std::make_unique<TAutoHandleListing>(*run_, *kaime_);
+    // The race processing owns the run's tickets and listings.
+    raceTask_ = std::make_unique<TAutoHandleRaceTask>(*run_);
+    run_->SetRaceTask(raceTask_.get());
     list_ = std::make_unique<TAutoHandleJokenList>(grdList->Cells(), *joken_);
     rgrHoshikiClick();
     // 7. The hidden link windows serve the live requests of a run.
@@ -712,7 +713,7 @@ void TfrmAutoHandle::btnSimulationClick() {
         bool& Flag;
         ~TDone() { Flag = false; }
     } done{simulating_};
-    RunAutoHandleSimulation(*run_, *listing_, *this);
+    RunAutoHandleSimulation(*run_, raceTask_->Listing, *this);
 }
 
 // ---- Race day -----------------------------------------------------------------------
