@@ -227,6 +227,24 @@ TEST_F(NaviTohyoWin5, UmacaTakesTheFlavourAndTheRetryCount) {
     for (const char* secret : {kCardNo, kBirthday, kCardPin}) EXPECT_FALSE(Logged(secret));
 }
 
+// Account 6 asks the UMACA card, the others the IPAT account; the figures
+// go into the JRA account's settings either way.
+TEST_F(NaviTohyoWin5, BalanceInquiryByAccount) {
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    Config->IpatSelectedSlot = 6;
+    EXPECT_EQ(Navi.GetPatZandaka(), 0);
+    EXPECT_TRUE(Sim->Journal.empty());
+    EXPECT_EQ(Config->IpatLatestGendogaku, 48000);
+    EXPECT_EQ(Config->IpatLatestKonyuKanouKensu, 90);
+    EXPECT_EQ(TBakenNaviWin5::PatInfo().Gendogaku, "48,000");
+    Config->IpatSelectedSlot = 1;
+    EXPECT_EQ(Navi.GetPatZandaka(), 0);
+    EXPECT_EQ(Calls(), std::vector<std::string>{"IPATDLLGetZandaka"});
+    EXPECT_EQ(Config->IpatLatestGendogaku, Sim->Account(TSimService::Ipat).Gendogaku);
+    EXPECT_TRUE(Ui.Boxes.empty());
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 「残高照会」ボタン"));
+}
+
 TEST_F(NaviTohyoWin5, RefusalsSendNothing) {
     bool dialog = false;
     struct {
