@@ -27,6 +27,7 @@
 #include "app/jString.h"
 #include "import/FormJVLink.h"
 #include "index/ClassSisu.h"
+#include "index/FormDownload.h"
 #include "index/FormDownloadJV.h"
 #include "index/IndexDialogsQt.h"
 #include "platform/RichGridQt.h"
@@ -680,7 +681,7 @@ int TfrmBakenNaviWin5::ReflectConfigChange() {
 }
 
 void TfrmBakenNaviWin5::ReflectDataImport() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     navi_.RacesLoaded = 0;
@@ -727,7 +728,7 @@ void TfrmBakenNaviWin5::SetSisuCode() {
 }
 
 void TfrmBakenNaviWin5::BuildCheckGrids() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     SetSisuCode();
     ReadInputs();
     // The tab is not painted while it fills.
@@ -778,7 +779,7 @@ void TfrmBakenNaviWin5::ShowCheckGrid(int leg) {
 
 void TfrmBakenNaviWin5::ExtractKaime() {
     Log("「買い目抽出」ボタン");
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     btnKaimeChushutsu->setEnabled(false);
     TBusyCursor cursor;
     SetSisuCode();
@@ -936,7 +937,7 @@ void TfrmBakenNaviWin5::pagBakenNaviWin5Change(int index) {
 void TfrmBakenNaviWin5::btnKaimeChushutsuClick() { ExtractKaime(); }
 
 void TfrmBakenNaviWin5::btnHaibunClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     const int rounding = gConfig != nullptr ? gConfig->NaviWin5HaibunTekichuRitsuKubun : 2;
     const uint8_t type = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
     const int32_t rc = navi_.Navi.Haibun(type, S(edtHaibunTanka), rounding);
@@ -953,7 +954,7 @@ void TfrmBakenNaviWin5::radHaibunKintoClick() {
 void TfrmBakenNaviWin5::radHaibunTekichuRitsuClick() { radHaibunKintoClick(); }
 
 void TfrmBakenNaviWin5::btnNoSelectClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     if (CheckNoRange()) RefreshSelectionAndStakes();
     ShowTotals();
 }
@@ -965,7 +966,7 @@ void TfrmBakenNaviWin5::chkNumberRangeClick() {
 }
 
 void TfrmBakenNaviWin5::cboSisuCodeChange() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     navi_.RacesLoaded = 0;
@@ -974,20 +975,20 @@ void TfrmBakenNaviWin5::cboSisuCodeChange() {
 }
 
 void TfrmBakenNaviWin5::cboTanshoRitsuKeisanChange() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     ReadFormulas();
 }
 
 void TfrmBakenNaviWin5::chkHoseiNyuryokuClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
 }
 
 void TfrmBakenNaviWin5::btnNarrowTaishoBaClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     if (!CheckKitaichiRange()) return;
     navi_.NarrowTaishoBa(cboTanRenFuku->currentIndex(), S(edtHeikinTekichuRitsuKeisu), S(edtKitaichiFrom),
                          S(edtKitaichiTo));
@@ -1002,7 +1003,7 @@ void TfrmBakenNaviWin5::btnCloseClick() {
 }
 
 void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
-    if (navi_.Navi.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
+    if (navi_.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
     navi_.Navi.SetSelected(static_cast<size_t>(row - 1), checked);
     PaintRow(row);  // a refused change shows the kept state
     grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);
@@ -1011,7 +1012,7 @@ void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
 
 bool TfrmBakenNaviWin5::grdNaviCellValidate(int col, int row, std::string& value) {
     if (col != W5Kingaku || row < 1) return true;
-    if (navi_.Navi.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
+    if (navi_.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
     if (navi_.Navi.SetStake(static_cast<size_t>(row - 1), value) != 0) return false;
     const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
     value = std::to_string(r.Kingaku);
@@ -1031,7 +1032,7 @@ void TfrmBakenNaviWin5::grdCheckRaceCheckBoxClick(int leg, int col, bool checked
 }
 
 void TfrmBakenNaviWin5::grdCheckRaceClickCell(int leg, int col, int row) {
-    if (col != 0 || row != TargetRow || navi_.Navi.Busy()) return;
+    if (col != 0 || row != TargetRow || navi_.Busy()) return;
     navi_.ToggleAllTargets(leg);
     ShowKaimeGrid();
     ShowTotals();
@@ -1174,9 +1175,16 @@ void TfrmBakenNaviWin5::btnGetSisuClick() {
     downloading_ = true;
     try {
         SetSisuCode();
-        TfrmDownloadJV dialog(this);
-        dialog.SetupDownload(navi_.Inputs.SisuCode, 0, 1);
-        RunHidden(dialog, true);
+        // Without the JV-Link control the dialog of the data server alone, as the race card does.
+        if (gConfig != nullptr && gConfig->JVLinkEnabled) {
+            TfrmDownloadJV dialog(this);
+            dialog.SetupDownload(navi_.Inputs.SisuCode, 0, 1);
+            RunHidden(dialog, true);
+        } else {
+            TfrmDownload dialog(this);
+            dialog.SetupDownload(navi_.Inputs.SisuCode, 0);
+            RunHidden(dialog, true);
+        }
     } catch (const std::exception& e) {
         if (gErrorLog != nullptr) gErrorLog->Error(-999, "voreWIN5 - 指数取得", "", e.what());
     }
