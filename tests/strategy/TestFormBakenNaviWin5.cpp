@@ -306,3 +306,65 @@ TEST_F(FormBakenNaviWin5, AccountPanelAndRefreshButtons) {
     form->chkNagashiMatome->click();
     EXPECT_FALSE(form->btnNagashiTensu->isHidden());
 }
+
+// The vote button hands the ticked rows to the voting hooks with the merge
+// option and the retry count, asks before more than 50 lines, and gives the
+// controls back.
+TEST_F(FormBakenNaviWin5, TheVoteButtonHandsTheTickedRowsOver) {
+    std::vector<TNaviWin5VoteRequest> sent;
+    bool disabledWhileSending = false;
+    TfrmBakenNaviWin5* form = Open();
+    struct TUnhook {
+        ~TUnhook() { NaviTohyoHooks() = {}; }
+    } unhook;
+    TNaviTohyoHooks& hooks = NaviTohyoHooks();
+    hooks.EnsureAccount = [] { return true; };
+    hooks.Win5LineCount = [](const TNaviWin5VoteRequest& r) { return static_cast<int32_t>(r.Bets.size()); };
+    hooks.Win5Vote = [&](const TNaviWin5VoteRequest& r) {
+        disabledWhileSending = !form->btnTohyo->isEnabled() && !form->grdNavi->isEnabled();
+        sent.push_back(r);
+        return 0;
+    };
+    int questions = 0;
+    form->AskAutomatic = [&] {
+        ++questions;
+        return TMsgResult::Yes;
+    };
+    for (int m = 0; m < 5; ++m) {
+        form->grdCheckRaceClickCell(m, 0, 5);
+        form->grdCheckRaceCheckBoxClick(m, 1, true);
+        form->grdCheckRaceCheckBoxClick(m, 2, true);
+    }
+    form->edtNaviKaimeTensu->setText("");
+    form->btnKaimeChushutsuClick();
+    form->radHaibunKinto->setChecked(true);
+    form->edtHaibunTanka->setText("200");
+    form->btnHaibunClick();
+    form->chkNagashiMatome->setChecked(false);
+    form->edtTohyoRetryCount->setText("3");
+    form->pagBakenNaviWin5->setCurrentIndex(2);
+    form->btnTohyoClick();
+    EXPECT_EQ(form->pagBakenNaviWin5->currentIndex(), 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(disabledWhileSending);
+    EXPECT_EQ(questions, 0);  // 32 lines
+    EXPECT_FALSE(sent[0].Matome);
+    EXPECT_EQ(sent[0].RetryCount, 3);
+    EXPECT_EQ(sent[0].RaceDate, EncodeDate(2024, 6, 2));
+    ASSERT_EQ(sent[0].Bets.size(), 32u);
+    const TNaviLegsRow& first = form->Navi().Navi.Rows[0];
+    for (size_t m = 0; m < 5; ++m) EXPECT_EQ(sent[0].Bets[0].Uma[m], first.Horse[m]);
+    EXPECT_EQ(sent[0].Bets[0].Kingaku, 200);
+    EXPECT_TRUE(form->btnTohyo->isEnabled());
+    EXPECT_TRUE(form->grdNavi->isEnabled());
+    EXPECT_TRUE(form->btnClose->isEnabled());
+    EXPECT_TRUE(Logged("[voreゲーションWIN5] 「投票」ボタン"));
+
+    // Untick one row's stake: the vote stops at it with its cell selected.
+    std::string empty;
+    ASSERT_TRUE(form->grdNaviCellValidate(W5Kingaku, 2, empty));
+    form->btnTohyoClick();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(form->grdNavi->currentIndex().row(), 2);
+    EXPECT_EQ(form->grdNavi->currentIndex().column(), W5Kingaku);
+}
