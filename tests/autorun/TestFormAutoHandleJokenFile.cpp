@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../screens/ScreensTestSupport.h"
+#include "Mutator.h"
 #include "app/ClassConfig.h"
 #include "app/RightEditQt.h"
 #include "autorun/ClassAutoHandleJoken.h"
@@ -299,6 +300,44 @@ TEST(AutoHandleJokenFile, DefaultAccountOfTheArea) {
     c.IpatSelectedSlot = 0;
     EXPECT_EQ(DefaultPatIndex(&c, 0), 0);
     EXPECT_EQ(DefaultPatIndex(nullptr, 0), 0);
+}
+
+// Corrupted condition files: either every line is a condition line and all
+// come back, or a bad line is named and no line comes back.
+TEST(AutoHandleJokenFile, CorruptedFilesAreTakenWholeOrNotAtAll) {
+    TTempDir dir;
+    const std::string path = dir.Dir() + "c.dat";
+    TAutoHandleJoken j;
+    j.Clear();
+    j.Rec.Kyori1 = "1600";
+    j.Rec.Kitaichi1 = "100";
+    std::string line;
+    j.GetJokenLine(line);
+    const std::string good = line + "\r\n" + line + "\r\n";
+    Mutator mutate(82);
+    int taken = 0, refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string bytes = mutate(good);
+        WriteFileAtomic(path, bytes);
+        std::vector<std::string> lines;
+        int bad = 0;
+        std::string reason;
+        const int rc = ReadJokenFile(path, lines, bad, reason);
+        ASSERT_TRUE(rc == 0 || rc == -900) << rc;
+        if (rc == 0) {
+            size_t nonEmpty = 0;
+            for (const std::string& l : SplitLines(bytes)) nonEmpty += l.empty() ? 0 : 1;
+            EXPECT_EQ(lines.size(), nonEmpty);
+            ++taken;
+        } else {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_GE(bad, 1);
+            EXPECT_FALSE(reason.empty());
+            ++refused;
+        }
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
