@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/ClassConfig.h"
@@ -36,6 +38,8 @@
 #include "autorun/ClassAutoHandleJoken.h"
 #include "autorun/ClassAutoHandleReportMailer.h"
 #include "autorun/ClassAutoHandleSisu.h"
+#include "autorun/FormAutoHandleOption.h"
+#include "autorun/UnitAutoHandleJokenFile.h"
 #include "import/FormJVLink.h"
 #include "import/FormNVLink.h"
 #include "index/ClassSisu.h"
@@ -139,11 +143,6 @@ public:
 };
 
 }  // namespace
-
-std::function<void(TfrmAutoHandle&)>& TfrmAutoHandle::OptionDialog() {
-    static std::function<void(TfrmAutoHandle&)> dialog;
-    return dialog;
-}
 
 TfrmAutoHandle::TfrmAutoHandle(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAutoHandle"));
@@ -449,8 +448,6 @@ void TfrmAutoHandle::BuildControls() {
         bar->addStretch();
         for (QPushButton* b : {btnSaveJoken, btnLoadJoken, btnLoadSimulationJoken, btnClose}) bar->addWidget(b);
         root->addLayout(bar);
-        // The condition files and the moves come with their own operations.
-        for (QPushButton* b : {btnSaveJoken, btnLoadJoken, btnLoadSimulationJoken, btnUp, btnDown}) b->hide();
     }
     stbStatusBar = Named(new QStatusBar(this), "stbStatusBar");
     stbStatusBar->setSizeGripEnabled(false);
@@ -477,6 +474,11 @@ void TfrmAutoHandle::BuildControls() {
     connect(btnNew, &QPushButton::clicked, this, &TfrmAutoHandle::btnNewClick);
     connect(btnUpdate, &QPushButton::clicked, this, &TfrmAutoHandle::btnUpdateClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmAutoHandle::btnClearClick);
+    connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmAutoHandle::btnSaveJokenClick);
+    connect(btnLoadJoken, &QPushButton::clicked, this, &TfrmAutoHandle::btnLoadJokenClick);
+    connect(btnLoadSimulationJoken, &QPushButton::clicked, this, &TfrmAutoHandle::btnLoadSimulationJokenClick);
+    connect(btnUp, &QPushButton::clicked, this, &TfrmAutoHandle::btnUpClick);
+    connect(btnDown, &QPushButton::clicked, this, &TfrmAutoHandle::btnDownClick);
     connect(btnFukusuJoSentaku, &QPushButton::clicked, this, &TfrmAutoHandle::btnFukusuJoSentakuClick);
     connect(btnHideJokenArea, &QPushButton::clicked, this, &TfrmAutoHandle::btnHideJokenAreaClick);
     connect(btnSetting, &QPushButton::clicked, this, &TfrmAutoHandle::btnSettingClick);
@@ -567,7 +569,6 @@ void TfrmAutoHandle::FormCreate() {
     // 11.
     RaceDataExists = SetKaisaibiCombo() == 0;
     btnStart->setEnabled(RaceDataExists);
-    btnAutoHandleOption->setEnabled(bool(OptionDialog()));
     // 12.
     bool filled = false;
     try {
@@ -693,7 +694,8 @@ void TfrmAutoHandle::btnCloseClick() {
 
 void TfrmAutoHandle::btnAutoHandleOptionClick() {
     Log("「設定」ボタン");
-    if (OptionDialog()) OptionDialog()(*this);
+    TfrmAutoHandleOption dialog(*this, *config_);
+    dialog.ShowModal();
 }
 
 void TfrmAutoHandle::btnStartClick() {
@@ -1250,6 +1252,153 @@ void TfrmAutoHandle::btnFukusuJoSentakuClick() {
     frmFukusuJoSentaku->ShowModal();
 }
 
+// ---- Condition files and row moves ---------------------------------------------------------
+
+namespace {
+
+// The platform's file dialog.
+bool ExecQtFileDialog(QWidget* owner, const TfrmAutoHandle::TJokenFileDialog& d, std::string& fileName) {
+    QFileDialog dialog(owner, QString(), Q(d.InitialDir), Q(d.Filter));
+    dialog.setObjectName(QLatin1String(d.Save ? "SaveDialog1" : "OpenDialog1"));
+    dialog.setAcceptMode(d.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(d.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(Q(d.DefaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = PathToString(std::filesystem::path(dialog.selectedFiles().first().toStdString()));
+    return true;
+}
+
+void JokenFileWarning(const std::string& text, const std::string& fileName) {
+    UiServices().MessageBox(text + "\r\n" + fileName, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+}
+
+}  // namespace
+
+TfrmAutoHandle::TJokenFileDialog TfrmAutoHandle::JokenFileDialog(bool save) const {
+    TJokenFileDialog d;
+    d.Save = save;
+    d.Filter = "条件ファイル（*.dat） (*.dat)";
+    d.DefaultSuffix = "dat";
+    d.InitialDir = (gConfig ? gConfig->AppDir : ProgramFolder()) + "/AutoHandle";
+    return d;
+}
+
+TfrmAutoHandle::TJokenFileDialog TfrmAutoHandle::SimulationJokenFileDialog() const {
+    TJokenFileDialog d;
+    d.Filter = "条件ファイル（*.sim） (*.sim)";
+    // A name typed without extension means a back-test file.
+    d.DefaultSuffix = "sim";
+    d.InitialDir = (gConfig ? gConfig->AppDir : ProgramFolder()) + "/SimulationJoken";
+    return d;
+}
+
+void TfrmAutoHandle::btnSaveJokenClick() {
+    Log("「条件ファイル保存」ボタン");
+    if (list_->JokenCount() == 0) {
+        UiServices().MessageBox("１つも条件がありません", "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+        return;
+    }
+    std::string fileName;
+    const TJokenFileDialog d = JokenFileDialog(true);
+    if (!(ExecFileDialog ? ExecFileDialog(d, fileName) : ExecQtFileDialog(this, d, fileName))) return;
+    std::vector<std::string> lines;
+    for (int r = 1; r <= list_->JokenCount(); ++r) lines.push_back(list_->Line(r));
+    try {
+        WriteJokenFile(fileName, lines);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "自動運転 - 条件ファイル保存", e.what(), fileName);
+        JokenFileWarning("条件ファイルを保存できませんでした", fileName);
+    }
+}
+
+void TfrmAutoHandle::btnLoadJokenClick() {
+    Log("「条件ファイル読込」ボタン");
+    std::string fileName;
+    const TJokenFileDialog d = JokenFileDialog(false);
+    if (!(ExecFileDialog ? ExecFileDialog(d, fileName) : ExecQtFileDialog(this, d, fileName))) return;
+    std::vector<std::string> lines;
+    int badLine = 0;
+    std::string reason;
+    const int rc = ReadJokenFile(fileName, lines, badLine, reason);
+    if (rc == -999) {
+        JokenFileWarning("条件ファイルを読み込めませんでした", fileName);
+        return;
+    }
+    if (rc != 0) {
+        JokenFileWarning(std::to_string(badLine) + "行目が条件として読み込めません（" + reason + "）", fileName);
+        return;
+    }
+    if (lines.empty()) return;
+    try {
+        grdList->Cells().SetRowCount(1);
+        for (size_t i = 0; i < lines.size(); ++i) list_->SetJokenRow(lines[i], static_cast<int>(i) + 1);
+        grdList->ApplyLayout();
+        CountTaishoJoken();
+        SetListColWidths();
+        if (list_->JokenCount() > 0) {
+            const int row = std::max(1, CurrentRow());
+            SelectRow(row);
+            grdListSelectionChanged(0, row, 0, row);
+        }
+        ReflectSisuRitsuLabels();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "自動運転 - 条件ファイル読込", e.what(), fileName);
+    }
+}
+
+void TfrmAutoHandle::btnLoadSimulationJokenClick() {
+    Log("「馬券シミュ読込」ボタン");
+    std::string fileName;
+    const TJokenFileDialog d = SimulationJokenFileDialog();
+    if (!(ExecFileDialog ? ExecFileDialog(d, fileName) : ExecQtFileDialog(this, d, fileName))) return;
+    // Read into an object of its own: the back-test window's conditions, when
+    // it is open, stay where they are.
+    TSimulationJoken sim;
+    sim.Clear();
+    if (sim.LoadFromFile(fileName) != 0) return;
+    try {
+        const TSimulationJoken::_SimulationJokenRec& r = sim.Rec;
+        SetEditorValues(EditorValuesOfSimulation(r, gSisu, gConfig));
+        frmBakenSimulationSetting->SetValues(TaishoBaOf(r));
+        const int area = std::max(0, cboTohyoArea->currentIndex());
+        TakeSimulationJoList(r.JomeiIndex, area, S(cboJomei), joken_->Rec.TohyoArea, joken_->Rec.JoList);
+        frmFukusuJoSentaku->LoadAutoHandleJo(area);
+        cboSisuCodeChange();
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "自動運転 - 馬券シミュ読込", e.what(), fileName);
+    }
+}
+
+void TfrmAutoHandle::btnDownClick() {
+    if (SelectedRow < 1 || SelectedRow >= list_->JokenCount()) return;
+    const std::string here = list_->Line(SelectedRow), below = list_->Line(SelectedRow + 1);
+    try {
+        SetJokenRow(below, SelectedRow);
+        SetJokenRow(here, SelectedRow + 1);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "自動運転 - 下に移動", e.what(), "");
+        return;
+    }
+    ++SelectedRow;
+    SelectRow(SelectedRow);
+}
+
+void TfrmAutoHandle::btnUpClick() {
+    if (SelectedRow <= 1 || SelectedRow > list_->JokenCount()) return;
+    const std::string here = list_->Line(SelectedRow), above = list_->Line(SelectedRow - 1);
+    try {
+        SetJokenRow(above, SelectedRow);
+        SetJokenRow(here, SelectedRow - 1);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "自動運転 - 上に移動", e.what(), "");
+        return;
+    }
+    --SelectedRow;
+    SelectRow(SelectedRow);
+}
+
+int TfrmAutoHandle::GetDefaultPatIndex() const { return DefaultPatIndex(gConfig, cboTohyoArea->currentIndex()); }
+
 // ---- The run's view ---------------------------------------------------------------------
 
 bool TfrmAutoHandle::Kaisaibi(TDateTime& date) {
@@ -1283,7 +1432,6 @@ void TfrmAutoHandle::SetRunControlsEnabled(bool enabled) {
                                                       btnLoadSimulationJoken, btnSimulation, btnAutoHandleOption,
                                                       btnClose, btnClear, btnNew, btnUpdate, btnDown, btnUp, btnDelete})
         w->setEnabled(enabled);
-    btnAutoHandleOption->setEnabled(enabled && bool(OptionDialog()));
     btnStart->setEnabled(enabled && RaceDataExists);
 }
 
@@ -1331,9 +1479,9 @@ bool TfrmAutoHandle::AskDate(const std::string& preset, TDateTime& date) {
 
 void TfrmAutoHandle::SetSimulationControlsEnabled(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{pnlDate, pnlMain, pnlShuryoJoken, btnSimulation, btnClose,
-                                                      btnClear, btnNew, btnUpdate, btnDown, btnUp, btnDelete})
+                                                      btnAutoHandleOption, btnClear, btnNew, btnUpdate, btnDown, btnUp,
+                                                      btnDelete})
         w->setEnabled(enabled);
-    btnAutoHandleOption->setEnabled(enabled && bool(OptionDialog()));
     btnStart->setEnabled(enabled && RaceDataExists);
 }
 

@@ -52,9 +52,6 @@ class TfrmAutoHandle : public QWidget,
     Q_OBJECT
 public:
     static constexpr const char* Caption = "自動運転";
-    // The options dialog of the automatic mode, shown modally; installed by
-    // the folder that builds it (the button stays disabled without one).
-    static std::function<void(TfrmAutoHandle&)>& OptionDialog();
 
     explicit TfrmAutoHandle(QWidget* parent = nullptr);
     ~TfrmAutoHandle() override;
@@ -115,6 +112,12 @@ public:
     void btnFukusuJoSentakuClick();
     void btnHideJokenAreaClick();
     void btnSettingClick();
+    void btnSaveJokenClick();
+    void btnLoadJokenClick();
+    void btnLoadSimulationJokenClick();
+    void btnDownClick();
+    void btnUpClick();
+    int GetDefaultPatIndex() const;
     void rgrHoshikiClick();
     void cboKaisaibiChange();
     void cboTohyoAreaChange();
@@ -159,6 +162,15 @@ public:
     bool OutputTekichu() override;
     TKonyuJokenState KonyuJokenState() override;
 
+    // The file dialogs of the condition files (save or open) as configured;
+    // true with the chosen file. Tests answer in place of the dialog.
+    struct TJokenFileDialog {
+        bool Save = false;
+        std::string Filter, DefaultSuffix, InitialDir;
+    };
+    std::function<bool(const TJokenFileDialog&, std::string& fileName)> ExecFileDialog;
+    TJokenFileDialog JokenFileDialog(bool save) const;
+    TJokenFileDialog SimulationJokenFileDialog() const;
     // The simulation's date question; empty: the date dialog.
     std::function<bool(const std::string& preset, TDateTime& date)> DateAsker;
 
