@@ -1477,13 +1477,9 @@ bool TfrmAutoHandle::AskDate(const std::string& preset, TDateTime& date) {
     return true;
 }
 
-void TfrmAutoHandle::SetSimulationControlsEnabled(bool enabled) {
-    for (QWidget* w : std::initializer_list<QWidget*>{pnlDate, pnlMain, pnlShuryoJoken, btnSimulation, btnClose,
-                                                      btnAutoHandleOption, btnClear, btnNew, btnUpdate, btnDown, btnUp,
-                                                      btnDelete})
-        w->setEnabled(enabled);
-    btnStart->setEnabled(enabled && RaceDataExists);
-}
+// A simulation walks the listed conditions: the condition files stay shut
+// as during a run, so no load can change the rows under it.
+void TfrmAutoHandle::SetSimulationControlsEnabled(bool enabled) { SetRunControlsEnabled(enabled); }
 
 bool TfrmAutoHandle::OutputTekichu() { return !chkOutputTekichu->isHidden() && chkOutputTekichu->isChecked(); }
 

@@ -351,7 +351,10 @@ TEST_F(FormAutoHandle, TheSimulationWalksTheDemoDayAndRefusesClosingMeanwhile) {
     std::string preset;
     Form->DateAsker = [&](const std::string& p, TDateTime& date) {
         preset = p;
-        locked = !Form->btnSimulation->isEnabled() && !Form->pnlMain->isEnabled() && Form->btnCancel->isEnabled();
+        // The condition files stay shut too: a load would change the rows the walk reads.
+        locked = !Form->btnSimulation->isEnabled() && !Form->pnlMain->isEnabled() && Form->btnCancel->isEnabled() &&
+                 !Form->btnLoadJoken->isEnabled() && !Form->btnLoadSimulationJoken->isEnabled() &&
+                 !Form->btnSaveJoken->isEnabled();
         refused = !Sub->close();
         date = EncodeDate(2024, 6, 2);
         return true;
