@@ -144,8 +144,9 @@ private:
                        const char* logText, const char* operation);
     std::string AutoFolderOf(TDateTime day) const;
     void SetTimer(bool enabled);
-    // An exception escaped a pass: logged, the run stopped, the end mailed.
-    void AbortRun(const std::string& message);
+    // An exception escaped a pass or the end of the start: logged under the
+    // operation, the run stopped, the end mailed with the run-log line.
+    void AbortRun(const char* operation, const std::string& message);
     int RetrySokuho(const char* prefix, const std::function<int()>& fetch);
 
     TAutoHandleView& view_;
