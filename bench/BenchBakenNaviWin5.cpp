@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <memory>
@@ -16,6 +17,12 @@ double PeakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Heap in use (small blocks and mapped ones), megabytes.
+double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Five 18-runner legs of random support and win rates with a combined index,
@@ -66,40 +73,94 @@ void BM_Win5NaviExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_Win5NaviExtract)->Unit(benchmark::kMillisecond);
 
-// Filling the combination grid's cells with 100,000 rows of 15 columns as
-// the window does. cells_MB is the grid's cell array alone; the texts' heap
-// comes on top (peak_MB, when run alone).
-void BM_Win5NaviGridFill(benchmark::State& state) {
-    constexpr int Rows = 100000;
+// One row of the combination grid as the extraction leaves it.
+TNaviLegsRow GridRow() {
     TNaviLegsRow row;
     row.Horse = {1, 2, 3, 4, 5, 0};
     row.TekichuRitsu = 0.012345;
     row.Odds = 8100.5;
     row.Kitaichi = 99.9999;
+    return row;
+}
+
+constexpr int GridRows = 100000;
+
+// Filling the combination grid with 100,000 rows of 15 columns as the window
+// does: the rows stay in the navigation and the grid formats a cell only when
+// it is shown. One fill: the grid told of the rows, then one screen of 40
+// rows composed as painting does. heap_MB is what the fill adds to the heap
+// (the rows are the navigation's, there before and after).
+void BM_Win5NaviGridFill(benchmark::State& state) {
+    constexpr int Screen = 40;
+    TBakenNaviLegs navi("", "", TRaceWin5::Legs, 100);
+    navi.Rows.assign(GridRows, GridRow());
+    TWin5NaviRows source(navi);
+    double heap = 0;
     for (auto _ : state) {
-        TGridCells grid(15, 1);
-        grid.BeginUpdate();
-        grid.SetRowCount(Rows + 1);
-        for (int r = 1; r <= Rows; ++r) {
-            grid.Cell(1, r).SetText(std::to_string(r));
-            TRichCell& sel = grid.Cell(2, r);
-            sel.HasCheck = true;
-            sel.Checked = true;
-            grid.Cell(3, r).SetText(TBakenNaviWin5::KaimeText(row.Horse));
-            grid.Cell(4, r).SetText(TBakenNaviLegs::TekichuRitsuText(row.TekichuRitsu));
-            grid.Cell(5, r).SetText(TBakenNaviLegs::SonekiText(row.TekichuRitsu));
-            grid.Cell(6, r).SetText(TBakenNaviLegs::OddsText(row.Odds));
-            grid.Cell(7, r).SetText(TBakenNaviLegs::KitaichiText(row.Kitaichi));
-            grid.Cell(8, r).SetText("");
-            grid.Cell(9, r).SetText("");
-            for (int k = 0; k < 5; ++k) grid.Cell(10 + k, r).SetText(std::to_string(row.Horse[static_cast<size_t>(k)]));
-        }
-        grid.EndUpdate();
+        const double before = HeapMb();
+        TGridCells grid(Win5NaviColCount, 1);
+        grid.SetRowSource(&source);
+        const TGridCells& shown = grid;
+        for (int r = 1; r <= Screen; ++r)
+            for (int c = 0; c < Win5NaviColCount; ++c) benchmark::DoNotOptimize(shown.Cell(c, r).Lines.data());
+        heap = HeapMb() - before;
         benchmark::DoNotOptimize(grid.RowCount());
-        state.counters["peak_MB"] = PeakRssMb();
     }
-    state.counters["cells_MB"] = 15.0 * (Rows + 1) * sizeof(TRichCell) / (1024.0 * 1024.0);
+    state.counters["heap_MB"] = heap;
+    state.counters["rows_MB"] = static_cast<double>(GridRows) * sizeof(TNaviLegsRow) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_Win5NaviGridFill)->Unit(benchmark::kMillisecond);
+
+// Every cell of the 100,000 rows composed once, as scrolling through all of
+// them would: the cost of a shown cell.
+void BM_Win5NaviGridShowAll(benchmark::State& state) {
+    TBakenNaviLegs navi("", "", TRaceWin5::Legs, 100);
+    navi.Rows.assign(GridRows, GridRow());
+    TWin5NaviRows source(navi);
+    TGridCells grid(Win5NaviColCount, 1);
+    grid.SetRowSource(&source);
+    const TGridCells& shown = grid;
+    for (auto _ : state)
+        for (int r = 1; r <= GridRows; ++r)
+            for (int c = 0; c < Win5NaviColCount; ++c) benchmark::DoNotOptimize(shown.Cell(c, r).Lines.data());
+    state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(GridRows) * Win5NaviColCount,
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Win5NaviGridShowAll)->Unit(benchmark::kMillisecond);
+
+// For comparison, the same rows stored as cells of the grid, as every other
+// grid keeps them: cells_MB is the cell array alone, heap_MB the whole fill.
+void BM_Win5NaviGridFillStored(benchmark::State& state) {
+    const TNaviLegsRow row = GridRow();
+    double heap = 0;
+    for (auto _ : state) {
+        const double before = HeapMb();
+        TGridCells grid(Win5NaviColCount, 1);
+        grid.BeginUpdate();
+        grid.SetRowCount(GridRows + 1);
+        for (int r = 1; r <= GridRows; ++r) {
+            grid.Cell(W5No, r).SetText(std::to_string(r));
+            TRichCell& sel = grid.Cell(W5Select, r);
+            sel.HasCheck = true;
+            sel.Checked = true;
+            grid.Cell(W5Kaime, r).SetText(TBakenNaviWin5::KaimeText(row.Horse));
+            grid.Cell(W5TekichuRitsu, r).SetText(TBakenNaviLegs::TekichuRitsuText(row.TekichuRitsu));
+            grid.Cell(W5Soneki, r).SetText(TBakenNaviLegs::SonekiText(row.TekichuRitsu));
+            grid.Cell(W5Odds, r).SetText(TBakenNaviLegs::OddsText(row.Odds));
+            grid.Cell(W5Kitaichi, r).SetText(TBakenNaviLegs::KitaichiText(row.Kitaichi));
+            grid.Cell(W5Kingaku, r).SetText("");
+            grid.Cell(W5Haraimodoshi, r).SetText("");
+            for (int k = 0; k < 5; ++k)
+                grid.Cell(W5Uma1 + k, r).SetText(std::to_string(row.Horse[static_cast<size_t>(k)]));
+        }
+        grid.EndUpdate();
+        heap = HeapMb() - before;
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.counters["cells_MB"] = static_cast<double>(Win5NaviColCount) * (GridRows + 1) * sizeof(TRichCell) /
+                                 (1024.0 * 1024.0);
+    state.counters["heap_MB"] = heap;
+}
+BENCHMARK(BM_Win5NaviGridFillStored)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -209,8 +209,7 @@ int TAutoHandle::btnStartClick() {
         SetTimer(true);
     } catch (const std::exception& e) {
         // Without its timer the run would stand still with its controls disabled.
-        LogNoDialog(Failed, "自動運転 - 開始処理", e.what(), "");
-        StopAutoHandle();
+        AbortRun("自動運転 - 開始処理", e.what());
         return Failed;
     }
     return 0;
@@ -402,13 +401,13 @@ void TAutoHandle::timAutoTimer() {
     try {
         CheckSchedule();
     } catch (const std::exception& e) {
-        AbortRun(e.what());
+        AbortRun("自動運転 - 定期処理", e.what());
     }
     if (!StopFlag) SetTimer(true);
 }
 
-void TAutoHandle::AbortRun(const std::string& message) {
-    LogNoDialog(Failed, "自動運転 - 定期処理", message, "");
+void TAutoHandle::AbortRun(const char* operation, const std::string& message) {
+    LogNoDialog(Failed, operation, message, "");
     const std::string line = "定期処理で例外エラーが発生（" + message + "）";
     try {
         AddScreenLog(line, 0, true, false);
@@ -419,7 +418,7 @@ void TAutoHandle::AbortRun(const std::string& message) {
         StopFlag = true;
         running_ = false;
         SetTimer(false);
-        LogNoDialog(Failed, "自動運転 - 定期処理", e.what(), "");
+        LogNoDialog(Failed, operation, e.what(), "");
     }
 }
 

@@ -150,8 +150,9 @@ private:
     TDateTime RaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
                        const char* logText, const char* operation);
     void SetTimer(bool enabled);
-    // An exception escaped a pass: logged, the run stopped, the end mailed.
-    void AbortRun(const std::string& message);
+    // An exception escaped a pass or the end of the start: logged under the
+    // operation, the run stopped, the end mailed with the run-log line.
+    void AbortRun(const char* operation, const std::string& message);
     int RetrySokuho(const char* prefix, const std::function<int()>& fetch);
 
     TAutoHandleView& view_;

@@ -17,6 +17,7 @@
 #include "index/ClassDownload.h"
 #include "index/ClassDownloadSisu.h"
 #include "index/ClassSisu.h"
+#include "index/UnitSisuRecordFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
@@ -223,16 +224,12 @@ int32_t TAutoHandleSisu::WriteRecord(TAutoHandle& run, const TRace& race, const 
         std::fstream f(ToPath(path), std::ios::in | std::ios::out | std::ios::binary);
         if (!f) throw EInOutError("cannot open " + path);
         std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // A file of other than whole records would have its lines shifted or
+        // cut by a write at a record's offset: it keeps its old figures.
+        if (!CheckWholeRecords(bytes, recordLength, "自動運転 - 充足率書込", path)) return 0;
         const std::string key = line.substr(0, RaceKeyLength);
         for (size_t start = 0; start < bytes.size(); start += recordLength) {
-            std::string record = bytes.substr(start, recordLength);
-            const size_t held = record.size();
-            record.resize(recordLength, ' ');
-            if (record.compare(keyOffset, RaceKeyLength, key) != 0) continue;
-            // A record cut short would grow the file: the file does not hold
-            // whole records and stays as it is.
-            if (held < recordLength)
-                throw EInOutError("レコード長が不正です : " + path + " (" + std::to_string(bytes.size()) + " bytes)");
+            if (bytes.compare(start + keyOffset, RaceKeyLength, key) != 0) continue;
             std::string field = line.substr(RaceKeyLength, FieldLength);
             if (crLf) field += "\r\n";
             f.clear();

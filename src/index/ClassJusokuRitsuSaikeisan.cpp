@@ -16,6 +16,7 @@
 #include "index/ClassDownload.h"
 #include "index/ClassSisu.h"
 #include "index/SisuRecords.h"
+#include "index/UnitSisuRecordFile.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -58,14 +59,6 @@ private:
     std::string path_;
     int fd_ = -1;
 };
-
-// Whole records of the length, each ending in CR LF.
-bool Aligned(const std::string& bytes, size_t length) {
-    if (bytes.size() % length != 0) return false;
-    for (size_t end = length; end <= bytes.size(); end += length)
-        if (bytes[end - 2] != '\r' || bytes[end - 1] != '\n') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -232,15 +225,7 @@ int32_t TJusokuRitsuSaikeisan::RewriteRecords(const std::string& path, size_t re
                                               const std::function<bool(std::string& record)>& rewrite) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("cannot read " + path);
-    if (!Aligned(bytes, recordLength)) {
-        // Writing fixed-length records into such a file would shift or cut
-        // its lines: it keeps its old figures.
-        if (gErrorLog)
-            gErrorLog->ErrorNoDialog(-900, kWriteOperation,
-                                     "レコード長が" + std::to_string(recordLength) + "バイトでないため更新しません",
-                                     "ファイル名 = " + path);
-        return 0;
-    }
+    if (!CheckWholeRecords(bytes, recordLength, kWriteOperation, path)) return 0;
     TRecordWriter writer(path);
     std::string record;
     for (size_t offset = 0; offset < bytes.size(); offset += recordLength) {

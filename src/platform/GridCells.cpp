@@ -257,8 +257,18 @@ size_t TGridCells::Index(int col, int row) const {
     return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
 }
 
-TRichCell& TGridCells::Cell(int col, int row) { return cells_[Index(col, row)]; }
-const TRichCell& TGridCells::Cell(int col, int row) const { return cells_[Index(col, row)]; }
+TRichCell& TGridCells::Cell(int col, int row) {
+    if (IsSourceRow(row)) throw std::logic_error("grid row " + std::to_string(row) + " comes from its source");
+    return cells_[Index(col, row)];
+}
+
+const TRichCell& TGridCells::Cell(int col, int row) const {
+    if (!IsSourceRow(row)) return cells_[Index(col, row)];
+    if (col < 0 || col >= cols_) throw std::out_of_range("grid cell " + std::to_string(col) + "," + std::to_string(row));
+    shown_ = TRichCell();
+    source_->GetCell(col, row - rows_, shown_);
+    return shown_;
+}
 
 void TGridCells::Reset() {
     if (updating_ > 0) {
@@ -302,6 +312,7 @@ void TGridCells::SetColCount(int count) {
     Reset();
 }
 void TGridCells::SetRowCount(int count) {
+    if (source_) throw std::logic_error("the grid's rows come from its source");
     Resize(cols_, std::max(count, 0));
     Reset();
 }
@@ -311,6 +322,21 @@ void TGridCells::SetFixedCols(int count) {
 }
 void TGridCells::SetFixedRows(int count) {
     fixedRows_ = std::max(count, 0);
+    if (source_) Resize(cols_, fixedRows_);
+    Reset();
+}
+
+void TGridCells::SetRowSource(TGridRowSource* source) {
+    Resize(cols_, std::min(rows_, fixedRows_));
+    source_ = source;
+    sourceRows_ = source_ ? std::max(source_->RowCount(), 0) : 0;
+    shown_ = TRichCell();
+    Reset();
+}
+
+void TGridCells::RowSourceChanged() {
+    if (!source_) return;
+    sourceRows_ = std::max(source_->RowCount(), 0);
     Reset();
 }
 
@@ -355,7 +381,9 @@ void TGridCells::SetDefaultRowHeight(int height) {
 }
 
 int TGridCells::ColWidth(int col) const { return colWidths_.at(static_cast<size_t>(col)); }
-int TGridCells::RowHeight(int row) const { return rowHeights_.at(static_cast<size_t>(row)); }
+int TGridCells::RowHeight(int row) const {
+    return IsSourceRow(row) ? defaultRowHeight_ : rowHeights_.at(static_cast<size_t>(row));
+}
 
 void TGridCells::SetColWidth(int col, int width) {
     int& w = colWidths_.at(static_cast<size_t>(col));
@@ -368,6 +396,7 @@ void TGridCells::SetColWidth(int col, int width) {
 }
 
 void TGridCells::SetRowHeight(int row, int height) {
+    if (IsSourceRow(row)) throw std::logic_error("rows of a grid's source keep the default height");
     int& h = rowHeights_.at(static_cast<size_t>(row));
     if (h == std::max(height, 0)) return;
     h = std::max(height, 0);
@@ -463,6 +492,7 @@ void TGridCells::DeleteCols(int first, int last) {
 }
 
 void TGridCells::SortRows(int col, bool ascending) {
+    if (source_) throw std::logic_error("the rows of a grid's source are in the source's order");
     Index(col, 0);
     if (rows_ - fixedRows_ < 2) return;
     std::vector<int> order(static_cast<size_t>(rows_ - fixedRows_));

@@ -3,7 +3,9 @@
 // and tests inspect, without a widget. A cell holds lines of runs of text
 // (face, point size, colour, bold, an absolute x), plus its alignment,
 // background, check box, picture and right border. TRichGrid (RichGridQt.h)
-// shows a TGridCells and paints only the cells in view.
+// shows a TGridCells and paints only the cells in view. A grid of very many
+// rows takes its rows below the fixed ones from a TGridRowSource, which
+// composes a cell only when it is shown.
 //
 // Colours are 0x00BBGGRR values (red in the low byte), as the colour settings
 // hold them; -1 means "the grid's default". Text is CP932.
@@ -82,6 +84,21 @@ struct TCellSpan {
     int Col = 0, Row = 0, Cols = 1, Rows = 1;
 };
 
+// The rows below a grid's fixed rows, composed when asked instead of stored:
+// a grid of 100,000 rows then holds no cell of its own per row. The source
+// keeps the rows' state: a box ticked or a value typed in such a row reaches
+// only the grid's handlers (OnCheckBoxClick, OnValidateCell), which change the
+// source; the grid then shows the cell as the source composes it.
+class TGridRowSource {
+public:
+    virtual ~TGridRowSource() = default;
+    // Rows below the fixed ones.
+    virtual int RowCount() const = 0;
+    // Fills the cell (empty on entry) of the column in the row, counted from 0
+    // for the first row below the fixed ones.
+    virtual void GetCell(int col, int row, TRichCell& cell) const = 0;
+};
+
 // Receives the changes of a TGridCells (the widget's model).
 class TGridCellsObserver {
 public:
@@ -99,8 +116,9 @@ public:
     TGridCells(int colCount = 5, int rowCount = 5);
 
     int ColCount() const { return cols_; }
-    int RowCount() const { return rows_; }
-    // Content is kept where it still fits.
+    int RowCount() const { return rows_ + sourceRows_; }
+    // Content is kept where it still fits. With a row source the rows are the
+    // source's: SetRowCount throws std::logic_error.
     void SetColCount(int count);
     void SetRowCount(int count);
     int FixedCols() const { return fixedCols_; }
@@ -108,7 +126,9 @@ public:
     void SetFixedCols(int count);
     void SetFixedRows(int count);
 
-    // Checked access: out-of-range indexes throw std::out_of_range.
+    // Checked access: out-of-range indexes throw std::out_of_range. A row of
+    // the source reads as the source composes it (the reference holds until
+    // the next read) and cannot be written (std::logic_error).
     TRichCell& Cell(int col, int row);
     const TRichCell& Cell(int col, int row) const;
     // Writes through these tell the observer.
@@ -161,13 +181,27 @@ public:
 
     void SetObserver(TGridCellsObserver* observer) { observer_ = observer; }
 
+    // The rows below the fixed ones come from the source (not owned; it must
+    // outlive its use here); the stored rows past the fixed ones go. nullptr
+    // returns to stored rows, with none below the fixed ones. Rows of a
+    // source have the default height and are not sorted here (SetRowHeight
+    // and SortRows throw std::logic_error).
+    void SetRowSource(TGridRowSource* source);
+    TGridRowSource* RowSource() const { return source_; }
+    // The source's rows changed (their number or content): read again.
+    void RowSourceChanged();
+    bool IsSourceRow(int row) const { return source_ && row >= rows_ && row < rows_ + sourceRows_; }
+
 private:
     size_t Index(int col, int row) const;
     void Reset();
     void Resize(int cols, int rows);
 
-    int cols_ = 0, rows_ = 0, fixedCols_ = 1, fixedRows_ = 1;
+    int cols_ = 0, rows_ = 0, fixedCols_ = 1, fixedRows_ = 1;  // rows_: the stored rows
     std::vector<TRichCell> cells_;  // row-major
+    TGridRowSource* source_ = nullptr;
+    int sourceRows_ = 0;
+    mutable TRichCell shown_;  // the last cell read from the source
     std::vector<int> colWidths_, rowHeights_;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;
     std::vector<TCellSpan> spans_;

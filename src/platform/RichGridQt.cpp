@@ -282,10 +282,13 @@ public:
         const int col = index.column(), row = index.row();
         if (value == grid_->cells_.Text(col, row)) return;
         if (grid_->OnValidateCell && !grid_->OnValidateCell(col, row, value)) return;  // refused: old value stays
-        TRichCell& cell = grid_->cells_.Cell(col, row);
-        const TCellKind kind = cell.Kind;
-        cell.SetText(value);
-        cell.Kind = kind;
+        if (!grid_->cells_.IsSourceRow(row)) {
+            TRichCell& cell = grid_->cells_.Cell(col, row);
+            const TCellKind kind = cell.Kind;
+            cell.SetText(value);
+            cell.Kind = kind;
+        }
+        // A row of a source holds what the validation stored there.
         grid_->cells_.Changed(col, row, col, row);
         if (grid_->OnCellsChanged) grid_->OnCellsChanged(col, row);
     }
@@ -345,6 +348,7 @@ TRichGrid::TRichGrid(QWidget* parent) : QTableView(parent) {
         if (!index.isValid()) return;
         setCurrentIndex(index);
         const int col = index.column(), row = index.row();
+        const TGridCells& shown = cells_;
         switch (e->type()) {
             case QEvent::MouseButtonPress:
                 if (e->button() == Qt::RightButton) {
@@ -354,10 +358,13 @@ TRichGrid::TRichGrid(QWidget* parent) : QTableView(parent) {
                 break;
             case QEvent::MouseButtonRelease:
                 if (e->button() != Qt::LeftButton) break;
-                if (cells_.Cell(col, row).HasCheck && CheckRectIn(view->visualRect(index)).contains(e->position().toPoint())) {
-                    const bool state = !cells_.Cell(col, row).Checked;
-                    cells_.SetChecked(col, row, state);
+                if (shown.Cell(col, row).HasCheck && CheckRectIn(view->visualRect(index)).contains(e->position().toPoint())) {
+                    const bool state = !shown.Cell(col, row).Checked;
+                    const bool sourced = cells_.IsSourceRow(row);
+                    if (!sourced) cells_.SetChecked(col, row, state);
                     if (OnCheckBoxClick) OnCheckBoxClick(col, row, state);
+                    // A row of a source shows the state its handler kept.
+                    if (sourced && row < cells_.RowCount()) cells_.Changed(col, row, col, row);
                 } else if (SortOnHeaderClick && row == cells_.FixedRows() - 1) {
                     Sort(col, sortCol_ == col ? !sortAscending_ : true);
                 }

@@ -19,10 +19,11 @@ namespace {
 
 void Warn(const std::string& text) { UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK); }
 
-bool Skipped(const std::string& line) {
-    const char kind = line.size() >= 3 ? line[2] : ' ';
-    return kind == '0' || kind == '9';
-}
+// A line too short to hold a record is no data; nothing of it is read.
+bool Whole(const std::string& line) { return line.size() >= DayRecordLength; }
+
+// A whole line of a closed day ("0", "9").
+bool Skipped(const std::string& line) { return line[2] == '0' || line[2] == '9'; }
 
 std::string LineDate(const std::string& line) { return RaceField::Field(line, 12, 8); }
 
@@ -183,7 +184,7 @@ int32_t TRaceLegs::LatestRecordDate(const TDayRecordFile& file, bool notAfterTod
         }
         const std::string today = FormatDateTime("yyyymmdd", Date());
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-            if (Skipped(*it)) continue;
+            if (!Whole(*it) || Skipped(*it)) continue;
             const std::string d = LineDate(*it);
             if (notAfterToday && d > today) continue;
             date = DateOfText(d);
@@ -212,13 +213,14 @@ int32_t TRaceLegs::ReadDayRecord(const TDayRecordFile& file, TDateTime date, con
         }
         record.assign(DayRecordLength, ' ');
         for (const std::string& line : lines) {
-            // Each line replaces the whole record, so a shorter one leaves no rest of the one before.
-            record = RaceField::Field(line, 1, DayRecordLength);
+            if (!Whole(line)) continue;
             const std::string d = LineDate(line);
             if (d > wanted) break;
             if (d == wanted && !Skipped(line) &&
-                (courseCode == nullptr || RaceField::Field(line, 22, 2) == *courseCode))
+                (courseCode == nullptr || RaceField::Field(line, 22, 2) == *courseCode)) {
+                record.assign(line, 0, DayRecordLength);
                 return RaceOk;
+            }
         }
         Warn(file.NotFoundPrefix + "(" + FormatDateTime("yyyy/mm/dd", date) + ")");
         return RaceNoData;

@@ -13,8 +13,10 @@
 #include "race/ClassRace.h"
 #include "race/UnitRaceLists.h"
 
-// Length of one record of the WIN5 and triple-umatan files.
-inline constexpr size_t DayRecordLength = 7215;
+// Length of one record of the WIN5 and triple-umatan files: a line of the
+// file, the 7,215-byte record received without its CR LF. A shorter line
+// holds no record.
+inline constexpr size_t DayRecordLength = 7213;
 
 // A record file with the texts of its reader's messages.
 struct TDayRecordFile {
@@ -99,7 +101,8 @@ protected:
     // notAfter is set. 0; -902 (warned); -900.
     static int32_t LatestRecordDate(const TDayRecordFile& file, bool notAfterToday, TDateTime& date,
                                     std::string* courseCode);
-    // The day's record (of the course when given). 0; -902 (warned); -900
+    // The day's record (of the course when given): the first
+    // DayRecordLength characters of its line. 0; -902 (warned); -900
     // (logged).
     static int32_t ReadDayRecord(const TDayRecordFile& file, TDateTime date, const std::string* courseCode,
                                  std::string& record);

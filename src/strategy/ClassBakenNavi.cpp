@@ -10,6 +10,7 @@
 #include "import/LinkRequestHooks.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
+#include "platform/GridCells.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
 #include "race/ClassHaibun.h"
@@ -69,6 +70,11 @@ TNaviPaint NaviKitaichiPaint(double kitaichi) {
     const int b1 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder1 : 200;
     const int b2 = gConfig != nullptr ? gConfig->KitaichiKyochoBorder2 : 100;
     return kitaichi >= b1 ? TNaviPaint::Color1 : kitaichi < b2 ? TNaviPaint::Window : TNaviPaint::Color2;
+}
+
+int32_t NaviPaintColor(TNaviPaint paint) {
+    if (paint == TNaviPaint::Window || gConfig == nullptr) return clDefault;
+    return paint == TNaviPaint::Color1 ? gConfig->KitaichiKyochoColor1 : gConfig->KitaichiKyochoColor2;
 }
 
 bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake) {

@@ -85,6 +85,8 @@ enum THaibunType : uint8_t { HaibunKinto = 0, HaibunTekichuRitsu = 1, HaibunHara
 // Steps every navigation shares (one race, the day-level ones).
 // The paint of an expected value in percent by the emphasis settings.
 TNaviPaint NaviKitaichiPaint(double kitaichi);
+// The colour setting (0x00BBGGRR) of a paint; clDefault for the window's own.
+int32_t NaviPaintColor(TNaviPaint paint);
 // A stake typed into a cell: the empty text is 0; false unless the text is a
 // whole number of yen and a multiple of unit.
 bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake);

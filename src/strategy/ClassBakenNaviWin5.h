@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/GridCells.h"
 #include "strategy/ClassBakenNaviLegs.h"
 
 class TRaceWin5;
@@ -46,6 +47,26 @@ struct TWin5TohyoResult {
     bool GridFocus = false;  // a refusal: the grid takes the focus
     int32_t StakeRow = -1;   // a refused row (0-based): its stake cell is selected
     int32_t Lines = 0;       // the lines the vote makes
+};
+
+// The combination grid's columns (10-14 hidden: the five horse numbers).
+enum TWin5NaviCol : int {
+    W5Fixed = 0, W5No, W5Select, W5Kaime, W5TekichuRitsu, W5Soneki, W5Odds, W5Kitaichi, W5Kingaku,
+    W5Haraimodoshi, W5Uma1, W5Uma2, W5Uma3, W5Uma4, W5Uma5,
+};
+inline constexpr int Win5NaviColCount = 15;
+
+// The combination grid's rows as the navigation holds them, formatted when
+// shown: up to 100,000 rows of 15 cells cost no stored cell each. The header
+// row stays in the grid.
+class TWin5NaviRows : public TGridRowSource {
+public:
+    explicit TWin5NaviRows(const TBakenNaviLegs& navi) : navi_(navi) {}
+    int RowCount() const override { return static_cast<int>(navi_.Rows.size()); }
+    void GetCell(int col, int row, TRichCell& cell) const override;
+
+private:
+    const TBakenNaviLegs& navi_;
 };
 
 // One runner column of a leg's check grid.
@@ -83,6 +104,7 @@ public:
     TBakenNaviWin5& operator=(const TBakenNaviWin5&) = delete;
 
     TBakenNaviLegs Navi;
+    TWin5NaviRows GridRows{Navi};
     TWin5LoadInputs Inputs;
     std::string Record;
     TDateTime Day;

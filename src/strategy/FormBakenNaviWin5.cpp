@@ -50,11 +50,6 @@ void Log(const std::string& text) {
     if (gErrorLog != nullptr) gErrorLog->AddTagged(TBakenNaviWin5::Caption, text);
 }
 
-int32_t PaintColor(TNaviPaint paint) {
-    if (paint == TNaviPaint::Window || gConfig == nullptr) return clDefault;
-    return paint == TNaviPaint::Color1 ? gConfig->KitaichiKyochoColor1 : gConfig->KitaichiKyochoColor2;
-}
-
 int32_t WakuColor(int waku) {
     if (gConfig == nullptr) return clDefault;
     const int32_t colors[8] = {gConfig->WakuColor1, gConfig->WakuColor2, gConfig->WakuColor3, gConfig->WakuColor4,
@@ -489,6 +484,8 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
         if (c < 10) nc.SetText(c, 0, NaviHeaders[c]);
         nc.Cell(c, 0).Align = TCellAlign::Center;
     }
+    // The combinations are formatted when shown, not stored per cell.
+    nc.SetRowSource(&navi_.GridRows);
     grdNavi->OnCheckBoxClick = [this](int col, int row, bool checked) {
         if (col == W5Select && row >= 1) grdNaviCheckBoxClick(row, checked);
     };
@@ -545,7 +542,10 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     navi_.RacesLoaded = 0;
 }
 
-TfrmBakenNaviWin5::~TfrmBakenNaviWin5() = default;
+TfrmBakenNaviWin5::~TfrmBakenNaviWin5() {
+    // The rows go with navi_, before the grid (a child) is deleted.
+    grdNavi->Cells().SetRowSource(nullptr);
+}
 
 // ---- Settings ------------------------------------------------------------------------
 
@@ -851,57 +851,21 @@ void TfrmBakenNaviWin5::SetTanshoRitsuKeisanControls() {
 
 // ---- Showing the model ---------------------------------------------------------------
 
-void TfrmBakenNaviWin5::PaintRow(int row) {
-    TGridCells& c = grdNavi->Cells();
-    const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
-    auto put = [&](int col, const std::string& text) {
-        TRichCell& cell = c.Cell(col, row);
-        cell.SetText(text);
-        cell.Align = col == W5Kaime ? TCellAlign::Center : TCellAlign::Right;
-    };
-    put(W5No, std::to_string(row));
-    TRichCell& sel = c.Cell(W5Select, row);
-    sel.Lines.clear();
-    sel.HasCheck = true;
-    sel.Checked = r.Selected;
-    sel.Align = TCellAlign::Center;
-    put(W5Kaime, TBakenNaviWin5::KaimeText(r.Horse));
-    put(W5TekichuRitsu, TBakenNaviLegs::TekichuRitsuText(r.TekichuRitsu));
-    put(W5Soneki, TBakenNaviLegs::SonekiText(r.TekichuRitsu));
-    put(W5Odds, TBakenNaviLegs::OddsText(r.Odds));
-    put(W5Kitaichi, TBakenNaviLegs::KitaichiText(r.Kitaichi));
-    c.Cell(W5Kitaichi, row).Background = PaintColor(NaviKitaichiPaint(r.Kitaichi));
-    put(W5Kingaku, r.HasStake ? std::to_string(r.Kingaku) : std::string());
-    put(W5Haraimodoshi, r.HasStake ? std::to_string(r.Haraimodoshi) : std::string());
-    for (int k = 0; k < 5; ++k) put(W5Uma1 + k, std::to_string(r.Horse[static_cast<size_t>(k)]));
-}
-
 void TfrmBakenNaviWin5::ShowKaimeGrid() {
-    TGridCells& c = grdNavi->Cells();
-    c.BeginUpdate();
-    c.SetRowCount(1);
-    c.SetRowCount(1 + static_cast<int>(navi_.Navi.Rows.size()));
-    for (int row = 1; row < c.RowCount(); ++row) PaintRow(row);
-    c.EndUpdate();
+    grdNavi->Cells().RowSourceChanged();
     grdNavi->ApplyLayout();
 }
 
 void TfrmBakenNaviWin5::RefreshSelectionAndStakes() {
-    // Only the selection, stake and payout cells change: rewriting them in
-    // place spares a refill of up to 100,000 rows.
+    // Only the selection, stake and payout cells change: the rows that
+    // stayed are shown again, no reset of up to 100,000 rows.
     TGridCells& c = grdNavi->Cells();
-    const auto& rows = navi_.Navi.Rows;
-    if (c.RowCount() != static_cast<int>(rows.size()) + 1) {
+    const int rows = static_cast<int>(navi_.Navi.Rows.size());
+    if (c.RowCount() != rows + 1) {
         ShowKaimeGrid();
         return;
     }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        c.Cell(W5Select, row).Checked = rows[i].Selected;
-        c.Cell(W5Kingaku, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Kingaku) : std::string());
-        c.Cell(W5Haraimodoshi, row).SetText(rows[i].HasStake ? std::to_string(rows[i].Haraimodoshi) : std::string());
-    }
-    if (!rows.empty()) c.Changed(W5Select, 1, W5Haraimodoshi, static_cast<int>(rows.size()));
+    if (rows > 0) c.Changed(W5Select, 1, W5Haraimodoshi, rows);
 }
 
 void TfrmBakenNaviWin5::ShowTotals() {
@@ -910,7 +874,7 @@ void TfrmBakenNaviWin5::ShowTotals() {
     txtTotalTekichuRitsu->setText(Q(t.TekichuRitsu));
     txtTotalKitaichi->setText(Q(t.Kitaichi));
     txtTotalKonyuKingaku->setText(Q(t.KonyuKingaku));
-    const int32_t color = PaintColor(t.KitaichiPaint);
+    const int32_t color = NaviPaintColor(t.KitaichiPaint);
     QPalette p = txtTotalKitaichi->palette();
     p.setColor(QPalette::Base, color == clDefault ? palette().color(QPalette::Base) : BgrToQColor(color));
     txtTotalKitaichi->setPalette(p);
@@ -1005,8 +969,7 @@ void TfrmBakenNaviWin5::btnCloseClick() {
 void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
     if (navi_.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
     navi_.Navi.SetSelected(static_cast<size_t>(row - 1), checked);
-    PaintRow(row);  // a refused change shows the kept state
-    grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);
+    grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);  // a refused change shows the kept state
     ShowTotals();
 }
 
@@ -1016,7 +979,7 @@ bool TfrmBakenNaviWin5::grdNaviCellValidate(int col, int row, std::string& value
     if (navi_.Navi.SetStake(static_cast<size_t>(row - 1), value) != 0) return false;
     const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
     value = std::to_string(r.Kingaku);
-    grdNavi->Cells().SetText(W5Haraimodoshi, row, std::to_string(r.Haraimodoshi));
+    grdNavi->Cells().Changed(W5Kingaku, row, W5Haraimodoshi, row);
     ShowTotals();
     return true;
 }

@@ -25,13 +25,6 @@ class TRichGrid;
 class TRightEdit;
 class TfraChushutsuJoken;
 
-// grdNavi's columns.
-enum TWin5NaviCol : int {
-    W5Fixed = 0, W5No, W5Select, W5Kaime, W5TekichuRitsu, W5Soneki, W5Odds, W5Kitaichi, W5Kingaku,
-    W5Haraimodoshi, W5Uma1, W5Uma2, W5Uma3, W5Uma4, W5Uma5,
-};
-inline constexpr int Win5NaviColCount = 15;
-
 class TfrmBakenNaviWin5 : public QWidget {
     Q_OBJECT
 public:
@@ -172,7 +165,6 @@ protected:
 
 private:
     void ShowKaimeGrid();
-    void PaintRow(int row);
     void RefreshSelectionAndStakes();
     void ShowTotals();
     void ShowCheckGrid(int leg);

@@ -13,6 +13,7 @@
 #include "autorun/ClassAutoHandleJoken.h"
 #include "platform/Database.h"
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 
 class TRecordingView : public TAutoHandleView {
 public:
@@ -21,6 +22,7 @@ public:
     std::vector<TAutoHandleJokenRow> Rows;
     std::string Konyu, Plus, Minus;
     bool Test = false;
+    bool LimitsThrow = false;  // reading the end limits fails
     bool Timer = false, Controls = true, Window = true, Indicator = false;
     int ShownCount = -1, JokenSaves = 0, WindowDisables = 0;
 
@@ -31,6 +33,7 @@ public:
     std::vector<TAutoHandleJokenRow> JokenRows() override { return Rows; }
     void ShowTaishoJokenCount(int count) override { ShownCount = count; }
     void ShuryoJokenTexts(std::string& konyu, std::string& plus, std::string& minus) override {
+        if (LimitsThrow) throw EConvertError("limits unreadable");
         konyu = Konyu;
         plus = Plus;
         minus = Minus;

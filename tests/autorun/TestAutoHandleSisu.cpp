@@ -75,11 +75,11 @@ protected:
         EXPECT_TRUE(ReadFileBytes(path, b)) << path;
         return b;
     }
-    // A 360-byte index record of the race key, filled with the letter.
-    static std::string SisuRecord(const std::string& key, char fill, size_t length = 360) {
-        std::string r(length, fill);
+    // A 360-byte index record of the race key: a line of the letter and CR LF.
+    static std::string SisuRecord(const std::string& key, char fill) {
+        std::string r(358, fill);
         r.replace(1, 12, key);
-        return r;
+        return r + "\r\n";
     }
     bool ErrorLogged(const std::string& text) const {
         for (const std::string& l : Log->Lines)
@@ -188,15 +188,49 @@ TEST_F(SisuTest, IndexRecordWriteTakesTheFirstRecordOfTheRace) {
     // No record of the race: unchanged.
     EXPECT_EQ(S.WriteJusokuRitsuSisu(*Run, *Race, path, "202406020599" + Line.substr(12)), 0);
     EXPECT_EQ(Get(path), want);
+}
 
-    // A short last record is read padded; the race found only there would
-    // grow the file, which stays as it is.
-    const std::string shortFile = SisuRecord(other, 'a') + SisuRecord(Key, 'd', 200);
-    Put(path, shortFile);
-    EXPECT_EQ(S.WriteJusokuRitsuSisu(*Run, *Race, path, Line), -999);
-    EXPECT_EQ(Get(path), shortFile);
-    EXPECT_TRUE(ErrorLogged("自動運転 - 充足率書込"));
-    EXPECT_EQ(LogTexts().back().rfind("投票タスク内で例外エラーが発生（", 0), 0u);
+// A write at a record's offset would shift or cut the lines of a file that
+// is not whole records: such a file is reported and keeps every byte, even
+// when the race's own record is whole.
+TEST_F(SisuTest, FilesOfOtherThanWholeRecordsAreLeftAsTheyAre) {
+    const std::string race = SisuRecord(Key, 'b'), other = SisuRecord("202406020510", 'a');
+    std::string hosei(123, 'x');
+    hosei.replace(0, 12, Key);
+    struct Case {
+        const char* name;
+        bool correction;
+        std::string bytes;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"a short last record", false, race + other.substr(0, 200), "レコード長が360バイトでないため更新しません"},
+        {"a last line without CR LF", false, other + race.substr(0, 358), "レコード長が360バイトでないため更新しません"},
+        {"a short line and a stray byte", false, other.substr(0, 357) + "\r\n" + "a" + race,
+         "レコード長が360バイトでないため更新しません"},
+        {"a record without its line end", false, race.substr(0, 358) + "zz" + other,
+         "レコード長が360バイトでないため更新しません"},
+        {"correction lines ended by LF", true, hosei + "\n" + hosei + "\n", "レコード長が125バイトでないため更新しません"},
+    };
+    for (const Case& c : cases) {
+        Log->Lines.clear();
+        const std::string path = c.correction ? Config->AppDir + "/Data/Hosei/QLL/2024/0602.DAT" : DayFile("VMRJRA");
+        Put(path, c.bytes);
+        const int32_t r = c.correction ? S.WriteJusokuRitsuHosei(*Run, *Race, path, Line)
+                                       : S.WriteJusokuRitsuSisu(*Run, *Race, path, Line);
+        EXPECT_EQ(r, 0) << c.name;
+        EXPECT_EQ(Get(path), c.bytes) << c.name;
+        EXPECT_TRUE(ErrorLogged(c.reported)) << c.name;
+        EXPECT_TRUE(ErrorLogged("自動運転 - 充足率書込")) << c.name;
+        EXPECT_TRUE(ErrorLogged("ファイル名 = " + path)) << c.name;
+    }
+
+    // The same race's record in a file of whole records takes the field.
+    Log->Lines.clear();
+    Put(DayFile("VMRJRA"), other + race);
+    EXPECT_EQ(S.WriteJusokuRitsuSisu(*Run, *Race, DayFile("VMRJRA"), Line), 0);
+    EXPECT_EQ(Get(DayFile("VMRJRA")).substr(360 + 85, 21), "123456789012345678901");
+    EXPECT_FALSE(ErrorLogged("レコード長"));
 }
 
 TEST_F(SisuTest, CorrectionRecordGetsTheFieldAndLineEnd) {

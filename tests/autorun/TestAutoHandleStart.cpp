@@ -2,6 +2,7 @@
 // start, the matching, the confirmation and the checks that refuse it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,36 @@ TEST_F(AutoRunStart, StartedRunState) {
     // A second start while it runs changes nothing.
     EXPECT_EQ(Run->btnStartClick(), -900);
     EXPECT_EQ(Run->RunStartTime, 509);
+}
+
+// An exception at the end of the start, once the controls are disabled,
+// stops the run as an exception of a pass does: logged, the run-log line,
+// the stop and the end notice with that line as reason.
+TEST_F(AutoRunStart, AnExceptionAtTheEndOfTheStartStopsTheRun) {
+    At(9, 0);
+    View.LimitsThrow = true;
+    EXPECT_EQ(Start(), -999);
+    EXPECT_FALSE(Run->Running());
+    EXPECT_TRUE(Run->StopFlag);
+    EXPECT_FALSE(View.Timer);
+    EXPECT_FALSE(View.Indicator);
+    EXPECT_TRUE(View.Controls);
+    EXPECT_TRUE(Log->ShowDialog);
+    EXPECT_TRUE(LogContains("処理 : 自動運転 - 開始処理"));
+    EXPECT_TRUE(LogContains("内容 : limits unreadable"));
+    const std::vector<std::string> memo = LogTexts();
+    const auto line = std::find(memo.begin(), memo.end(), "定期処理で例外エラーが発生（limits unreadable）");
+    ASSERT_NE(line, memo.end());
+    EXPECT_NE(std::find(line, memo.end(), "自動運転終了"), memo.end());
+    EXPECT_EQ(ReadFileBytes(ToPath(Run->AutoLogFile())), Run->ScreenLog.Text());
+    ASSERT_EQ(Tasks.Mails.size(), 1u);
+    EXPECT_EQ(Tasks.Mails[0].Kind, 1);
+    EXPECT_EQ(Tasks.Mails[0].Body, "09:00\r\n自動運転終了\r\n定期処理で例外エラーが発生（limits unreadable）");
+    // A tick after the stop does nothing.
+    FixedClock.Advance(10000);
+    Run->timAutoTimer();
+    EXPECT_TRUE(Tasks.Processed.empty());
+    EXPECT_FALSE(View.Timer);
 }
 
 TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {

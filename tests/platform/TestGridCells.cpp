@@ -2,7 +2,9 @@
 // and batched updates.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/GridCells.h"
@@ -120,6 +122,65 @@ TEST(GridCells, BatchedUpdatesTellOnce) {
     EXPECT_EQ(seen.Changes, 1);
     EXPECT_EQ(seen.Widths, 0);
     EXPECT_EQ(seen.Resets, 1);
+}
+
+// Rows below the fixed ones composed by a source: each cell names its column
+// and the source's row.
+class NumberedRows : public TGridRowSource {
+public:
+    int Count = 0;
+    int RowCount() const override { return Count; }
+    void GetCell(int col, int row, TRichCell& cell) const override {
+        cell.SetText(std::to_string(col) + ":" + std::to_string(row));
+        cell.Align = TCellAlign::Right;
+    }
+};
+
+TEST(GridCells, RowsFromASource) {
+    TGridCells g(3, 5);
+    g.SetFixedRows(1);
+    g.SetText(1, 0, "title");
+    g.SetText(1, 3, "stored");
+    CountingObserver seen;
+    g.SetObserver(&seen);
+    NumberedRows source;
+    source.Count = 100000;
+    g.SetRowSource(&source);
+    EXPECT_EQ(seen.Resets, 1);
+    EXPECT_EQ(g.RowCount(), 100001);
+    EXPECT_EQ(g.Text(1, 0), "title");
+    EXPECT_EQ(g.Text(2, 1), "2:0");
+    EXPECT_EQ(g.Text(1, 3), "1:2");  // the stored rows below the header went
+    EXPECT_EQ(g.Text(1, 100000), "1:99999");
+    EXPECT_EQ(std::as_const(g).Cell(0, 5).Align, TCellAlign::Right);
+    EXPECT_FALSE(g.IsSourceRow(0));
+    EXPECT_TRUE(g.IsSourceRow(1));
+    EXPECT_FALSE(g.IsSourceRow(100001));
+    EXPECT_EQ(g.RowHeight(50000), g.DefaultRowHeight());
+
+    // The source's rows are its own: no writes, no sort, no heights.
+    EXPECT_THROW(g.SetText(1, 1, "x"), std::logic_error);
+    EXPECT_THROW(g.Cell(1, 1), std::logic_error);
+    EXPECT_THROW(g.SetRowCount(3), std::logic_error);
+    EXPECT_THROW(g.SortRows(1, true), std::logic_error);
+    EXPECT_THROW(g.SetRowHeight(2, 30), std::logic_error);
+    EXPECT_THROW(std::as_const(g).Cell(3, 1), std::out_of_range);
+    EXPECT_THROW(std::as_const(g).Cell(1, 100001), std::out_of_range);
+    g.Changed(0, 7, 2, 7);
+    EXPECT_EQ(seen.Changes, 1);
+
+    source.Count = 2;
+    g.RowSourceChanged();
+    EXPECT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(seen.Resets, 2);
+
+    // Back to stored rows: the fixed ones alone, writable again.
+    g.SetRowSource(nullptr);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_EQ(g.Text(1, 0), "title");
+    g.SetRowCount(3);
+    g.SetText(1, 2, "y");
+    EXPECT_EQ(g.Text(1, 2), "y");
 }
 
 TEST(GridCells, NumbersOfCells) {

@@ -72,6 +72,62 @@ TEST_F(RichGridTest, CheckBoxClickReportsCellAndState) {
     EXPECT_FALSE(g.Cell(4, 3).Checked);
 }
 
+// Rows of a source show what it composes; ticks and edits reach it only
+// through the handlers.
+class TickedRows : public TGridRowSource {
+public:
+    std::vector<bool> Ticked = std::vector<bool>(50, false);
+    std::vector<std::string> Values = std::vector<std::string>(50);
+    int RowCount() const override { return 50; }
+    void GetCell(int col, int row, TRichCell& cell) const override {
+        const auto at = static_cast<size_t>(row);
+        if (col == 4) {
+            cell.HasCheck = true;
+            cell.Checked = Ticked.at(at);
+        } else {
+            cell.SetText(col == 3 ? Values.at(at) : std::to_string(row));
+        }
+    }
+};
+
+TEST_F(RichGridTest, RowsOfASourceChangeThroughTheHandlers) {
+    TickedRows rows;
+    Grid->Cells().SetText(2, 0, "head");
+    Grid->Cells().SetRowSource(&rows);
+    QApplication::processEvents();
+    const QAbstractItemModel* m = Grid->model();
+    EXPECT_EQ(m->rowCount(), 51);
+    EXPECT_EQ(m->data(m->index(0, 2)).toString(), "head");
+    EXPECT_EQ(m->data(m->index(6, 2)).toString(), "5");
+
+    std::vector<std::tuple<int, int, bool>> seen;
+    Grid->OnCheckBoxClick = [&](int c, int r, bool s) {
+        seen.emplace_back(c, r, s);
+        if (r != 4) rows.Ticked.at(static_cast<size_t>(r - 1)) = s;  // row 4 refuses
+    };
+    for (int row : {3, 4}) QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CheckBoxRect(4, row).center());
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, int, bool>>{{4, 3, true}, {4, 4, true}}));
+    const TGridCells& shown = Grid->Cells();
+    EXPECT_TRUE(shown.Cell(4, 3).Checked);
+    EXPECT_FALSE(shown.Cell(4, 4).Checked);
+
+    Grid->OnCanEditCell = [](int c, int) { return c == 3; };
+    Grid->OnValidateCell = [&](int, int r, std::string& v) {
+        if (v == "bad") return false;
+        v += "!";
+        rows.Values.at(static_cast<size_t>(r - 1)) = v;
+        return true;
+    };
+    int changed = 0;
+    Grid->OnCellsChanged = [&](int, int) { ++changed; };
+    for (const char* typed : {"bad", "ok"}) EditAndEnter(3, 5, typed);
+    EXPECT_EQ(rows.Values[4], "ok!");
+    EXPECT_EQ(Grid->Cells().Text(3, 5), "ok!");
+    EXPECT_EQ(changed, 1);
+    Grid->viewport()->repaint();  // paints the composed cells without trouble
+    Grid->Cells().SetRowSource(nullptr);
+}
+
 TEST_F(RichGridTest, FloatEditRefusedKeepsTheOldValue) {
     TGridCells& g = Grid->Cells();
     g.Cell(3, 5).SetFloat(1.5, 1);

@@ -56,6 +56,49 @@ TEST_F(RaceWin5Test, RecordOfTheDayOrTheDateInTheWarning) {
     EXPECT_EQ(LastBox(), "指定された日付のWin5のデータがありません(2024/06/05)");
 }
 
+// A day's record is a whole line of the file without its line end; a
+// shorter line is no data, whatever day it names.
+TEST_F(RaceWin5Test, DayRecordsAreWholeLines) {
+    const std::string day = DayRecord('2', "20240602", kLegs);
+    ASSERT_EQ(day.size(), 7213u);
+    const std::string cut = day.substr(0, 7000);
+    const std::string laterCut = DayRecord('2', "20240609", kLegs).substr(0, 300);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"CR LF", day + "\r\n", 0},
+        {"LF", day + "\n", 0},
+        {"no line end", day, 0},
+        {"the record's two closing blanks kept", day + "  \r\n", 0},
+        {"a short line of the day first", cut + "\r\n" + day + "\r\n", 0},
+        {"a short line of a later day first", laterCut + "\r\n" + day + "\r\n", 0},
+        {"only a short line of the day", cut + "\r\n", -902},
+        {"a line one character short", day.substr(0, 7212) + "\r\n", -902},
+    };
+    for (const Case& c : cases) {
+        Ui.Boxes.clear();
+        WriteDayFile(Config->Win5FilePath, {});
+        WriteFileAtomic(Config->Win5FilePath, c.bytes);
+        std::string record = "stale";
+        EXPECT_EQ(TRaceWin5::ReadWin5Record(record, EncodeDate(2024, 6, 2)), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(record, day) << c.name;
+            EXPECT_TRUE(Ui.Boxes.empty()) << c.name;
+        } else {
+            EXPECT_EQ(LastBox(), "指定された日付のWin5のデータがありません(2024/06/02)") << c.name;
+        }
+    }
+
+    // The latest day is that of a whole line.
+    WriteDayFile(Config->Win5FilePath, {DayRecord('2', "20240526", kLegs), cut});
+    TDateTime date;
+    EXPECT_EQ(TRaceWin5::GetLatestWin5Date(date), 0);
+    EXPECT_EQ(date, EncodeDate(2024, 5, 26));
+}
+
 TEST_F(RaceWin5Test, RealtimeOddsOfEveryLegUntilTheFirstFailure) {
     WriteDayFile(Config->Win5FilePath, {DayRecord('2', "20240602", kLegs)});
     TRaceWin5 w;

@@ -203,6 +203,61 @@ TEST_F(BakenNaviWin5Test, TotalsOfTheTickedRows) {
     EXPECT_EQ(core.Totals.KitaichiPaint, NaviKitaichiPaint(ev));
 }
 
+// The combination grid's rows as its window shows them, formatted from the
+// navigation's rows when asked.
+TEST_F(BakenNaviWin5Test, GridRowsFormatTheCombinations) {
+    Legs.assign(5, EvenLeg(2));
+    ASSERT_EQ(Build(), 0);
+    ASSERT_EQ(Extract(), 0);
+    auto& core = Navi.Navi;
+    const TWin5NaviRows& rows = Navi.GridRows;
+    ASSERT_EQ(rows.RowCount(), 32);
+    ASSERT_EQ(core.SetStake(1, "200"), 0);
+    core.SetSelected(2, false);
+    auto cell = [&](int col, int row) {
+        TRichCell c;
+        rows.GetCell(col, row, c);
+        return c;
+    };
+    const TNaviLegsRow& r = core.Rows[1];
+    const std::string payout = std::to_string(PayoutFromOdds(r.Odds, int64_t{200}));
+    struct TCase {
+        int Col;
+        std::string Text;
+        TCellAlign Align;
+    } cases[] = {{W5No, "2", TCellAlign::Right},
+                 {W5Select, "", TCellAlign::Center},
+                 {W5Kaime, TBakenNaviWin5::KaimeText(r.Horse), TCellAlign::Center},
+                 {W5TekichuRitsu, "3.125000", TCellAlign::Right},
+                 {W5Soneki, "32.0", TCellAlign::Right},
+                 {W5Odds, TBakenNaviLegs::OddsText(r.Odds), TCellAlign::Right},
+                 {W5Kitaichi, TBakenNaviLegs::KitaichiText(r.Kitaichi), TCellAlign::Right},
+                 {W5Kingaku, "200", TCellAlign::Right},
+                 {W5Haraimodoshi, payout, TCellAlign::Right},
+                 {W5Uma1, std::to_string(r.Horse[0]), TCellAlign::Right},
+                 {W5Uma5, std::to_string(r.Horse[4]), TCellAlign::Right}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(cell(c.Col, 1).Text(), c.Text) << c.Col;
+        EXPECT_EQ(cell(c.Col, 1).Align, c.Align) << c.Col;
+    }
+    EXPECT_TRUE(cell(W5Select, 1).HasCheck);
+    EXPECT_TRUE(cell(W5Select, 1).Checked);
+    EXPECT_FALSE(cell(W5Select, 2).Checked);
+    // Without a stake the stake and payout cells are empty.
+    EXPECT_EQ(cell(W5Kingaku, 0).Text(), "");
+    EXPECT_EQ(cell(W5Haraimodoshi, 0).Text(), "");
+    // The expected value takes the colour of its emphasis.
+    Config->KitaichiKyochoBorder1 = 0;
+    EXPECT_EQ(cell(W5Kitaichi, 1).Background, Config->KitaichiKyochoColor1);
+    Config->KitaichiKyochoBorder1 = Config->KitaichiKyochoBorder2 = 100000;
+    EXPECT_EQ(cell(W5Kitaichi, 1).Background, clDefault);
+    // A row the navigation no longer holds shows empty.
+    EXPECT_TRUE(cell(W5Kaime, 32).Lines.empty());
+    core.ClearKaime();
+    EXPECT_EQ(rows.RowCount(), 0);
+    EXPECT_TRUE(cell(W5No, 0).Lines.empty());
+}
+
 TEST_F(BakenNaviWin5Test, AllocationByUnitPriceAndHitRate) {
     Legs.assign(5, EvenLeg(2));
     ASSERT_EQ(Build(), 0);

@@ -276,6 +276,24 @@ TEST_F(BakenSimulation, SkipsAndStops) {
     EXPECT_EQ(Ui.Boxes.back().Icon, TMsgIcon::Error);
 }
 
+// An index the catalogue has no product of for the race's course gives the
+// race no index line: it is skipped before the bet stage, never read with
+// another product's values.
+TEST_F(BakenSimulation, AnIndexWithoutAProductSkipsTheRace) {
+    struct Case {
+        const char* combo;
+        size_t rows;
+    };
+    const Case cases[] = {{"QV☆Valmor!", 3}, {"QV☆存在しない指数", 0}, {"補正入力（未登録）", 0}};
+    for (const Case& c : cases) {
+        Joken.SisuComboText = c.combo;
+        ASSERT_EQ(Run(), 0) << c.combo;
+        EXPECT_EQ(View.Rows.size(), c.rows) << c.combo;
+        EXPECT_EQ(View.Steps, 3) << c.combo;
+        EXPECT_EQ(LastBox(), c.rows ? "" : "シミュレーション可能なレースが1件もありません") << c.combo;
+    }
+}
+
 TEST_F(BakenSimulation, GoingFilterAndEmptyRuns) {
     // No going ticked: every race is rejected before the bet stage.
     Joken.BabaJotai = {false, false, false, false};
