@@ -941,7 +941,7 @@ private:
 
     std::string WfRecord(const std::vector<const TRace*>& legs, bool tripleUmatan, const std::string& created) {
         TRecordBuilder b("WF");
-        b.Head('2', created);
+        b.Head('7', created);
         b.Set(12, legs[0]->Date);
         std::string combination;
         double payout = 70.0;

@@ -38,6 +38,8 @@ TEST_F(RaceTripleUmatanDemoTest, RacesLoadAndTheTableCoversTheirPairs) {
     std::string record;
     ASSERT_EQ(TRaceTripleUmatan::ReadTripleUmatanRecord(course, record, date), 0);
     EXPECT_EQ(course, "44");
+    // The day is over: its record holds the results (data kind "7").
+    EXPECT_EQ(record.substr(2, 1), "7");
 
     // The 南関東 indexes of the day from the demo data server.
     gDataServerUrl = FileUrl(SourceDir() + "data/demo/dataserver/");

@@ -45,6 +45,8 @@ TEST_F(RaceWin5DemoTest, LegsLoadAndTheTableCoversTheirStarters) {
     EXPECT_EQ(date, EncodeDate(2024, 6, 2));
     std::string record;
     ASSERT_EQ(TRaceWin5::ReadWin5Record(record, date), 0);
+    // The day is over: its record holds the results (data kind "7").
+    EXPECT_EQ(record.substr(2, 1), "7");
 
     auto w = std::make_unique<TRaceWin5>();
     uint8_t loaded = 0;
