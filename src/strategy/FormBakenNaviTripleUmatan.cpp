@@ -28,6 +28,7 @@
 #include "import/LinkRequestHooks.h"
 #include "index/ClassSisu.h"
 #include "index/FormDownloadJV.h"
+#include "index/IndexDialogsQt.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -94,19 +95,6 @@ int32_t ReadInt(const QLineEdit* e) {
     int32_t n = 0;
     const std::string t = S(e);
     return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && TryStrToInt32(t, n) ? n : 0;
-}
-
-// The hidden download box unticked for the one product, then as the settings say.
-void DownloadSisuHidden(const std::string& sisuCode) {
-    TfrmDownloadJV dialog;
-    dialog.SetupDownload(sisuCode, 0, 1);
-    if (dialog.chkGetSisuAll->isChecked()) dialog.chkGetSisuAll->click();
-    if (dialog.chkGetBachu->isChecked()) dialog.chkGetBachu->click();
-    dialog.btnStartClick();
-    if (gConfig != nullptr) {
-        if (dialog.chkGetSisuAll->isChecked() != gConfig->GetSisuAll) dialog.chkGetSisuAll->click();
-        if (dialog.chkGetBachu->isChecked() != gConfig->GetBachu) dialog.chkGetBachu->click();
-    }
 }
 
 }  // namespace
@@ -1151,7 +1139,9 @@ void TfrmBakenNaviTripleUmatan::btnGetSisuClick() {
     ClearKaime();
     btnGetSisu->setEnabled(false);
     try {
-        DownloadSisuHidden(navi_.Inputs.SisuCode);
+        TfrmDownloadJV dialog;
+        dialog.SetupDownload(navi_.Inputs.SisuCode, 0, 1);
+        RunHidden(dialog, true);
         RebuildCheckGridsIfShown();
     } catch (const std::exception& e) {
         Report("指数取得", e);
