@@ -101,7 +101,8 @@ protected:
     // notAfter is set. 0; -902 (warned); -900.
     static int32_t LatestRecordDate(const TDayRecordFile& file, bool notAfterToday, TDateTime& date,
                                     std::string* courseCode);
-    // The day's record (of the course when given): the first
+    // The day's record (of the course when given: a two-digit course code,
+    // or one character naming the area the code begins with): the first
     // DayRecordLength characters of its line. 0; -902 (warned); -900
     // (logged).
     static int32_t ReadDayRecord(const TDayRecordFile& file, TDateTime date, const std::string* courseCode,
