@@ -17,6 +17,7 @@
 #include "platform/UiServices.h"
 #include "race/ClassHaito.h"
 #include "race/ClassRace.h"
+#include "strategy/UnitBakenSimulationJoken.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TBakenSimulation::TBakenSimulation(bool cacheDayFiles) : cacheDayFiles_(cacheDay
 TBakenSimulation::~TBakenSimulation() = default;
 
 bool TBakenSimulation::IsTaishoBabaJotai(uint8_t babaCode) const {
-    return babaCode >= 1 && babaCode <= 4 && joken_.BabaJotai.at(babaCode - 1U);
+    return ::IsTaishoBabaJotai(joken_.BabaJotai, babaCode);
 }
 
 int32_t TBakenSimulation::Run(const TBakenSimulationRunJoken& joken, TBakenSimulationView& view) {
