@@ -537,6 +537,8 @@ void TfrmAutoHandle::FormCreate() {
     frmBakenSimulationSetting = new TfrmBakenSimulationSetting(this, nullptr);
     kaime_ = std::make_unique<TTohyoKaime>();
     listing_ = std::make_unique<TAutoHandleListing>(*run_, *kaime_);
+    hantei_ = std::make_unique<TAutoHandleHantei>(*listing_);
+    run_->SetHantei(hantei_.get());
     list_ = std::make_unique<TAutoHandleJokenList>(grdList->Cells(), *joken_);
     rgrHoshikiClick();
     // 7. The hidden link windows serve the live requests of a run.

@@ -17,6 +17,7 @@
 #include "autorun/ClassAutoHandleListing.h"
 #include "autorun/UnitAutoHandleEditor.h"
 #include "autorun/UnitAutoHandleJokenList.h"
+#include "autorun/ClassAutoHandleHantei.h"
 #include "autorun/UnitAutoHandleSimulation.h"
 #include "import/LinkWindowHooks.h"
 
@@ -270,6 +271,7 @@ private:
     std::unique_ptr<TAutoHandleSisu> sisuCheck_;
     std::unique_ptr<TTohyoKaime> kaime_;
     std::unique_ptr<TAutoHandleListing> listing_;
+    std::unique_ptr<TAutoHandleHantei> hantei_;
     std::unique_ptr<TAutoHandleJokenList> list_;
     bool simulating_ = false;
     bool placed_ = false;
