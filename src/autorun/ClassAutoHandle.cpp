@@ -635,3 +635,8 @@ std::string TAutoHandle::AutoLogFile() const {
 void TAutoHandle::SendReportMail(uint8_t kind, const std::string& label, const std::string& body) {
     mailer_->SendReportMail(*this, kind, label, body);
 }
+
+void TAutoHandle::NotifyTohyoChushi(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,
+                                    uint8_t kakeshiki, const std::string& courseCode, uint8_t raceNo) {
+    mailer_->NotifyTohyoChushi(*this, kind, reason, reasonText, trackCode, kakeshiki, courseCode, raceNo);
+}

@@ -138,6 +138,9 @@ public:
 
     // The report mail of the installed mailer.
     void SendReportMail(uint8_t kind, const std::string& label, const std::string& body);
+    // The installed mailer's notice of a cancelled or failed vote.
+    void NotifyTohyoChushi(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,
+                           uint8_t kakeshiki, const std::string& courseCode, uint8_t raceNo);
 
     static bool IsFailedTime(TDateTime t) { return t.Value == -999.0; }
 

@@ -105,11 +105,12 @@ int TAutoHandleMail::SendMail(const std::string& host, const std::string& from, 
     }
 }
 
-void TAutoHandleMail::NotifyTohyoChushi(const TReportMailRun& run, uint8_t kind, uint8_t reason,
-                                        const std::string& reasonText, uint8_t trackCode, uint8_t /*kakeshiki*/,
-                                        const std::string& courseCode, uint8_t raceNo) {
-    log_.AddScreenLog(reasonText, 0, 1, 0);
-    if (!config_.MailEnabled || (reason == 2 && !config_.MailTohyoCancel)) return;
+bool TohyoChushiMailed(const TAutoHandleConfig& config, uint8_t reason) {
+    return config.MailEnabled && (reason != 2 || config.MailTohyoCancel);
+}
+
+std::string TohyoChushiBody(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,
+                            const std::string& courseCode, uint8_t raceNo) {
     std::string body;
     if (kind == 2 || kind == 3) body = MakeRaceHeaderText(courseCode, raceNo, trackCode, 0) + "\r\n";
     if (reason == 1 || reason == 3)
@@ -117,5 +118,16 @@ void TAutoHandleMail::NotifyTohyoChushi(const TReportMailRun& run, uint8_t kind,
     else if (reason == 2)
         body += "投票が中止されました";
     body += "\r\n" + std::string("事由：") + reasonText;
-    SendReportMail(run, kind, RaceLabel(courseCode, raceNo), body);
+    return body;
+}
+
+std::string ReportMailRaceLabel(const std::string& courseCode, uint8_t raceNo) { return RaceLabel(courseCode, raceNo); }
+
+void TAutoHandleMail::NotifyTohyoChushi(const TReportMailRun& run, uint8_t kind, uint8_t reason,
+                                        const std::string& reasonText, uint8_t trackCode, uint8_t /*kakeshiki*/,
+                                        const std::string& courseCode, uint8_t raceNo) {
+    log_.AddScreenLog(reasonText, 0, 1, 0);
+    if (!TohyoChushiMailed(config_, reason)) return;
+    SendReportMail(run, kind, RaceLabel(courseCode, raceNo),
+                   TohyoChushiBody(kind, reason, reasonText, trackCode, courseCode, raceNo));
 }

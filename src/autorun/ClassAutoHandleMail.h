@@ -40,6 +40,14 @@ std::string ReportMailSubject(const TReportMailRun& run, uint8_t kind, const std
 // MailSmtpPort with the advanced setting on, else 25.
 int ReportMailPort(const TAutoHandleConfig& config);
 
+// The notice of a cancelled or failed vote: whether it is mailed, its body
+// (the race heading for kinds 2 and 3, what happened, "事由：" + the text)
+// and its label (course name + race number "%.2d" + "R").
+bool TohyoChushiMailed(const TAutoHandleConfig& config, uint8_t reason);
+std::string TohyoChushiBody(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,
+                            const std::string& courseCode, uint8_t raceNo);
+std::string ReportMailRaceLabel(const std::string& courseCode, uint8_t raceNo);
+
 class TAutoHandleMail {
 public:
     TAutoHandleMail(const TAutoHandleConfig& config, TReportMailLog& log);

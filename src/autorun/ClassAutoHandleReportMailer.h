@@ -27,5 +27,6 @@ public:
                  const std::string& password, const std::string& recipients, const std::string& subject,
                  const std::string& body, int port);
     void NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason, const std::string& reasonText,
-                           uint8_t trackCode, uint8_t kakeshiki, const std::string& courseCode, uint8_t raceNo);
+                           uint8_t trackCode, uint8_t kakeshiki, const std::string& courseCode,
+                           uint8_t raceNo) override;
 };

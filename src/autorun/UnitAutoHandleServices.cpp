@@ -1,6 +1,7 @@
 #include "autorun/UnitAutoHandleServices.h"
 
 #include "autorun/ClassAutoHandle.h"
+#include "autorun/ClassAutoHandleMail.h"
 
 void TAutoRaceTask::TohyoTask(TAutoHandle& run, size_t index) {
     _RaceKanriWork& race = run.RaceList.at(index);
@@ -12,6 +13,15 @@ int TAutoHantei::TekichuHantei(TAutoHandle&, size_t) { return 0; }
 void TAutoHantei::SendSeisekiMail(TAutoHandle&, size_t) {}
 
 void TAutoReportMailer::SendReportMail(TAutoHandle&, uint8_t, const std::string&, const std::string&) {}
+
+void TAutoReportMailer::NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason,
+                                          const std::string& reasonText, uint8_t trackCode, uint8_t /*kakeshiki*/,
+                                          const std::string& courseCode, uint8_t raceNo) {
+    run.AddScreenLog(reasonText, 0, true, false);
+    if (!TohyoChushiMailed(run.Config(), reason)) return;
+    SendReportMail(run, kind, ReportMailRaceLabel(courseCode, raceNo),
+                   TohyoChushiBody(kind, reason, reasonText, trackCode, courseCode, raceNo));
+}
 
 int TAutoSisuCheck::CheckSisuFiles(TAutoHandle&) { return 0; }
 bool TAutoSisuCheck::CheckOwnSisuUsed(TAutoHandle&) { return false; }

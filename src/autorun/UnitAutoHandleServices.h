@@ -41,6 +41,8 @@ public:
     virtual void SetupIndicator() = 0;
     // Writes the condition list to AutoHandleJoken.dat, as closing the window does.
     virtual void SaveJokenFile() = 0;
+    // Panel 2 of the status bar ("" clears it).
+    virtual void ShowStatus(const std::string& /*text*/) {}
 };
 
 // A view that shows nothing: date none, no conditions.
@@ -82,6 +84,12 @@ class TAutoReportMailer {
 public:
     virtual ~TAutoReportMailer() = default;
     virtual void SendReportMail(TAutoHandle& run, uint8_t kind, const std::string& label, const std::string& body);
+    // The notice of a cancelled (reason 2) or failed (1, 3) vote: the text
+    // into the run log, and the mail through SendReportMail when the mail
+    // settings ask for it.
+    virtual void NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason, const std::string& reasonText,
+                                   uint8_t trackCode, uint8_t kakeshiki, const std::string& courseCode,
+                                   uint8_t raceNo);
 };
 
 // The index files of the ticked conditions before a start. The defaults

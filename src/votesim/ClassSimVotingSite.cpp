@@ -294,13 +294,29 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
         const std::string v = seen.Value(key);
         if (!v.empty() && v != "0") codes.push_back(v);
     }
+    // The vote's scripted answer: taken when its total is asked, used by its send.
+    TSimScript script{TSimScript::TKind::Accept, {}, 0};
+    if (Accounts && !send) {
+        sendScript_.reset();
+        script = Accounts->NextScript(TSimService::Umaca);
+        if (script.Kind == TSimScript::TKind::Fail) return Page("投票", "<p>投票できる内容がありません。</p>");
+        sendScript_ = std::make_unique<TSimScript>(script);
+    } else if (Accounts && sendScript_) {
+        script = *sendScript_;
+        sendScript_.reset();
+    }
+    const bool chosen = script.Kind == TSimScript::TKind::Accept && !script.Indexes.empty();
     int32_t total = 0;
     std::string list, lines;
     int n = 0;
-    for (const std::string& c : codes) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const std::string& c = codes[i];
         const int32_t price = CodePrice(c, win5);
         if (price <= 0) continue;
         if (!AcceptOnly.empty() && !AcceptOnly.count(c.substr(2, 2))) continue;
+        if (chosen && std::find(script.Indexes.begin(), script.Indexes.end(), static_cast<int>(i)) ==
+                          script.Indexes.end())
+            continue;
         total += price;
         ++n;
         list += "<li><a data-value=\"" + std::to_string(n) + "\"><span class=\"ordernum\">" + std::to_string(n) +
@@ -335,6 +351,9 @@ TWebResponse TSimVotingSite::VotePage(const TSimSiteRequest& seen, bool win5, bo
     ++a.ReceiptNo;
     receipts_.push_back(a.ReceiptNo);
     if (Accounts) Accounts->Save();
+    // Booked, but the answer is lost on its way.
+    if (script.Kind == TSimScript::TKind::LoseReply)
+        return Page("UMACA投票", "<p>お客様の操作が一定時間なかったため、接続が切れました。</p>");
     char receipt[16];
     std::snprintf(receipt, sizeof receipt, "%.4d", a.ReceiptNo);
     std::string body = "<h1>" + title + "投票結果</h1>\r\n";

@@ -16,7 +16,11 @@
 // The vote pages (pw_741/pw_742 normal, pw_762/pw_763 WIN5) price the codes
 // sent against the UMACA account of a vote simulator: the total-amount page
 // lists the bets and the total, the send books them and answers the result
-// page, or the refusal page of a limit the account would exceed.
+// page, or the refusal page of a limit the account would exceed. With a vote
+// simulator each vote takes its next scripted UMACA answer at the
+// total-amount page: Fail refuses there (nothing is sent), Raise throws,
+// Accept with indexes takes only those bets (0-based, in the order sent) and
+// LoseReply books the send but answers the page of a lost session.
 // The request journal keeps every request's keys and values in order; the
 // value of `uu` (the card credentials at the login) is never kept.
 //
@@ -36,6 +40,7 @@
 
 class TVoteSimulator;
 struct TSimAccount;
+struct TSimScript;
 
 struct TSimSiteRequest {
     std::string Method;  // "GET" or "POST"
@@ -110,4 +115,5 @@ private:
     TSimAccount& Account();
     TWebResponse VotePage(const TSimSiteRequest& seen, bool win5, bool send);
     std::unique_ptr<TSimAccount> ownAccount_;
+    std::unique_ptr<TSimScript> sendScript_;  // taken at the total-amount page for the send
 };

@@ -8,6 +8,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitVotingServices.h"
+#include "import/UnitRakutenVote.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "voting/UnitKaimeLine.h"
@@ -135,6 +136,57 @@ int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts
     const TUmacaAccount& u = gConfig->SelectedUmaca;
     int32_t code = UmacaLibrary().UmacaGetZandaka(VotingHostWindow(), u.UmacaCardNo, u.UmacaBirthday, u.UmacaAnshoNo,
                                                   limit, purchases, payouts, count);
+    Pump();
+    return code;
+}
+
+int32_t ReadIpatSlotZandaka(int slot, TZandakaFigures& z) {
+    z = {};
+    if (!gConfig) return -900;
+    const TIpatCode& a = gConfig->IpatCodes[slot];
+    if (slot > 5 || a.InetID.empty()) return -900;
+    Pump();
+    gConfig->CheckIpatSlotChange(slot);
+    int32_t fourth = 0;
+    const int32_t code = IpatLibrary().IPATDLLGetZandaka(VotingHostWindow(), a.InetID, a.KanyushaNo, a.AnshoNo,
+                                                         a.ParsNo, z.Limit, z.Purchases, z.Payouts, fourth, z.Count);
+    Pump();
+    return code;
+}
+
+int32_t ReadUmacaZandaka(TZandakaFigures& z) {
+    z = {};
+    if (!gConfig) return -900;
+    const TIpatCode& u = gConfig->IpatCodes[6];
+    if (u.UmacaCardNo.empty()) return -900;
+    Pump();
+    gConfig->CheckUmacaAccountChange();
+    const int32_t code = UmacaLibrary().UmacaGetZandaka(VotingHostWindow(), u.UmacaCardNo, u.UmacaBirthday,
+                                                        u.UmacaAnshoNo, z.Limit, z.Purchases, z.Payouts, z.Count);
+    Pump();
+    return code;
+}
+
+int32_t ReadRakutenSlotZandaka(int slot, TZandakaFigures& z) {
+    z = {};
+    if (!gConfig) return -900;
+    const TRakutenCode& r = gConfig->RakutenCodes[slot];
+    if (r.RakutenID.empty()) return -900;
+    // The open login serves when it is the slot's own.
+    const bool own = gConfig->RakutenInUse && !gConfig->IsRakutenSlotChanged(slot);
+    if (!own) {
+        const int32_t login = RakutenLoginWith(r.RakutenID, r.RakutenPassword);
+        if (login != 0) {
+            RakutenLogout();
+            gConfig->RakutenInUse = false;
+            return login;
+        }
+    }
+    const int32_t code = RakutenService().Balance(z.Limit, z.Purchases, z.Payouts, z.Count, r.RakutenAnshoNo);
+    if (!own) {
+        RakutenLogout();
+        gConfig->RakutenInUse = false;
+    }
     Pump();
     return code;
 }

@@ -33,6 +33,21 @@ int32_t CallUMACABet(const std::string& cardNo, const std::string& birthday, con
 int32_t CallIPATGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& fourth, int32_t& count);
 // Balance of the UMACA card, the same way (-900 when the dialog is cancelled).
 int32_t CallUmacaGetZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count);
+// The figures of one given account as its service reports them.
+struct TZandakaFigures {
+    int32_t Limit = 0;      // remaining purchase limit, yen
+    int32_t Purchases = 0;  // the day's purchases, yen
+    int32_t Payouts = 0;    // the day's payouts, yen
+    int32_t Count = 0;      // tickets that may still be bought
+};
+// Balance of one stored account, never through a dialog and whatever account
+// is selected: IPAT slot 1-5, the UMACA card (slot 6), Rakuten slot 1-5. An
+// account without its id answers -900 without a call. The Rakuten read uses
+// the open login when it is the slot's, else logs in with the slot and out
+// again.
+int32_t ReadIpatSlotZandaka(int slot, TZandakaFigures& z);
+int32_t ReadUmacaZandaka(TZandakaFigures& z);
+int32_t ReadRakutenSlotZandaka(int slot, TZandakaFigures& z);
 // 即PAT deposit to the selected IPAT account.
 int32_t CallIPATSokuPatNyukin();
 
