@@ -535,9 +535,11 @@ void TfrmAutoHandle::FormCreate() {
     gAutoHandleJoken = joken_.get();
     SetAutoJokenTarget(joken_.get());
     frmBakenSimulationSetting = new TfrmBakenSimulationSetting(this, nullptr);
-    kaime_ = std::make_unique<TTohyoKaime>();
-    listing_ = std::make_unique<TAutoHandleListing>(*run_, *kaime_);
-    hantei_ = std::make_unique<TAutoHandleHantei>(*listing_);
+    // The race processing owns the ticket list and the listing; the
+    // simulation's hit information and the judgement's mails use them too.
+    raceTask_ = std::make_unique<TAutoHandleRaceTask>(*run_);
+    run_->SetRaceTask(raceTask_.get());
+    hantei_ = std::make_unique<TAutoHandleHantei>(raceTask_->Listing);
     run_->SetHantei(hantei_.get());
     list_ = std::make_unique<TAutoHandleJokenList>(grdList->Cells(), *joken_);
     rgrHoshikiClick();
@@ -714,7 +716,7 @@ void TfrmAutoHandle::btnSimulationClick() {
         bool& Flag;
         ~TDone() { Flag = false; }
     } done{simulating_};
-    RunAutoHandleSimulation(*run_, *listing_, *this);
+    RunAutoHandleSimulation(*run_, raceTask_->Listing, *this);
 }
 
 // ---- Race day -----------------------------------------------------------------------

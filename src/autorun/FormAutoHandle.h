@@ -18,6 +18,7 @@
 #include "autorun/UnitAutoHandleEditor.h"
 #include "autorun/UnitAutoHandleJokenList.h"
 #include "autorun/ClassAutoHandleHantei.h"
+#include "autorun/ClassAutoHandleRaceTask.h"
 #include "autorun/UnitAutoHandleSimulation.h"
 #include "import/LinkWindowHooks.h"
 
@@ -61,7 +62,7 @@ public:
 
     // The run of this window.
     TAutoHandle& Run() { return *run_; }
-    TAutoHandleListing& Listing() { return *listing_; }
+    TAutoHandleListing& Listing() { return raceTask_->Listing; }
     TAutoHandleReportMailer& Mailer() { return *mailer_; }
     TAutoHandleJokenList& JokenList() { return *list_; }
 
@@ -269,8 +270,7 @@ private:
     std::unique_ptr<TAutoHandle> run_;
     std::unique_ptr<TAutoHandleReportMailer> mailer_;
     std::unique_ptr<TAutoHandleSisu> sisuCheck_;
-    std::unique_ptr<TTohyoKaime> kaime_;
-    std::unique_ptr<TAutoHandleListing> listing_;
+    std::unique_ptr<TAutoHandleRaceTask> raceTask_;
     std::unique_ptr<TAutoHandleHantei> hantei_;
     std::unique_ptr<TAutoHandleJokenList> list_;
     bool simulating_ = false;
