@@ -1,6 +1,5 @@
 #include "autorun/ClassAutoHandleHantei.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "app/ClassErrorLog.h"
@@ -84,12 +83,6 @@ int64_t Payout(THaito& haito, uint8_t b, uint8_t h1, uint8_t h2, uint8_t h3) {
 }
 
 }  // namespace
-
-std::string HanteiRaceLabel(const std::string& courseCode, uint8_t raceNo) {
-    char no[8];
-    std::snprintf(no, sizeof no, "%.2d", static_cast<int>(raceNo));
-    return KeibajoName(courseCode) + no + "R";
-}
 
 int TAutoHandleHantei::LoadTohyoRirekiDayFile(const std::string& courseCode, TDateTime date) {
     try {
@@ -190,7 +183,9 @@ int TAutoHandleHantei::Judge(TAutoHandle& run, size_t index) {
         if (damaged > 0) {
             const std::string text = "投票ログの読めない行をスキップ（" + std::to_string(damaged) + "行）";
             Line(run, text);
-            if (gErrorLog) gErrorLog->ErrorNoDialog(Failed, "自動運転 - 的中判定", text, HanteiRaceLabel(race.JoCode, race.RaceNo));
+            if (gErrorLog)
+                gErrorLog->ErrorNoDialog(Failed, "自動運転 - 的中判定", text,
+                                         ReportMailRaceLabel(race.JoCode, race.RaceNo));
         }
         if (lastKakeshiki < 0) {
             Line(run, "投票ログに一致するレコードが見つからないため、このレースをスキップ");
@@ -235,7 +230,7 @@ int TAutoHandleHantei::Judge(TAutoHandle& run, size_t index) {
                     kt.MakeKaimeText("投票累計", 0, 0, 0, 0, run.KonyuTotal, "") + "\r\n" +
                     kt.MakeKaimeText("払戻累計", 0, 0, 0, 0, run.HaraimodoshiTotal, "");
             Line(run, "メール送信実行");
-            run.SendReportMail(ReportMailSeiseki, HanteiRaceLabel(race.JoCode, race.RaceNo), body);
+            run.SendReportMail(ReportMailSeiseki, ReportMailRaceLabel(race.JoCode, race.RaceNo), body);
         }
 
         race.HanteiZumi = true;

@@ -40,6 +40,3 @@ private:
     int Judge(TAutoHandle& run, size_t index);
     TAutoHandleListing& listing_;
 };
-
-// "東京11R": the course name and the race number in two digits.
-std::string HanteiRaceLabel(const std::string& courseCode, uint8_t raceNo);
