@@ -537,9 +537,12 @@ void TfrmAutoHandle::FormCreate() {
     gAutoHandleJoken = joken_.get();
     SetAutoJokenTarget(joken_.get());
     frmBakenSimulationSetting = new TfrmBakenSimulationSetting(this, nullptr);
-    // The race processing owns the run's tickets and listings.
+    // The race processing owns the ticket list and the listing; the
+    // simulation's hit information and the judgement's mails use them too.
     raceTask_ = std::make_unique<TAutoHandleRaceTask>(*run_);
     run_->SetRaceTask(raceTask_.get());
+    hantei_ = std::make_unique<TAutoHandleHantei>(raceTask_->Listing);
+    run_->SetHantei(hantei_.get());
     list_ = std::make_unique<TAutoHandleJokenList>(grdList->Cells(), *joken_);
     rgrHoshikiClick();
     // 7. The hidden link windows serve the live requests of a run.

@@ -15,9 +15,10 @@
 
 #include "autorun/ClassAutoHandle.h"
 #include "autorun/ClassAutoHandleListing.h"
-#include "autorun/ClassAutoHandleRaceTask.h"
 #include "autorun/UnitAutoHandleEditor.h"
 #include "autorun/UnitAutoHandleJokenList.h"
+#include "autorun/ClassAutoHandleHantei.h"
+#include "autorun/ClassAutoHandleRaceTask.h"
 #include "autorun/UnitAutoHandleSimulation.h"
 #include "import/LinkWindowHooks.h"
 
@@ -282,6 +283,7 @@ private:
     std::unique_ptr<TAutoHandleReportMailer> mailer_;
     std::unique_ptr<TAutoHandleSisu> sisuCheck_;
     std::unique_ptr<TAutoHandleRaceTask> raceTask_;
+    std::unique_ptr<TAutoHandleHantei> hantei_;
     std::unique_ptr<TAutoHandleJokenList> list_;
     bool simulating_ = false;
     bool placed_ = false;

@@ -7,6 +7,7 @@
 #include "app/ClassErrorLog.h"
 #include "autorun/ClassAutoHandle.h"
 #include "autorun/ClassAutoHandleConfig.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
 
@@ -17,7 +18,19 @@ void Box(const char* text, TMsgIcon icon) { UiServices().MessageBox(text, "QVVAL
 }  // namespace
 
 std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText) {
-    return appDir + "/Data/Tekichu" + FormatDateTime("yyyymmdd", day) + sisuComboText + ".txt";
+    // The index caption comes from the catalogue: it must not lead the file
+    // out of Data, so separators and control bytes become "_" (the second
+    // byte of a double-byte character is left alone).
+    std::string caption = sisuComboText;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(caption[i]);
+        if (IsCp932LeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) caption[i] = '_';
+    }
+    return appDir + "/Data/Tekichu" + FormatDateTime("yyyymmdd", day) + caption + ".txt";
 }
 
 void RunAutoHandleSimulation(TAutoHandle& run, TAutoHandleListing& listing, TAutoHandleSimulationView& view) {

@@ -23,7 +23,8 @@ public:
     virtual TKonyuJokenState KonyuJokenState() = 0;
 };
 
-// The hit-information file of the day and the index combo's text.
+// The hit-information file of the day and the index combo's text ("/", "\"
+// and control bytes of the text replaced by "_").
 std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText);
 
 // The button シミュレーション. listing is the one the race processing writes
