@@ -152,6 +152,8 @@ public:
     bool NVLinkEnabled = false;      // the NV-Link control could be created at start
     bool JVLinkUnavailable = false;  // the JV-Link open test at start returned -504
     bool RakutenInUse = false;       // a Rakuten voting login is open
+    // The index chosen last in the triple-umatan navigation, for this run only.
+    int32_t SelectSisuIndexNaviTripleUmatan = 0;
 
     // Program folder (no trailing "/"): the folder of the program file, or the
     // folder named by the environment variable QVVALMOR_HOME.

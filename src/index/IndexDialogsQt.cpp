@@ -2,9 +2,12 @@
 
 #include <QFileDialog>
 
+#include "app/ClassConfig.h"
 #include "app/FormKakuninDialog.h"
 #include "app/FormModal.h"
 #include "index/ClassDownload.h"
+#include "index/ClassDownloadSisu.h"
+#include "index/FormDownload.h"
 #include "index/ClassGaibuSisu.h"
 #include "index/FormEntryID.h"
 #include "index/FormSelectDataProvider.h"
@@ -43,4 +46,15 @@ void InstallIndexDialogs() {
 void RemoveIndexDialogs() {
     DownloadDialogs() = TDownloadDialogs{};
     GaibuSisuDialogs() = TGaibuSisuDialogs{};
+}
+
+void RunHidden(TfrmDownload& dialog, bool bachu) {
+    // The boxes' own handlers: a disabled horse-column box still follows.
+    TDownloadSisu& logic = dialog.Logic();
+    if (logic.GetSisuAll) logic.SetGetSisuAll(false);
+    if (bachu && logic.GetBachu) logic.SetGetBachu(false);
+    dialog.btnStartClick();
+    if (gConfig == nullptr) return;
+    if (logic.GetSisuAll != gConfig->GetSisuAll) logic.SetGetSisuAll(gConfig->GetSisuAll);
+    if (bachu && logic.GetBachu != gConfig->GetBachu) logic.SetGetBachu(gConfig->GetBachu);
 }

@@ -217,7 +217,8 @@ int32_t TRaceLegs::ReadDayRecord(const TDayRecordFile& file, TDateTime date, con
             const std::string d = LineDate(line);
             if (d > wanted) break;
             if (d == wanted && !Skipped(line) &&
-                (courseCode == nullptr || RaceField::Field(line, 22, 2) == *courseCode))
+                (courseCode == nullptr || (!courseCode->empty() && courseCode->size() <= 2 &&
+                                           RaceField::Field(line, 22, courseCode->size()) == *courseCode)))
                 return RaceOk;
         }
         Warn(file.NotFoundPrefix + "(" + FormatDateTime("yyyy/mm/dd", date) + ")");

@@ -99,8 +99,9 @@ protected:
     // notAfter is set. 0; -902 (warned); -900.
     static int32_t LatestRecordDate(const TDayRecordFile& file, bool notAfterToday, TDateTime& date,
                                     std::string* courseCode);
-    // The day's record (of the course when given). 0; -902 (warned); -900
-    // (logged).
+    // The day's record (of the course when given: a two-digit course code,
+    // or one character naming the area the code begins with). 0; -902
+    // (warned); -900 (logged).
     static int32_t ReadDayRecord(const TDayRecordFile& file, TDateTime date, const std::string* courseCode,
                                  std::string& record);
     // Course code and race number of leg i in a record.

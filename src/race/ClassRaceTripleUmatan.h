@@ -32,8 +32,9 @@ public:
     // The last usable line of the triple-umatan file: its date and race 1's
     // course. 0; -902 (warned); -900 on a failure.
     static int32_t GetLatestTripleUmatanDate(TDateTime& date, std::string& courseCode);
-    // The line of the day whose race 1 runs at the course. 0; -902 (warned);
-    // -900 (logged).
+    // The line of the day whose race 1 runs at the course, or in the area
+    // when one character is given ("4" 南関東, "3" 門別: the code's first
+    // character). 0; -902 (warned); -900 (logged).
     static int32_t ReadTripleUmatanRecord(const std::string& courseCode, std::string& record, TDateTime date);
     // The realtime odds of the three races through the NV-Link window.
     int32_t ImportSokuhoOdds(const std::string& courseCode, TDateTime date);

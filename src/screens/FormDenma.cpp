@@ -21,6 +21,7 @@
 #include "index/ClassSisu.h"
 #include "index/FormDownload.h"
 #include "index/FormDownloadJV.h"
+#include "index/IndexDialogsQt.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -56,13 +57,6 @@ TRichGrid* MakeGrid(QWidget* tab, const char* name) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(g);
     return g;
-}
-
-// The download box unticked for one product's run, then as the settings say.
-void RunHidden(TfrmDownload& dialog) {
-    if (dialog.chkGetSisuAll->isChecked()) dialog.chkGetSisuAll->click();
-    dialog.btnStartClick();
-    if (gConfig && dialog.chkGetSisuAll->isChecked() != gConfig->GetSisuAll) dialog.chkGetSisuAll->click();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "race/ClassRaceTripleUmatan.h"
 #include "race/ClassRaceWin5.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralFiles.h"
@@ -235,6 +236,14 @@ int TNaviDayRaceWin5::GetLatestDate(TDateTime& date, std::string& jyoCode) {
 
 int TNaviDayRaceWin5::ReadRecord(const std::string&, std::string& record, TDateTime date) {
     return TRaceWin5::ReadWin5Record(record, date);
+}
+
+int TNaviDayRaceTripleUmatan::GetLatestDate(TDateTime& date, std::string& jyoCode) {
+    return TRaceTripleUmatan::GetLatestTripleUmatanDate(date, jyoCode);
+}
+
+int TNaviDayRaceTripleUmatan::ReadRecord(const std::string& area, std::string& record, TDateTime date) {
+    return TRaceTripleUmatan::ReadTripleUmatanRecord(area, record, date);
 }
 
 bool RunNaviDay(const TNaviDaySteps& steps) {

@@ -125,6 +125,13 @@ public:
     int GetLatestDate(TDateTime& date, std::string& jyoCode) override;
     int ReadRecord(const std::string& area, std::string& record, TDateTime date) override;
 };
+// The triple-umatan day: the latest line of the triple-umatan file with its
+// course, and the day's line of the chosen area ("4" 南関東, "3" 門別).
+class TNaviDayRaceTripleUmatan : public TNaviDayRace {
+public:
+    int GetLatestDate(TDateTime& date, std::string& jyoCode) override;
+    int ReadRecord(const std::string& area, std::string& record, TDateTime date) override;
+};
 struct TNaviDayAnswer {
     bool Ok = false;
     TDateTime Date;

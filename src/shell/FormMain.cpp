@@ -44,6 +44,7 @@
 #include "platform/UiServices.h"
 #include "screens/FormDenma.h"
 #include "shell/DenmaStrategyHooksQt.h"
+#include "strategy/FormBakenNaviTripleUmatan.h"
 #include "strategy/FormBakenNaviWin5.h"
 #include "screens/FormRaceSearch.h"
 #include "screens/FormSeiseki.h"
@@ -211,6 +212,14 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };
     w.BakenNaviWin5 = [](const std::string& record, TDateTime date) -> QWidget* {
         auto* form = new TfrmBakenNaviWin5;
+        form->ShowKaisaibi(record, date);
+        return form;
+    };
+    w.RaceTripleUmatan = []() -> std::unique_ptr<TNaviDayRace> {
+        return std::make_unique<TNaviDayRaceTripleUmatan>();
+    };
+    w.BakenNaviTripleUmatan = [](const std::string& record, TDateTime date) -> QWidget* {
+        auto* form = new TfrmBakenNaviTripleUmatan;
         form->ShowKaisaibi(record, date);
         return form;
     };

@@ -79,7 +79,7 @@ bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake) {
 
 int32_t NaviStake(uint8_t type, int32_t tanka, int rounding, double tekichuRitsu, int32_t unit) {
     const int mode = type == HaibunKinto ? 0 : 1;
-    const double factor = type == HaibunKinto ? 0 : tekichuRitsu / 100;
+    const double factor = type == HaibunKinto ? 0 : unit == 10 ? tekichuRitsu : tekichuRitsu / 100;
     return unit == 10 ? RoundStake50(mode, tanka, rounding, factor) : RoundStake100(mode, tanka, rounding, factor);
 }
 

@@ -89,6 +89,9 @@ TNaviPaint NaviKitaichiPaint(double kitaichi);
 bool ReadNaviStake(const std::string& text, int32_t unit, int32_t& stake);
 // A selected row's stake by 均等買い or 的中率買い (hit rate in percent),
 // rounded by the rounding mode to 100 yen (unit 100) or 10 yen (unit 10).
+// Unit 100 takes the price times the hit rate as a fraction; unit 10 (the
+// triple umatan, whose hit rates are tiny) the price times the percentage
+// figure itself.
 int32_t NaviStake(uint8_t type, int32_t tanka, int rounding, double tekichuRitsu, int32_t unit = 100);
 // The amount field that takes the focus after a refused allocation.
 enum class THaibunFocus { None, Tanka, Total };
@@ -121,6 +124,8 @@ struct TNaviTohyoHooks {
         GetZandaka;
     // A failed inquiry's code names a refused PIN.
     std::function<bool(int32_t code)> IsAnshoNoRefused;
+    // Balance of the IPAT account whatever account is selected.
+    std::function<int32_t(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count)> GetIpatZandaka;
 };
 TNaviTohyoHooks& NaviTohyoHooks();
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t NaviFailed = -900;
 constexpr int32_t NaviException = -999;
-constexpr int32_t DefaultLimit = 10000;
 // Pending events are processed at least this often while the loop runs.
 constexpr uint64_t PumpBudgetMs = 50;
 
@@ -88,11 +87,25 @@ void TBakenNaviLegs::ClearKaime() {
     KaimeCount = 0;
 }
 
-int32_t TBakenNaviLegs::ReadLimit(const std::string& text) {
+int32_t TBakenNaviLegs::ReadLimit(const std::string& text, int32_t fallback) {
     int32_t n = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !TryStrToInt32(text, n))
-        return DefaultLimit;
+        return fallback;
     return n;
+}
+
+int64_t TBakenNaviLegs::KeisuX10000(const std::string& text) {
+    double v = 0;
+    if (!TryReadJokenNumber(text, false, v)) return 0;
+    return static_cast<int64_t>(RoundHalfAway(v * 10000.0, 0));
+}
+
+bool TBakenNaviLegs::CheckKitaichiRange(const std::string& from, const std::string& to) {
+    Currency lower = Currency::FromInt(0), upper = Currency::FromInt(1000000);
+    const bool ok = (from.empty() || TryReadJokenFixed(from, false, lower)) &&
+                    (to.empty() || TryReadJokenFixed(to, false, upper)) && upper > lower;
+    if (!ok) Warn("単勝期待値の値が不正です");
+    return ok;
 }
 
 // ---- Extraction ---------------------------------------------------------------
@@ -279,8 +292,10 @@ int32_t TBakenNaviLegs::Haibun(uint8_t type, const std::string& tanka, int round
         for (size_t i = 0; i < Rows.size(); ++i) {
             const TNaviLegsRow& r = Rows[i];
             if (!r.Selected) continue;
-            int32_t stake = NaviStake(type, price, rounding, r.TekichuRitsu, unit_);
-            if (type != HaibunKinto && unit_ == 100) stake = std::max(stake, 100);
+            // 10-yen stakes multiply by the hit-rate figure the row shows.
+            const double ritsu = unit_ == 10 ? std::stod(TekichuRitsuText(r.TekichuRitsu)) : r.TekichuRitsu;
+            int32_t stake = NaviStake(type, price, rounding, ritsu, unit_);
+            if (type != HaibunKinto) stake = std::max(stake, unit_ == 10 ? 50 : 100);
             stakes[i] = {stake, PayoutFromOdds(r.Odds, static_cast<int64_t>(stake))};
         }
         for (size_t i = 0; i < Rows.size(); ++i) {

@@ -46,6 +46,20 @@ public:
     virtual TNaviHorses SortHorses(const TSort& sort, int32_t i) const = 0;
 };
 
+// One runner column of a place's check grid.
+struct TNaviCheckRunner {
+    uint8_t Umaban = 0;
+    uint8_t Wakuban = 0;
+    std::string Sisu, TanshoRitsu, RenshoRitsu, FukushoRitsu;  // rows 1-4
+    bool Starts = false;  // the target boxes can change
+};
+
+// A race of the day as its check grid shows it.
+struct TNaviCheckLeg {
+    std::string Jomei, RaceNo, RaceName, HassoTime;
+    std::vector<TNaviCheckRunner> Runners;
+};
+
 struct TNaviLegsRow {
     TNaviHorses Horse{};
     double TekichuRitsu = 0;  // percent
@@ -105,8 +119,12 @@ public:
     // processed about every 50 ms. Failures pass to the caller.
     using TVisit = std::function<bool(const TNaviHorses& h, double odds, double tekichuRitsu, double kitaichi)>;
     void ForEachKaime(const TChushutsuJoken& joken, const TNaviLegsModel& model, const TVisit& visit) const;
-    // The display limit typed: empty or not a number is 10,000.
-    static int32_t ReadLimit(const std::string& text);
+    // The display limit typed: empty or not a number is the fallback.
+    static int32_t ReadLimit(const std::string& text, int32_t fallback = 10000);
+    // A coefficient field x10000, rounded; empty or not a number is 0.
+    static int64_t KeisuX10000(const std::string& text);
+    // The 単勝 expected-value range of a target narrowing; false after the warning.
+    static bool CheckKitaichiRange(const std::string& from, const std::string& to);
 
     void CalcTotal();
     // Selection box of a row.

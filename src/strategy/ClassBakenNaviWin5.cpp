@@ -80,11 +80,7 @@ int32_t TBakenNaviWin5::LoadRaces() {
                                 Inputs.Formulas);
 }
 
-int64_t TBakenNaviWin5::KeisuX10000(const std::string& text) {
-    double v = 0;
-    if (!TryReadJokenNumber(text, false, v)) return 0;
-    return static_cast<int64_t>(RoundHalfAway(v * 10000.0, 0));
-}
+int64_t TBakenNaviWin5::KeisuX10000(const std::string& text) { return TBakenNaviLegs::KeisuX10000(text); }
 
 std::string TBakenNaviWin5::KaimeText(const TNaviHorses& h) {
     std::string s;
@@ -156,11 +152,7 @@ void TBakenNaviWin5::ToggleAllTargets(int leg) {
 // ---- Narrowing -------------------------------------------------------------------------
 
 bool TBakenNaviWin5::CheckKitaichiRange(const std::string& from, const std::string& to) {
-    Currency lower = Currency::FromInt(0), upper = Currency::FromInt(1000000);
-    const bool ok = (from.empty() || TryReadJokenFixed(from, false, lower)) &&
-                    (to.empty() || TryReadJokenFixed(to, false, upper)) && upper > lower;
-    if (!ok) UiServices().MessageBox("単勝期待値の値が不正です", "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
-    return ok;
+    return TBakenNaviLegs::CheckKitaichiRange(from, to);
 }
 
 int32_t TBakenNaviWin5::NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from,

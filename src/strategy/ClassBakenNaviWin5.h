@@ -17,18 +17,8 @@
 class TRaceWin5;
 class TSort;
 
-// One runner column of a leg's check grid.
-struct TWin5CheckRunner {
-    uint8_t Umaban = 0;
-    uint8_t Wakuban = 0;
-    std::string Sisu, TanshoRitsu, RenshoRitsu, FukushoRitsu;  // rows 1-4
-    bool Starts = false;  // the target box can change
-};
-
-struct TWin5CheckLeg {
-    std::string Jomei, RaceNo, RaceName, HassoTime;
-    std::vector<TWin5CheckRunner> Runners;
-};
+using TWin5CheckRunner = TNaviCheckRunner;
+using TWin5CheckLeg = TNaviCheckLeg;
 
 // What a load of the five races takes besides the day.
 struct TWin5LoadInputs {

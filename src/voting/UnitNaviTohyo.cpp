@@ -31,6 +31,11 @@ int32_t GetZandaka(bool nar, int32_t& limit, int32_t& purchases, int32_t& payout
     return CallIPATGetZandaka(limit, purchases, payouts, fourth, count);
 }
 
+int32_t GetIpatZandaka(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count) {
+    int32_t fourth = 0;
+    return CallIPATGetZandaka(limit, purchases, payouts, fourth, count);
+}
+
 }  // namespace
 
 std::vector<std::string> NaviKaimeLines(const TNaviVoteRequest& request) {
@@ -86,6 +91,7 @@ void InstallNaviTohyo() {
     h.Vote = NaviVote;
     h.GetZandaka = GetZandaka;
     h.IsAnshoNoRefused = IsAnshoNoRefused;
+    h.GetIpatZandaka = GetIpatZandaka;
 }
 
 void RemoveNaviTohyo() { NaviTohyoHooks() = {}; }

@@ -11,14 +11,18 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "DownloadDialogTestSupport.h"
 #include "index/FormDownloadJV.h"
 #include "index/FormKakoDataInput.h"
 #include "index/FormKakoDataSelect.h"
 #include "index/IndexDemo.h"
+#include "index/IndexDialogsQt.h"
 #include "index/SisuRecords.h"
 #include "index/UnitInetUtility.h"
 #include "platform/DateTime.h"
+#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/LinkReplay.h"
 #include "platform/TextQt.h"
@@ -81,6 +85,30 @@ TEST_F(DownloadWindows, TheDemoDaysIndexesDownloadThroughTheDialog) {
     }
     EXPECT_TRUE(Config->GetBachu);
     EXPECT_EQ(Config->SelectSisuCodeDL, "VMRJRA");
+}
+
+// A hidden run fetches the one product it was set up for: "all indexes"
+// off, the horse columns off where the caller asks; the boxes then follow
+// the settings again.
+TEST_F(DownloadWindows, AHiddenRunFetchesTheOneProductAndRestoresTheBoxes) {
+    for (const bool bachu : {false, true}) {
+        SCOPED_TRACE(bachu);
+        std::filesystem::remove_all(ToPath(Config->AppDir + "/Data/Bachu"));
+        Config->GetSisuAll = true;
+        Config->GetBachu = true;
+        TfrmDownload dlg;
+        dlg.SetupDownload("VMRJRA", 0);
+        ASSERT_TRUE(dlg.chkGetSisuAll->isChecked());
+        RunHidden(dlg, bachu);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(FileLines("Data/VMRJRA/2024/0602.DAT").size(), 24u);
+        EXPECT_EQ(FileLines("Data/Bachu/VMRJRA/2024/0602.DAT").empty(), bachu);
+        EXPECT_TRUE(dlg.Logic().GetSisuAll);
+        EXPECT_TRUE(dlg.Logic().GetBachu);
+        EXPECT_TRUE(dlg.chkGetSisuAll->isChecked());
+        EXPECT_TRUE(dlg.chkGetBachu->isChecked());
+        EXPECT_TRUE(Ui.Boxes.empty());
+    }
 }
 
 // A past start on frmDownloadJV asks for the period in the selection window

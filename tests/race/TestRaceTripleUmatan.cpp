@@ -46,6 +46,12 @@ TEST_F(RaceTripleUmatanTest, RecordOfTheDayAndCourse) {
     EXPECT_EQ(record, day);
     EXPECT_EQ(TRaceTripleUmatan::ReadTripleUmatanRecord("45", record, EncodeDate(2024, 6, 2)), -902);
     EXPECT_EQ(LastBox(), "指定された日付・競馬場のトリプル馬単のデータがありません(2024/06/02)");
+    // An area names the first character of the course code: "4" 南関東, "3" 門別.
+    record.clear();
+    EXPECT_EQ(TRaceTripleUmatan::ReadTripleUmatanRecord("4", record, EncodeDate(2024, 6, 2)), 0);
+    EXPECT_EQ(record, day);
+    EXPECT_EQ(TRaceTripleUmatan::ReadTripleUmatanRecord("3", record, EncodeDate(2024, 6, 2)), -902);
+    EXPECT_EQ(TRaceTripleUmatan::ReadTripleUmatanRecord("", record, EncodeDate(2024, 6, 2)), -902);
 
     // The latest usable line, not bounded by today, with race 1's course.
     TDateTime date;

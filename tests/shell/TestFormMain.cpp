@@ -153,6 +153,8 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         const bool triple = std::string(r.Mode) == "583";
         EXPECT_EQ(m.Action("actBakenNaviTripleUmatanShow")->isVisible(), triple);
         EXPECT_EQ(m.Action("actBakenSimulationTripleUmatanShow")->isVisible(), triple);
+        // Wired by default: usable exactly where it is shown (a hidden action is disabled).
+        EXPECT_EQ(m.Action("actBakenNaviTripleUmatanShow")->isEnabled(), triple);
         EXPECT_TRUE(m.Action("actBakenNaviWin5Show")->isVisible());
         int visibleButtons = 0;
         for (QAction* holder : m.toolbarMain->actions()) visibleButtons += holder->isVisible();
@@ -637,6 +639,62 @@ TEST_F(MainWindow, Win5NavigationOpensOnlyOnARecordOfTheDay) {
         if (r.Opened && !subs.empty()) {
             EXPECT_EQ(subs.front()->widget()->objectName(), "frmBakenNaviWin5");
         }
+        m.close();
+        Main.reset();
+    }
+}
+
+// A triple-umatan day whose latest line runs at a course; the area asked for
+// its record is traced.
+struct TFakeTripleUmatanDay : TNaviDayRace {
+    std::string Course;
+    std::vector<std::string>* Trace = nullptr;
+    int GetLatestDate(TDateTime& date, std::string& jyoCode) override {
+        date = EncodeDate(2024, 6, 3);
+        jyoCode = Course;
+        return 0;
+    }
+    int ReadRecord(const std::string& area, std::string& record, TDateTime date) override {
+        Trace->push_back("record " + area + " " + FormatDateTime("yyyymmdd", date));
+        record = "TU7";
+        return 0;
+    }
+};
+
+TEST_F(MainWindow, TripleUmatanNavigationAsksTheAreaOfTheLatestCourse) {
+    struct TRow {
+        const char* Course;
+        const char* Area;
+    } rows[] = {{"30", "3"}, {"44", "4"}};
+    for (const TRow& r : rows) {
+        std::vector<std::string> trace;
+        TShellWiring w = TfrmMain::DefaultWiring();
+        ASSERT_TRUE(w.RaceTripleUmatan && w.BakenNaviTripleUmatan);
+        w.RaceTripleUmatan = [&]() -> std::unique_ptr<TNaviDayRace> {
+            auto race = std::make_unique<TFakeTripleUmatanDay>();
+            race->Course = r.Course;
+            race->Trace = &trace;
+            return race;
+        };
+        w.BakenNaviTripleUmatan = [&](const std::string& record, TDateTime) -> QWidget* {
+            trace.push_back("open " + record);
+            auto* f = new QWidget;
+            f->setObjectName("frmBakenNaviTripleUmatan");
+            return f;
+        };
+        TfrmMain& m = Start("583", w);
+        QAction* a = m.Action("actBakenNaviTripleUmatanShow");
+        ASSERT_TRUE(a->isVisible() && a->isEnabled());
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) EndModal(*d, TMsgResult::OK);
+        });
+        a->trigger();
+        EXPECT_EQ(trace, (std::vector<std::string>{std::string("record ") + r.Area + " 20240603", "open TU7"}));
+        // Open: the command shows the window instead of asking again.
+        a->trigger();
+        EXPECT_EQ(trace.size(), 2u);
+        EXPECT_EQ(m.mdiArea->subWindowList().size(), 1);
+        EXPECT_TRUE(MainLogged("[メインフォーム] 「voreゲーショントリプル馬単」起動"));
         m.close();
         Main.reset();
     }

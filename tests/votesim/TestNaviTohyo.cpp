@@ -6,6 +6,7 @@
 #include "app/UnitGeneral.h"
 #include "platform/DateTime.h"
 #include "strategy/ClassBakenNavi.h"
+#include "strategy/ClassBakenNaviTripleUmatan.h"
 #include "votesim/UnitRakutenSimulator.h"
 #include "voting/UnitNaviTohyo.h"
 
@@ -258,6 +259,24 @@ TEST_F(NaviTohyo, BalanceInquiry) {
     EXPECT_EQ(p.KanouKensu, FormatThousands(Sim->Account(TSimService::Ipat).KonyuKanouKensu));
     EXPECT_EQ(p.Caption, "投票口座情報 (" + Config->IpatLatestUpdateTime + ")");
     EXPECT_FALSE(Config->IpatLatestUpdateTime.empty());
+}
+
+// The triple-umatan window's panel shows the IPAT account: with the UMACA
+// card selected its inquiry still goes to IPAT.
+TEST_F(NaviTohyo, TripleUmatanBalanceAsksIpatWithTheCardSelected) {
+    TUmacaFake umaca;
+    SetUmacaLibrary(&umaca);
+    SetVotingHostWindow(this);
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    Config->IpatSelectedSlot = 6;
+    TBakenNaviTripleUmatan triple;
+    ASSERT_EQ(triple.GetPatZandaka(), 0);
+    EXPECT_EQ(Config->IpatLatestGendogaku, Sim->Account(TSimService::Ipat).Gendogaku);
+    EXPECT_NE(Config->IpatLatestGendogaku, 48000);  // the card's figure
+    EXPECT_EQ(TBakenNaviTripleUmatan::PatInfo().KanouKensu,
+              FormatThousands(Sim->Account(TSimService::Ipat).KonyuKanouKensu));
+    SetVotingHostWindow(nullptr);
+    SetUmacaLibrary(nullptr);
 }
 
 }  // namespace
