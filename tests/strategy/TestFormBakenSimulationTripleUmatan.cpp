@@ -376,6 +376,9 @@ TEST_F(FormBakenSimulationTripleUmatan, ARunOverTheDemoDayWritesItsRow) {
     EXPECT_FALSE(c.Text(5, 1).empty());
     EXPECT_FALSE(c.Text(6, 1).empty());
     EXPECT_FALSE(c.Text(10, 1).empty());
+    // The day's payout item read per 10-yen ticket: its real odds beside the estimate.
+    EXPECT_FALSE(c.Text(7, 1).empty());
+    EXPECT_NE(c.Text(8, 1), "-");
     EXPECT_EQ(T(Form->txtRaceCount->text()), "1");
     EXPECT_FALSE(Form->txtTotalKaishuRitsu->text().isEmpty());
     EXPECT_FALSE(Form->txtMaxRuikei->text().isEmpty());
