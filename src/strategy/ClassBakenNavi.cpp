@@ -856,17 +856,13 @@ TNaviPatInfo TBakenNavi::PatInfo() const {
     return p;
 }
 
-int32_t TBakenNavi::GetPatZandaka() {
-    Log("「残高照会」ボタン");
-    if (busy_) return NaviFailed;
+int32_t NaviZandaka(bool nar, const std::function<void(const std::exception&)>& report) {
     int32_t rc = NaviException;
     {
-        busy_ = true;
         TBusyCursor cursor;
         try {
             const TNaviTohyoHooks& hooks = NaviTohyoHooks();
             if (!hooks.GetZandaka) throw Exception("voting is not installed");
-            const bool nar = IsNarRace();
             int32_t limit = 0, purchases = 0, payouts = 0, count = 0;
             rc = hooks.GetZandaka(nar, limit, purchases, payouts, count);
             if (rc == 0 && gConfig != nullptr) {
@@ -876,15 +872,23 @@ int32_t TBakenNavi::GetPatZandaka() {
                     gConfig->SetIpatZandaka(purchases, payouts, limit, count);
             }
         } catch (const std::exception& e) {
-            Report("残高照会", e);
+            if (report) report(e);
             rc = NaviException;
         }
-        busy_ = false;
     }
     if (rc != 0) {
         const bool pin = NaviTohyoHooks().IsAnshoNoRefused && NaviTohyoHooks().IsAnshoNoRefused(rc);
         UiServices().MessageBox(pin ? "暗証番号をご確認ください" : "投票口座残高を照会できませんでした", "QVVALMOR",
                                 TMsgIcon::Error, TMsgButtons::OK);
     }
+    return rc;
+}
+
+int32_t TBakenNavi::GetPatZandaka() {
+    Log("「残高照会」ボタン");
+    if (busy_) return NaviFailed;
+    busy_ = true;
+    const int32_t rc = NaviZandaka(IsNarRace(), [this](const std::exception& e) { Report("残高照会", e); });
+    busy_ = false;
     return rc;
 }

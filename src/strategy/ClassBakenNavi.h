@@ -12,6 +12,7 @@
 // nothing.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,19 @@ struct TNaviVoteRequest {
     std::vector<TNaviBet> Bets;  // in grid order
 };
 
+// One ticked WIN5 row: the five legs' horses and its stake.
+struct TNaviWin5Bet {
+    std::array<uint8_t, 5> Uma{};
+    int32_t Kingaku = 0;  // yen, a multiple of 100 from 100 to 999,900
+};
+struct TNaviWin5VoteRequest {
+    TDateTime RaceDate;
+    std::vector<TNaviWin5Bet> Bets;  // in grid order
+    bool Matome = false;     // lines differing only in leg 5 merge into one
+    bool Automatic = false;  // the library sends every group without asking
+    int32_t RetryCount = 0;
+};
+
 // What the navigation needs of the voting subsystem, installed by it at
 // start-up (InstallNaviTohyo); an empty member refuses the step.
 struct TNaviTohyoHooks {
@@ -126,8 +140,17 @@ struct TNaviTohyoHooks {
     std::function<bool(int32_t code)> IsAnshoNoRefused;
     // Balance of the IPAT account whatever account is selected.
     std::function<int32_t(int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count)> GetIpatZandaka;
+    // WIN5: the number of lines the request makes (after the merge when
+    // request.Matome), and the send of those lines in one library call.
+    std::function<int32_t(const TNaviWin5VoteRequest&)> Win5LineCount;
+    std::function<int32_t(const TNaviWin5VoteRequest&)> Win5Vote;
 };
 TNaviTohyoHooks& NaviTohyoHooks();
+
+// Balance inquiry of the selected account (NAR: Rakuten) with the busy
+// cursor: 0 stored the figures in the settings; else the code, after the
+// error box (a refused PIN named as such). report gets an exception.
+int32_t NaviZandaka(bool nar, const std::function<void(const std::exception&)>& report);
 
 // The five figures and the caption of the account panel.
 struct TNaviPatInfo {

@@ -293,7 +293,9 @@ int32_t TBakenNaviLegs::Haibun(uint8_t type, const std::string& tanka, int round
             const TNaviLegsRow& r = Rows[i];
             if (!r.Selected) continue;
             // 10-yen stakes multiply by the hit-rate figure the row shows.
-            const double ritsu = unit_ == 10 ? std::stod(TekichuRitsuText(r.TekichuRitsu)) : r.TekichuRitsu;
+            double ritsu = r.TekichuRitsu;
+            if (unit_ == 10 && !TryReadJokenNumber(TekichuRitsuText(r.TekichuRitsu), false, ritsu))
+                ritsu = r.TekichuRitsu;
             int32_t stake = NaviStake(type, price, rounding, ritsu, unit_);
             if (type != HaibunKinto) stake = std::max(stake, unit_ == 10 ? 50 : 100);
             stakes[i] = {stake, PayoutFromOdds(r.Odds, static_cast<int64_t>(stake))};

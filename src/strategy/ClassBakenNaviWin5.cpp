@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "app/UnitGeneral.h"
+#include "app/UnitGeneralCodes.h"
+#include "app/jString.h"
+#include "import/LinkRequestHooks.h"
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
 #include "race/ClassRaceWin5.h"
@@ -202,4 +209,289 @@ int32_t TBakenNaviWin5::ExtractKaime(const TChushutsuJoken& joken, const std::st
 
 void TBakenNaviWin5::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
     Navi.ForEachKaime(joken, *model_, visit);
+}
+
+// ---- Payout and account panels ------------------------------------------------------------
+
+namespace {
+
+void Warn(const std::string& text) { UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK); }
+
+void Log(const std::string& text) {
+    if (gErrorLog != nullptr) gErrorLog->AddTagged(TBakenNaviWin5::Caption, text);
+}
+
+void LogSave(const std::string& text) {
+    if (gErrorLog != nullptr) gErrorLog->AddAndSave(text);
+}
+
+// The record's field as digits; a field that is missing or no number is 0.
+int64_t Digits(const std::string& record, size_t at, size_t length) {
+    if (record.size() < at + length) return 0;
+    const std::string f = JTrim(record.substr(at, length));
+    if (f.empty() || f.size() > 18 || f.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoll(f);
+}
+
+std::string Yen(int64_t value) { return FormatThousands(value) + "円"; }
+
+// Right-aligned in width bytes ("%20s").
+std::string PadLeft(const std::string& text, size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+TWin5HaitoPanel TBakenNaviWin5::HaitoPanel(const std::string& record) {
+    TWin5HaitoPanel p;
+    p.LastCarryOverTitle = "前回からのｷｬﾘｰｵｰﾊﾞｰ";
+    p.LastCarryOver = Yen(Digits(record, 136, 15));
+    const std::string kind = record.size() > 2 ? record.substr(2, 1) : std::string();
+    p.Kakutei = kind == "3" || kind == "7";
+    if (!p.Kakutei) return p;
+    // Three colour slots: blue, green, fuchsia; legs at one course share one,
+    // a fourth course gets none.
+    static constexpr int32_t SlotColors[3] = {0xFF0000, 0x008000, 0xFF00FF};
+    std::array<std::string, 3> slots;
+    for (size_t m = 0; m < static_cast<size_t>(Legs); ++m) {
+        const size_t at = 21 + 8 * m;
+        const std::string code = record.size() >= at + 8 ? record.substr(at, 2) : std::string();
+        const std::string name = code.empty() ? std::string() : KeibajoName(code);
+        p.Legs[m] = name + std::to_string(Digits(record, at + 6, 2)) + "R";
+        for (size_t k = 0; k < slots.size(); ++k)
+            if (slots[k].empty() || slots[k] == name) {
+                slots[k] = name;
+                p.LegColors[m] = SlotColors[k];
+                break;
+            }
+    }
+    for (size_t i = 0; i < 243; ++i) {
+        const size_t at = 166 + 29 * i;
+        if (record.size() < at + 10 || JTrim(record.substr(at, 10)).empty()) break;
+        int n[5] = {};
+        for (size_t k = 0; k < 5; ++k) n[k] = static_cast<int>(Digits(record, at + 2 * k, 2));
+        const int64_t haito = Digits(record, at + 10, 9);
+        p.Items.push_back({FormatWin5Kaime(n[0], n[1], n[2], n[3], n[4]), PadLeft(haito == 0 ? "-" : Yen(haito), 20)});
+    }
+    p.NextCarryOverTitle = "次回へのｷｬﾘｰｵｰﾊﾞｰ";
+    p.NextCarryOver = Yen(Digits(record, 151, 15));
+    return p;
+}
+
+TNaviPatInfo TBakenNaviWin5::PatInfo() {
+    TNaviPatInfo p;
+    p.Caption = "PAT情報";
+    if (gConfig == nullptr) return p;
+    const TConfig& c = *gConfig;
+    p.Kaishi = FormatThousands(c.IpatLatestKaishiKingaku);
+    p.Konyu = FormatThousands(c.IpatLatestKonyuKingaku);
+    p.Haraimodoshi = FormatThousands(c.IpatLatestHaraimodoshiKingaku);
+    p.Gendogaku = FormatThousands(c.IpatLatestGendogaku);
+    p.KanouKensu = FormatThousands(c.IpatLatestKonyuKanouKensu);
+    if (!c.IpatLatestUpdateTime.empty()) p.Caption += " (" + c.IpatLatestUpdateTime + ")";
+    return p;
+}
+
+int32_t TBakenNaviWin5::GetPatZandaka() {
+    Log("「残高照会」ボタン");
+    if (Busy()) return NaviFailed;
+    busy_ = true;
+    // The hook asks the UMACA card for account 6 and the IPAT account otherwise.
+    const int32_t rc = NaviZandaka(false, [](const std::exception& e) { Report("残高照会", e); });
+    busy_ = false;
+    return rc;
+}
+
+// ---- Live data ------------------------------------------------------------------------------
+
+int32_t TBakenNaviWin5::Refresh(const char* button, const char* step, const std::function<void(bool)>& setBusy,
+                                const std::function<int32_t()>& request) {
+    Log(std::string("「") + button + "」ボタン");
+    if (Busy()) return NaviFailed;
+    busy_ = true;
+    struct TRestore {
+        const std::function<void(bool)>& SetBusy;
+        bool& Busy;
+        ~TRestore() {
+            Busy = false;
+            if (SetBusy) SetBusy(false);
+        }
+    } restore{setBusy, busy_};
+    TBusyCursor cursor;
+    if (setBusy) setBusy(true);
+    try {
+        const int32_t rc = request();
+        if (rc != 0) return rc;
+        RacesLoaded = 0;
+        GridsBuilt = false;
+        return 0;
+    } catch (const std::exception& e) {
+        Report(step, e);
+        return NaviException;
+    }
+}
+
+int32_t TBakenNaviWin5::RequestSokuhoInfo(const std::function<void(bool)>& setBusy) {
+    const TSokuhoOddsRequest& link = JVSokuhoOddsRequest();
+    if (!link.RequestSokuhoInfo) {
+        Log("「速報データ取得」ボタン");
+        Warn("JV-Linkがインストールされていません");
+        return NaviFailed;
+    }
+    return Refresh("速報データ取得", "速報データ取得", setBusy, [&] {
+        const int32_t rc = link.RequestSokuhoInfo(Day);
+        if (rc != 0)
+            Warn("速報データを取得できませんでした\r\n\r\n内容 = " + (link.GetErrorText ? link.GetErrorText(rc) : ""));
+        return rc;
+    });
+}
+
+int32_t TBakenNaviWin5::ImportSokuhoOdds(const std::function<void(bool)>& setBusy) {
+    // A failure is told by the model.
+    return Refresh("対象ﾚｰｽｵｯｽﾞ取得", "対象ﾚｰｽｵｯｽﾞ取得", setBusy, [&] { return race_->ImportSokuhoOdds(Day); });
+}
+
+// ---- Vote --------------------------------------------------------------------------------
+
+bool TBakenNaviWin5::CheckTohyo(bool pastDay, TNaviWin5VoteRequest& request, TWin5TohyoResult& r) {
+    const auto refuse = [&](const std::string& text) {
+        Warn(text);
+        r.GridFocus = true;
+        r.Code = NaviFailed;
+        return false;
+    };
+    // As the race navigation: a day that is over takes no vote.
+    if (pastDay && Date() > DateOf(Day))
+        return refuse("過去日付（" + FormatDateTime("yyyy/mm/dd", Day) + "）のレースは投票できません");
+    if (Navi.Totals.KonyuKingaku.empty() || Navi.Totals.KonyuKingaku == "0") return refuse("購入金額の合計が0円です");
+    if (Navi.Totals.Count == 0) return refuse("有効な買い目がありません");
+    request = TNaviWin5VoteRequest{};
+    request.RaceDate = Day;
+    for (size_t i = 0; i < Navi.Rows.size(); ++i) {
+        const TNaviLegsRow& row = Navi.Rows[i];
+        if (!row.Selected) continue;
+        // A stake the line cannot carry whole stops the vote instead of a
+        // row left out without a word, or a line the library stops at.
+        if (!row.HasStake || row.Kingaku < 100 || row.Kingaku % 100 != 0) {
+            r.StakeRow = static_cast<int32_t>(i);
+            return refuse("投票対象の買い目に購入金額が入力されていません\r\n\r\n金額を入力するか、選択チェックを外して下さい");
+        }
+        if (row.Kingaku > 999900) {
+            r.StakeRow = static_cast<int32_t>(i);
+            return refuse("1点の購入金額は999,900円までです");
+        }
+        TNaviWin5Bet bet;
+        for (size_t m = 0; m < 5; ++m) bet.Uma[m] = row.Horse[m];
+        bet.Kingaku = row.Kingaku;
+        request.Bets.push_back(bet);
+    }
+    return true;
+}
+
+TWin5TohyoResult TBakenNaviWin5::Tohyo(bool matome, const std::string& retryText, const TWin5TohyoUi& ui) {
+    Log("「投票」ボタン");
+    TWin5TohyoResult r;
+    if (Busy()) {
+        r.Code = NaviFailed;
+        return r;
+    }
+    try {
+        TNaviWin5VoteRequest request;
+        if (!CheckTohyo(true, request, r)) return r;
+        request.Matome = matome;
+        int32_t retry = 0;
+        request.RetryCount = !retryText.empty() && TryStrToInt32(retryText, retry) && retry > 0 ? retry : 0;
+        const std::string method =
+            matome ? "TfrmBakenNaviWin5.btnTohyoClickWin5Nagashi" : "TfrmBakenNaviWin5.btnTohyoClickWin5";
+        LogSave(method + "#開始");
+        LogSave(method + "#IpatUsingNo:" + std::to_string(gConfig != nullptr ? gConfig->IpatSelectedSlot : 0));
+        const std::string tooMany = "買い目が" + std::to_string(MaxLines) + "点を超えています";
+        if (!matome && request.Bets.size() > static_cast<size_t>(MaxLines)) {
+            Warn(tooMany);
+            r.GridFocus = true;
+            r.Code = NaviFailed;
+            return r;
+        }
+        const TNaviTohyoHooks& hooks = NaviTohyoHooks();
+        if (!hooks.Win5Vote || !hooks.Win5LineCount || !hooks.EnsureAccount)
+            throw Exception("voting is not installed");
+        if (!hooks.EnsureAccount()) {
+            r.Code = NaviFailed;
+            return r;
+        }
+        UiServices().ProcessMessages();
+        busy_ = true;
+        struct TRestore {
+            const std::function<void(bool)>& SetBusy;
+            bool& Busy;
+            ~TRestore() {
+                Busy = false;
+                if (SetBusy) SetBusy(false);
+            }
+        } restore{ui.SetBusy, busy_};
+        if (ui.SetBusy) ui.SetBusy(true);
+        TBusyCursor cursor;
+        r.Lines = hooks.Win5LineCount(request);
+        if (r.Lines < 0) {
+            r.Code = r.Lines;
+            return r;
+        }
+        if (r.Lines > MaxLines) {
+            Warn(tooMany);
+            r.GridFocus = true;
+            r.Code = NaviFailed;
+            return r;
+        }
+        if (r.Lines > 50) {
+            const TMsgResult answer = ui.AskAutomatic ? ui.AskAutomatic() : TMsgResult::Cancel;
+            if (answer != TMsgResult::Yes && answer != TMsgResult::No) {
+                r.Code = -901;
+                return r;
+            }
+            request.Automatic = answer == TMsgResult::Yes;
+        }
+        r.Called = true;
+        r.Code = hooks.Win5Vote(request);
+    } catch (const std::exception& e) {
+        Report("「投票」ボタン", e);
+        r.Code = NaviException;
+    }
+    return r;
+}
+
+TWin5TohyoResult TBakenNaviWin5::NagashiTensu(const std::function<void(bool)>& setBusy) {
+    Log("「流し変換点数」ボタン");
+    TWin5TohyoResult r;
+    if (Busy()) {
+        r.Code = NaviFailed;
+        return r;
+    }
+    try {
+        TNaviWin5VoteRequest request;
+        if (!CheckTohyo(false, request, r)) return r;
+        request.Matome = true;
+        const TNaviTohyoHooks& hooks = NaviTohyoHooks();
+        if (!hooks.Win5LineCount) throw Exception("voting is not installed");
+        busy_ = true;
+        struct TRestore {
+            const std::function<void(bool)>& SetBusy;
+            bool& Busy;
+            ~TRestore() {
+                Busy = false;
+                if (SetBusy) SetBusy(false);
+            }
+        } restore{setBusy, busy_};
+        if (setBusy) setBusy(true);
+        TBusyCursor cursor;
+        r.Lines = hooks.Win5LineCount(request);
+        if (r.Lines < 0) {
+            r.Code = r.Lines;
+            return r;
+        }
+        UiServices().MessageBox(std::to_string(r.Lines) + "点", "QVVALMOR", TMsgIcon::Information, TMsgButtons::OK);
+    } catch (const std::exception& e) {
+        Report("流し変換点数", e);
+        r.Code = NaviException;
+    }
+    return r;
 }

@@ -16,6 +16,37 @@
 
 class TRaceWin5;
 class TSort;
+enum class TMsgResult;
+
+// The payout panel of a day's record.
+struct TWin5HaitoItem {
+    std::string Kaime;  // the five horses, leg 1 first
+    std::string Haito;  // "%.0n" + "円" or "-", right-aligned in 20 characters
+};
+struct TWin5HaitoPanel {
+    std::string LastCarryOverTitle, LastCarryOver;
+    bool Kakutei = false;  // data kind "3" or "7": the results are in
+    std::string NextCarryOverTitle, NextCarryOver;
+    std::array<std::string, 5> Legs;  // course name, race number and "R"
+    std::array<int32_t, 5> LegColors{-1, -1, -1, -1, -1};  // clDefault: no colour
+    std::vector<TWin5HaitoItem> Items;
+};
+
+// What a vote asks of the window.
+struct TWin5TohyoUi {
+    // true disables the grid and the buttons, false restores them (every path).
+    std::function<void(bool)> SetBusy;
+    // More than 50 lines: Yes sends without asking per group, No asks per
+    // group, anything else sends nothing.
+    std::function<TMsgResult()> AskAutomatic;
+};
+struct TWin5TohyoResult {
+    int32_t Code = 0;
+    bool Called = false;     // a library was called
+    bool GridFocus = false;  // a refusal: the grid takes the focus
+    int32_t StakeRow = -1;   // a refused row (0-based): its stake cell is selected
+    int32_t Lines = 0;       // the lines the vote makes
+};
 
 using TWin5CheckRunner = TNaviCheckRunner;
 using TWin5CheckLeg = TNaviCheckLeg;
@@ -79,12 +110,39 @@ public:
     // keeping rows (the back-test's collection). Failures pass to the caller.
     void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
 
+    // ---- Panels and refresh ----------------------------------------------
+    static TWin5HaitoPanel HaitoPanel(const std::string& record);
+    // The stored figures of the JRA account.
+    static TNaviPatInfo PatInfo();
+    // Balance inquiry of the selected account (6 UMACA, else IPAT). 0 stored.
+    int32_t GetPatZandaka();
+    // Live information of the day, and the live odds of its five legs.
+    // setBusy(true) before the request, false after it on every path. 0: the
+    // races are to be loaded and the grids built again; else the code (told).
+    int32_t RequestSokuhoInfo(const std::function<void(bool)>& setBusy);
+    int32_t ImportSokuhoOdds(const std::function<void(bool)>& setBusy);
+
+    // ---- Vote -------------------------------------------------------------
+    // Most lines one vote sends.
+    static constexpr int32_t MaxLines = 9000;
+    // The ticked rows as one library call (matome: merged into nagashi
+    // lines); retryText is the retry field.
+    TWin5TohyoResult Tohyo(bool matome, const std::string& retryText, const TWin5TohyoUi& ui);
+    // The number of nagashi lines the ticked rows make, shown as n + "点".
+    TWin5TohyoResult NagashiTensu(const std::function<void(bool)>& setBusy);
+    bool Busy() const { return busy_ || Navi.Busy(); }
+
     // A coefficient field x10000, rounded; empty or not a number is 0.
     static int64_t KeisuX10000(const std::string& text);
     // "%2d" of the five horses joined by ">".
     static std::string KaimeText(const TNaviHorses& h);
 
 private:
+    // The checks before a vote or a count; false after the warning.
+    bool CheckTohyo(bool pastDay, TNaviWin5VoteRequest& request, TWin5TohyoResult& r);
+    int32_t Refresh(const char* button, const char* step, const std::function<void(bool)>& setBusy,
+                    const std::function<int32_t()>& request);
+    bool busy_ = false;
     // The model's table and the sort buffer are allocated by the first load
     // and extraction and freed with this object.
     std::unique_ptr<TRaceWin5> race_;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,11 +20,16 @@
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
+#include "app/FormKakuninDialog.h"
 #include "app/RightEditQt.h"
 #include "app/UnitChildPlacementQt.h"
 #include "app/UnitGeneral.h"
 #include "app/jString.h"
+#include "import/FormJVLink.h"
 #include "index/ClassSisu.h"
+#include "index/FormDownload.h"
+#include "index/FormDownloadJV.h"
+#include "index/IndexDialogsQt.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -108,6 +115,20 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     pagBakenNaviWin5 = new QTabWidget(this);
     pagBakenNaviWin5->setObjectName("pagBakenNaviWin5");
     root->addWidget(pagBakenNaviWin5);
+    auto* bottom = new QHBoxLayout;
+    btnTohyo = new QPushButton(Q("投　票"), this);
+    btnTohyo->setObjectName("btnTohyo");
+    edtTohyoRetryCount = NumberField(this, "edtTohyoRetryCount", false, 30);
+    edtTohyoRetryCount->setMaxLength(1);
+    btnNagashiTensu = new QPushButton(Q("流し変換点数"), this);
+    btnNagashiTensu->setObjectName("btnNagashiTensu");
+    bottom->addWidget(btnTohyo);
+    bottom->addWidget(new QLabel(Q("投票エラー時のリトライ回数："), this));
+    bottom->addWidget(edtTohyoRetryCount);
+    bottom->addWidget(new QLabel(Q("回"), this));
+    bottom->addWidget(btnNagashiTensu);
+    bottom->addStretch();
+    root->addLayout(bottom);
     lblIndicatorOptionValue1 = new QLabel(this);
     lblIndicatorOptionValue1->setObjectName("lblIndicatorOptionValue1");
     lblIndicatorOptionValue1->setStyleSheet("color: green");
@@ -121,8 +142,10 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     auto* mainRow = new QHBoxLayout(main);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
+    auto* panels = new QVBoxLayout;
     mainRow->addLayout(left, 1);
     mainRow->addLayout(right);
+    mainRow->addLayout(panels);
 
     grdNavi = new TRichGrid(main);
     grdNavi->setObjectName("grdNavi");
@@ -225,6 +248,88 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     btnClose = new QPushButton(Q("閉じる"), main);
     btnClose->setObjectName("btnClose");
     right->addWidget(btnClose);
+
+    // Payouts of the day.
+    grpHaito = new QGroupBox(Q("払戻情報"), main);
+    grpHaito->setObjectName("grpHaito");
+    auto* hl = new QGridLayout(grpHaito);
+    auto label = [&](const char* name) {
+        auto* l = new QLabel(grpHaito);
+        l->setObjectName(name);
+        return l;
+    };
+    lblLastCarryOverTitle = label("lblLastCarryOverTitle");
+    lblLastCarryOverPay = label("lblLastCarryOverPay");
+    lblNextCarryOverTitle = label("lblNextCarryOverTitle");
+    lblNextCarryOverPay = label("lblNextCarryOverPay");
+    hl->addWidget(lblLastCarryOverTitle, 0, 0, 1, 3);
+    hl->addWidget(lblLastCarryOverPay, 0, 3, 1, 2, Qt::AlignRight);
+    const char* marks[5] = {"①", "②", "③", "④", "⑤"};
+    for (int m = 0; m < 5; ++m) {
+        const size_t k = static_cast<size_t>(m);
+        shpPayRace[k] = new QFrame(grpHaito);
+        shpPayRace[k]->setObjectName(QString("shpPayRace%1").arg(m + 1));
+        shpPayRace[k]->setFrameShape(QFrame::Box);
+        shpPayRace[k]->setMinimumSize(44, 38);
+        auto* sl = new QVBoxLayout(shpPayRace[k]);
+        sl->setContentsMargins(1, 1, 1, 1);
+        lblPayRace[k] = new QLabel(Q(marks[m]), shpPayRace[k]);
+        lblPayRace[k]->setObjectName(QString("lblPayRace%1").arg(m + 1));
+        lblJoNameRaceNo[k] = new QLabel(shpPayRace[k]);
+        lblJoNameRaceNo[k]->setObjectName(QString("lblJoNameRaceNo%1").arg(m + 1));
+        sl->addWidget(lblPayRace[k], 0, Qt::AlignCenter);
+        sl->addWidget(lblJoNameRaceNo[k], 0, Qt::AlignCenter);
+        hl->addWidget(shpPayRace[k], 1, m);
+    }
+    grdHaito = new TRichGrid(grpHaito);
+    grdHaito->setObjectName("grdHaito");
+    {
+        TGridCells& c = grdHaito->Cells();
+        c.SetColCount(3);
+        c.SetRowCount(0);
+        c.SetFixedRows(0);
+        c.SetFixedCols(0);
+        c.SetColWidth(0, 58);
+        c.SetColWidth(1, 216);
+        c.SetColWidth(2, 20);
+        c.SetDefaultRowHeight(24);
+        grdHaito->ApplyLayout();
+    }
+    grdHaito->setMinimumHeight(120);
+    hl->addWidget(grdHaito, 2, 0, 1, 5);
+    hl->addWidget(lblNextCarryOverTitle, 3, 0, 1, 3);
+    hl->addWidget(lblNextCarryOverPay, 3, 3, 1, 2, Qt::AlignRight);
+    panels->addWidget(grpHaito, 1);
+
+    // The JRA account's figures.
+    grpPatInfo = new QGroupBox(Q("投票口座情報"), main);
+    grpPatInfo->setObjectName("grpPatInfo");
+    auto* pf = new QFormLayout(grpPatInfo);
+    const std::pair<QLineEdit**, std::pair<const char*, const char*>> pat[5] = {
+        {&txtPatKaishiKingaku, {"txtPatKaishiKingaku", "開始残高："}},
+        {&txtPatKonyuKingaku, {"txtPatKonyuKingaku", "本日投資額："}},
+        {&txtPatHaraimodoshiKingaku, {"txtPatHaraimodoshiKingaku", "本日払戻額："}},
+        {&txtPatKonyuGendogaku, {"txtPatKonyuGendogaku", "購入限度額："}},
+        {&txtPatKonyuKanouKensu, {"txtPatKonyuKanouKensu", "購入可能件数："}},
+    };
+    for (const auto& [field, text] : pat) {
+        *field = TotalField(grpPatInfo, text.first);
+        (*field)->setFixedWidth(90);
+        pf->addRow(Q(text.second), *field);
+    }
+    btnGetPatZandaka = new QPushButton(Q("投票口座残高取得"), grpPatInfo);
+    btnGetPatZandaka->setObjectName("btnGetPatZandaka");
+    pf->addRow(btnGetPatZandaka);
+    panels->addWidget(grpPatInfo);
+
+    // The day's data again: live information, the legs' odds, the indexes.
+    btnSokuhoGet = new QPushButton(Q("速報取得"), main);
+    btnSokuhoGet->setObjectName("btnSokuhoGet");
+    btnWin5OddsShutoku = new QPushButton(Q("対象ﾚｰｽｵｯｽﾞ取得"), main);
+    btnWin5OddsShutoku->setObjectName("btnWin5OddsShutoku");
+    btnGetSisu = new QPushButton(Q("指数取得"), main);
+    btnGetSisu->setObjectName("btnGetSisu");
+    for (QPushButton* b : {btnSokuhoGet, btnWin5OddsShutoku, btnGetSisu}) panels->addWidget(b);
 
     // ---- 対象馬絞込 ----
     auto* scroll = new QScrollArea;
@@ -339,9 +444,13 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
         kl->addWidget(radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)]);
     }
     sl->addWidget(grpKubun);
-    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), settings);
+    auto* grpTohyo = new QGroupBox(Q("投票処理オプション"), settings);
+    grpTohyo->setObjectName("grpTohyoOption");
+    auto* tl = new QVBoxLayout(grpTohyo);
+    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), grpTohyo);
     chkNagashiMatome->setObjectName("chkNagashiMatome");
-    sl->addWidget(chkNagashiMatome);
+    tl->addWidget(chkNagashiMatome);
+    sl->addWidget(grpTohyo);
     auto* lim = new QHBoxLayout;
     edtNaviKaimeTensu = NumberField(settings, "edtNaviKaimeTensu", false, 80);
     lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
@@ -349,12 +458,6 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     lim->addWidget(new QLabel(Q("点まで表示する"), settings));
     lim->addStretch();
     sl->addLayout(lim);
-    auto* retry = new QHBoxLayout;
-    edtTohyoRetryCount = NumberField(settings, "edtTohyoRetryCount", false, 40);
-    retry->addWidget(new QLabel(Q("投票リトライ回数："), settings));
-    retry->addWidget(edtTohyoRetryCount);
-    retry->addStretch();
-    sl->addLayout(retry);
     auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
     grpFormula->setObjectName("grpTanshoRitsuKeisan");
     auto* fl = new QGridLayout(grpFormula);
@@ -409,6 +512,21 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     connect(chkHoseiNyuryoku, &QCheckBox::clicked, this, &TfrmBakenNaviWin5::chkHoseiNyuryokuClick);
     connect(btnUmabanCheck, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnNarrowTaishoBaClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnCloseClick);
+    connect(btnGetPatZandaka, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnGetPatZandakaClick);
+    connect(btnSokuhoGet, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnSokuhoGetClick);
+    connect(btnWin5OddsShutoku, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnWin5OddsShutokuClick);
+    connect(btnGetSisu, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnGetSisuClick);
+    connect(btnTohyo, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnTohyoClick);
+    connect(btnNagashiTensu, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnNagashiTensuClick);
+    connect(chkNagashiMatome, &QCheckBox::clicked, this, &TfrmBakenNaviWin5::chkNagashiMatomeClick);
+    AskAutomatic = [this] {
+        TfrmKakuninDialog dialog(this);
+        dialog.SetMessage("自動投票の確認", "自動で投票を行いますか？");
+        dialog.SetButtons("自動投票", "買い目50点毎に確認して投票", 164, 127);
+        return dialog.ShowModal();
+    };
+    // The hidden JV-Link window serves the live requests.
+    if (gConfig != nullptr && gConfig->JVLinkEnabled && !frmJVLink) frmJVLink = new TfrmJVLink(nullptr);
 
     // The index products of JRA.
     if (gSisu != nullptr) {
@@ -421,6 +539,7 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     for (QComboBox* c : cboTanshoRitsuKeisan)
         connect(c, &QComboBox::currentIndexChanged, this, &TfrmBakenNaviWin5::cboTanshoRitsuKeisanChange);
     cboSisuCodeChange();
+    ShowPatInfo();
     ReadFormulas();
     navi_.GridsBuilt = false;
     navi_.RacesLoaded = 0;
@@ -473,6 +592,9 @@ void TfrmBakenNaviWin5::LoadSettings() {
         ->setChecked(true);
     edtNaviKaimeTensu->setText(Q(std::to_string(c.NaviWin5KaimeTensu)));
     chkNagashiMatome->setChecked(c.NaviWin5NagashiMatome);
+    chkNagashiMatomeClick();
+    btnSokuhoGet->setEnabled(c.JVLinkEnabled);
+    btnWin5OddsShutoku->setEnabled(c.JVLinkEnabled);
     const int32_t formulas[5] = {c.NaviWin5TanshoRitsuKeisanIndex1, c.NaviWin5TanshoRitsuKeisanIndex2,
                                  c.NaviWin5TanshoRitsuKeisanIndex3, c.NaviWin5TanshoRitsuKeisanIndex4,
                                  c.NaviWin5TanshoRitsuKeisanIndex5};
@@ -544,6 +666,7 @@ void TfrmBakenNaviWin5::ShowKaisaibi(const std::string& record, TDateTime date) 
     navi_.Day = date;
     navi_.Record = record;
     BuildCheckGrids();
+    ShowHaito();
     {
         QSignalBlocker block(pagBakenNaviWin5);
         pagBakenNaviWin5->setCurrentIndex(0);
@@ -558,7 +681,7 @@ int TfrmBakenNaviWin5::ReflectConfigChange() {
 }
 
 void TfrmBakenNaviWin5::ReflectDataImport() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     navi_.RacesLoaded = 0;
@@ -601,10 +724,11 @@ void TfrmBakenNaviWin5::SetSisuCode() {
     if (navi_.Inputs.SisuKind < 0) navi_.Inputs.SisuKind = 0;
     const bool hosei = text.rfind("補正入力", 0) == 0;
     chkHoseiNyuryoku->setEnabled(!hosei);
+    btnGetSisu->setEnabled(!hosei);
 }
 
 void TfrmBakenNaviWin5::BuildCheckGrids() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     SetSisuCode();
     ReadInputs();
     // The tab is not painted while it fills.
@@ -655,7 +779,7 @@ void TfrmBakenNaviWin5::ShowCheckGrid(int leg) {
 
 void TfrmBakenNaviWin5::ExtractKaime() {
     Log("「買い目抽出」ボタン");
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     btnKaimeChushutsu->setEnabled(false);
     TBusyCursor cursor;
     SetSisuCode();
@@ -813,7 +937,7 @@ void TfrmBakenNaviWin5::pagBakenNaviWin5Change(int index) {
 void TfrmBakenNaviWin5::btnKaimeChushutsuClick() { ExtractKaime(); }
 
 void TfrmBakenNaviWin5::btnHaibunClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     const int rounding = gConfig != nullptr ? gConfig->NaviWin5HaibunTekichuRitsuKubun : 2;
     const uint8_t type = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
     const int32_t rc = navi_.Navi.Haibun(type, S(edtHaibunTanka), rounding);
@@ -830,7 +954,7 @@ void TfrmBakenNaviWin5::radHaibunKintoClick() {
 void TfrmBakenNaviWin5::radHaibunTekichuRitsuClick() { radHaibunKintoClick(); }
 
 void TfrmBakenNaviWin5::btnNoSelectClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     if (CheckNoRange()) RefreshSelectionAndStakes();
     ShowTotals();
 }
@@ -842,7 +966,7 @@ void TfrmBakenNaviWin5::chkNumberRangeClick() {
 }
 
 void TfrmBakenNaviWin5::cboSisuCodeChange() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     navi_.RacesLoaded = 0;
@@ -851,20 +975,20 @@ void TfrmBakenNaviWin5::cboSisuCodeChange() {
 }
 
 void TfrmBakenNaviWin5::cboTanshoRitsuKeisanChange() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
     ReadFormulas();
 }
 
 void TfrmBakenNaviWin5::chkHoseiNyuryokuClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     ClearKaime();
     navi_.GridsBuilt = false;
 }
 
 void TfrmBakenNaviWin5::btnNarrowTaishoBaClick() {
-    if (navi_.Navi.Busy()) return;
+    if (navi_.Busy()) return;
     if (!CheckKitaichiRange()) return;
     navi_.NarrowTaishoBa(cboTanRenFuku->currentIndex(), S(edtHeikinTekichuRitsuKeisu), S(edtKitaichiFrom),
                          S(edtKitaichiTo));
@@ -879,7 +1003,7 @@ void TfrmBakenNaviWin5::btnCloseClick() {
 }
 
 void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
-    if (navi_.Navi.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
+    if (navi_.Busy() || row < 1 || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return;
     navi_.Navi.SetSelected(static_cast<size_t>(row - 1), checked);
     PaintRow(row);  // a refused change shows the kept state
     grdNavi->Cells().Changed(0, row, Win5NaviColCount - 1, row);
@@ -888,7 +1012,7 @@ void TfrmBakenNaviWin5::grdNaviCheckBoxClick(int row, bool checked) {
 
 bool TfrmBakenNaviWin5::grdNaviCellValidate(int col, int row, std::string& value) {
     if (col != W5Kingaku || row < 1) return true;
-    if (navi_.Navi.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
+    if (navi_.Busy() || static_cast<size_t>(row) > navi_.Navi.Rows.size()) return false;
     if (navi_.Navi.SetStake(static_cast<size_t>(row - 1), value) != 0) return false;
     const TNaviLegsRow& r = navi_.Navi.Rows.at(static_cast<size_t>(row - 1));
     value = std::to_string(r.Kingaku);
@@ -908,7 +1032,7 @@ void TfrmBakenNaviWin5::grdCheckRaceCheckBoxClick(int leg, int col, bool checked
 }
 
 void TfrmBakenNaviWin5::grdCheckRaceClickCell(int leg, int col, int row) {
-    if (col != 0 || row != TargetRow || navi_.Navi.Busy()) return;
+    if (col != 0 || row != TargetRow || navi_.Busy()) return;
     navi_.ToggleAllTargets(leg);
     ShowKaimeGrid();
     ShowTotals();
@@ -931,8 +1055,8 @@ void TfrmBakenNaviWin5::showEvent(QShowEvent* event) {
 }
 
 void TfrmBakenNaviWin5::closeEvent(QCloseEvent* event) {
-    // Closing waits for an extraction that pumps events.
-    if (navi_.Navi.Busy()) {
+    // Closing waits for an extraction, a request or a vote that pumps events.
+    if (navi_.Busy() || downloading_) {
         event->ignore();
         return;
     }
@@ -953,3 +1077,150 @@ void TfrmBakenNaviWin5::closeEvent(QCloseEvent* event) {
     }
     QWidget::closeEvent(event);
 }
+
+// ---- Payout and account panels -------------------------------------------------------
+
+void TfrmBakenNaviWin5::ShowHaito() {
+    const TWin5HaitoPanel p = TBakenNaviWin5::HaitoPanel(navi_.Record);
+    lblLastCarryOverTitle->setText(Q(p.LastCarryOverTitle));
+    lblLastCarryOverPay->setText(Q(p.LastCarryOver));
+    lblNextCarryOverTitle->setText(Q(p.NextCarryOverTitle));
+    lblNextCarryOverPay->setText(Q(p.NextCarryOver));
+    SetJoColors(p);
+    // Two rows an item: the combination red with yellow text, the payout
+    // white with black text, right-aligned (fonts of 19 and 17 pixels).
+    TGridCells& c = grdHaito->Cells();
+    c.BeginUpdate();
+    c.SetRowCount(static_cast<int>(2 * p.Items.size()));
+    for (size_t i = 0; i < p.Items.size(); ++i) {
+        const int row = static_cast<int>(2 * i);
+        for (int col = 0; col < 3; ++col) {
+            TRichCell& k = c.Cell(col, row);
+            k.Background = 0x0000FF;
+            k.FontColor = 0x00FFFF;
+            k.Align = TCellAlign::Left;
+            k.Size = col == 1 ? 14 : 13;
+            TRichCell& h = c.Cell(col, row + 1);
+            h.Background = 0xFFFFFF;
+            h.FontColor = 0x000000;
+            h.Align = TCellAlign::Right;
+            h.Size = col == 1 ? 14 : 13;
+        }
+        c.Cell(1, row).SetText(p.Items[i].Kaime);
+        c.Cell(0, row + 1).SetText("払戻金");
+        c.Cell(1, row + 1).SetText(p.Items[i].Haito);
+    }
+    c.EndUpdate();
+    grdHaito->ApplyLayout();
+}
+
+void TfrmBakenNaviWin5::SetJoColors(const TWin5HaitoPanel& panel) {
+    for (size_t m = 0; m < 5; ++m) {
+        const int32_t color = panel.LegColors[m];
+        shpPayRace[m]->setStyleSheet(color == clDefault ? QString()
+                                                        : QString("QFrame#%1 { background-color: %2; }")
+                                                              .arg(shpPayRace[m]->objectName(),
+                                                                   BgrToQColor(color).name()));
+        lblJoNameRaceNo[m]->setText(Q(panel.Legs[m]));
+        const QString white = panel.Kakutei ? QStringLiteral("color: white") : QString();
+        lblJoNameRaceNo[m]->setStyleSheet(white);
+        lblPayRace[m]->setStyleSheet(white);
+    }
+}
+
+void TfrmBakenNaviWin5::ShowPatInfo() {
+    const TNaviPatInfo p = TBakenNaviWin5::PatInfo();
+    txtPatKaishiKingaku->setText(Q(p.Kaishi));
+    txtPatKonyuKingaku->setText(Q(p.Konyu));
+    txtPatHaraimodoshiKingaku->setText(Q(p.Haraimodoshi));
+    txtPatKonyuGendogaku->setText(Q(p.Gendogaku));
+    txtPatKonyuKanouKensu->setText(Q(p.KanouKensu));
+    grpPatInfo->setTitle(Q(p.Caption));
+}
+
+void TfrmBakenNaviWin5::btnGetPatZandakaClick() {
+    btnGetPatZandaka->setEnabled(false);
+    const int32_t rc = navi_.GetPatZandaka();
+    btnGetPatZandaka->setEnabled(true);
+    if (rc == 0) ShowPatInfo();
+}
+
+// ---- Refresh ---------------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::RebuildShownGrids() {
+    if (pagBakenNaviWin5->currentIndex() == 1) BuildCheckGrids();
+}
+
+void TfrmBakenNaviWin5::btnSokuhoGetClick() {
+    const auto setBusy = [this](bool busy) {
+        setEnabled(!busy);
+        if (busy) ClearKaime();
+    };
+    if (navi_.RequestSokuhoInfo(setBusy) == 0) RebuildShownGrids();
+}
+
+void TfrmBakenNaviWin5::btnWin5OddsShutokuClick() {
+    const auto setBusy = [this](bool busy) {
+        setEnabled(!busy);
+        if (busy) ClearKaime();
+    };
+    if (navi_.ImportSokuhoOdds(setBusy) == 0) RebuildShownGrids();
+}
+
+void TfrmBakenNaviWin5::btnGetSisuClick() {
+    if (navi_.Busy() || downloading_) return;
+    if (!CheckTodayForSisu(navi_.Day)) return;
+    ClearKaime();
+    btnGetSisu->setEnabled(false);
+    downloading_ = true;
+    try {
+        SetSisuCode();
+        // Without the JV-Link control the dialog of the data server alone, as the race card does.
+        if (gConfig != nullptr && gConfig->JVLinkEnabled) {
+            TfrmDownloadJV dialog(this);
+            dialog.SetupDownload(navi_.Inputs.SisuCode, 0, 1);
+            RunHidden(dialog, true);
+        } else {
+            TfrmDownload dialog(this);
+            dialog.SetupDownload(navi_.Inputs.SisuCode, 0);
+            RunHidden(dialog, true);
+        }
+    } catch (const std::exception& e) {
+        if (gErrorLog != nullptr) gErrorLog->Error(-999, "voreWIN5 - 指数取得", "", e.what());
+    }
+    downloading_ = false;
+    navi_.RacesLoaded = 0;
+    navi_.GridsBuilt = false;
+    RebuildShownGrids();
+    btnGetSisu->setEnabled(true);
+}
+
+// ---- Vote ------------------------------------------------------------------------------
+
+void TfrmBakenNaviWin5::SelectStake(const TWin5TohyoResult& r) {
+    if (!r.GridFocus) return;
+    grdNavi->setFocus();
+    if (r.StakeRow >= 0) grdNavi->setCurrentIndex(grdNavi->model()->index(r.StakeRow + 1, W5Kingaku));
+}
+
+void TfrmBakenNaviWin5::btnTohyoClick() {
+    pagBakenNaviWin5->setCurrentIndex(0);
+    TWin5TohyoUi ui;
+    ui.SetBusy = [this](bool busy) {
+        for (QWidget* w : std::initializer_list<QWidget*>{grdNavi, btnTohyo, btnClose}) w->setEnabled(!busy);
+    };
+    ui.AskAutomatic = AskAutomatic;
+    const TWin5TohyoResult r = navi_.Tohyo(chkNagashiMatome->isChecked(), S(edtTohyoRetryCount), ui);
+    SelectStake(r);
+    if (r.Called && gConfig != nullptr && gConfig->AutoZandakaKanri) ShowPatInfo();
+}
+
+void TfrmBakenNaviWin5::btnNagashiTensuClick() {
+    pagBakenNaviWin5->setCurrentIndex(0);
+    const TWin5TohyoResult r = navi_.NagashiTensu([this](bool busy) {
+        for (QWidget* w : std::initializer_list<QWidget*>{grdNavi, btnTohyo, btnClose}) w->setEnabled(!busy);
+    });
+    SelectStake(r);
+}
+
+void TfrmBakenNaviWin5::chkNagashiMatomeClick() { btnNagashiTensu->setVisible(chkNagashiMatome->isChecked()); }

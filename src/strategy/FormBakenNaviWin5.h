@@ -6,10 +6,14 @@
 // settings on "設定". The main window creates it and calls ShowKaisaibi.
 #include <QWidget>
 #include <array>
+#include <functional>
+
+#include "platform/UiServices.h"
 
 #include "strategy/ClassBakenNaviWin5.h"
 
 class QCheckBox;
+class QFrame;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -50,6 +54,10 @@ public:
     void CalcTotal();
     bool CheckNoRange();
     void SetTanshoRitsuKeisanControls();
+    // Payout and account panels.
+    void ShowHaito();
+    void SetJoColors(const TWin5HaitoPanel& panel);
+    void ShowPatInfo();
 
     // Handlers.
     void pagBakenNaviWin5Change(int index);
@@ -68,6 +76,17 @@ public:
     bool grdNaviCellValidate(int col, int row, std::string& value);
     void grdCheckRaceCheckBoxClick(int leg, int col, bool checked);
     void grdCheckRaceClickCell(int leg, int col, int row);
+    void btnGetPatZandakaClick();
+    void btnSokuhoGetClick();
+    void btnWin5OddsShutokuClick();
+    void btnGetSisuClick();
+    void btnTohyoClick();
+    void btnNagashiTensuClick();
+    void chkNagashiMatomeClick();
+
+    // The question before more than 50 lines go (the confirmation dialog;
+    // tests answer it themselves).
+    std::function<TMsgResult()> AskAutomatic;
 
     QTabWidget* pagBakenNaviWin5;
     // メイン
@@ -98,7 +117,31 @@ public:
     QLabel* lblHaibunTankaYen;
     QPushButton* btnHaibun;
     QPushButton* btnClose;
+    QPushButton* btnTohyo;
+    QPushButton* btnNagashiTensu;
+    TRightEdit* edtTohyoRetryCount;
     QLabel* lblIndicatorOptionValue1;
+    // Payout panel.
+    QGroupBox* grpHaito;
+    QLabel* lblLastCarryOverTitle;
+    QLabel* lblLastCarryOverPay;
+    QLabel* lblNextCarryOverTitle;
+    QLabel* lblNextCarryOverPay;
+    std::array<QFrame*, 5> shpPayRace{};
+    std::array<QLabel*, 5> lblPayRace{};
+    std::array<QLabel*, 5> lblJoNameRaceNo{};
+    TRichGrid* grdHaito;
+    // Account panel and refresh.
+    QGroupBox* grpPatInfo;
+    QLineEdit* txtPatKaishiKingaku;
+    QLineEdit* txtPatKonyuKingaku;
+    QLineEdit* txtPatHaraimodoshiKingaku;
+    QLineEdit* txtPatKonyuGendogaku;
+    QLineEdit* txtPatKonyuKanouKensu;
+    QPushButton* btnGetPatZandaka;
+    QPushButton* btnSokuhoGet;
+    QPushButton* btnWin5OddsShutoku;
+    QPushButton* btnGetSisu;
     // 対象馬絞込
     std::array<QLabel*, 5> lblJomei{};
     std::array<QLineEdit*, 5> txtRaceNo{};
@@ -120,7 +163,6 @@ public:
     std::array<QRadioButton*, 3> radNaviHaibunTekichuRitsuKubun{};
     QCheckBox* chkNagashiMatome;
     TRightEdit* edtNaviKaimeTensu;
-    TRightEdit* edtTohyoRetryCount;
     std::array<QComboBox*, 5> cboTanshoRitsuKeisan{};
     QLabel* lblTanshoRitsuKeisan;
 
@@ -137,8 +179,11 @@ private:
     void ReadFormulas();
     void ReadInputs();
     void PlaceTotals();
+    void RebuildShownGrids();
+    void SelectStake(const TWin5TohyoResult& r);
 
     TBakenNaviWin5 navi_;
     bool placed_ = false;
+    bool downloading_ = false;
     bool closed_ = false;
 };

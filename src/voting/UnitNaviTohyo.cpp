@@ -1,7 +1,11 @@
 #include "voting/UnitNaviTohyo.h"
 
+#include <algorithm>
+
 #include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
 #include "import/UnitRakutenVote.h"
+#include "platform/Exceptions.h"
 #include "platform/UiServices.h"
 #include "voting/ClassTohyoKaime.h"
 #include "voting/UnitIpatUtility.h"
@@ -85,6 +89,94 @@ int32_t NaviVote(const TNaviVoteRequest& request) {
     return UmacaSelected() ? tohyo.ExecUmacaBet(lines, request.RaceDate) : tohyo.ExecIpatBet(lines, request.RaceDate);
 }
 
+namespace {
+
+// The lines of the request into lines; 0 or the merge's code (logged by the
+// ticket list).
+int32_t Win5Lines(const TNaviWin5VoteRequest& request, std::vector<std::string>& lines) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(request.RaceDate, year, month, day);
+    lines.assign(request.Matome ? request.Bets.size() : TBakenNavi::JraLineSlots, std::string());
+    size_t n = 0;
+    for (const TNaviWin5Bet& b : request.Bets) {
+        const int units = b.Kingaku / 100;
+        if (units < 1) continue;
+        TWin5KaimeLine k;
+        k.Month = month;
+        k.Day = day;
+        for (size_t leg = 0; leg < 5; ++leg) k.Masks[leg] = MakeUmabanFlag(b.Uma[leg]);
+        k.Units = units;
+        lines.at(n++) = MakeWin5KaimeLine(k);
+    }
+    if (!request.Matome) return 0;
+    TTohyoKaime tohyo;
+    tohyo.InitMatomeList(static_cast<int>(lines.size()));
+    for (const std::string& line : lines) {
+        if (line.empty()) break;
+        const int32_t rc = tohyo.AddMatomeLineWin5(line);
+        if (rc != 0) return rc;
+    }
+    lines.clear();
+    for (const std::string& line : tohyo.MatomeList) {
+        if (line.empty()) break;
+        lines.push_back(line);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> NaviWin5KaimeLines(const TNaviWin5VoteRequest& request) {
+    std::vector<std::string> lines;
+    const int32_t rc = Win5Lines(request, lines);
+    if (rc != 0) throw Exception("WIN5 lines do not merge: " + std::to_string(rc));
+    return lines;
+}
+
+int32_t NaviWin5LineCount(const TNaviWin5VoteRequest& request) {
+    std::vector<std::string> lines;
+    const int32_t rc = Win5Lines(request, lines);
+    if (rc != 0) return rc;
+    return static_cast<int32_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); }));
+}
+
+int32_t NaviWin5Vote(const TNaviWin5VoteRequest& request) {
+    if (gConfig == nullptr) throw Exception("no settings");
+    std::vector<std::string> lines;
+    const int32_t merged = Win5Lines(request, lines);
+    if (merged != 0) return merged;
+    const std::string method =
+        request.Matome ? "TfrmBakenNaviWin5.btnTohyoClickWin5Nagashi#" : "TfrmBakenNaviWin5.btnTohyoClickWin5#";
+    const std::string when = request.Automatic ? "呼び出し（50件を超える場合）" : "呼び出し（50件以下）";
+    const auto log = [](const std::string& text) {
+        if (gErrorLog != nullptr) gErrorLog->AddAndSave(text);
+    };
+    const int32_t retry = request.RetryCount;
+    int32_t code = 0;
+    if (UmacaSelected()) {
+        gConfig->CheckUmacaAccountChange();
+        log(method + "CallUMACABetWin5" + when);
+        const TUmacaAccount a = gConfig->SelectedUmaca;
+        int32_t bought = 0, count = 0, limit = 0;
+        code = CallUMACABetWin5(a.UmacaCardNo, a.UmacaBirthday, a.UmacaAnshoNo, lines, request.Automatic ? 1 : 0,
+                                retry, bought, count, limit);
+    } else {
+        gConfig->CheckIpatAccountChange();
+        const TIpatAccount a = gConfig->SelectedIpat;
+        int32_t o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+        if (request.Automatic) {
+            log(method + "Win5BetAutoRetry" + when);
+            code = Win5BetAutoRetry(a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, lines, 0, 0, retry, o1, o2, o3, o4);
+        } else {
+            log(method + "Win5BetRetry" + when);
+            code = Win5BetRetry(a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, lines, retry, o1, o2, o3, o4);
+        }
+    }
+    // The account's number only: its credentials never reach the log.
+    log(method + "Result:" + std::to_string(code) + " IpatUsingNo:" + std::to_string(gConfig->IpatSelectedSlot));
+    return code;
+}
+
 void InstallNaviTohyo() {
     TNaviTohyoHooks& h = NaviTohyoHooks();
     h.EnsureAccount = EnsureAccount;
@@ -92,6 +184,8 @@ void InstallNaviTohyo() {
     h.GetZandaka = GetZandaka;
     h.IsAnshoNoRefused = IsAnshoNoRefused;
     h.GetIpatZandaka = GetIpatZandaka;
+    h.Win5LineCount = NaviWin5LineCount;
+    h.Win5Vote = NaviWin5Vote;
 }
 
 void RemoveNaviTohyo() { NaviTohyoHooks() = {}; }

@@ -18,3 +18,19 @@ std::vector<std::string> NaviKaimeLines(const TNaviVoteRequest& request);
 // Builds, merges (with request.Matome) and sends. 0 or the ticket list's
 // code; -900 when more JRA lines are left than one send takes (nothing sent).
 int32_t NaviVote(const TNaviVoteRequest& request);
+
+// WIN5: the 107-character lines of the ticked rows. Plain: 9,000 slots filled
+// from slot 0, the rest empty (the libraries read up to the first empty one).
+// Merged (request.Matome): lines equal in legs 1-4 and stake share one line
+// whose leg-5 mask gathers their horses; exactly the lines that remain.
+// Stakes below 100 yen make no line. ERangeError for a stake above 999,900
+// yen, which the line cannot hold; Exception when the merge refuses a line.
+std::vector<std::string> NaviWin5KaimeLines(const TNaviWin5VoteRequest& request);
+// The number of lines the request sends; the merge's code (negative, logged)
+// when a line does not read. Nothing is sent.
+int32_t NaviWin5LineCount(const TNaviWin5VoteRequest& request);
+// Sends the lines in one call of the selected account's library: IPAT
+// (Win5BetRetry, or Win5BetAutoRetry when request.Automatic) or UMACA
+// (CallUMACABetWin5 with the automatic flag). The call and its result are
+// logged with the account number. The library's code, or the merge's.
+int32_t NaviWin5Vote(const TNaviWin5VoteRequest& request);

@@ -156,6 +156,15 @@ TEST_F(FormBakenNaviTripleUmatan, OpensTheDayWithItsRacesAndExtracts) {
     EXPECT_EQ(n.Text(TuKingaku, 8), "");
     EXPECT_EQ(Text(form->txtTotalKonyuKingaku), "0");
 
+    // The vote handler checks and leaves the window as it was.
+    form->pagBakenNaviTripleUmatan->setCurrentIndex(2);
+    Ui.Boxes.clear();
+    form->btnTohyoClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"購入金額の合計が0円です"});
+    EXPECT_EQ(form->pagBakenNaviTripleUmatan->currentIndex(), 0);
+    EXPECT_FALSE(form->btnTohyo->isEnabled());
+    EXPECT_TRUE(form->grdNavi->isEnabled() && form->btnClose->isEnabled());
+
     int rc = -1;
     ASSERT_TRUE(QMetaObject::invokeMethod(form, "ReflectConfigChange", Q_RETURN_ARG(int, rc)));
     EXPECT_EQ(rc, 0);
