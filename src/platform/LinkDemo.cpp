@@ -969,11 +969,16 @@ private:
             for (int i = 0; i < 10; ++i, v >>= 4) h.insert(h.begin(), hex[v & 15]);
             combination = h;
         }
-        int64_t yen = std::min<int64_t>(static_cast<int64_t>(payout / 10) * 10, 999999990);
+        // WIN5 pays per 100-yen ticket in whole 10 yen; triple umatan per
+        // 10-yen ticket in whole yen, payout being per 100 yen.
+        const int64_t least = tripleUmatan ? 10 : 100;
+        int64_t yen = tripleUmatan ? std::min<int64_t>(static_cast<int64_t>(payout / 10), 999999999)
+                                   : std::min<int64_t>(static_cast<int64_t>(payout / 10) * 10, 999999990);
+        yen = std::max(yen, least);
         b.Set(152, Num(0, 15));
         b.Set(167, combination);
-        b.SetInt(177, 9, std::max<int64_t>(yen, 100));
-        b.SetInt(186, 10, std::max<int64_t>(1, 300000000 / std::max<int64_t>(yen, 100)));
+        b.SetInt(177, 9, yen);
+        b.SetInt(186, 10, std::max<int64_t>(1, 300000000 / yen));
         return b.Str();
     }
 

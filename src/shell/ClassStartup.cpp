@@ -209,7 +209,8 @@ const std::vector<TRunningChild>& RunningChildren() {
     static const std::vector<TRunningChild> children{
         {"frmBakenSimulation", "IsRunning", "馬券シミュレーション実行中は終了できません。"},
         {"frmAutoHandle", "IsRunning", "自動運転中は終了できません。"},
-        {"frmBakenSimulationWin5", "IsRunning", "馬券シミュレーションWIN5実行中は終了できません。"}};
+        {"frmBakenSimulationWin5", "IsRunning", "馬券シミュレーションWIN5実行中は終了できません。"},
+        {"frmBakenSimulationTripleUmatan", "IsRunning", "馬券シミュレーショントリプル馬単実行中は終了できません。"}};
     return children;
 }
 

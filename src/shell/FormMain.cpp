@@ -50,6 +50,7 @@
 #include "screens/FormSeiseki.h"
 #include "autorun/FormAutoHandle.h"
 #include "strategy/FormBakenSimulation.h"
+#include "strategy/FormBakenSimulationTripleUmatan.h"
 #include "strategy/FormBakenSimulationWin5.h"
 #include "voting/FormShushiKanri.h"
 #include "voting/FormShushiKanriWin5.h"
@@ -207,6 +208,7 @@ TShellWiring TfrmMain::DefaultWiring() {
     w.BakenSimulation = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulation : nullptr; };
     w.AutoHandle = []() -> QWidget* { return dmdQV ? new TfrmAutoHandle : nullptr; };
     w.BakenSimulationWin5 = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulationWin5 : nullptr; };
+    w.BakenSimulationTripleUmatan = []() -> QWidget* { return dmdQV ? new TfrmBakenSimulationTripleUmatan : nullptr; };
     w.ShushiKanri = []() -> QWidget* { return dmdQV ? new TfrmShushiKanri : nullptr; };
     w.ShushiKanriWin5 = []() -> QWidget* { return dmdQV ? new TfrmShushiKanriWin5 : nullptr; };
     w.RaceWin5 = []() -> std::unique_ptr<TNaviDayRace> { return std::make_unique<TNaviDayRaceWin5>(); };

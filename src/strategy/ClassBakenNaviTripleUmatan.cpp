@@ -241,6 +241,10 @@ int32_t TBakenNaviTripleUmatan::ExtractKaime(const TChushutsuJoken& joken, const
     return Navi.Extract(joken, TBakenNaviLegs::ReadLimit(limitText, DefaultLimit), *model_, *sort_, focus);
 }
 
+void TBakenNaviTripleUmatan::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
+    Navi.ForEachKaime(joken, *model_, visit);
+}
+
 // ---- Vote button -----------------------------------------------------------------------
 
 int32_t TBakenNaviTripleUmatan::CheckTohyoInputs(size_t& badRow) const {

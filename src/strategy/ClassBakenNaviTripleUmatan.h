@@ -110,6 +110,11 @@ public:
     // Range check, load, extraction with the display-limit text. 0, -900, -999.
     int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
 
+    // The extraction's loop over the loaded day with the load inputs'
+    // adjustment, handing each passing combination to visit (the back-test's
+    // collection). Failures pass to the caller.
+    void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
+
     // "%2d>%2d" of each race joined by " - ".
     static std::string KaimeText(const TNaviHorses& h);
 

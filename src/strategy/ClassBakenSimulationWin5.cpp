@@ -24,47 +24,9 @@ namespace {
 constexpr const char* kCaption = "QVVALMOR";
 constexpr const char* kOperation = "馬券シミュレーションWIN5 - 統計処理";
 
-std::string Fixed1(double x) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", x);
-    return buf;
-}
-
-std::string Percent(int64_t part, int64_t whole) {
-    return FormatFloatTrunc(1, static_cast<double>(part) / static_cast<double>(whole) * 100) + "%";
-}
-
-// The day "yyyymmdd" at characters 12-19 of a record.
-bool DayOf(const std::string& record, TDateTime& day) {
-    if (record.size() < 19) return false;
-    const std::string d = record.substr(11, 8);
-    if (!AllDigits(d)) return false;
-    return TryEncodeDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2)), day);
-}
-
-int64_t DigitsOrZero(const std::string& text) {
-    const std::string t = JTrim(text);
-    return AllDigits(t) && t.size() <= 18 ? std::stoll(t) : 0;
-}
-
-std::string ClassNameOf(const std::exception& e) {
-    if (dynamic_cast<const EIntOverflow*>(&e)) return "EIntOverflow";
-    if (dynamic_cast<const ERangeError*>(&e)) return "ERangeError";
-    if (dynamic_cast<const EConvertError*>(&e)) return "EConvertError";
-    if (dynamic_cast<const EInOutError*>(&e)) return "EInOutError";
-    if (dynamic_cast<const EDatabaseError*>(&e)) return "EDatabaseError";
-    return "Exception";
-}
+using namespace BakenSimulationLegs;
 
 }  // namespace
-
-void TBakenSimulationWin5::TTally::Add(const TTally& t) {
-    KaimeCount = CheckedAdd(KaimeCount, t.KaimeCount);
-    RaceCount = CheckedAdd(RaceCount, t.RaceCount);
-    KaimeTekichu = CheckedAdd(KaimeTekichu, t.KaimeTekichu);
-    Konyu = CheckedAdd(Konyu, t.Konyu);
-    Haraimodoshi = CheckedAdd(Haraimodoshi, t.Haraimodoshi);
-}
 
 TBakenSimulationWin5::TBakenSimulationWin5() {
     Loader = [](TRaceWin5& race, const std::string& code, int32_t kind, TDateTime day, const std::string& record,
@@ -130,9 +92,7 @@ int32_t TBakenSimulationWin5::ExecSimulation() {
         if (dmdQV == nullptr) throw EDatabaseError("データモジュールがありません");
         haito_ = std::make_unique<THaito>(dmdQV->conRace);
         row_ = total_ = TTally{};
-        maxShushi_ = maxRuikei_ = -999999999;
-        minShushi_ = minRuikei_ = 999999999;
-        ruikei_ = rows_ = 0;
+        ruikei_.Reset();
         loadedAny_ = false;
         tekichu_ = 0;
         day_ = TDateTime{};
@@ -368,43 +328,20 @@ void TBakenSimulationWin5::AddResultRow(const std::string& key, const std::strin
         c[12] = Win5TekichuMark(tekichu_);
         c[15] = FormatFloatTrunc(1, Tohyo.TekichuRitsuSum) + "%";
     }
-    const int64_t shushi = CheckedSub(row_.Haraimodoshi, row_.Konyu);
-    ruikei_ = CheckedAdd(ruikei_, shushi);
+    const int64_t shushi = ruikei_.AddRow(row_);
     c[11] = FormatThousands(row_.KaimeCount);
     c[13] = FormatThousands(row_.Konyu);
     c[14] = FormatThousands(row_.Haraimodoshi);
     c[16] = row_.RaceCount > 0 ? Percent(row_.KaimeTekichu, row_.RaceCount) : "0.0%";
     c[17] = FormatThousands(shushi);
-    c[18] = FormatThousands(ruikei_);
-    if (shushi > maxShushi_) maxShushi_ = shushi;
-    if (shushi < minShushi_) minShushi_ = shushi;
-    if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;
-    if (ruikei_ < minRuikei_) minRuikei_ = ruikei_;
-    ++rows_;
+    c[18] = FormatThousands(ruikei_.Ruikei());
     row.KaimeCount = row_.KaimeCount;
     row.RaceCount = row_.RaceCount;
     row.KaimeTekichu = row_.KaimeTekichu;
     row.Konyu = row_.Konyu;
     row.Haraimodoshi = row_.Haraimodoshi;
-    row.Ruikei = ruikei_;
+    row.Ruikei = ruikei_.Ruikei();
     view_->AddRow(row);
 }
 
-void TBakenSimulationWin5::ShowTotals() {
-    TBakenSimulationWin5Totals s;
-    // With 計のみ, or with no row written, the extremes stay empty.
-    if (joken_.ShukeiTanni != 0 && rows_ > 0) {
-        s.MaxShushi = FormatThousands(maxShushi_);
-        s.MinShushi = FormatThousands(minShushi_);
-        s.MaxRuikei = FormatThousands(maxRuikei_);
-        s.MinRuikei = FormatThousands(minRuikei_);
-    }
-    s.TotalKonyuKingaku = FormatThousands(total_.Konyu);
-    s.TotalHaraimodoshiKingaku = FormatThousands(total_.Haraimodoshi);
-    s.TotalShushi = FormatThousands(CheckedSub(total_.Haraimodoshi, total_.Konyu));
-    if (total_.RaceCount != 0) s.TotalTekichuRitsu = Percent(total_.KaimeTekichu, total_.RaceCount);
-    s.TotalKaishuRitsu = total_.Konyu == 0 ? "0%" : Percent(total_.Haraimodoshi, total_.Konyu);
-    s.RaceCount = std::to_string(total_.RaceCount);
-    s.TekichuCount = std::to_string(total_.KaimeTekichu);
-    view_->ShowTotals(s);
-}
+void TBakenSimulationWin5::ShowTotals() { view_->ShowTotals(ruikei_.Totals(joken_.ShukeiTanni, total_)); }

@@ -18,6 +18,7 @@
 #include "race/ClassTempKaime.h"
 #include "race/ClassTohyoKaimeList.h"
 #include "strategy/ClassChushutsuJoken.h"
+#include "strategy/UnitBakenSimulationLegs.h"
 
 class TBakenNaviWin5;
 class THaito;
@@ -48,11 +49,7 @@ struct TBakenSimulationWin5Row {
     int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
 };
 
-// The eleven total fields; an empty text leaves its field empty.
-struct TBakenSimulationWin5Totals {
-    std::string TotalKonyuKingaku, TotalHaraimodoshiKingaku, TotalTekichuRitsu, TotalShushi, TotalKaishuRitsu,
-        MaxShushi, MinShushi, MaxRuikei, MinRuikei, TekichuCount, RaceCount;
-};
+using TBakenSimulationWin5Totals = TBakenSimulationLegsTotals;
 
 // What the window does for the run. ProgressStep also lets pending messages
 // through, so Cancel can be pressed.
@@ -112,10 +109,7 @@ public:
     std::vector<std::string> Lines;
 
 private:
-    struct TTally {
-        int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0;
-        void Add(const TTally& t);
-    };
+    using TTally = TBakenSimulationLegsTally;
     void Judge(const std::string& record, TTally& day);
     void ShowTotals();
     void Report(const std::exception& e) const;
@@ -135,7 +129,7 @@ private:
     uint8_t tekichu_ = 0;  // legs hit of the day judged last
     std::array<std::array<double, 3>, 5> winnerOdds_{};
     TTally row_, total_;
-    int64_t rows_ = 0, ruikei_ = 0, maxShushi_ = 0, minShushi_ = 0, maxRuikei_ = 0, minRuikei_ = 0;
+    TBakenSimulationLegsRuikei ruikei_;
     bool loadedAny_ = false;
     TDateTime day_;  // the day of the line in hand, for the error report
 };

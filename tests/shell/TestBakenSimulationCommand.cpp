@@ -18,6 +18,7 @@
 #include "platform/TextQt.h"
 #include "shell/FormMain.h"
 #include "strategy/FormBakenSimulation.h"
+#include "strategy/FormBakenSimulationTripleUmatan.h"
 #include "strategy/FormBakenSimulationWin5.h"
 
 namespace {
@@ -38,8 +39,8 @@ protected:
         LinkWindowHooks() = {};
         dmdQV = nullptr;
     }
-    TfrmMain& StartMain() {
-        Main = std::make_unique<TfrmMain>("", TfrmMain::DefaultWiring());
+    TfrmMain& StartMain(const char* mode = "") {
+        Main = std::make_unique<TfrmMain>(mode, TfrmMain::DefaultWiring());
         Main->resize(1200, 900);
         Main->show();
         // The splash's end enables the main window.
@@ -109,6 +110,31 @@ TEST_F(BakenSimulationCommand, TheWin5BackTestOpensOnceAndHoldsTheProgramWhileIt
     form->Runner = [&](const TBakenSimulationWin5RunJoken&, TBakenSimulationWin5View&) {
         ran = true;
         ExpectEndRefused(m, sub, "馬券シミュレーションWIN5実行中は終了できません。");
+        return 0;
+    };
+    Ui.Boxes.clear();
+    form->btnSimulate->click();
+    ASSERT_TRUE(ran) << (Ui.Boxes.empty() ? "" : Ui.Boxes.back().Text);
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_TRUE(m.close());
+}
+
+// The hidden mode's triple-umatan back-test: the same one window and the same hold.
+TEST_F(BakenSimulationCommand, TheTripleUmatanBackTestOpensOnceInTheHiddenModeAndHoldsTheProgram) {
+    TfrmMain& m = StartMain("583");
+    ASSERT_TRUE(m.Action("actBakenSimulationTripleUmatanShow")->isEnabled());
+    m.Action("actBakenSimulationTripleUmatanShow")->trigger();
+    m.Action("actBakenSimulationTripleUmatanShow")->trigger();
+    ASSERT_EQ(m.mdiArea->subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> sub = m.mdiArea->subWindowList().front();
+    auto* form = qobject_cast<TfrmBakenSimulationTripleUmatan*>(sub->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(QStringToCp932(form->windowTitle()), "馬券シミュレーショントリプル馬単");
+    form->edtHaibunKingaku->setText(QStringLiteral("100"));
+    bool ran = false;
+    form->Runner = [&](const TBakenSimulationTripleUmatanRunJoken&, TBakenSimulationTripleUmatanView&) {
+        ran = true;
+        ExpectEndRefused(m, sub, "馬券シミュレーショントリプル馬単実行中は終了できません。");
         return 0;
     };
     Ui.Boxes.clear();

@@ -155,6 +155,7 @@ TEST_F(MainWindow, VisibilityFollowsToolBarSettingStartModeAndLinks) {
         EXPECT_EQ(m.Action("actBakenSimulationTripleUmatanShow")->isVisible(), triple);
         // Wired by default: usable exactly where it is shown (a hidden action is disabled).
         EXPECT_EQ(m.Action("actBakenNaviTripleUmatanShow")->isEnabled(), triple);
+        EXPECT_EQ(m.Action("actBakenSimulationTripleUmatanShow")->isEnabled(), triple);
         EXPECT_TRUE(m.Action("actBakenNaviWin5Show")->isVisible());
         int visibleButtons = 0;
         for (QAction* holder : m.toolbarMain->actions()) visibleButtons += holder->isVisible();

@@ -1,0 +1,910 @@
+#include "strategy/FormBakenSimulationTripleUmatan.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
+#include "app/FormProgress.h"
+#include "app/KeyFilterQt.h"
+#include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
+#include "app/UnitChildWindowHooks.h"
+#include "app/jString.h"
+#include "index/ClassSisu.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "platform/UiServices.h"
+#include "race/ClassRaceLegs.h"
+#include "race/UnitRaceLists.h"
+#include "strategy/ClassBakenNaviLegs.h"
+#include "strategy/FormFukusuJoSentaku.h"
+#include "strategy/ClassSimulationJokenTripleUmatan.h"
+#include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenSimulationJoken.h"
+
+namespace {
+
+QString Q(const std::string& s) { return Cp932ToQString(s); }
+std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
+std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
+
+const char* const GridHeaders[TripleUmatanSimCols] = {
+    "日付",     "1R",       "2R",     "3R",   "キャリーオーバー", "総組合せ数", "ころがしオッズ", "予測オッズ", "リアルオッズ",
+    "購入点数", "的中",     "購入金額", "配当金", "的中率合計",       "的中率",     "収支",           "累計"};
+const int GridWidths[TripleUmatanSimCols] = {70, 60, 60, 60, 100, 70, 80, 70, 70, 70, 32, 72, 72, 70, 50, 72, 78};
+
+// The index family chosen last, kept while the program runs.
+int gSisuIndex = 0;
+
+const char* const WaitMessage = "しばらくお待ち下さい";
+const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
+constexpr uint64_t PumpBudgetMs = 50;
+
+template <typename T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* Label(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
+
+TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
+    auto* e = Named(new TRightEdit(parent), name);
+    e->setMaxLength(maxLength);
+    e->setFixedWidth(12 + 9 * std::max(maxLength, 3));
+    InstallKeyFilter(*e, filter);
+    return e;
+}
+
+QLineEdit* TotalField(QWidget* parent, const char* name) {
+    auto* e = Named(new QLineEdit(parent), name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
+    auto* group = new QButtonGroup(box);
+    QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
+    int id = 0;
+    for (const char* item : items) {
+        auto* b = new QRadioButton(Q(item), box);
+        group->addButton(b, id++);
+        l->addWidget(b);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+void Check(QButtonGroup* group, int id) {
+    QAbstractButton* b = group->button(id);
+    (b ? b : group->button(0))->setChecked(true);
+}
+
+void Log(const std::string& text) {
+    if (gErrorLog) gErrorLog->AddTagged(TfrmBakenSimulationTripleUmatan::Caption, text);
+}
+
+// A coefficient as typed: empty for 0.
+std::string CoefText(Currency c) { return c == Currency{} ? std::string() : c.ToString(); }
+
+Currency CoefOf(const std::string& text) {
+    Currency c{};
+    return TryReadJokenFixed(text, false, c) ? c : Currency{};
+}
+
+bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string& file) {
+    const QString dir = QString::fromStdString(ToPath(folder).string());
+    const QString f = save ? QFileDialog::getSaveFileName(parent, QString(), dir, Q(FileFilter))
+                           : QFileDialog::getOpenFileName(parent, QString(), dir, Q(FileFilter));
+    if (f.isEmpty()) return false;
+    file = PathToString(std::filesystem::path(f.toStdString()));
+    return true;
+}
+
+}  // namespace
+
+TfrmBakenSimulationTripleUmatan::TfrmBakenSimulationTripleUmatan(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBakenSimulationTripleUmatan"));
+    setWindowTitle(Q(Caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The run's errors are to be seen.
+    if (gErrorLog) gErrorLog->SetShowDialog(true);
+    Log("起動");
+    joken_ = std::make_unique<TSimulationJokenTripleUmatan>();
+    joken_->Clear();
+    gSimulationJokenTripleUmatan = joken_.get();
+    Runner = [this](const TBakenSimulationTripleUmatanRunJoken& joken, TBakenSimulationTripleUmatanView& view) {
+        return Simulation.Run(joken, view);
+    };
+    PickSaveFile = [this](std::string& file) { return PickFile(this, true, JokenFolder(), file); };
+    PickOpenFile = [this](std::string& file) { return PickFile(this, false, JokenFolder(), file); };
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 0);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    // ---- Period and extraction conditions ----
+    auto* left = new QVBoxLayout;
+    top->addLayout(left);
+    auto* grpDate = Named(new QGroupBox(Q("日付"), this), "grpDate");
+    {
+        auto* dl = new QHBoxLayout(grpDate);
+        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
+                        const char* dn) {
+            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
+            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
+            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
+            dl->addWidget(y);
+            dl->addWidget(Label(grpDate, "年"));
+            dl->addWidget(m);
+            dl->addWidget(Label(grpDate, "月"));
+            dl->addWidget(d);
+            dl->addWidget(Label(grpDate, "日"));
+        };
+        date(edtYY1, edtMM1, edtDD1, "edtYY1", "edtMM1", "edtDD1");
+        dl->addWidget(Label(grpDate, "～"));
+        date(edtYY2, edtMM2, edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        dl->addStretch();
+    }
+    left->addWidget(grpDate);
+    {
+        auto* jl = new QHBoxLayout;
+        jl->addWidget(Label(this, "競馬場："));
+        btnFukusuJoSentaku = Named(new QPushButton(Q("複数選択"), this), "btnFukusuJoSentaku");
+        jl->addWidget(btnFukusuJoSentaku);
+        chkCarryOverOnly = Named(new QCheckBox(Q("キャリーオーバー時のみ買う"), this), "chkCarryOverOnly");
+        jl->addWidget(chkCarryOverOnly);
+        jl->addStretch();
+        left->addLayout(jl);
+    }
+    auto* grpJoken = Named(new QGroupBox(Q("買い目抽出条件"), this), "grpKaimeChushutsuJoken");
+    fraSimuJoken = Named(new TfraChushutsuJoken(grpJoken), "fraSimuJoken");
+    fraSimuJoken->lblHeikinTekichuRitsu->setText(Q("平均的中率×"));
+    // The combined-rate row of the normal back-test has no place here.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             fraSimuJoken->chkTekichuRitsuGokeiTHTREnabled, fraSimuJoken->lblTekichuRitsuGokeiTHTR,
+             fraSimuJoken->edtTekichuRitsuGokeiTHTR1, fraSimuJoken->lblTekichuRitsuGokeiTHTR1,
+             fraSimuJoken->edtTekichuRitsuGokeiTHTR2, fraSimuJoken->lblTekichuRitsuGokeiTHTR2,
+             fraSimuJoken->chkTekichuRitsuGokeiTHTRRange})
+        w->hide();
+    (new QVBoxLayout(grpJoken))->addWidget(fraSimuJoken);
+    left->addWidget(grpJoken);
+
+    grpTaishoBa = Named(new QGroupBox(Q("対象馬絞込"), this), "grpTaishoBa");
+    {
+        auto* tl = new QGridLayout(grpTaishoBa);
+        cboTanRenFuku = Named(new QComboBox(grpTaishoBa), "cboTanRenFuku");
+        for (const char* item : {"単勝率", "連勝率", "複勝率"}) cboTanRenFuku->addItem(Q(item));
+        edtHeikinTekichuRitsuKeisu = Edit(grpTaishoBa, "edtHeikinTekichuRitsuKeisu", 5, TKeyFilter::PermitFloatOnly);
+        edtKitaichiFrom = Edit(grpTaishoBa, "edtKitaichiFrom", 7, TKeyFilter::PermitFloatOnly);
+        edtKitaichiTo = Edit(grpTaishoBa, "edtKitaichiTo", 7, TKeyFilter::PermitFloatOnly);
+        tl->addWidget(cboTanRenFuku, 0, 0);
+        tl->addWidget(Label(grpTaishoBa, "が平均×"), 0, 1);
+        tl->addWidget(edtHeikinTekichuRitsuKeisu, 0, 2);
+        tl->addWidget(Label(grpTaishoBa, "以上"), 0, 3, 1, 2);
+        tl->addWidget(Label(grpTaishoBa, "単勝期待値"), 1, 0);
+        tl->addWidget(edtKitaichiFrom, 1, 1);
+        tl->addWidget(Label(grpTaishoBa, "%以上"), 1, 2);
+        tl->addWidget(edtKitaichiTo, 1, 3);
+        tl->addWidget(Label(grpTaishoBa, "%未満"), 1, 4);
+        tl->addWidget(Label(grpTaishoBa, "的中率調整オプション対象外"), 2, 0, 1, 5);
+    }
+    left->addWidget(grpTaishoBa);
+    left->addStretch();
+
+    // ---- Options ----
+    auto* right = new QVBoxLayout;
+    top->addLayout(right);
+    grpKingakuHaibun = Named(new QGroupBox(Q("金額配分"), this), "grpKingakuHaibun");
+    {
+        auto* gl = new QGridLayout(grpKingakuHaibun);
+        radHaibunKinto = Named(new QRadioButton(Q("均等買い"), grpKingakuHaibun), "radHaibunKinto");
+        radHaibunTekichuRitsu = Named(new QRadioButton(Q("的中率買い"), grpKingakuHaibun), "radHaibunTekichuRitsu");
+        radHaibunKinto->setChecked(true);
+        edtHaibunKingaku = Edit(grpKingakuHaibun, "edtHaibunKingaku", 6, TKeyFilter::PermitIntOnly);
+        edtHaibunKingaku->installEventFilter(this);
+        gl->addWidget(radHaibunKinto, 0, 0, 1, 3);
+        gl->addWidget(radHaibunTekichuRitsu, 1, 0, 1, 3);
+        gl->addWidget(Label(grpKingakuHaibun, "単価："), 2, 0);
+        gl->addWidget(edtHaibunKingaku, 2, 1);
+        gl->addWidget(Label(grpKingakuHaibun, "円"), 2, 2);
+        for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
+            connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
+    }
+    right->addWidget(grpKingakuHaibun);
+
+    grpSisuCode = Named(new QGroupBox(Q("対象指数"), this), "grpSisuCode");
+    cboSisuCode = Named(new QComboBox(grpSisuCode), "cboSisuCode");
+    (new QVBoxLayout(grpSisuCode))->addWidget(cboSisuCode);
+    right->addWidget(grpSisuCode);
+
+    grpTanshoRitsuKeisan = Named(new QGroupBox(Q("単勝率計算式"), this), "grpTanshoRitsuKeisan");
+    cboTanshoRitsuKeisan = Named(new QComboBox(grpTanshoRitsuKeisan), "cboTanshoRitsuKeisan");
+    cboTanshoRitsuKeisan->setGeometry(16, 20, 180, 24);
+    lblTanshoRitsuKeisan = Named(new QLabel(grpTanshoRitsuKeisan), "lblTanshoRitsuKeisan");
+    lblTanshoRitsuKeisan->setGeometry(16, 20, 200, 24);
+    lblTanshoRitsuKeisan->hide();
+    grpTanshoRitsuKeisan->setMinimumSize(220, 52);
+    right->addWidget(grpTanshoRitsuKeisan);
+
+    rgrTekichuRitsuChoseiOption = Named(new QGroupBox(Q("的中率調整オプション"), this), "rgrTekichuRitsuChoseiOption");
+    TekichuRitsuChoseiOption = RadioGroup(
+        rgrTekichuRitsuChoseiOption,
+        {"使用しない", "平均的中率×　　　　を誤差として的中率から減算", "的中率×　　　　を誤差補正した的中率として扱う"},
+        Qt::Vertical);
+    edtTekichuRitsuGensanKeisu =
+        Edit(TekichuRitsuChoseiOption->button(1), "edtTekichuRitsuGensanKeisu", 4, TKeyFilter::PermitFloatOnly);
+    edtTekichuRitsuChoseiKeisu =
+        Edit(TekichuRitsuChoseiOption->button(2), "edtTekichuRitsuChoseiKeisu", 4, TKeyFilter::PermitFloatOnly);
+    // The boxes sit in the ideographic blanks of their captions.
+    edtTekichuRitsuGensanKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("平均的中率×")), 0);
+    edtTekichuRitsuChoseiKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("的中率×")), 0);
+    right->addWidget(rgrTekichuRitsuChoseiOption);
+
+    auto* grpHosei = Named(new QGroupBox(this), "grpHoseiNyuryoku");
+    chkHoseiNyuryoku = Named(new QCheckBox(Q("補正入力値を使用"), grpHosei), "chkHoseiNyuryoku");
+    chkHoseiNyuryoku->setChecked(true);
+    (new QVBoxLayout(grpHosei))->addWidget(chkHoseiNyuryoku);
+    right->addWidget(grpHosei);
+    right->addStretch();
+
+    // ---- Results ----
+    rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), this), "rgrShukeiTanni");
+    ShukeiTanni = RadioGroup(rgrShukeiTanni, {"計のみ", "開催毎", "月毎"}, Qt::Horizontal);
+    root->addWidget(rgrShukeiTanni);
+
+    grdSimulation = Named(new TRichGrid(this), "grdSimulation");
+    root->addWidget(grdSimulation, 1);
+    TGridCells& gc = grdSimulation->Cells();
+    gc.SetColCount(TripleUmatanSimCols);
+    gc.SetRowCount(1);
+    gc.SetFixedRows(1);
+    gc.SetFixedCols(0);
+    for (int c = 0; c < TripleUmatanSimCols; ++c) {
+        gc.SetColWidth(c, GridWidths[c]);
+        gc.SetText(c, 0, GridHeaders[c]);
+        gc.Cell(c, 0).Align = TCellAlign::Center;
+    }
+    grdSimulation->installEventFilter(this);
+    grdSimulation->OnColumnResized = [this](int) { grdSimulationDrawCell(); };
+
+    pnlTotal = Named(new QWidget(this), "pnlTotal");
+    pnlTotal->setFixedHeight(52);
+    txtTotalKonyuKingaku = TotalField(pnlTotal, "txtTotalKonyuKingaku");
+    txtTotalHaraimodoshiKingaku = TotalField(pnlTotal, "txtTotalHaraimodoshiKingaku");
+    txtTotalTekichuRitsu = TotalField(pnlTotal, "txtTotalTekichuRitsu");
+    txtTotalShushi = TotalField(pnlTotal, "txtTotalShushi");
+    txtTotalKaishuRitsu = TotalField(pnlTotal, "txtTotalKaishuRitsu");
+    txtMaxShushi = TotalField(pnlTotal, "txtMaxShushi");
+    txtMinShushi = TotalField(pnlTotal, "txtMinShushi");
+    txtMaxRuikei = TotalField(pnlTotal, "txtMaxRuikei");
+    txtMinRuikei = TotalField(pnlTotal, "txtMinRuikei");
+    txtTekichuCount = TotalField(pnlTotal, "txtTekichuCount");
+    txtRaceCount = TotalField(pnlTotal, "txtRaceCount");
+    root->addWidget(pnlTotal);
+
+    auto* bar = new QHBoxLayout;
+    btnSimulate = Named(new QPushButton(Q("シミュレーション"), this), "btnSimulate");
+    btnSaveJoken = Named(new QPushButton(Q("条件ファイル保存"), this), "btnSaveJoken");
+    btnLoadJoken = Named(new QPushButton(Q("条件ファイル読込"), this), "btnLoadJoken");
+    btnClearJoken = Named(new QPushButton(Q("条件全クリア"), this), "btnClearJoken");
+    btnClose = Named(new QPushButton(Q("閉じる"), this), "btnClose");
+    for (QPushButton* b : {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken}) bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(btnClose);
+    root->addLayout(bar);
+    stbStatusBar = Named(new QStatusBar(this), "stbStatusBar");
+    stbStatusBar->setSizeGripEnabled(false);
+    stbStatusBar->setFixedHeight(22);
+    lblIndicatorOptionValue1 = Named(new QLabel(stbStatusBar), "lblIndicatorOptionValue1");
+    lblIndicatorOptionValue1->setGeometry(2, 2, 176, stbStatusBar->height() - 3);
+    lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
+    lblIndicatorOptionValue1->hide();
+    root->addWidget(stbStatusBar);
+
+    connect(btnSimulate, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSimulateClick);
+    connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSaveJokenClick);
+    connect(btnLoadJoken, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnLoadJokenClick);
+    connect(btnClearJoken, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnClearJokenClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnCloseClick);
+    connect(btnFukusuJoSentaku, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnFukusuJoSentakuClick);
+    connect(cboSisuCode, &QComboBox::activated, this, [this] { cboSisuCodeChange(); });
+
+    // The frame's upper factor field and its range box are used here.
+    fraSimuJoken->chkHeikinTekichuRitsuRange->show();
+    fraSimuJoken->ClearJoken();
+    fraSimuJoken->SetHyoukachiVisible(false);
+    FillCombos();
+    LoadLastJoken();
+    SetTanshoRitsuKeisanControls();
+    ClearResult();
+}
+
+TfrmBakenSimulationTripleUmatan::~TfrmBakenSimulationTripleUmatan() {
+    if (gSimulationJokenTripleUmatan == joken_.get()) gSimulationJokenTripleUmatan = nullptr;
+}
+
+std::string TfrmBakenSimulationTripleUmatan::JokenFolder() const {
+    return (gConfig ? gConfig->AppDir : ProgramFolder()) + "/SimulationJokenTripleUmatan";
+}
+
+void TfrmBakenSimulationTripleUmatan::FillCombos() {
+    try {
+        TRaceList list;
+        TRaceLegs::SetTanshoRitsuKeisanComboSim(list);
+        cboTanshoRitsuKeisan->clear();
+        for (const std::string& item : list.Items) cboTanshoRitsuKeisan->addItem(Q(item));
+        cboSisuCode->clear();
+        if (gSisu) {
+            TSisuCombo sisu;
+            gSisu->FillSisuComboForArea(sisu, 0);
+            for (const std::string& item : sisu.Items) cboSisuCode->addItem(Q(item));
+        }
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーショントリプル馬単 - コンボ設定", e.what(), "");
+    }
+}
+
+// ---- Opening and closing ---------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    QWidget* frame = ChildFrame(this);
+    frame->move(0, 0);
+    const int32_t h = gConfig ? gConfig->FormBakenSimulationHeight : 0;
+    const int32_t w = gConfig ? gConfig->FormBakenSimulationWidth : 0;
+    if (h != 0 && w != 0) frame->resize(w, h);
+    if (gConfig && gConfig->ChildFormMaximize)
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    else if (h == 0)
+        frame->resize(1000, 680);
+    grdSimulationDrawCell();
+}
+
+void TfrmBakenSimulationTripleUmatan::closeEvent(QCloseEvent* event) {
+    // The run pumps events with this window's objects in use.
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    if (!closed_) {
+        closed_ = true;
+        Log("終了");
+        if (gConfig) {
+            int32_t h = gConfig->FormBakenSimulationHeight, w = gConfig->FormBakenSimulationWidth;
+            SaveChildPlacement(this, h, w);
+            gConfig->FormBakenSimulationHeight = h;
+            gConfig->FormBakenSimulationWidth = w;
+            SaveLastJoken();
+            gConfig->Save();
+        }
+        if (gSimulationJokenTripleUmatan == joken_.get()) gSimulationJokenTripleUmatan = nullptr;
+    }
+    QWidget::closeEvent(event);
+}
+
+int TfrmBakenSimulationTripleUmatan::ReflectConfigChange() {
+    SetTanshoRitsuKeisanControls();
+    fraSimuJoken->pnlKitaichiGokei->show();
+    return 0;
+}
+
+// ---- Settings --------------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::LoadLastJoken() {
+    if (!gConfig) return;
+    const TConfig& c = *gConfig;
+    edtYY1->setText(Q(c.SimulationJokenTripleUmatanYY1));
+    edtMM1->setText(Q(c.SimulationJokenTripleUmatanMM1));
+    edtDD1->setText(Q(c.SimulationJokenTripleUmatanDD1));
+    edtYY2->setText(Q(c.SimulationJokenTripleUmatanYY2));
+    edtMM2->setText(Q(c.SimulationJokenTripleUmatanMM2));
+    edtDD2->setText(Q(c.SimulationJokenTripleUmatanDD2));
+    joken_->Rec.JoNo = c.SimulationJokenTripleUmatanJoNo;
+    if (joken_->Rec.JoNo.empty()) joken_->SetDefaultJoNo();
+    chkCarryOverOnly->setChecked(c.SimulationJokenTripleUmatanCarryOverOnly);
+    TChushutsuJokenValues v;
+    v.TekichuRitsu = {c.SimulationJokenTripleUmatanTekichuRitsu1, c.SimulationJokenTripleUmatanTekichuRitsu2,
+                      c.SimulationJokenTripleUmatanTekichuRitsuRange};
+    v.Kitaichi = {c.SimulationJokenTripleUmatanKitaichi1, c.SimulationJokenTripleUmatanKitaichi2, c.SimulationJokenTripleUmatanKitaichiRange};
+    v.Odds = {c.SimulationJokenTripleUmatanOdds1, c.SimulationJokenTripleUmatanOdds2, c.SimulationJokenTripleUmatanOddsRange};
+    v.TekichuRitsuGokei = {c.SimulationJokenTripleUmatanTekichuRitsuGokei1, c.SimulationJokenTripleUmatanTekichuRitsuGokei2,
+                           c.SimulationJokenTripleUmatanTekichuRitsuGokeiRange};
+    v.HeikinTekichuRitsu = {c.SimulationJokenTripleUmatanHeikinTekichuRitsuKeisu, c.SimulationJokenTripleUmatanHeikinTekichuRitsuKeisu2,
+                            c.SimulationJokenTripleUmatanHeikinTekichuRitsuRange};
+    v.HeikinTekichuRitsuEnabled = c.SimulationJokenTripleUmatanHeikinTekichuRitsuEnabled;
+    v.KitaichiGokei = {c.SimulationJokenTripleUmatanKitaichiGokei1, c.SimulationJokenTripleUmatanKitaichiGokei2,
+                       c.SimulationJokenTripleUmatanKitaichiGokeiRange};
+    v.HyoukachiVisible = false;
+    fraSimuJoken->SetValues(v);
+    (c.SimulationJokenTripleUmatanKingakuHaibunIndex == 1 ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
+    RunJoken.KingakuHaibun = c.SimulationJokenTripleUmatanKingakuHaibunIndex == 1 ? 1 : 0;
+    edtHaibunKingaku->setText(Q(c.SimulationJokenTripleUmatanHaibunKingaku));
+    Check(TekichuRitsuChoseiOption, c.SimulationJokenTripleUmatanTekichuRitsuChoseiOption);
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(c.SimulationJokenTripleUmatanTekichuRitsuGensanKeisu)));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(c.SimulationJokenTripleUmatanTekichuRitsuChoseiKeisu)));
+    const int kind = c.SimulationJokenTripleUmatanTaishoBaTanRenFukuIndex;
+    cboTanRenFuku->setCurrentIndex(kind >= 0 && kind <= 2 ? kind : 0);
+    edtHeikinTekichuRitsuKeisu->setText(Q(c.SimulationJokenTripleUmatanTaishoBaHeikinTekichuRitsuKeisu));
+    edtKitaichiFrom->setText(Q(c.SimulationJokenTripleUmatanTaishoBaKitaichiFrom));
+    edtKitaichiTo->setText(Q(c.SimulationJokenTripleUmatanTaishoBaKitaichiTo));
+    Check(ShukeiTanni, c.SimulationJokenTripleUmatanShukeiTanniIndex);
+    chkHoseiNyuryoku->setChecked(c.SimulationJokenTripleUmatanHoseiNyuryoku);
+    const int formula = c.SimulationJokenTripleUmatanTanshoRitsuKeisanIndex;
+    cboTanshoRitsuKeisan->setCurrentIndex(formula >= 0 && formula < cboTanshoRitsuKeisan->count() ? formula
+                                          : cboTanshoRitsuKeisan->count() > 0                       ? 0
+                                                                                                    : -1);
+    const int item = gSisuIndex;
+    cboSisuCode->setCurrentIndex(item >= 0 && item < cboSisuCode->count() ? item : cboSisuCode->count() > 0 ? 0 : -1);
+    cboSisuCodeChange();
+}
+
+void TfrmBakenSimulationTripleUmatan::SaveLastJoken() {
+    if (!gConfig) return;
+    TConfig& c = *gConfig;
+    c.SimulationJokenTripleUmatanYY1 = S(edtYY1);
+    c.SimulationJokenTripleUmatanMM1 = S(edtMM1);
+    c.SimulationJokenTripleUmatanDD1 = S(edtDD1);
+    c.SimulationJokenTripleUmatanYY2 = S(edtYY2);
+    c.SimulationJokenTripleUmatanMM2 = S(edtMM2);
+    c.SimulationJokenTripleUmatanDD2 = S(edtDD2);
+    c.SimulationJokenTripleUmatanJoNo = joken_->Rec.JoNo;
+    c.SimulationJokenTripleUmatanCarryOverOnly = chkCarryOverOnly->isChecked();
+    const TChushutsuJokenValues v = fraSimuJoken->Values();
+    c.SimulationJokenTripleUmatanTekichuRitsu1 = v.TekichuRitsu.Lower;
+    c.SimulationJokenTripleUmatanTekichuRitsu2 = v.TekichuRitsu.Upper;
+    c.SimulationJokenTripleUmatanTekichuRitsuRange = v.TekichuRitsu.Range;
+    c.SimulationJokenTripleUmatanKitaichi1 = v.Kitaichi.Lower;
+    c.SimulationJokenTripleUmatanKitaichi2 = v.Kitaichi.Upper;
+    c.SimulationJokenTripleUmatanKitaichiRange = v.Kitaichi.Range;
+    c.SimulationJokenTripleUmatanOdds1 = v.Odds.Lower;
+    c.SimulationJokenTripleUmatanOdds2 = v.Odds.Upper;
+    c.SimulationJokenTripleUmatanOddsRange = v.Odds.Range;
+    c.SimulationJokenTripleUmatanTekichuRitsuGokei1 = v.TekichuRitsuGokei.Lower;
+    c.SimulationJokenTripleUmatanTekichuRitsuGokei2 = v.TekichuRitsuGokei.Upper;
+    c.SimulationJokenTripleUmatanTekichuRitsuGokeiRange = v.TekichuRitsuGokei.Range;
+    c.SimulationJokenTripleUmatanHeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+    c.SimulationJokenTripleUmatanHeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
+    c.SimulationJokenTripleUmatanHeikinTekichuRitsuKeisu2 = v.HeikinTekichuRitsu.Upper;
+    c.SimulationJokenTripleUmatanHeikinTekichuRitsuRange = v.HeikinTekichuRitsu.Range;
+    c.SimulationJokenTripleUmatanKitaichiGokei1 = v.KitaichiGokei.Lower;
+    c.SimulationJokenTripleUmatanKitaichiGokei2 = v.KitaichiGokei.Upper;
+    c.SimulationJokenTripleUmatanKitaichiGokeiRange = v.KitaichiGokei.Range;
+    c.SimulationJokenTripleUmatanKingakuHaibunIndex = radHaibunTekichuRitsu->isChecked() ? 1 : 0;
+    c.SimulationJokenTripleUmatanHaibunKingaku = S(edtHaibunKingaku);
+    c.SimulationJokenTripleUmatanTekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
+    c.SimulationJokenTripleUmatanTekichuRitsuGensanKeisu = CoefOf(S(edtTekichuRitsuGensanKeisu));
+    c.SimulationJokenTripleUmatanTekichuRitsuChoseiKeisu = CoefOf(S(edtTekichuRitsuChoseiKeisu));
+    c.SimulationJokenTripleUmatanTaishoBaTanRenFukuIndex = cboTanRenFuku->currentIndex();
+    c.SimulationJokenTripleUmatanTaishoBaHeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
+    c.SimulationJokenTripleUmatanTaishoBaKitaichiFrom = S(edtKitaichiFrom);
+    c.SimulationJokenTripleUmatanTaishoBaKitaichiTo = S(edtKitaichiTo);
+    c.SimulationJokenTripleUmatanShukeiTanniIndex = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
+    c.SimulationJokenTripleUmatanHoseiNyuryoku = chkHoseiNyuryoku->isChecked();
+    c.SimulationJokenTripleUmatanTanshoRitsuKeisanIndex = cboTanshoRitsuKeisan->currentIndex();
+    gSisuIndex = cboSisuCode->currentIndex();
+}
+
+// ---- Condition files -------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::ToRecord() {
+    auto& r = joken_->Rec;
+    r.YY1 = S(edtYY1);
+    r.MM1 = S(edtMM1);
+    r.DD1 = S(edtDD1);
+    r.YY2 = S(edtYY2);
+    r.MM2 = S(edtMM2);
+    r.DD2 = S(edtDD2);
+    r.CarryOverOnly = chkCarryOverOnly->isChecked();
+    joken_->FromChushutsuJoken(fraSimuJoken->Values());
+    r.KingakuHaibunIndex = radHaibunTekichuRitsu->isChecked() ? 1 : 0;
+    r.HaibunKingaku = S(edtHaibunKingaku);
+    r.SisuKubun = gSisu ? gSisu->GetSisuCodeForKeibajo(S(cboSisuCode)) : std::string();
+    r.TekichuRitsuChoseiOptionIndex = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
+    r.TekichuRitsuGensanKeisu = CoefOf(S(edtTekichuRitsuGensanKeisu));
+    r.TekichuRitsuChoseiKeisu = CoefOf(S(edtTekichuRitsuChoseiKeisu));
+    r.TaishoBaTanRenFukuIndex = cboTanRenFuku->currentIndex();
+    r.TaishoBaHeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
+    r.TaishoBaKitaichiFrom = S(edtKitaichiFrom);
+    r.TaishoBaKitaichiTo = S(edtKitaichiTo);
+    r.ShukeiTanniIndex = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
+    r.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
+    r.TanshoRitsuKeisanIndex = cboTanshoRitsuKeisan->currentIndex();
+}
+
+void TfrmBakenSimulationTripleUmatan::FromRecord() {
+    const auto& r = joken_->Rec;
+    edtYY1->setText(Q(r.YY1));
+    edtMM1->setText(Q(r.MM1));
+    edtDD1->setText(Q(r.DD1));
+    edtYY2->setText(Q(r.YY2));
+    edtMM2->setText(Q(r.MM2));
+    edtDD2->setText(Q(r.DD2));
+    chkCarryOverOnly->setChecked(r.CarryOverOnly);
+    // The file holds no average-hit-rate range box: it stays as it is.
+    TChushutsuJokenValues v = joken_->ToChushutsuJoken();
+    v.HeikinTekichuRitsu.Range = fraSimuJoken->chkHeikinTekichuRitsuRange->isChecked();
+    v.HyoukachiVisible = false;
+    fraSimuJoken->SetValues(v);
+    (r.KingakuHaibunIndex == 1 ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
+    edtHaibunKingaku->setText(Q(r.HaibunKingaku));
+    if (gSisu) cboSisuCode->setCurrentIndex(gSisu->GetSisuComboIndex(r.SisuKubun));
+    Check(TekichuRitsuChoseiOption, r.TekichuRitsuChoseiOptionIndex);
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(r.TekichuRitsuGensanKeisu)));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(r.TekichuRitsuChoseiKeisu)));
+    cboTanRenFuku->setCurrentIndex(r.TaishoBaTanRenFukuIndex >= 0 && r.TaishoBaTanRenFukuIndex <= 2
+                                       ? r.TaishoBaTanRenFukuIndex
+                                       : 0);
+    edtHeikinTekichuRitsuKeisu->setText(Q(r.TaishoBaHeikinTekichuRitsuKeisu));
+    edtKitaichiFrom->setText(Q(r.TaishoBaKitaichiFrom));
+    edtKitaichiTo->setText(Q(r.TaishoBaKitaichiTo));
+    Check(ShukeiTanni, r.ShukeiTanniIndex);
+    chkHoseiNyuryoku->setChecked(r.HoseiNyuryoku);
+    cboTanshoRitsuKeisan->setCurrentIndex(
+        r.TanshoRitsuKeisanIndex < cboTanshoRitsuKeisan->count() ? r.TanshoRitsuKeisanIndex : -1);
+    cboSisuCodeChange();
+}
+
+void TfrmBakenSimulationTripleUmatan::btnSaveJokenClick() {
+    std::string file;
+    if (!PickSaveFile || !PickSaveFile(file)) return;
+    ToRecord();
+    joken_->SaveToFile(file);
+}
+
+void TfrmBakenSimulationTripleUmatan::btnLoadJokenClick() {
+    std::string file;
+    if (!PickOpenFile || !PickOpenFile(file)) return;
+    if (joken_->LoadFromFile(file) == 0) FromRecord();
+}
+
+void TfrmBakenSimulationTripleUmatan::btnClearJokenClick() {
+    if (UiServices().MessageBox("設定済みの全条件をクリアしますか？", "確認", TMsgIcon::Question, TMsgButtons::YesNo) !=
+        TMsgResult::Yes)
+        return;
+    ClearJoken();
+}
+
+void TfrmBakenSimulationTripleUmatan::ClearJoken() {
+    for (TRightEdit* e : {edtYY1, edtMM1, edtDD1, edtYY2, edtMM2, edtDD2}) e->clear();
+    chkCarryOverOnly->setChecked(false);
+    // Every text and range box of the frame, but not the average-hit-rate range box.
+    const bool heikinRange = fraSimuJoken->chkHeikinTekichuRitsuRange->isChecked();
+    fraSimuJoken->ClearJoken();
+    fraSimuJoken->SetHyoukachiVisible(false);
+    fraSimuJoken->chkHeikinTekichuRitsuRange->setChecked(heikinRange);
+    radHaibunKinto->setChecked(true);
+    RunJoken.KingakuHaibun = 0;
+    edtHaibunKingaku->clear();
+    cboSisuCode->setCurrentIndex(cboSisuCode->count() > 0 ? 0 : -1);
+    Check(TekichuRitsuChoseiOption, 0);
+    edtTekichuRitsuGensanKeisu->clear();
+    edtTekichuRitsuChoseiKeisu->clear();
+    cboTanRenFuku->setCurrentIndex(0);
+    for (TRightEdit* e : {edtHeikinTekichuRitsuKeisu, edtKitaichiFrom, edtKitaichiTo}) e->clear();
+    Check(ShukeiTanni, 0);
+    chkHoseiNyuryoku->setChecked(true);
+    const int def = gConfig ? gConfig->TanshoRitsuKeisanDefault : 0;
+    cboTanshoRitsuKeisan->setCurrentIndex(def < cboTanshoRitsuKeisan->count() ? def : -1);
+    joken_->SetDefaultJoNo();
+    cboSisuCodeChange();
+}
+
+// ---- Displays ----------------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::cboSisuCodeChange() {
+    chkHoseiNyuryoku->setEnabled(!IsHoseiNyuryokuSisu(S(cboSisuCode)));
+    SetTanshoRitsuKeisanControls();
+}
+
+void TfrmBakenSimulationTripleUmatan::SetTanshoRitsuKeisanControls() {
+    if (!gConfig) return;
+    const TConfig& c = *gConfig;
+    const std::string code = gSisu ? gSisu->GetSisuCodeByComboText(S(cboSisuCode)) : std::string();
+    const std::string family = code.substr(0, 3);
+    std::string label;
+    if (c.TanshoRitsuSisuFile &&
+        (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
+        label = "統計単勝率を使用";
+    else if (c.TanshoRitsuHensoku)
+        label = "変則単勝率を使用";
+    else if (c.UseSisuAsTanshoritsu)
+        label = "指数を単勝率として使用";
+    std::string indicator;
+    if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
+        if (c.TanshoRitsuChoseiOption == 1)
+            indicator = "平均的中率×" + c.TanshoRitsuGensanKeisu.ToString() + "減算中";
+        else if (c.TanshoRitsuChoseiOption == 2)
+            indicator = "的中率×" + c.TanshoRitsuGosaHosei.ToString() + "を補正中";
+    }
+    cboTanshoRitsuKeisan->setVisible(label.empty());
+    lblTanshoRitsuKeisan->setText(Q(label));
+    lblTanshoRitsuKeisan->setVisible(!label.empty());
+    lblIndicatorOptionValue1->setText(Q(indicator));
+    lblIndicatorOptionValue1->setVisible(!indicator.empty());
+}
+
+void TfrmBakenSimulationTripleUmatan::KingakuRadioSelect() {
+    Log("区分切替");
+    RunJoken.KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
+}
+
+// ---- Checks -----------------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::Focus(QWidget* w, bool clear) {
+    if (!w) return;
+    if (clear)
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    if (isVisible() && w->isVisible() && w->isEnabled()) w->setFocus();
+}
+
+bool TfrmBakenSimulationTripleUmatan::CheckDateJoken() {
+    TSimCheckFailure failure;
+    const std::array<std::string, 3> row1{S(edtYY1), S(edtMM1), S(edtDD1)}, row2{S(edtYY2), S(edtMM2), S(edtDD2)};
+    if (CheckDateRows(row1, row2, RunJoken.DateFrom, RunJoken.DateTo, failure,
+                      "馬券シミュレーショントリプル馬単 - 日付条件チェック"))
+        return true;
+    QWidget* const fields[] = {edtYY1, edtMM1, edtDD1, edtYY2, edtMM2, edtDD2};
+    const int at = static_cast<int>(failure.Focus) - static_cast<int>(TSimField::YY1);
+    if (at >= 0 && at < 6) Focus(fields[at]);
+    return false;
+}
+
+bool TfrmBakenSimulationTripleUmatan::CheckHaibunKingaku() {
+    const std::string t = S(edtHaibunKingaku);
+    int32_t v = 0;
+    if (!t.empty() && AllDigits(t) && TryStrToInt32(t, v) && v != 0 && v % 10 == 0) return true;
+    ShowSimWarning("配分金額の値が不正です（10円単位で金額を入力して下さい）");
+    Focus(edtHaibunKingaku, true);
+    return false;
+}
+
+bool TfrmBakenSimulationTripleUmatan::CheckKitaichiRange() {
+    if (TBakenNaviLegs::CheckKitaichiRange(S(edtKitaichiFrom), S(edtKitaichiTo))) return true;
+    Focus(edtKitaichiFrom);
+    return false;
+}
+
+bool TfrmBakenSimulationTripleUmatan::CheckJoken() {
+    try {
+        if (!CheckDateJoken()) return false;
+        if (fraSimuJoken->CheckRange() != 0) return false;
+        if (!CheckHaibunKingaku()) return false;
+        if (!CheckKitaichiRange()) return false;
+        TBakenSimulationTripleUmatanRunJoken& j = RunJoken;
+        j.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
+        j.TekichuRitsuGensanKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
+        j.TekichuRitsuChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
+        j.TanRenFuku = std::max(0, cboTanRenFuku->currentIndex());
+        j.HeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
+        j.KitaichiFrom = S(edtKitaichiFrom);
+        j.KitaichiTo = S(edtKitaichiTo);
+        j.KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
+        TryStrToInt32(S(edtHaibunKingaku), j.HaibunKingaku);
+        j.ShukeiTanni = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
+        j.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
+        j.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, cboTanshoRitsuKeisan->currentIndex()));
+        j.SisuComboText = S(cboSisuCode);
+        j.Chushutsu = fraSimuJoken->Values();
+        j.CarryOverOnly = chkCarryOverOnly->isChecked();
+        RunKeibajo();
+        if (cboTanshoRitsuKeisan->currentIndex() < 0) {
+            ShowSimWarning("単勝率計算式が選択されていません");
+            Focus(cboTanshoRitsuKeisan);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーショントリプル馬単 - 検索条件チェック", "", e.what());
+        return false;
+    }
+}
+
+void TfrmBakenSimulationTripleUmatan::RunKeibajo() {
+    // The two-character pieces of JoNo, each once, in order.
+    std::vector<std::string>& list = RunJoken.Keibajo;
+    list.clear();
+    const std::string& jo = joken_->Rec.JoNo;
+    for (size_t i = 0; i + 2 <= jo.size(); i += 2) {
+        const std::string code = jo.substr(i, 2);
+        if (std::find(list.begin(), list.end(), code) == list.end()) list.push_back(code);
+    }
+}
+
+void TfrmBakenSimulationTripleUmatan::btnFukusuJoSentakuClick() {
+    if (findChild<TfrmFukusuJoSentaku*>(QStringLiteral("frmFukusuJoSentaku"))) return;
+    TfrmFukusuJoSentaku dialog(this, joken_.get());
+    dialog.LoadTripleUmatanJo();
+    dialog.ShowModal();
+}
+
+bool TfrmBakenSimulationTripleUmatan::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == grdSimulation) grdSimulationResize();
+    if (event->type() == QEvent::FocusOut && watched == edtHaibunKingaku && !closed_ && edtHaibunKingaku->isVisible()) {
+        // Leaving the field for another control, not the window losing the focus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) edtHaibunKingakuExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Run ---------------------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::SetCloseMenuEnabled(bool enabled) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->systemMenu()) return;
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
+}
+
+void TfrmBakenSimulationTripleUmatan::SetControlsEnabled(bool enabled) {
+    if (ChildWindowHooks().EnableMainWindow) ChildWindowHooks().EnableMainWindow(enabled);
+    for (QPushButton* b : {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken, btnClose}) b->setEnabled(enabled);
+    SetCloseMenuEnabled(enabled);
+}
+
+void TfrmBakenSimulationTripleUmatan::ClearResult() {
+    ClearRows();
+    for (QLineEdit* e : {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi,
+                         txtTotalKaishuRitsu, txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei,
+                         txtTekichuCount, txtRaceCount})
+        e->clear();
+    UiServices().ProcessMessages();
+}
+
+void TfrmBakenSimulationTripleUmatan::btnSimulateClick() {
+    if (running_) return;
+    Log("「シミュレーション」ボタン");
+    ClearResult();
+    if (!CheckJoken()) return;
+    // Whatever ends the run, the window and the main window come back.
+    struct TUnlock {
+        TfrmBakenSimulationTripleUmatan* Form;
+        ~TUnlock() {
+            Form->ProgressClose();
+            Form->running_ = false;
+            Form->SetControlsEnabled(true);
+        }
+    };
+    running_ = true;
+    SetControlsEnabled(false);
+    TUnlock unlock{this};
+    busyCursor_ = true;
+    UiServices().SetBusyCursor(true);
+    if (frmProgress) frmProgress->BeginProgress(WaitMessage, true, true);
+    UiServices().ProcessMessages();
+    pumped_ = false;
+    try {
+        if (Runner) Runner(RunJoken, *this);
+    } catch (const std::exception& e) {
+        ProgressClose();
+        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーショントリプル馬単 - 統計処理", e.what(), "");
+    }
+}
+
+void TfrmBakenSimulationTripleUmatan::btnCloseClick() {
+    Log("「閉じる」ボタン");
+    ChildFrame(this)->close();
+}
+
+// ---- Grid and totals -------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::grdSimulationDrawCell() {
+    const TGridCells& c = grdSimulation->Cells();
+    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->pos();
+    auto colX = [&](int col) { return origin.x() + grdSimulation->columnViewportPosition(col); };
+    // Under the columns 購入金額, 配当金, 的中率 and 収支, as wide as they are.
+    const std::pair<int, QLineEdit*> under[] = {
+        {11, txtTotalKonyuKingaku}, {12, txtTotalHaraimodoshiKingaku}, {14, txtTotalTekichuRitsu}, {15, txtTotalShushi}};
+    for (const auto& [col, field] : under) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
+    // 回収率, 的中数 and 対象開催数 at the left; the extremes after column 3.
+    auto pair = [this](const char* caption, QLineEdit* field, int x, int y, int width) {
+        const QString name = field->objectName() + QStringLiteral("Label");
+        auto* l = pnlTotal->findChild<QLabel*>(name);
+        if (!l) {
+            l = new QLabel(Q(caption), pnlTotal);
+            l->setObjectName(name);
+            l->show();
+        }
+        l->adjustSize();
+        l->move(x, y + 4);
+        field->setGeometry(x + l->width() + 2, y, width, 22);
+        return x + l->width() + 2 + width;
+    };
+    const int x0 = std::max(4, colX(0));
+    pair("回収率：", txtTotalKaishuRitsu, x0, 2, 64);
+    pair("的中数：", txtTekichuCount, x0, 26, 64);
+    pair("対象開催数：", txtRaceCount, x0 + 150, 26, 50);
+    const int x4 = colX(4);
+    const int end1 = std::max(pair("最大収支：", txtMaxShushi, x4, 2, 90), pair("最小収支：", txtMinShushi, x4, 26, 90));
+    pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
+    pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+}
+
+// ---- The run's view ----------------------------------------------------------------------
+
+void TfrmBakenSimulationTripleUmatan::ProgressSetMax(int max) {
+    if (frmProgress) frmProgress->SetMax(max);
+}
+
+void TfrmBakenSimulationTripleUmatan::ProgressStep() {
+    if (frmProgress) frmProgress->StepBy(1);
+    // Many lines go by in a blink: pending events are let through on a time budget.
+    const uint64_t now = Clock().TickCount();
+    if (!pumped_ || now - lastPump_ >= PumpBudgetMs || now < lastPump_) {
+        UiServices().ProcessMessages();
+        pumped_ = true;
+        lastPump_ = now;
+    }
+}
+
+bool TfrmBakenSimulationTripleUmatan::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
+
+void TfrmBakenSimulationTripleUmatan::ProgressClose() {
+    if (frmProgress && frmProgress->isVisible()) frmProgress->close();
+    if (busyCursor_) {
+        busyCursor_ = false;
+        UiServices().SetBusyCursor(false);
+    }
+}
+
+void TfrmBakenSimulationTripleUmatan::ClearRows() {
+    TGridCells& c = grdSimulation->Cells();
+    c.SetRowCount(1);
+    grdSimulation->ApplyLayout();
+}
+
+void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanRow& row) {
+    TGridCells& c = grdSimulation->Cells();
+    const int r = c.RowCount();
+    c.BeginUpdate();
+    c.SetRowCount(r + 1);
+    for (int col = 0; col < TripleUmatanSimCols; ++col) {
+        const std::string& text = row.Cells[static_cast<size_t>(col)];
+        // The legs-hit mark carries its colour as markup.
+        if (col == 10)
+            c.SetRichText(col, r, text);
+        else
+            c.SetText(col, r, text);
+        c.Cell(col, r).Align = col <= 3 ? TCellAlign::Left : col == 10 ? TCellAlign::Center : TCellAlign::Right;
+    }
+    c.EndUpdate();
+    grdSimulation->ApplyLayout();
+}
+
+void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
+    const std::pair<QLineEdit*, const std::string*> fields[] = {
+        {txtTotalKonyuKingaku, &t.TotalKonyuKingaku}, {txtTotalHaraimodoshiKingaku, &t.TotalHaraimodoshiKingaku},
+        {txtTotalTekichuRitsu, &t.TotalTekichuRitsu}, {txtTotalShushi, &t.TotalShushi},
+        {txtTotalKaishuRitsu, &t.TotalKaishuRitsu},   {txtMaxShushi, &t.MaxShushi},
+        {txtMinShushi, &t.MinShushi},                 {txtMaxRuikei, &t.MaxRuikei},
+        {txtMinRuikei, &t.MinRuikei},                 {txtTekichuCount, &t.TekichuCount},
+        {txtRaceCount, &t.RaceCount}};
+    for (const auto& [field, text] : fields) field->setText(Q(*text));
+}

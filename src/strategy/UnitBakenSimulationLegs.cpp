@@ -1,0 +1,86 @@
+#include "strategy/UnitBakenSimulationLegs.h"
+
+#include <cstdio>
+
+#include "app/UnitGeneral.h"
+#include "app/jString.h"
+#include "platform/Database.h"
+#include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+
+void TBakenSimulationLegsTally::Add(const TBakenSimulationLegsTally& t) {
+    KaimeCount = CheckedAdd(KaimeCount, t.KaimeCount);
+    RaceCount = CheckedAdd(RaceCount, t.RaceCount);
+    KaimeTekichu = CheckedAdd(KaimeTekichu, t.KaimeTekichu);
+    Konyu = CheckedAdd(Konyu, t.Konyu);
+    Haraimodoshi = CheckedAdd(Haraimodoshi, t.Haraimodoshi);
+}
+
+void TBakenSimulationLegsRuikei::Reset() { *this = TBakenSimulationLegsRuikei{}; }
+
+int64_t TBakenSimulationLegsRuikei::AddRow(const TBakenSimulationLegsTally& row) {
+    const int64_t shushi = CheckedSub(row.Haraimodoshi, row.Konyu);
+    ruikei_ = CheckedAdd(ruikei_, shushi);
+    if (shushi > maxShushi_) maxShushi_ = shushi;
+    if (shushi < minShushi_) minShushi_ = shushi;
+    if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;
+    if (ruikei_ < minRuikei_) minRuikei_ = ruikei_;
+    ++rows_;
+    return shushi;
+}
+
+TBakenSimulationLegsTotals TBakenSimulationLegsRuikei::Totals(uint8_t shukeiTanni,
+                                                              const TBakenSimulationLegsTally& total) const {
+    using BakenSimulationLegs::Percent;
+    TBakenSimulationLegsTotals s;
+    // With 計のみ, or with no row written, the extremes stay empty.
+    if (shukeiTanni != 0 && rows_ > 0) {
+        s.MaxShushi = FormatThousands(maxShushi_);
+        s.MinShushi = FormatThousands(minShushi_);
+        s.MaxRuikei = FormatThousands(maxRuikei_);
+        s.MinRuikei = FormatThousands(minRuikei_);
+    }
+    s.TotalKonyuKingaku = FormatThousands(total.Konyu);
+    s.TotalHaraimodoshiKingaku = FormatThousands(total.Haraimodoshi);
+    s.TotalShushi = FormatThousands(CheckedSub(total.Haraimodoshi, total.Konyu));
+    if (total.RaceCount != 0) s.TotalTekichuRitsu = Percent(total.KaimeTekichu, total.RaceCount);
+    s.TotalKaishuRitsu = total.Konyu == 0 ? "0%" : Percent(total.Haraimodoshi, total.Konyu);
+    s.RaceCount = std::to_string(total.RaceCount);
+    s.TekichuCount = std::to_string(total.KaimeTekichu);
+    return s;
+}
+
+namespace BakenSimulationLegs {
+
+std::string Fixed1(double x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", x);
+    return buf;
+}
+
+std::string Percent(int64_t part, int64_t whole) {
+    return FormatFloatTrunc(1, static_cast<double>(part) / static_cast<double>(whole) * 100) + "%";
+}
+
+bool DayOf(const std::string& record, TDateTime& day) {
+    if (record.size() < 19) return false;
+    const std::string d = record.substr(11, 8);
+    if (!AllDigits(d)) return false;
+    return TryEncodeDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2)), day);
+}
+
+int64_t DigitsOrZero(const std::string& text) {
+    const std::string t = JTrim(text);
+    return AllDigits(t) && t.size() <= 18 ? std::stoll(t) : 0;
+}
+
+std::string ClassNameOf(const std::exception& e) {
+    if (dynamic_cast<const EIntOverflow*>(&e)) return "EIntOverflow";
+    if (dynamic_cast<const ERangeError*>(&e)) return "ERangeError";
+    if (dynamic_cast<const EConvertError*>(&e)) return "EConvertError";
+    if (dynamic_cast<const EInOutError*>(&e)) return "EInOutError";
+    if (dynamic_cast<const EDatabaseError*>(&e)) return "EDatabaseError";
+    return "Exception";
+}
+
+}  // namespace BakenSimulationLegs

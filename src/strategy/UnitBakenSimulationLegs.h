@@ -1,0 +1,49 @@
+#pragma once
+// What the WIN5 and triple-umatan back-test runs share: the day of a record,
+// the number fields, the percent texts, the group and run sums, and the
+// totals under the grid.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/DateTime.h"
+
+// The eleven total fields; an empty text leaves its field empty.
+struct TBakenSimulationLegsTotals {
+    std::string TotalKonyuKingaku, TotalHaraimodoshiKingaku, TotalTekichuRitsu, TotalShushi, TotalKaishuRitsu,
+        MaxShushi, MinShushi, MaxRuikei, MinRuikei, TekichuCount, RaceCount;
+};
+
+// Sums of a group row or of the whole run; RaceCount counts the days bought.
+struct TBakenSimulationLegsTally {
+    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0;
+    void Add(const TBakenSimulationLegsTally& t);
+};
+
+// The running balance over the rows and its extremes.
+class TBakenSimulationLegsRuikei {
+public:
+    void Reset();
+    // Adds a row's balance; returns it. Checked arithmetic.
+    int64_t AddRow(const TBakenSimulationLegsTally& row);
+    int64_t Ruikei() const { return ruikei_; }
+    // The totals of the run; the extremes only for group rows (unit 1 or 2)
+    // when a row was written.
+    TBakenSimulationLegsTotals Totals(uint8_t shukeiTanni, const TBakenSimulationLegsTally& total) const;
+
+private:
+    int64_t rows_ = 0, ruikei_ = 0;
+    int64_t maxShushi_ = -999999999, minShushi_ = 999999999, maxRuikei_ = -999999999, minRuikei_ = 999999999;
+};
+
+namespace BakenSimulationLegs {
+std::string Fixed1(double x);
+// part / whole x 100, one decimal truncated, with "%".
+std::string Percent(int64_t part, int64_t whole);
+// The day "yyyymmdd" at offsets 11-18 of a record; false when not a date.
+bool DayOf(const std::string& record, TDateTime& day);
+// A field of digits, blanks around allowed; anything else is 0.
+int64_t DigitsOrZero(const std::string& text);
+// The exception's class as the error log names it.
+std::string ClassNameOf(const std::exception& e);
+}  // namespace BakenSimulationLegs
