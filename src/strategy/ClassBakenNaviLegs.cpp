@@ -359,3 +359,28 @@ std::string TBakenNaviLegs::SonekiText(double tekichuRitsu) {
 std::string TBakenNaviLegs::OddsText(double odds) { return Fixed(1, odds); }
 
 std::string TBakenNaviLegs::KitaichiText(double kitaichi) { return FormatFloatTrunc(1, kitaichi); }
+
+TChushutsuJokenValues LoadNaviJoken(const TNaviJokenKeys& k) {
+    TChushutsuJokenValues v;
+    v.TekichuRitsu = {*k.TekichuRitsu, *k.TekichuRitsu2, *k.TekichuRitsuRange};
+    v.Kitaichi = {*k.Kitaichi, *k.Kitaichi2, *k.KitaichiRange};
+    v.Odds = {*k.Odds, *k.Odds2, *k.OddsRange};
+    v.HeikinTekichuRitsu.Lower = *k.HeikinTekichuRitsuKeisu;
+    v.HeikinTekichuRitsuEnabled = *k.HeikinTekichuRitsuEnabled;
+    v.HyoukachiVisible = false;
+    return v;
+}
+
+void SaveNaviJoken(const TChushutsuJokenValues& v, const TNaviJokenKeys& k) {
+    *k.TekichuRitsu = v.TekichuRitsu.Lower;
+    *k.TekichuRitsu2 = v.TekichuRitsu.Upper;
+    *k.TekichuRitsuRange = v.TekichuRitsu.Range;
+    *k.Kitaichi = v.Kitaichi.Lower;
+    *k.Kitaichi2 = v.Kitaichi.Upper;
+    *k.KitaichiRange = v.Kitaichi.Range;
+    *k.Odds = v.Odds.Lower;
+    *k.Odds2 = v.Odds.Upper;
+    *k.OddsRange = v.Odds.Range;
+    *k.HeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
+    *k.HeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+}

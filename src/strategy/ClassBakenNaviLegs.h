@@ -71,6 +71,32 @@ struct TNaviLegsRow {
     int64_t Haraimodoshi = 0;
 };
 
+// What loading the legs reads from the window, but the per-leg formulas.
+struct TNaviLegsInputs {
+    std::string SisuCode;
+    int32_t SisuKind = 0;
+    bool HoseiNyuryoku = true;    // chkHoseiNyuryoku
+    uint8_t ChoseiOption = 0;     // rgrTekichuRitsuChoseiOption
+    int64_t ChoseiKeisu = 10000;  // multiply, x10000
+    int64_t GensanKeisu = 10000;  // subtract, x10000
+};
+
+// Where a navigation keeps its extraction conditions in the settings.
+struct TNaviJokenKeys {
+    std::string *TekichuRitsu, *TekichuRitsu2;
+    bool* TekichuRitsuRange;
+    std::string *Kitaichi, *Kitaichi2;
+    bool* KitaichiRange;
+    std::string *Odds, *Odds2;
+    bool* OddsRange;
+    std::string* HeikinTekichuRitsuKeisu;
+    bool* HeikinTekichuRitsuEnabled;
+};
+
+// The conditions as kept (the evaluation row hidden), and back.
+TChushutsuJokenValues LoadNaviJoken(const TNaviJokenKeys& keys);
+void SaveNaviJoken(const TChushutsuJokenValues& v, const TNaviJokenKeys& keys);
+
 struct TNaviLegsTotals {
     int32_t Count = 0;
     std::string KaimeCount, TekichuRitsu, Kitaichi, KonyuKingaku;

@@ -1,0 +1,169 @@
+#include "strategy/UnitBakenNaviQt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QRegularExpressionValidator>
+#include <cstdio>
+
+#include "app/ClassConfig.h"
+#include "app/RightEditQt.h"
+#include "app/jString.h"
+#include "index/ClassSisu.h"
+#include "platform/RichGridQt.h"
+#include "platform/TextQt.h"
+#include "strategy/ClassBakenNavi.h"
+#include "strategy/FrameChushutsuJoken.h"
+
+namespace {
+
+QString Q(const std::string& s) { return Cp932ToQString(s); }
+std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
+
+}  // namespace
+
+QLineEdit* NaviTotalField(QWidget* parent, const char* name, int width) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFixedWidth(width);
+    return e;
+}
+
+TRightEdit* NaviNumberField(QWidget* parent, const char* name, bool decimal, int width) {
+    auto* e = new TRightEdit(parent);
+    e->setObjectName(name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(decimal ? "[0-9.]*" : "[0-9]*"), e));
+    e->setFixedWidth(width);
+    return e;
+}
+
+std::string NaviIntText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
+
+std::string NaviCurText(Currency c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", c.ToDouble());
+    return buf;
+}
+
+int32_t NaviReadInt(const QLineEdit* e) {
+    int32_t n = 0;
+    const std::string t = S(e);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && TryStrToInt32(t, n) ? n : 0;
+}
+
+bool NaviSelectNumbers(TBakenNaviLegs& navi, QLineEdit* number1, QLineEdit* number2, const QCheckBox* range) {
+    std::string n1 = S(number1), n2 = S(number2);
+    TNumberFocus focus = TNumberFocus::None;
+    const int32_t rc = navi.SelectNumbers(n1, n2, range->isChecked(), focus);
+    number1->setText(Q(n1));
+    number2->setText(Q(n2));
+    if (focus == TNumberFocus::Number1) number1->setFocus();
+    if (focus == TNumberFocus::Number2) number2->setFocus();
+    return rc == 0;
+}
+
+void NaviShowNumberRange(const QCheckBox* range, QLineEdit* number2, QLabel* number1Label) {
+    const bool on = range->isChecked();
+    number2->setVisible(on);
+    number1Label->setText(Q(on ? " ～" : "以上"));
+}
+
+void NaviSetTanshoRitsuKeisanControls(const QComboBox* sisuCode, std::span<QComboBox* const> formulas,
+                                      QLabel* label, QLabel* indicator) {
+    const std::string code =
+        gSisu != nullptr ? gSisu->GetSisuCodeByComboText(QStringToCp932(sisuCode->currentText())) : std::string();
+    const std::string family = code.substr(0, 3);
+    std::string text;
+    if (gConfig != nullptr) {
+        const TConfig& c = *gConfig;
+        if (c.TanshoRitsuSisuFile &&
+            (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
+            text = "統計単勝率を使用";
+        else if (c.TanshoRitsuHensoku)
+            text = "変則単勝率を使用";
+        else if (c.UseSisuAsTanshoritsu)
+            text = "指数を単勝率として使用";
+        std::string shown;
+        if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
+            if (c.TanshoRitsuChoseiOption == 1)
+                shown = "平均的中率×" + NaviCurText(c.TanshoRitsuGensanKeisu) + "減算中";
+            else if (c.TanshoRitsuChoseiOption == 2)
+                shown = "的中率×" + NaviCurText(c.TanshoRitsuGosaHosei) + "を補正中";
+        }
+        indicator->setText(Q(shown));
+        indicator->setVisible(!shown.empty());
+    }
+    for (QComboBox* c : formulas) c->setVisible(text.empty());
+    label->setText(Q(text));
+    label->setVisible(!text.empty());
+}
+
+void NaviReadInputs(TNaviLegsInputs& in, const QCheckBox* hoseiNyuryoku, std::span<QRadioButton* const> options,
+                    const QLineEdit* choseiKeisu, const QLineEdit* gensanKeisu) {
+    in.HoseiNyuryoku = hoseiNyuryoku->isChecked();
+    in.ChoseiOption = 0;
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i]->isChecked()) in.ChoseiOption = static_cast<uint8_t>(i);
+    in.ChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(choseiKeisu));
+    in.GensanKeisu = TBakenNaviLegs::KeisuX10000(S(gensanKeisu));
+}
+
+void NaviReadFormulas(std::span<QComboBox* const> boxes, std::span<int32_t> formulas) {
+    const int def = gConfig != nullptr ? gConfig->TanshoRitsuKeisanDefault : 4;
+    for (size_t m = 0; m < boxes.size() && m < formulas.size(); ++m) {
+        QComboBox* c = boxes[m];
+        if (c->currentIndex() < 0) {
+            QSignalBlocker block(c);
+            c->setCurrentIndex(def);
+        }
+        formulas[m] = c->currentIndex() >= 0 ? c->currentIndex() : def;
+    }
+}
+
+void NaviSetSisuCode(TNaviLegsInputs& in, const QComboBox* sisuCode, const std::string& keibajo,
+                     QCheckBox* hoseiNyuryoku, QPushButton* getSisu) {
+    const std::string text = QStringToCp932(sisuCode->currentText());
+    in.SisuCode = gSisu != nullptr ? gSisu->GetSisuCodeForKeibajo(text, keibajo) : std::string();
+    in.SisuKind = gSisu != nullptr ? gSisu->IndexOfSisuCode(in.SisuCode) : 0;
+    if (in.SisuKind < 0) in.SisuKind = 0;
+    const bool hosei = text.rfind("補正入力", 0) == 0;
+    hoseiNyuryoku->setEnabled(!hosei);
+    getSisu->setEnabled(!hosei);
+}
+
+void NaviShowJoken(TfraChushutsuJoken* frame, const TChushutsuJokenValues& v) {
+    frame->SetValues(v);
+    frame->SetTekichuRitsuRange(v.TekichuRitsu.Range);
+    frame->SetKitaichiRange(v.Kitaichi.Range);
+    frame->SetOddsRange(v.Odds.Range);
+    frame->SetHeikinTekichuRitsuEnabled(v.HeikinTekichuRitsuEnabled);
+}
+
+void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window) {
+    f.KaimeCount->setText(Q(t.KaimeCount));
+    f.TekichuRitsu->setText(Q(t.TekichuRitsu));
+    f.Kitaichi->setText(Q(t.Kitaichi));
+    f.KonyuKingaku->setText(Q(t.KonyuKingaku));
+    const int32_t color = NaviPaintColor(t.KitaichiPaint);
+    QPalette p = f.Kitaichi->palette();
+    p.setColor(QPalette::Base, color == clDefault ? window->palette().color(QPalette::Base) : BgrToQColor(color));
+    f.Kitaichi->setPalette(p);
+}
+
+void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols) {
+    // Under the given columns, following the columns' widths.
+    auto x = [grid](int col) { return grid->frameWidth() + grid->columnViewportPosition(col); };
+    f.KaimeCount->move(x(cols.No), 2);
+    f.TekichuRitsu->move(x(cols.TekichuRitsu), 2);
+    f.Kitaichi->move(x(cols.Kitaichi), 2);
+    f.KonyuKingaku->move(x(cols.Kingaku), 2);
+    f.En->move(x(cols.Kingaku) + f.KonyuKingaku->width() + 3, 6);
+    if (auto* ten = f.KaimeCount->parentWidget()->findChild<QLabel*>("lblTen"))
+        ten->move(x(cols.No) + f.KaimeCount->width() + 2, 6);
+}

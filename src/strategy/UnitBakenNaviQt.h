@@ -1,0 +1,73 @@
+#pragma once
+// Widget pieces the WIN5 and triple-umatan navigation windows share: the
+// fields they build, the № selection, the win-rate formula controls and
+// the totals row under the combination grid.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/UnitGeneral.h"
+#include "strategy/ClassBakenNaviLegs.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TRichGrid;
+class TfraChushutsuJoken;
+class TRightEdit;
+
+// A read-only, right-aligned total field.
+QLineEdit* NaviTotalField(QWidget* parent, const char* name, int width = 70);
+// Digits (and "." in decimal fields) only, as the key filters allow.
+TRightEdit* NaviNumberField(QWidget* parent, const char* name, bool decimal, int width = 60);
+
+std::string NaviIntText(int32_t v);    // empty for 0
+std::string NaviCurText(Currency c);   // shortest form, "0.95"
+int32_t NaviReadInt(const QLineEdit* e);  // 0 unless all digits
+
+// Selects the rows by № from the two fields; the fields show the numbers
+// as read, the refused one takes the focus. True when selected.
+bool NaviSelectNumbers(TBakenNaviLegs& navi, QLineEdit* number1, QLineEdit* number2, const QCheckBox* range);
+
+// "以上" or " ～" beside the first № and the second one only for a range.
+void NaviShowNumberRange(const QCheckBox* range, QLineEdit* number2, QLabel* number1Label);
+
+// The win-rate formula boxes give way to a label when the settings fix the
+// win rate; the indicator tells the adjustment in force.
+void NaviSetTanshoRitsuKeisanControls(const QComboBox* sisuCode, std::span<QComboBox* const> formulas,
+                                      QLabel* label, QLabel* indicator);
+
+// The hit-rate adjustment the loading of the legs takes.
+void NaviReadInputs(TNaviLegsInputs& in, const QCheckBox* hoseiNyuryoku, std::span<QRadioButton* const> options,
+                    const QLineEdit* choseiKeisu, const QLineEdit* gensanKeisu);
+
+// Each leg's win-rate formula; a box with none takes the default.
+void NaviReadFormulas(std::span<QComboBox* const> boxes, std::span<int32_t> formulas);
+
+// The index code the chosen item names at the course; a corrected input
+// ("補正入力…") needs neither the correction box nor the index request.
+void NaviSetSisuCode(TNaviLegsInputs& in, const QComboBox* sisuCode, const std::string& keibajo,
+                     QCheckBox* hoseiNyuryoku, QPushButton* getSisu);
+
+// The kept conditions into the panel, with its range and enabled states.
+void NaviShowJoken(TfraChushutsuJoken* frame, const TChushutsuJokenValues& v);
+
+struct TNaviTotalsFields {
+    QLineEdit* KaimeCount = nullptr;
+    QLineEdit* TekichuRitsu = nullptr;
+    QLineEdit* Kitaichi = nullptr;
+    QLineEdit* KonyuKingaku = nullptr;
+    QLabel* En = nullptr;  // "円" after the stake total
+};
+
+// The grid columns the totals stand under.
+struct TNaviTotalsColumns {
+    int No, TekichuRitsu, Kitaichi, Kingaku;
+};
+
+void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window);
+void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols);
