@@ -389,72 +389,13 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     auto* settings = new QWidget;
     settings->setObjectName("tabSettei");
     pagBakenNaviWin5->addTab(settings, Q("設定"));
-    auto* sl = new QVBoxLayout(settings);
-    chkIpatAutoZandakaKanri =
-        new QCheckBox(Q("投票結果を元に自動的にPAT残高を更新する （※100円未満の値は正確には表示されません）"), settings);
-    chkIpatAutoZandakaKanri->setObjectName("chkIpatAutoZandakaKanri");
-    sl->addWidget(chkIpatAutoZandakaKanri);
-    chkNaviDefaultHaibunTekiyo = new QCheckBox(Q("デフォルトで以下の資金配分を設定する"), settings);
-    chkNaviDefaultHaibunTekiyo->setObjectName("chkNaviDefaultHaibunTekiyo");
-    sl->addWidget(chkNaviDefaultHaibunTekiyo);
-    auto* dh = new QHBoxLayout;
-    auto* grpDefault = new QWidget(settings);
-    auto* dl = new QHBoxLayout(grpDefault);
-    radNaviDefaultHaibunKinto = new QRadioButton(Q("均等買い"), grpDefault);
-    radNaviDefaultHaibunKinto->setObjectName("radNaviDefaultHaibunKinto");
-    radNaviDefaultHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpDefault);
-    radNaviDefaultHaibunTekichuRitsu->setObjectName("radNaviDefaultHaibunTekichuRitsu");
-    edtNaviDefaultHaibunTanka = NaviNumberField(grpDefault, "edtNaviDefaultHaibunTanka", false, 80);
-    dl->addWidget(radNaviDefaultHaibunKinto);
-    dl->addWidget(radNaviDefaultHaibunTekichuRitsu);
-    dl->addWidget(new QLabel(Q("投票単価："), grpDefault));
-    dl->addWidget(edtNaviDefaultHaibunTanka);
-    dl->addWidget(new QLabel(Q("円"), grpDefault));
-    dh->addWidget(grpDefault);
-    dh->addStretch();
-    sl->addLayout(dh);
-    auto* grpKubun = new QGroupBox(Q("的中率買いオプション"), settings);
-    grpKubun->setObjectName("radNaviHaibunTekichuRitsuKubun");
-    auto* kl = new QHBoxLayout(grpKubun);
-    const char* kubun[3] = {"100円未満を切り上げ", "100円未満を切り捨て", "100円未満を四捨五入"};
-    for (int i = 0; i < 3; ++i) {
-        radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)] = new QRadioButton(Q(kubun[i]), grpKubun);
-        kl->addWidget(radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)]);
-    }
-    sl->addWidget(grpKubun);
-    auto* grpTohyo = new QGroupBox(Q("投票処理オプション"), settings);
-    grpTohyo->setObjectName("grpTohyoOption");
-    auto* tl = new QVBoxLayout(grpTohyo);
-    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), grpTohyo);
-    chkNagashiMatome->setObjectName("chkNagashiMatome");
-    tl->addWidget(chkNagashiMatome);
-    sl->addWidget(grpTohyo);
-    auto* lim = new QHBoxLayout;
-    edtNaviKaimeTensu = NaviNumberField(settings, "edtNaviKaimeTensu", false, 80);
-    lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
-    lim->addWidget(edtNaviKaimeTensu);
-    lim->addWidget(new QLabel(Q("点まで表示する"), settings));
-    lim->addStretch();
-    sl->addLayout(lim);
-    auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
-    grpFormula->setObjectName("grpTanshoRitsuKeisan");
-    auto* fl = new QGridLayout(grpFormula);
     TRaceList formulas;
     TRaceWin5::SetTanshoRitsuKeisanCombo(formulas);
-    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) {
-        auto* c = new QComboBox(grpFormula);
-        c->setObjectName(QString("cboTanshoRitsuKeisan%1").arg(m + 1));
-        for (const std::string& item : formulas.Items) c->addItem(Q(item));
-        cboTanshoRitsuKeisan[static_cast<size_t>(m)] = c;
-        fl->addWidget(new QLabel(QString("%1R").arg(m + 1), grpFormula), m, 0);
-        fl->addWidget(c, m, 1);
-    }
-    lblTanshoRitsuKeisan = new QLabel(grpFormula);
-    lblTanshoRitsuKeisan->setObjectName("lblTanshoRitsuKeisan");
-    lblTanshoRitsuKeisan->hide();
-    fl->addWidget(lblTanshoRitsuKeisan, TBakenNaviWin5::Legs, 0, 1, 2);
-    sl->addWidget(grpFormula);
-    sl->addStretch();
+    NaviBuildSettingsTab(settings, {chkIpatAutoZandakaKanri, chkNaviDefaultHaibunTekiyo, radNaviDefaultHaibunKinto,
+                         radNaviDefaultHaibunTekichuRitsu, edtNaviDefaultHaibunTanka,
+                         radNaviHaibunTekichuRitsuKubun, chkNagashiMatome, edtNaviKaimeTensu,
+                         lblTanshoRitsuKeisan},
+                         cboTanshoRitsuKeisan, formulas);
 
     // ---- grdNavi ----
     TGridCells& nc = grdNavi->Cells();

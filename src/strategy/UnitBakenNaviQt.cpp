@@ -2,11 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 #include <cstdio>
 
@@ -16,6 +20,7 @@
 #include "index/ClassSisu.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
+#include "race/UnitRaceLists.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/FrameChushutsuJoken.h"
 
@@ -143,6 +148,76 @@ void NaviShowJoken(TfraChushutsuJoken* frame, const TChushutsuJokenValues& v) {
     frame->SetKitaichiRange(v.Kitaichi.Range);
     frame->SetOddsRange(v.Odds.Range);
     frame->SetHeikinTekichuRitsuEnabled(v.HeikinTekichuRitsuEnabled);
+}
+
+QGroupBox* NaviBuildSettingsTab(QWidget* settings, const TNaviSettingsWidgets& w, std::span<QComboBox*> formulas,
+                                const TRaceList& formulaItems) {
+    auto* sl = new QVBoxLayout(settings);
+    w.IpatAutoZandakaKanri =
+        new QCheckBox(Q("投票結果を元に自動的にPAT残高を更新する （※100円未満の値は正確には表示されません）"), settings);
+    w.IpatAutoZandakaKanri->setObjectName("chkIpatAutoZandakaKanri");
+    sl->addWidget(w.IpatAutoZandakaKanri);
+    w.DefaultHaibunTekiyo = new QCheckBox(Q("デフォルトで以下の資金配分を設定する"), settings);
+    w.DefaultHaibunTekiyo->setObjectName("chkNaviDefaultHaibunTekiyo");
+    sl->addWidget(w.DefaultHaibunTekiyo);
+    auto* dh = new QHBoxLayout;
+    auto* grpDefault = new QWidget(settings);
+    auto* dl = new QHBoxLayout(grpDefault);
+    w.DefaultHaibunKinto = new QRadioButton(Q("均等買い"), grpDefault);
+    w.DefaultHaibunKinto->setObjectName("radNaviDefaultHaibunKinto");
+    w.DefaultHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpDefault);
+    w.DefaultHaibunTekichuRitsu->setObjectName("radNaviDefaultHaibunTekichuRitsu");
+    w.DefaultHaibunTanka = NaviNumberField(grpDefault, "edtNaviDefaultHaibunTanka", false, 80);
+    dl->addWidget(w.DefaultHaibunKinto);
+    dl->addWidget(w.DefaultHaibunTekichuRitsu);
+    dl->addWidget(new QLabel(Q("投票単価："), grpDefault));
+    dl->addWidget(w.DefaultHaibunTanka);
+    dl->addWidget(new QLabel(Q("円"), grpDefault));
+    dh->addWidget(grpDefault);
+    dh->addStretch();
+    sl->addLayout(dh);
+    auto* grpKubun = new QGroupBox(Q("的中率買いオプション"), settings);
+    grpKubun->setObjectName("radNaviHaibunTekichuRitsuKubun");
+    auto* kl = new QHBoxLayout(grpKubun);
+    const char* kubun[3] = {"100円未満を切り上げ", "100円未満を切り捨て", "100円未満を四捨五入"};
+    for (size_t i = 0; i < 3; ++i) {
+        w.HaibunTekichuRitsuKubun[i] = new QRadioButton(Q(kubun[i]), grpKubun);
+        kl->addWidget(w.HaibunTekichuRitsuKubun[i]);
+    }
+    sl->addWidget(grpKubun);
+    auto* grpTohyo = new QGroupBox(Q("投票処理オプション"), settings);
+    grpTohyo->setObjectName("grpTohyoOption");
+    auto* tl = new QVBoxLayout(grpTohyo);
+    w.NagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), grpTohyo);
+    w.NagashiMatome->setObjectName("chkNagashiMatome");
+    tl->addWidget(w.NagashiMatome);
+    sl->addWidget(grpTohyo);
+    auto* lim = new QHBoxLayout;
+    w.KaimeTensu = NaviNumberField(settings, "edtNaviKaimeTensu", false, 80);
+    lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
+    lim->addWidget(w.KaimeTensu);
+    lim->addWidget(new QLabel(Q("点まで表示する"), settings));
+    lim->addStretch();
+    sl->addLayout(lim);
+    auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
+    grpFormula->setObjectName("grpTanshoRitsuKeisan");
+    auto* fl = new QGridLayout(grpFormula);
+    const int races = static_cast<int>(formulas.size());
+    for (int r = 0; r < races; ++r) {
+        auto* c = new QComboBox(grpFormula);
+        c->setObjectName(QString("cboTanshoRitsuKeisan%1").arg(r + 1));
+        for (const std::string& item : formulaItems.Items) c->addItem(Q(item));
+        formulas[static_cast<size_t>(r)] = c;
+        fl->addWidget(new QLabel(QString("%1R").arg(r + 1), grpFormula), r, 0);
+        fl->addWidget(c, r, 1);
+    }
+    w.TanshoRitsuKeisan = new QLabel(grpFormula);
+    w.TanshoRitsuKeisan->setObjectName("lblTanshoRitsuKeisan");
+    w.TanshoRitsuKeisan->hide();
+    fl->addWidget(w.TanshoRitsuKeisan, races, 0, 1, 2);
+    sl->addWidget(grpFormula);
+    sl->addStretch();
+    return grpTohyo;
 }
 
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window) {

@@ -2,6 +2,7 @@
 // Widget pieces the WIN5 and triple-umatan navigation windows share: the
 // fields they build, the № selection, the win-rate formula controls and
 // the totals row under the combination grid.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "strategy/ClassBakenNaviLegs.h"
 
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,7 @@ class QRadioButton;
 class QWidget;
 class TRichGrid;
 class TfraChushutsuJoken;
+struct TRaceList;
 class TRightEdit;
 
 // A read-only, right-aligned total field.
@@ -55,6 +58,24 @@ void NaviSetSisuCode(TNaviLegsInputs& in, const QComboBox* sisuCode, const std::
 
 // The kept conditions into the panel, with its range and enabled states.
 void NaviShowJoken(TfraChushutsuJoken* frame, const TChushutsuJokenValues& v);
+
+// The widgets of the tab "設定" the windows build alike.
+struct TNaviSettingsWidgets {
+    QCheckBox*& IpatAutoZandakaKanri;
+    QCheckBox*& DefaultHaibunTekiyo;
+    QRadioButton*& DefaultHaibunKinto;
+    QRadioButton*& DefaultHaibunTekichuRitsu;
+    TRightEdit*& DefaultHaibunTanka;
+    std::array<QRadioButton*, 3>& HaibunTekichuRitsuKubun;
+    QCheckBox*& NagashiMatome;
+    TRightEdit*& KaimeTensu;
+    QLabel*& TanshoRitsuKeisan;
+};
+
+// Fills the tab with the options and one win-rate formula box a race
+// ("1R" …); returns the vote option group.
+QGroupBox* NaviBuildSettingsTab(QWidget* tab, const TNaviSettingsWidgets& w, std::span<QComboBox*> formulas,
+                                const TRaceList& formulaItems);
 
 struct TNaviTotalsFields {
     QLineEdit* KaimeCount = nullptr;
