@@ -143,18 +143,13 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     grdNavi = new TRichGrid(main);
     grdNavi->setObjectName("grdNavi");
     left->addWidget(grdNavi, 1);
-    auto* totals = new QWidget(main);
-    totals->setObjectName("pnlTotal");
-    totals->setFixedHeight(28);
-    txtTotalKaimeCount = NaviTotalField(totals, "txtTotalKaimeCount");
-    auto* ten = new QLabel(Q("点"), totals);
-    ten->setObjectName("lblTen");
-    txtTotalTekichuRitsu = NaviTotalField(totals, "txtTotalTekichuRitsu");
-    txtTotalKitaichi = NaviTotalField(totals, "txtTotalKitaichi");
-    txtTotalKonyuKingaku = NaviTotalField(totals, "txtTotalKonyuKingaku");
-    lblEn = new QLabel(Q("円"), totals);
-    lblEn->setObjectName("lblEn");
-    left->addWidget(totals);
+    TNaviTotalsFields totals;
+    left->addWidget(NaviBuildTotalsPanel(main, totals));
+    txtTotalKaimeCount = totals.KaimeCount;
+    txtTotalTekichuRitsu = totals.TekichuRitsu;
+    txtTotalKitaichi = totals.Kitaichi;
+    txtTotalKonyuKingaku = totals.KonyuKingaku;
+    lblEn = totals.En;
 
     // 払戻情報
     grpHaito = new QGroupBox(Q("払戻情報"), main);
@@ -224,19 +219,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     sisuRow->addWidget(chkHoseiNyuryoku);
     right->addLayout(sisuRow);
 
-    rgrTekichuRitsuChoseiOption = new QGroupBox(Q("的中率調整オプション"), main);
-    rgrTekichuRitsuChoseiOption->setObjectName("rgrTekichuRitsuChoseiOption");
-    auto* og = new QGridLayout(rgrTekichuRitsuChoseiOption);
-    const char* options[3] = {"なし", "平均的中率×係数を減算", "的中率×係数"};
-    for (int i = 0; i < 3; ++i) {
-        radTekichuRitsuChoseiOption[static_cast<size_t>(i)] =
-            new QRadioButton(Q(options[i]), rgrTekichuRitsuChoseiOption);
-        og->addWidget(radTekichuRitsuChoseiOption[static_cast<size_t>(i)], i, 0);
-    }
-    edtTekichuRitsuGensanKeisu = NaviNumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuGensanKeisu", true);
-    edtTekichuRitsuChoseiKeisu = NaviNumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuChoseiKeisu", true);
-    og->addWidget(edtTekichuRitsuGensanKeisu, 1, 1);
-    og->addWidget(edtTekichuRitsuChoseiKeisu, 2, 1);
+    rgrTekichuRitsuChoseiOption = NaviBuildChoseiOptions(main, radTekichuRitsuChoseiOption, edtTekichuRitsuGensanKeisu,
+                                                         edtTekichuRitsuChoseiKeisu);
     right->addWidget(rgrTekichuRitsuChoseiOption);
 
     auto* grpJoken = new QGroupBox(Q("抽出条件"), main);

@@ -220,6 +220,38 @@ QGroupBox* NaviBuildSettingsTab(QWidget* settings, const TNaviSettingsWidgets& w
     return grpTohyo;
 }
 
+QWidget* NaviBuildTotalsPanel(QWidget* parent, TNaviTotalsFields& f) {
+    auto* totals = new QWidget(parent);
+    totals->setObjectName("pnlTotal");
+    totals->setFixedHeight(28);
+    f.KaimeCount = NaviTotalField(totals, "txtTotalKaimeCount");
+    auto* ten = new QLabel(Q("点"), totals);
+    ten->setObjectName("lblTen");
+    f.TekichuRitsu = NaviTotalField(totals, "txtTotalTekichuRitsu");
+    f.Kitaichi = NaviTotalField(totals, "txtTotalKitaichi");
+    f.KonyuKingaku = NaviTotalField(totals, "txtTotalKonyuKingaku");
+    f.En = new QLabel(Q("円"), totals);
+    f.En->setObjectName("lblEn");
+    return totals;
+}
+
+QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>& options, TRightEdit*& gensanKeisu,
+                                  TRightEdit*& choseiKeisu) {
+    auto* group = new QGroupBox(Q("的中率調整オプション"), parent);
+    group->setObjectName("rgrTekichuRitsuChoseiOption");
+    auto* og = new QGridLayout(group);
+    const char* texts[3] = {"なし", "平均的中率×係数を減算", "的中率×係数"};
+    for (size_t i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(Q(texts[i]), group);
+        og->addWidget(options[i], static_cast<int>(i), 0);
+    }
+    gensanKeisu = NaviNumberField(group, "edtTekichuRitsuGensanKeisu", true);
+    choseiKeisu = NaviNumberField(group, "edtTekichuRitsuChoseiKeisu", true);
+    og->addWidget(gensanKeisu, 1, 1);
+    og->addWidget(choseiKeisu, 2, 1);
+    return group;
+}
+
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window) {
     f.KaimeCount->setText(Q(t.KaimeCount));
     f.TekichuRitsu->setText(Q(t.TekichuRitsu));

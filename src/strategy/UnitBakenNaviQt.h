@@ -90,5 +90,12 @@ struct TNaviTotalsColumns {
     int No, TekichuRitsu, Kitaichi, Kingaku;
 };
 
+// The panel under the grid with the four totals, "点" and "円".
+QWidget* NaviBuildTotalsPanel(QWidget* parent, TNaviTotalsFields& f);
+
+// The group "的中率調整オプション": none, subtract or multiply, with the two factors.
+QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>& options, TRightEdit*& gensanKeisu,
+                                  TRightEdit*& choseiKeisu);
+
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window);
 void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols);
