@@ -319,24 +319,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     tl->addLayout(panels);
     for (int r = 0; r < TBakenNaviTripleUmatan::Races; ++r) {
         const size_t k = static_cast<size_t>(r);
-        auto* head = new QHBoxLayout;
-        lblJomei[k] = new QLabel(target);
-        lblJomei[k]->setObjectName(QString("lblJomei%1").arg(r + 1));
-        txtRaceNo[k] = new QLineEdit(target);
-        txtRaceNo[k]->setObjectName(QString("txtRaceNo%1").arg(r + 1));
-        txtRaceNo[k]->setReadOnly(true);
-        txtRaceNo[k]->setFixedWidth(30);
-        lblRaceName[k] = new QLabel(target);
-        lblRaceName[k]->setObjectName(QString("lblRaceName%1").arg(r + 1));
-        lblHassoTime[k] = new QLabel(target);
-        lblHassoTime[k]->setObjectName(QString("lblHassoTime%1").arg(r + 1));
-        head->addWidget(lblJomei[k]);
-        head->addWidget(txtRaceNo[k]);
-        head->addWidget(new QLabel(Q("R"), target));
-        head->addWidget(lblRaceName[k]);
-        head->addWidget(lblHassoTime[k]);
-        head->addStretch();
-        tl->addLayout(head);
+        tl->addLayout(
+            NaviBuildRaceHead(target, r + 1, lblJomei[k], txtRaceNo[k], lblRaceName[k], lblHassoTime[k]));
         TRichGrid* g = new TRichGrid(target);
         g->setObjectName(QString("grdCheckRace%1").arg(r + 1));
         grdCheckRace[k] = g;

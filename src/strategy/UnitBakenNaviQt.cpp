@@ -252,6 +252,28 @@ QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>&
     return group;
 }
 
+QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit*& raceNo, QLabel*& raceName,
+                               QLabel*& hassoTime) {
+    auto* head = new QHBoxLayout;
+    jomei = new QLabel(parent);
+    jomei->setObjectName(QString("lblJomei%1").arg(n));
+    raceNo = new QLineEdit(parent);
+    raceNo->setObjectName(QString("txtRaceNo%1").arg(n));
+    raceNo->setReadOnly(true);
+    raceNo->setFixedWidth(30);
+    raceName = new QLabel(parent);
+    raceName->setObjectName(QString("lblRaceName%1").arg(n));
+    hassoTime = new QLabel(parent);
+    hassoTime->setObjectName(QString("lblHassoTime%1").arg(n));
+    head->addWidget(jomei);
+    head->addWidget(raceNo);
+    head->addWidget(new QLabel(Q("R"), parent));
+    head->addWidget(raceName);
+    head->addWidget(hassoTime);
+    head->addStretch();
+    return head;
+}
+
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window) {
     f.KaimeCount->setText(Q(t.KaimeCount));
     f.TekichuRitsu->setText(Q(t.TekichuRitsu));

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,10 @@ QWidget* NaviBuildTotalsPanel(QWidget* parent, TNaviTotalsFields& f);
 // The group "的中率調整オプション": none, subtract or multiply, with the two factors.
 QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>& options, TRightEdit*& gensanKeisu,
                                   TRightEdit*& choseiKeisu);
+
+// The head line over race n's check grid (n from 1): course, race number, name, start time.
+QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit*& raceNo, QLabel*& raceName,
+                               QLabel*& hassoTime);
 
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window);
 void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols);
