@@ -138,6 +138,12 @@ public:
     // formed (focus set) or the buffer failed; -999 (reported).
     int32_t Extract(const TChushutsuJoken& joken, int32_t limit, const TNaviLegsModel& model, TSort& sort,
                     TJokenField& focus);
+    // The button's extraction: a fresh list (no stakes of an earlier one),
+    // the conditions checked, the legs loaded by load (a throw handed to
+    // report, -999), then Extract.
+    int32_t ExtractAfterLoad(const TChushutsuJoken& joken, int32_t limit, const std::function<int32_t()>& load,
+                             const std::function<void(const std::exception&)>& report, const TNaviLegsModel& model,
+                             TSort& sort, TJokenField& focus);
     // The loop of the extraction on its own: every combination of target
     // horses the model holds valid whose hit rate, expected value (rounded
     // to 4 decimals) and odds pass the frame goes to visit in loop order (the
