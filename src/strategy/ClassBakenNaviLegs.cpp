@@ -359,3 +359,48 @@ std::string TBakenNaviLegs::SonekiText(double tekichuRitsu) {
 std::string TBakenNaviLegs::OddsText(double odds) { return Fixed(1, odds); }
 
 std::string TBakenNaviLegs::KitaichiText(double kitaichi) { return FormatFloatTrunc(1, kitaichi); }
+
+int32_t TBakenNaviLegs::ExtractAfterLoad(const TChushutsuJoken& joken, int32_t limit,
+                                         const std::function<int32_t()>& load,
+                                         const std::function<void(const std::exception&)>& report,
+                                         const TNaviLegsModel& model, TSort& sort, TJokenField& focus) {
+    focus = TJokenField::None;
+    if (Busy()) return NaviFailed;
+    ClearKaime();
+    OverLimit = false;
+    // A new extraction never shows stakes allocated to other combinations.
+    HaibunDone = false;
+    if (joken.CheckRange(focus) != 0) return NaviFailed;
+    try {
+        if (load() != 0) return NaviFailed;
+    } catch (const std::exception& e) {
+        report(e);
+        return NaviException;
+    }
+    return Extract(joken, limit, model, sort, focus);
+}
+
+TChushutsuJokenValues LoadNaviJoken(const TNaviJokenKeys& k) {
+    TChushutsuJokenValues v;
+    v.TekichuRitsu = {*k.TekichuRitsu, *k.TekichuRitsu2, *k.TekichuRitsuRange};
+    v.Kitaichi = {*k.Kitaichi, *k.Kitaichi2, *k.KitaichiRange};
+    v.Odds = {*k.Odds, *k.Odds2, *k.OddsRange};
+    v.HeikinTekichuRitsu.Lower = *k.HeikinTekichuRitsuKeisu;
+    v.HeikinTekichuRitsuEnabled = *k.HeikinTekichuRitsuEnabled;
+    v.HyoukachiVisible = false;
+    return v;
+}
+
+void SaveNaviJoken(const TChushutsuJokenValues& v, const TNaviJokenKeys& k) {
+    *k.TekichuRitsu = v.TekichuRitsu.Lower;
+    *k.TekichuRitsu2 = v.TekichuRitsu.Upper;
+    *k.TekichuRitsuRange = v.TekichuRitsu.Range;
+    *k.Kitaichi = v.Kitaichi.Lower;
+    *k.Kitaichi2 = v.Kitaichi.Upper;
+    *k.KitaichiRange = v.Kitaichi.Range;
+    *k.Odds = v.Odds.Lower;
+    *k.Odds2 = v.Odds.Upper;
+    *k.OddsRange = v.Odds.Range;
+    *k.HeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
+    *k.HeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+}

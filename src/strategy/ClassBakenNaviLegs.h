@@ -71,6 +71,32 @@ struct TNaviLegsRow {
     int64_t Haraimodoshi = 0;
 };
 
+// What loading the legs reads from the window, but the per-leg formulas.
+struct TNaviLegsInputs {
+    std::string SisuCode;
+    int32_t SisuKind = 0;
+    bool HoseiNyuryoku = true;    // chkHoseiNyuryoku
+    uint8_t ChoseiOption = 0;     // rgrTekichuRitsuChoseiOption
+    int64_t ChoseiKeisu = 10000;  // multiply, x10000
+    int64_t GensanKeisu = 10000;  // subtract, x10000
+};
+
+// Where a navigation keeps its extraction conditions in the settings.
+struct TNaviJokenKeys {
+    std::string *TekichuRitsu, *TekichuRitsu2;
+    bool* TekichuRitsuRange;
+    std::string *Kitaichi, *Kitaichi2;
+    bool* KitaichiRange;
+    std::string *Odds, *Odds2;
+    bool* OddsRange;
+    std::string* HeikinTekichuRitsuKeisu;
+    bool* HeikinTekichuRitsuEnabled;
+};
+
+// The conditions as kept (the evaluation row hidden), and back.
+TChushutsuJokenValues LoadNaviJoken(const TNaviJokenKeys& keys);
+void SaveNaviJoken(const TChushutsuJokenValues& v, const TNaviJokenKeys& keys);
+
 struct TNaviLegsTotals {
     int32_t Count = 0;
     std::string KaimeCount, TekichuRitsu, Kitaichi, KonyuKingaku;
@@ -112,6 +138,12 @@ public:
     // formed (focus set) or the buffer failed; -999 (reported).
     int32_t Extract(const TChushutsuJoken& joken, int32_t limit, const TNaviLegsModel& model, TSort& sort,
                     TJokenField& focus);
+    // The button's extraction: a fresh list (no stakes of an earlier one),
+    // the conditions checked, the legs loaded by load (a throw handed to
+    // report, -999), then Extract.
+    int32_t ExtractAfterLoad(const TChushutsuJoken& joken, int32_t limit, const std::function<int32_t()>& load,
+                             const std::function<void(const std::exception&)>& report, const TNaviLegsModel& model,
+                             TSort& sort, TJokenField& focus);
     // The loop of the extraction on its own: every combination of target
     // horses the model holds valid whose hit rate, expected value (rounded
     // to 4 decimals) and odds pass the frame goes to visit in loop order (the

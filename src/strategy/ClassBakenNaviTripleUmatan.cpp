@@ -225,20 +225,8 @@ int32_t TBakenNaviTripleUmatan::NarrowTaishoBa(int place, int rateKind, const st
 
 int32_t TBakenNaviTripleUmatan::ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText,
                                              TJokenField& focus) {
-    focus = TJokenField::None;
-    if (Navi.Busy()) return NaviFailed;
-    Navi.ClearKaime();
-    Navi.OverLimit = false;
-    // A new extraction never shows stakes allocated to other combinations.
-    Navi.HaibunDone = false;
-    if (joken.CheckRange(focus) != 0) return NaviFailed;
-    try {
-        if (Loader() != 0) return NaviFailed;
-    } catch (const std::exception& e) {
-        Report("買い目抽出", e);
-        return NaviException;
-    }
-    return Navi.Extract(joken, TBakenNaviLegs::ReadLimit(limitText, DefaultLimit), *model_, *sort_, focus);
+    auto report = [](const std::exception& e) { Report("買い目抽出", e); };
+    return Navi.ExtractAfterLoad(joken, TBakenNaviLegs::ReadLimit(limitText, DefaultLimit), Loader, report, *model_, *sort_, focus);
 }
 
 void TBakenNaviTripleUmatan::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {

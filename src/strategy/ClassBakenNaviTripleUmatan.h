@@ -22,14 +22,8 @@ class TRaceTripleUmatan;
 class TSort;
 
 // What a load of the three races takes besides the day.
-struct TTripleUmatanLoadInputs {
-    std::string SisuCode;
-    int32_t SisuKind = 0;
+struct TTripleUmatanLoadInputs : TNaviLegsInputs {
     std::array<int32_t, 3> Formulas{4, 4, 4};
-    bool HoseiNyuryoku = true;    // chkHoseiNyuryoku
-    uint8_t ChoseiOption = 0;     // rgrTekichuRitsuChoseiOption
-    int64_t ChoseiKeisu = 10000;  // multiply, x10000
-    int64_t GensanKeisu = 10000;  // subtract, x10000
 };
 
 // The payout group of the day.

@@ -226,19 +226,8 @@ int32_t TBakenNaviWin5::NarrowTaishoBa(int rateKind, const std::string& keisu, c
 
 int32_t TBakenNaviWin5::ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText,
                                      TJokenField& focus) {
-    focus = TJokenField::None;
-    if (Navi.Busy()) return NaviFailed;
-    Navi.ClearKaime();
-    Navi.OverLimit = false;
-    Navi.HaibunDone = false;
-    if (joken.CheckRange(focus) != 0) return NaviFailed;
-    try {
-        if (Loader() != 0) return NaviFailed;
-    } catch (const std::exception& e) {
-        Report("買い目抽出", e);
-        return NaviException;
-    }
-    return Navi.Extract(joken, TBakenNaviLegs::ReadLimit(limitText), *model_, *sort_, focus);
+    auto report = [](const std::exception& e) { Report("買い目抽出", e); };
+    return Navi.ExtractAfterLoad(joken, TBakenNaviLegs::ReadLimit(limitText), Loader, report, *model_, *sort_, focus);
 }
 
 void TBakenNaviWin5::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {

@@ -73,14 +73,8 @@ using TWin5CheckRunner = TNaviCheckRunner;
 using TWin5CheckLeg = TNaviCheckLeg;
 
 // What a load of the five races takes besides the day.
-struct TWin5LoadInputs {
-    std::string SisuCode;
-    int32_t SisuKind = 0;
+struct TWin5LoadInputs : TNaviLegsInputs {
     std::array<int32_t, 5> Formulas{4, 4, 4, 4, 4};
-    bool HoseiNyuryoku = true;       // chkHoseiNyuryoku
-    uint8_t ChoseiOption = 0;        // rgrTekichuRitsuChoseiOption
-    int64_t ChoseiKeisu = 10000;     // multiply, x10000
-    int64_t GensanKeisu = 10000;     // subtract, x10000
 };
 
 class TBakenNaviWin5 {

@@ -34,6 +34,7 @@
 #include "platform/UiServices.h"
 #include "race/ClassRaceTripleUmatan.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenNaviQt.h"
 
 namespace {
 
@@ -54,47 +55,24 @@ void Report(const std::string& step, const std::exception& e) {
     if (gErrorLog != nullptr) gErrorLog->Error(-999, std::string(OperationName) + " - " + step, "", e.what());
 }
 
-int32_t PaintColor(TNaviPaint paint) {
-    if (paint == TNaviPaint::Window || gConfig == nullptr) return clDefault;
-    return paint == TNaviPaint::Color1 ? gConfig->KitaichiKyochoColor1 : gConfig->KitaichiKyochoColor2;
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name, int width = 70) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(width);
-    return e;
-}
-
-// Digits (and "." in decimal fields) only, as the key filters allow.
-TRightEdit* NumberField(QWidget* parent, const char* name, bool decimal, int width = 60) {
-    auto* e = new TRightEdit(parent);
-    e->setObjectName(name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(decimal ? "[0-9.]*" : "[0-9]*"), e));
-    e->setFixedWidth(width);
-    return e;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(Q(caption), parent);
     b->setObjectName(name);
     return b;
 }
 
-std::string IntText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
-
-std::string CurText(Currency c) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", c.ToDouble());
-    return buf;
-}
-
-int32_t ReadInt(const QLineEdit* e) {
-    int32_t n = 0;
-    const std::string t = S(e);
-    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && TryStrToInt32(t, n) ? n : 0;
+TNaviJokenKeys JokenKeys(TConfig& c) {
+    return {&c.NaviTripleUmatanJokenTekichuRitsu,
+            &c.NaviTripleUmatanJokenTekichuRitsu2,
+            &c.NaviTripleUmatanJokenTekichuRitsuRange,
+            &c.NaviTripleUmatanJokenKitaichi,
+            &c.NaviTripleUmatanJokenKitaichi2,
+            &c.NaviTripleUmatanJokenKitaichiRange,
+            &c.NaviTripleUmatanJokenOdds,
+            &c.NaviTripleUmatanJokenOdds2,
+            &c.NaviTripleUmatanJokenOddsRange,
+            &c.NaviTripleUmatanJokenHeikinTekichuRitsuKeisu,
+            &c.NaviTripleUmatanJokenHeikinTekichuRitsuEnabled};
 }
 
 }  // namespace
@@ -126,7 +104,7 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     btnSokuhoGet = Button(pnlBottom, "btnSokuhoGet", "速報取得");
     btnTripleUmatanOddsShutoku = Button(pnlBottom, "btnTripleUmatanOddsShutoku", "対象ﾚｰｽｵｯｽﾞ取得");
     btnGetSisu = Button(pnlBottom, "btnGetSisu", "指数取得");
-    edtTohyoRetryCount = NumberField(pnlBottom, "edtTohyoRetryCount", false, 30);
+    edtTohyoRetryCount = NaviNumberField(pnlBottom, "edtTohyoRetryCount", false, 30);
     edtTohyoRetryCount->setMaxLength(1);
     btnTohyo = Button(pnlBottom, "btnTohyo", "投　票");
     btnTohyo->setEnabled(false);  // no betting service takes triple-umatan tickets
@@ -165,18 +143,13 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     grdNavi = new TRichGrid(main);
     grdNavi->setObjectName("grdNavi");
     left->addWidget(grdNavi, 1);
-    auto* totals = new QWidget(main);
-    totals->setObjectName("pnlTotal");
-    totals->setFixedHeight(28);
-    txtTotalKaimeCount = TotalField(totals, "txtTotalKaimeCount");
-    auto* ten = new QLabel(Q("点"), totals);
-    ten->setObjectName("lblTen");
-    txtTotalTekichuRitsu = TotalField(totals, "txtTotalTekichuRitsu");
-    txtTotalKitaichi = TotalField(totals, "txtTotalKitaichi");
-    txtTotalKonyuKingaku = TotalField(totals, "txtTotalKonyuKingaku");
-    lblEn = new QLabel(Q("円"), totals);
-    lblEn->setObjectName("lblEn");
-    left->addWidget(totals);
+    TNaviTotalsFields totals;
+    left->addWidget(NaviBuildTotalsPanel(main, totals));
+    txtTotalKaimeCount = totals.KaimeCount;
+    txtTotalTekichuRitsu = totals.TekichuRitsu;
+    txtTotalKitaichi = totals.Kitaichi;
+    txtTotalKonyuKingaku = totals.KonyuKingaku;
+    lblEn = totals.En;
 
     // 払戻情報
     grpHaito = new QGroupBox(Q("払戻情報"), main);
@@ -228,7 +201,7 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     QLineEdit** patFields[5] = {&txtPatKaishiKingaku, &txtPatKonyuKingaku, &txtPatHaraimodoshiKingaku,
                                 &txtPatKonyuGendogaku, &txtPatKonyuKanouKensu};
     for (int i = 0; i < 5; ++i) {
-        *patFields[i] = TotalField(grpPatInfo, patNames[i], 100);
+        *patFields[i] = NaviTotalField(grpPatInfo, patNames[i], 100);
         pl->addWidget(new QLabel(Q(patTitles[i]), grpPatInfo), i, 0);
         pl->addWidget(*patFields[i], i, 1);
     }
@@ -246,19 +219,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     sisuRow->addWidget(chkHoseiNyuryoku);
     right->addLayout(sisuRow);
 
-    rgrTekichuRitsuChoseiOption = new QGroupBox(Q("的中率調整オプション"), main);
-    rgrTekichuRitsuChoseiOption->setObjectName("rgrTekichuRitsuChoseiOption");
-    auto* og = new QGridLayout(rgrTekichuRitsuChoseiOption);
-    const char* options[3] = {"なし", "平均的中率×係数を減算", "的中率×係数"};
-    for (int i = 0; i < 3; ++i) {
-        radTekichuRitsuChoseiOption[static_cast<size_t>(i)] =
-            new QRadioButton(Q(options[i]), rgrTekichuRitsuChoseiOption);
-        og->addWidget(radTekichuRitsuChoseiOption[static_cast<size_t>(i)], i, 0);
-    }
-    edtTekichuRitsuGensanKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuGensanKeisu", true);
-    edtTekichuRitsuChoseiKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuChoseiKeisu", true);
-    og->addWidget(edtTekichuRitsuGensanKeisu, 1, 1);
-    og->addWidget(edtTekichuRitsuChoseiKeisu, 2, 1);
+    rgrTekichuRitsuChoseiOption = NaviBuildChoseiOptions(main, radTekichuRitsuChoseiOption, edtTekichuRitsuGensanKeisu,
+                                                         edtTekichuRitsuChoseiKeisu);
     right->addWidget(rgrTekichuRitsuChoseiOption);
 
     auto* grpJoken = new QGroupBox(Q("抽出条件"), main);
@@ -277,8 +239,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     right->addWidget(grpJoken);
 
     auto* noRow = new QHBoxLayout;
-    edtNumber1 = NumberField(main, "edtNumber1", false);
-    edtNumber2 = NumberField(main, "edtNumber2", false);
+    edtNumber1 = NaviNumberField(main, "edtNumber1", false);
+    edtNumber2 = NaviNumberField(main, "edtNumber2", false);
     edtNumber1->setMaxLength(5);
     edtNumber2->setMaxLength(5);
     lblNumber1 = new QLabel(Q("以上"), main);
@@ -303,7 +265,7 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     radHaibunTekichuRitsu->setObjectName("radHaibunTekichuRitsu");
     lblHaibunTanka = new QLabel(Q("投票単価："), grpHaibun);
     lblHaibunTanka->setObjectName("lblHaibunTanka");
-    edtHaibunTanka = NumberField(grpHaibun, "edtHaibunTanka", false, 80);
+    edtHaibunTanka = NaviNumberField(grpHaibun, "edtHaibunTanka", false, 80);
     lblHaibunTankaYen = new QLabel(Q("円"), grpHaibun);
     btnHaibun = Button(grpHaibun, "btnHaibun", "自動配分");
     hg->addWidget(radHaibunKinto, 0, 0, 1, 3);
@@ -332,9 +294,9 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
         for (const char* t : {"単勝率", "連勝率", "複勝率"}) p.TanRenFuku->addItem(Q(t));
         const std::string suffix = std::to_string(n);
         p.HeikinTekichuRitsuKeisu =
-            NumberField(p.Panel, ("edtHeikinTekichuRitsuKeisu" + suffix).c_str(), true);
-        p.KitaichiFrom = NumberField(p.Panel, ("edtKitaichiFrom" + suffix).c_str(), true);
-        p.KitaichiTo = NumberField(p.Panel, ("edtKitaichiTo" + suffix).c_str(), true);
+            NaviNumberField(p.Panel, ("edtHeikinTekichuRitsuKeisu" + suffix).c_str(), true);
+        p.KitaichiFrom = NaviNumberField(p.Panel, ("edtKitaichiFrom" + suffix).c_str(), true);
+        p.KitaichiTo = NaviNumberField(p.Panel, ("edtKitaichiTo" + suffix).c_str(), true);
         p.UmabanCheck = Button(p.Panel, ("btnUmabanCheck" + suffix).c_str(), caption);
         g->addWidget(p.TanRenFuku, 0, 0);
         g->addWidget(new QLabel(Q("≧ 平均 ×"), p.Panel), 0, 1);
@@ -357,24 +319,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     tl->addLayout(panels);
     for (int r = 0; r < TBakenNaviTripleUmatan::Races; ++r) {
         const size_t k = static_cast<size_t>(r);
-        auto* head = new QHBoxLayout;
-        lblJomei[k] = new QLabel(target);
-        lblJomei[k]->setObjectName(QString("lblJomei%1").arg(r + 1));
-        txtRaceNo[k] = new QLineEdit(target);
-        txtRaceNo[k]->setObjectName(QString("txtRaceNo%1").arg(r + 1));
-        txtRaceNo[k]->setReadOnly(true);
-        txtRaceNo[k]->setFixedWidth(30);
-        lblRaceName[k] = new QLabel(target);
-        lblRaceName[k]->setObjectName(QString("lblRaceName%1").arg(r + 1));
-        lblHassoTime[k] = new QLabel(target);
-        lblHassoTime[k]->setObjectName(QString("lblHassoTime%1").arg(r + 1));
-        head->addWidget(lblJomei[k]);
-        head->addWidget(txtRaceNo[k]);
-        head->addWidget(new QLabel(Q("R"), target));
-        head->addWidget(lblRaceName[k]);
-        head->addWidget(lblHassoTime[k]);
-        head->addStretch();
-        tl->addLayout(head);
+        tl->addLayout(
+            NaviBuildRaceHead(target, r + 1, lblJomei[k], txtRaceNo[k], lblRaceName[k], lblHassoTime[k]));
         TRichGrid* g = new TRichGrid(target);
         g->setObjectName(QString("grdCheckRace%1").arg(r + 1));
         grdCheckRace[k] = g;
@@ -403,73 +349,15 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent) : QWidget(
     auto* settings = new QWidget;
     settings->setObjectName("tabSettei");
     pagBakenNaviTripleUmatan->addTab(settings, Q("設定"));
-    auto* sl = new QVBoxLayout(settings);
-    chkIpatAutoZandakaKanri =
-        new QCheckBox(Q("投票結果を元に自動的にPAT残高を更新する （※100円未満の値は正確には表示されません）"), settings);
-    chkIpatAutoZandakaKanri->setObjectName("chkIpatAutoZandakaKanri");
-    sl->addWidget(chkIpatAutoZandakaKanri);
-    chkNaviDefaultHaibunTekiyo = new QCheckBox(Q("デフォルトで以下の資金配分を設定する"), settings);
-    chkNaviDefaultHaibunTekiyo->setObjectName("chkNaviDefaultHaibunTekiyo");
-    sl->addWidget(chkNaviDefaultHaibunTekiyo);
-    auto* dh = new QHBoxLayout;
-    auto* grpDefault = new QWidget(settings);
-    auto* dl = new QHBoxLayout(grpDefault);
-    radNaviDefaultHaibunKinto = new QRadioButton(Q("均等買い"), grpDefault);
-    radNaviDefaultHaibunKinto->setObjectName("radNaviDefaultHaibunKinto");
-    radNaviDefaultHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpDefault);
-    radNaviDefaultHaibunTekichuRitsu->setObjectName("radNaviDefaultHaibunTekichuRitsu");
-    edtNaviDefaultHaibunTanka = NumberField(grpDefault, "edtNaviDefaultHaibunTanka", false, 80);
-    dl->addWidget(radNaviDefaultHaibunKinto);
-    dl->addWidget(radNaviDefaultHaibunTekichuRitsu);
-    dl->addWidget(new QLabel(Q("投票単価："), grpDefault));
-    dl->addWidget(edtNaviDefaultHaibunTanka);
-    dl->addWidget(new QLabel(Q("円"), grpDefault));
-    dh->addWidget(grpDefault);
-    dh->addStretch();
-    sl->addLayout(dh);
-    auto* grpKubun = new QGroupBox(Q("的中率買いオプション"), settings);
-    grpKubun->setObjectName("radNaviHaibunTekichuRitsuKubun");
-    auto* kl = new QHBoxLayout(grpKubun);
-    const char* kubun[3] = {"100円未満を切り上げ", "100円未満を切り捨て", "100円未満を四捨五入"};
-    for (int i = 0; i < 3; ++i) {
-        radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)] = new QRadioButton(Q(kubun[i]), grpKubun);
-        kl->addWidget(radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)]);
-    }
-    sl->addWidget(grpKubun);
-    grpTohyoOption = new QGroupBox(Q("投票処理オプション"), settings);
-    grpTohyoOption->setObjectName("grpTohyoOption");
-    auto* ol = new QVBoxLayout(grpTohyoOption);
-    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), grpTohyoOption);
-    chkNagashiMatome->setObjectName("chkNagashiMatome");
-    ol->addWidget(chkNagashiMatome);
-    sl->addWidget(grpTohyoOption);
-    grpTohyoOption->hide();
-    auto* lim = new QHBoxLayout;
-    edtNaviKaimeTensu = NumberField(settings, "edtNaviKaimeTensu", false, 80);
-    lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
-    lim->addWidget(edtNaviKaimeTensu);
-    lim->addWidget(new QLabel(Q("点まで表示する"), settings));
-    lim->addStretch();
-    sl->addLayout(lim);
-    auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
-    grpFormula->setObjectName("grpTanshoRitsuKeisan");
-    auto* fl = new QGridLayout(grpFormula);
     TRaceList formulas;
     TRaceTripleUmatan::SetTanshoRitsuKeisanCombo(formulas);
-    for (int r = 0; r < TBakenNaviTripleUmatan::Races; ++r) {
-        auto* c = new QComboBox(grpFormula);
-        c->setObjectName(QString("cboTanshoRitsuKeisan%1").arg(r + 1));
-        for (const std::string& item : formulas.Items) c->addItem(Q(item));
-        cboTanshoRitsuKeisan[static_cast<size_t>(r)] = c;
-        fl->addWidget(new QLabel(QString("%1R").arg(r + 1), grpFormula), r, 0);
-        fl->addWidget(c, r, 1);
-    }
-    lblTanshoRitsuKeisan = new QLabel(grpFormula);
-    lblTanshoRitsuKeisan->setObjectName("lblTanshoRitsuKeisan");
-    lblTanshoRitsuKeisan->hide();
-    fl->addWidget(lblTanshoRitsuKeisan, TBakenNaviTripleUmatan::Races, 0, 1, 2);
-    sl->addWidget(grpFormula);
-    sl->addStretch();
+    grpTohyoOption = NaviBuildSettingsTab(
+        settings,
+        {chkIpatAutoZandakaKanri, chkNaviDefaultHaibunTekiyo, radNaviDefaultHaibunKinto, radNaviDefaultHaibunTekichuRitsu,
+         edtNaviDefaultHaibunTanka, radNaviHaibunTekichuRitsuKubun, chkNagashiMatome, edtNaviKaimeTensu,
+         lblTanshoRitsuKeisan},
+        cboTanshoRitsuKeisan, formulas);
+    grpTohyoOption->hide();
 
     // ---- grdNavi ----
     TGridCells& nc = grdNavi->Cells();
@@ -541,25 +429,12 @@ void TfrmBakenNaviTripleUmatan::LoadSettings() {
     const bool def = c.NaviTripleUmatanDefaultHaibunTekiyo;
     const uint8_t type = def ? c.NaviTripleUmatanDefaultHaibunType : c.NaviTripleUmatanHaibunType;
     (type == HaibunTekichuRitsu ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
-    edtHaibunTanka->setText(Q(IntText(def ? c.NaviTripleUmatanDefaultHaibunTanka : c.NaviTripleUmatanHaibunTanka)));
-    TChushutsuJokenValues v;
-    v.TekichuRitsu = {c.NaviTripleUmatanJokenTekichuRitsu, c.NaviTripleUmatanJokenTekichuRitsu2,
-                      c.NaviTripleUmatanJokenTekichuRitsuRange};
-    v.Kitaichi = {c.NaviTripleUmatanJokenKitaichi, c.NaviTripleUmatanJokenKitaichi2,
-                  c.NaviTripleUmatanJokenKitaichiRange};
-    v.Odds = {c.NaviTripleUmatanJokenOdds, c.NaviTripleUmatanJokenOdds2, c.NaviTripleUmatanJokenOddsRange};
-    v.HeikinTekichuRitsu.Lower = c.NaviTripleUmatanJokenHeikinTekichuRitsuKeisu;
-    v.HeikinTekichuRitsuEnabled = c.NaviTripleUmatanJokenHeikinTekichuRitsuEnabled;
-    v.HyoukachiVisible = false;
-    fraNaviJoken->SetValues(v);
-    fraNaviJoken->SetTekichuRitsuRange(v.TekichuRitsu.Range);
-    fraNaviJoken->SetKitaichiRange(v.Kitaichi.Range);
-    fraNaviJoken->SetOddsRange(v.Odds.Range);
-    fraNaviJoken->SetHeikinTekichuRitsuEnabled(v.HeikinTekichuRitsuEnabled);
+    edtHaibunTanka->setText(Q(NaviIntText(def ? c.NaviTripleUmatanDefaultHaibunTanka : c.NaviTripleUmatanHaibunTanka)));
+    NaviShowJoken(fraNaviJoken, LoadNaviJoken(JokenKeys(*gConfig)));
     const int option = c.NaviTripleUmatanTekichuRitsuChoseiOption <= 2 ? c.NaviTripleUmatanTekichuRitsuChoseiOption : 0;
     radTekichuRitsuChoseiOption[static_cast<size_t>(option)]->setChecked(true);
-    edtTekichuRitsuGensanKeisu->setText(Q(CurText(c.NaviTripleUmatanTekichuRitsuGensanKeisu)));
-    edtTekichuRitsuChoseiKeisu->setText(Q(CurText(c.NaviTripleUmatanTekichuRitsuChoseiKeisu)));
+    edtTekichuRitsuGensanKeisu->setText(Q(NaviCurText(c.NaviTripleUmatanTekichuRitsuGensanKeisu)));
+    edtTekichuRitsuChoseiKeisu->setText(Q(NaviCurText(c.NaviTripleUmatanTekichuRitsuChoseiKeisu)));
     edtNumber1->setText(Q(c.NaviTripleUmatanNumber1));
     edtNumber2->setText(Q(c.NaviTripleUmatanNumber2));
     chkNumberRange->setChecked(c.NaviTripleUmatanJokenNumberRange);
@@ -579,7 +454,7 @@ void TfrmBakenNaviTripleUmatan::LoadSettings() {
     (c.NaviTripleUmatanDefaultHaibunType == HaibunTekichuRitsu ? radNaviDefaultHaibunTekichuRitsu
                                                                : radNaviDefaultHaibunKinto)
         ->setChecked(true);
-    edtNaviDefaultHaibunTanka->setText(Q(IntText(c.NaviTripleUmatanDefaultHaibunTanka)));
+    edtNaviDefaultHaibunTanka->setText(Q(NaviIntText(c.NaviTripleUmatanDefaultHaibunTanka)));
     radNaviHaibunTekichuRitsuKubun[c.NaviTripleUmatanHaibunTekichuRitsuKubun <= 2
                                        ? c.NaviTripleUmatanHaibunTekichuRitsuKubun
                                        : 2]
@@ -607,19 +482,8 @@ void TfrmBakenNaviTripleUmatan::SaveSettings() {
     if (gConfig == nullptr) return;
     TConfig& c = *gConfig;
     c.NaviTripleUmatanHaibunType = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
-    c.NaviTripleUmatanHaibunTanka = ReadInt(edtHaibunTanka);
-    const TChushutsuJokenValues v = fraNaviJoken->Values();
-    c.NaviTripleUmatanJokenTekichuRitsu = v.TekichuRitsu.Lower;
-    c.NaviTripleUmatanJokenTekichuRitsu2 = v.TekichuRitsu.Upper;
-    c.NaviTripleUmatanJokenTekichuRitsuRange = v.TekichuRitsu.Range;
-    c.NaviTripleUmatanJokenKitaichi = v.Kitaichi.Lower;
-    c.NaviTripleUmatanJokenKitaichi2 = v.Kitaichi.Upper;
-    c.NaviTripleUmatanJokenKitaichiRange = v.Kitaichi.Range;
-    c.NaviTripleUmatanJokenOdds = v.Odds.Lower;
-    c.NaviTripleUmatanJokenOdds2 = v.Odds.Upper;
-    c.NaviTripleUmatanJokenOddsRange = v.Odds.Range;
-    c.NaviTripleUmatanJokenHeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
-    c.NaviTripleUmatanJokenHeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+    c.NaviTripleUmatanHaibunTanka = NaviReadInt(edtHaibunTanka);
+    SaveNaviJoken(fraNaviJoken->Values(), JokenKeys(c));
     for (uint8_t i = 0; i < 3; ++i)
         if (radTekichuRitsuChoseiOption[i]->isChecked()) c.NaviTripleUmatanTekichuRitsuChoseiOption = i;
     c.NaviTripleUmatanTekichuRitsuGensanKeisu =
@@ -630,7 +494,7 @@ void TfrmBakenNaviTripleUmatan::SaveSettings() {
     c.NaviTripleUmatanNumber2 = S(edtNumber2);
     c.NaviTripleUmatanJokenNumberRange = chkNumberRange->isChecked();
     c.NaviTripleUmatanHoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-    c.NaviTripleUmatanTohyoRetryCount = ReadInt(edtTohyoRetryCount);
+    c.NaviTripleUmatanTohyoRetryCount = NaviReadInt(edtTohyoRetryCount);
     c.NaviTripleUmatanTaishoBaTanRenFukuIndex = pnlTaishoBa1.TanRenFuku->currentIndex();
     c.NaviTripleUmatanTaishoBaHeikinTekichuRitsuKeisu = S(pnlTaishoBa1.HeikinTekichuRitsuKeisu);
     c.NaviTripleUmatanTaishoBaKitaichiFrom = S(pnlTaishoBa1.KitaichiFrom);
@@ -643,10 +507,10 @@ void TfrmBakenNaviTripleUmatan::SaveSettings() {
     c.NaviTripleUmatanDefaultHaibunTekiyo = chkNaviDefaultHaibunTekiyo->isChecked();
     c.NaviTripleUmatanDefaultHaibunType =
         radNaviDefaultHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
-    c.NaviTripleUmatanDefaultHaibunTanka = ReadInt(edtNaviDefaultHaibunTanka);
+    c.NaviTripleUmatanDefaultHaibunTanka = NaviReadInt(edtNaviDefaultHaibunTanka);
     for (uint8_t i = 0; i < 3; ++i)
         if (radNaviHaibunTekichuRitsuKubun[i]->isChecked()) c.NaviTripleUmatanHaibunTekichuRitsuKubun = i;
-    c.NaviTripleUmatanKaimeTensu = ReadInt(edtNaviKaimeTensu);
+    c.NaviTripleUmatanKaimeTensu = NaviReadInt(edtNaviKaimeTensu);
     c.NaviTripleUmatanNagashiMatome = chkNagashiMatome->isChecked();
     int32_t* formulas[3] = {&c.NaviTripleUmatanTanshoRitsuKeisanIndex1, &c.NaviTripleUmatanTanshoRitsuKeisanIndex2,
                             &c.NaviTripleUmatanTanshoRitsuKeisanIndex3};
@@ -709,35 +573,16 @@ void TfrmBakenNaviTripleUmatan::ClearKaime() {
 }
 
 void TfrmBakenNaviTripleUmatan::ReadInputs() {
-    TTripleUmatanLoadInputs& in = navi_.Inputs;
-    in.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-    in.ChoseiOption = 0;
-    for (uint8_t i = 0; i < 3; ++i)
-        if (radTekichuRitsuChoseiOption[i]->isChecked()) in.ChoseiOption = i;
-    in.ChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
-    in.GensanKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
+    NaviReadInputs(navi_.Inputs, chkHoseiNyuryoku, radTekichuRitsuChoseiOption, edtTekichuRitsuChoseiKeisu,
+                   edtTekichuRitsuGensanKeisu);
 }
 
 void TfrmBakenNaviTripleUmatan::ReadFormulas() {
-    const int def = gConfig != nullptr ? gConfig->TanshoRitsuKeisanDefault : 4;
-    for (size_t r = 0; r < 3; ++r) {
-        QComboBox* c = cboTanshoRitsuKeisan[r];
-        if (c->currentIndex() < 0) {
-            QSignalBlocker block(c);
-            c->setCurrentIndex(def);
-        }
-        navi_.Inputs.Formulas[r] = c->currentIndex() >= 0 ? c->currentIndex() : def;
-    }
+    NaviReadFormulas(cboTanshoRitsuKeisan, navi_.Inputs.Formulas);
 }
 
 void TfrmBakenNaviTripleUmatan::SetSisuCode() {
-    const std::string text = QStringToCp932(cboSisuCode->currentText());
-    navi_.Inputs.SisuCode = gSisu != nullptr ? gSisu->GetSisuCodeForKeibajo(text, navi_.KeibajoCode) : std::string();
-    navi_.Inputs.SisuKind = gSisu != nullptr ? gSisu->IndexOfSisuCode(navi_.Inputs.SisuCode) : 0;
-    if (navi_.Inputs.SisuKind < 0) navi_.Inputs.SisuKind = 0;
-    const bool hosei = text.rfind("補正入力", 0) == 0;
-    chkHoseiNyuryoku->setEnabled(!hosei);
-    btnGetSisu->setEnabled(!hosei);
+    NaviSetSisuCode(navi_.Inputs, cboSisuCode, navi_.KeibajoCode, chkHoseiNyuryoku, btnGetSisu);
 }
 
 void TfrmBakenNaviTripleUmatan::BuildCheckGrids() {
@@ -821,43 +666,12 @@ void TfrmBakenNaviTripleUmatan::CalcTotal() {
 }
 
 bool TfrmBakenNaviTripleUmatan::CheckNoRange() {
-    std::string n1 = S(edtNumber1), n2 = S(edtNumber2);
-    TNumberFocus focus = TNumberFocus::None;
-    const int32_t rc = navi_.Navi.SelectNumbers(n1, n2, chkNumberRange->isChecked(), focus);
-    edtNumber1->setText(Q(n1));
-    edtNumber2->setText(Q(n2));
-    if (focus == TNumberFocus::Number1) edtNumber1->setFocus();
-    if (focus == TNumberFocus::Number2) edtNumber2->setFocus();
-    return rc == 0;
+    return NaviSelectNumbers(navi_.Navi, edtNumber1, edtNumber2, chkNumberRange);
 }
 
 void TfrmBakenNaviTripleUmatan::SetTanshoRitsuKeisanControls() {
-    const std::string code =
-        gSisu != nullptr ? gSisu->GetSisuCodeByComboText(QStringToCp932(cboSisuCode->currentText())) : std::string();
-    const std::string family = code.substr(0, 3);
-    std::string label;
-    if (gConfig != nullptr) {
-        const TConfig& c = *gConfig;
-        if (c.TanshoRitsuSisuFile &&
-            (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
-            label = "統計単勝率を使用";
-        else if (c.TanshoRitsuHensoku)
-            label = "変則単勝率を使用";
-        else if (c.UseSisuAsTanshoritsu)
-            label = "指数を単勝率として使用";
-        std::string indicator;
-        if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
-            if (c.TanshoRitsuChoseiOption == 1)
-                indicator = "平均的中率×" + CurText(c.TanshoRitsuGensanKeisu) + "減算中";
-            else if (c.TanshoRitsuChoseiOption == 2)
-                indicator = "的中率×" + CurText(c.TanshoRitsuGosaHosei) + "を補正中";
-        }
-        lblIndicatorOptionValue1->setText(Q(indicator));
-        lblIndicatorOptionValue1->setVisible(!indicator.empty());
-    }
-    for (QComboBox* c : cboTanshoRitsuKeisan) c->setVisible(label.empty());
-    lblTanshoRitsuKeisan->setText(Q(label));
-    lblTanshoRitsuKeisan->setVisible(!label.empty());
+    NaviSetTanshoRitsuKeisanControls(cboSisuCode, cboTanshoRitsuKeisan, lblTanshoRitsuKeisan,
+                                     lblIndicatorOptionValue1);
 }
 
 // ---- Showing the model ---------------------------------------------------------------
@@ -881,7 +695,7 @@ void TfrmBakenNaviTripleUmatan::PaintRow(int row) {
     put(TuSoneki, TBakenNaviLegs::SonekiText(r.TekichuRitsu));
     put(TuOdds, TBakenNaviLegs::OddsText(r.Odds));
     put(TuKitaichi, TBakenNaviLegs::KitaichiText(r.Kitaichi));
-    c.Cell(TuKitaichi, row).Background = PaintColor(NaviKitaichiPaint(r.Kitaichi));
+    c.Cell(TuKitaichi, row).Background = NaviPaintColor(NaviKitaichiPaint(r.Kitaichi));
     put(TuKingaku, r.HasStake ? std::to_string(r.Kingaku) : std::string());
     put(TuHaraimodoshi, r.HasStake ? std::to_string(r.Haraimodoshi) : std::string());
     for (int k = 0; k < 6; ++k) put(TuUma1 + k, std::to_string(r.Horse[static_cast<size_t>(k)]));
@@ -916,27 +730,15 @@ void TfrmBakenNaviTripleUmatan::RefreshSelectionAndStakes() {
 }
 
 void TfrmBakenNaviTripleUmatan::ShowTotals() {
-    const TNaviLegsTotals& t = navi_.Navi.Totals;
-    txtTotalKaimeCount->setText(Q(t.KaimeCount));
-    txtTotalTekichuRitsu->setText(Q(t.TekichuRitsu));
-    txtTotalKitaichi->setText(Q(t.Kitaichi));
-    txtTotalKonyuKingaku->setText(Q(t.KonyuKingaku));
-    const int32_t color = PaintColor(t.KitaichiPaint);
-    QPalette p = txtTotalKitaichi->palette();
-    p.setColor(QPalette::Base, color == clDefault ? palette().color(QPalette::Base) : BgrToQColor(color));
-    txtTotalKitaichi->setPalette(p);
+    NaviShowTotals(navi_.Navi.Totals, TotalsFields(), this);
 }
 
 void TfrmBakenNaviTripleUmatan::PlaceTotals() {
-    // Under columns 1, 4, 7 and 8, following the columns' widths.
-    auto x = [this](int col) { return grdNavi->frameWidth() + grdNavi->columnViewportPosition(col); };
-    txtTotalKaimeCount->move(x(TuNo), 2);
-    txtTotalTekichuRitsu->move(x(TuTekichuRitsu), 2);
-    txtTotalKitaichi->move(x(TuKitaichi), 2);
-    txtTotalKonyuKingaku->move(x(TuKingaku), 2);
-    lblEn->move(x(TuKingaku) + txtTotalKonyuKingaku->width() + 3, 6);
-    if (auto* ten = txtTotalKaimeCount->parentWidget()->findChild<QLabel*>("lblTen"))
-        ten->move(x(TuNo) + txtTotalKaimeCount->width() + 2, 6);
+    NaviPlaceTotals(grdNavi, TotalsFields(), {TuNo, TuTekichuRitsu, TuKitaichi, TuKingaku});
+}
+
+TNaviTotalsFields TfrmBakenNaviTripleUmatan::TotalsFields() const {
+    return {txtTotalKaimeCount, txtTotalTekichuRitsu, txtTotalKitaichi, txtTotalKonyuKingaku, lblEn};
 }
 
 // ---- Panels --------------------------------------------------------------------------
@@ -1031,9 +833,7 @@ void TfrmBakenNaviTripleUmatan::btnNoSelectClick() {
 }
 
 void TfrmBakenNaviTripleUmatan::chkNumberRangeClick() {
-    const bool range = chkNumberRange->isChecked();
-    edtNumber2->setVisible(range);
-    lblNumber1->setText(Q(range ? " ～" : "以上"));
+    NaviShowNumberRange(chkNumberRange, edtNumber2, lblNumber1);
 }
 
 void TfrmBakenNaviTripleUmatan::cboSisuCodeChange() {

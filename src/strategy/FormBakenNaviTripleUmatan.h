@@ -14,6 +14,7 @@
 #include "strategy/ClassBakenNaviTripleUmatan.h"
 
 class QCheckBox;
+struct TNaviTotalsFields;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -182,6 +183,7 @@ private:
     void ReadFormulas();
     void ReadInputs();
     void PlaceTotals();
+    TNaviTotalsFields TotalsFields() const;
     void Narrow(int place, const TTaishoBaPanel& panel);
     // Live data or odds: the window disabled while the request runs; on 0
     // the races are reloaded on their next use.

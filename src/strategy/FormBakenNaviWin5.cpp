@@ -35,6 +35,7 @@
 #include "platform/UiServices.h"
 #include "race/ClassRaceWin5.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenNaviQt.h"
 
 namespace {
 
@@ -65,36 +66,18 @@ bool WakuFontWhite(int waku) {
     return waku >= 1 && waku <= 8 && white[waku - 1];
 }
 
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(70);
-    return e;
-}
-
-// Digits (and "." in decimal fields) only, as the key filters allow.
-TRightEdit* NumberField(QWidget* parent, const char* name, bool decimal, int width = 60) {
-    auto* e = new TRightEdit(parent);
-    e->setObjectName(name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(decimal ? "[0-9.]*" : "[0-9]*"), e));
-    e->setFixedWidth(width);
-    return e;
-}
-
-std::string IntText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
-
-std::string CurText(Currency c) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", c.ToDouble());
-    return buf;
-}
-
-int32_t ReadInt(const QLineEdit* e) {
-    int32_t n = 0;
-    const std::string t = S(e);
-    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && TryStrToInt32(t, n) ? n : 0;
+TNaviJokenKeys JokenKeys(TConfig& c) {
+    return {&c.NaviWin5JokenTekichuRitsu,
+            &c.NaviWin5JokenTekichuRitsu2,
+            &c.NaviWin5JokenTekichuRitsuRange,
+            &c.NaviWin5JokenKitaichi,
+            &c.NaviWin5JokenKitaichi2,
+            &c.NaviWin5JokenKitaichiRange,
+            &c.NaviWin5JokenOdds,
+            &c.NaviWin5JokenOdds2,
+            &c.NaviWin5JokenOddsRange,
+            &c.NaviWin5JokenHeikinTekichuRitsuKeisu,
+            &c.NaviWin5JokenHeikinTekichuRitsuEnabled};
 }
 
 }  // namespace
@@ -113,7 +96,7 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     auto* bottom = new QHBoxLayout;
     btnTohyo = new QPushButton(Q("投　票"), this);
     btnTohyo->setObjectName("btnTohyo");
-    edtTohyoRetryCount = NumberField(this, "edtTohyoRetryCount", false, 30);
+    edtTohyoRetryCount = NaviNumberField(this, "edtTohyoRetryCount", false, 30);
     edtTohyoRetryCount->setMaxLength(1);
     btnNagashiTensu = new QPushButton(Q("流し変換点数"), this);
     btnNagashiTensu->setObjectName("btnNagashiTensu");
@@ -145,18 +128,13 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     grdNavi = new TRichGrid(main);
     grdNavi->setObjectName("grdNavi");
     left->addWidget(grdNavi, 1);
-    auto* totals = new QWidget(main);
-    totals->setObjectName("pnlTotal");
-    totals->setFixedHeight(28);
-    txtTotalKaimeCount = TotalField(totals, "txtTotalKaimeCount");
-    auto* ten = new QLabel(Q("点"), totals);
-    ten->setObjectName("lblTen");
-    txtTotalTekichuRitsu = TotalField(totals, "txtTotalTekichuRitsu");
-    txtTotalKitaichi = TotalField(totals, "txtTotalKitaichi");
-    txtTotalKonyuKingaku = TotalField(totals, "txtTotalKonyuKingaku");
-    lblEn = new QLabel(Q("円"), totals);
-    lblEn->setObjectName("lblEn");
-    left->addWidget(totals);
+    TNaviTotalsFields totals;
+    left->addWidget(NaviBuildTotalsPanel(main, totals));
+    txtTotalKaimeCount = totals.KaimeCount;
+    txtTotalTekichuRitsu = totals.TekichuRitsu;
+    txtTotalKitaichi = totals.Kitaichi;
+    txtTotalKonyuKingaku = totals.KonyuKingaku;
+    lblEn = totals.En;
 
     auto* sisuRow = new QHBoxLayout;
     cboSisuCode = new QComboBox(main);
@@ -168,18 +146,8 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     sisuRow->addWidget(chkHoseiNyuryoku);
     right->addLayout(sisuRow);
 
-    rgrTekichuRitsuChoseiOption = new QGroupBox(Q("的中率調整オプション"), main);
-    rgrTekichuRitsuChoseiOption->setObjectName("rgrTekichuRitsuChoseiOption");
-    auto* og = new QGridLayout(rgrTekichuRitsuChoseiOption);
-    const char* options[3] = {"なし", "平均的中率×係数を減算", "的中率×係数"};
-    for (int i = 0; i < 3; ++i) {
-        radTekichuRitsuChoseiOption[static_cast<size_t>(i)] = new QRadioButton(Q(options[i]), rgrTekichuRitsuChoseiOption);
-        og->addWidget(radTekichuRitsuChoseiOption[static_cast<size_t>(i)], i, 0);
-    }
-    edtTekichuRitsuGensanKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuGensanKeisu", true);
-    edtTekichuRitsuChoseiKeisu = NumberField(rgrTekichuRitsuChoseiOption, "edtTekichuRitsuChoseiKeisu", true);
-    og->addWidget(edtTekichuRitsuGensanKeisu, 1, 1);
-    og->addWidget(edtTekichuRitsuChoseiKeisu, 2, 1);
+    rgrTekichuRitsuChoseiOption = NaviBuildChoseiOptions(main, radTekichuRitsuChoseiOption, edtTekichuRitsuGensanKeisu,
+                                                         edtTekichuRitsuChoseiKeisu);
     right->addWidget(rgrTekichuRitsuChoseiOption);
 
     auto* grpJoken = new QGroupBox(Q("抽出条件"), main);
@@ -201,8 +169,8 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     right->addWidget(grpJoken);
 
     auto* noRow = new QHBoxLayout;
-    edtNumber1 = NumberField(main, "edtNumber1", false);
-    edtNumber2 = NumberField(main, "edtNumber2", false);
+    edtNumber1 = NaviNumberField(main, "edtNumber1", false);
+    edtNumber2 = NaviNumberField(main, "edtNumber2", false);
     edtNumber1->setMaxLength(5);
     edtNumber2->setMaxLength(5);
     lblNumber1 = new QLabel(Q("以上"), main);
@@ -228,7 +196,7 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     radHaibunTekichuRitsu->setObjectName("radHaibunTekichuRitsu");
     lblHaibunTanka = new QLabel(Q("投票単価："), grpHaibun);
     lblHaibunTanka->setObjectName("lblHaibunTanka");
-    edtHaibunTanka = NumberField(grpHaibun, "edtHaibunTanka", false, 80);
+    edtHaibunTanka = NaviNumberField(grpHaibun, "edtHaibunTanka", false, 80);
     lblHaibunTankaYen = new QLabel(Q("円"), grpHaibun);
     btnHaibun = new QPushButton(Q("自動配分"), grpHaibun);
     btnHaibun->setObjectName("btnHaibun");
@@ -308,7 +276,7 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
         {&txtPatKonyuKanouKensu, {"txtPatKonyuKanouKensu", "購入可能件数："}},
     };
     for (const auto& [field, text] : pat) {
-        *field = TotalField(grpPatInfo, text.first);
+        *field = NaviTotalField(grpPatInfo, text.first);
         (*field)->setFixedWidth(90);
         pf->addRow(Q(text.second), *field);
     }
@@ -338,24 +306,8 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     tr->addLayout(legs, 1);
     for (int m = 0; m < TBakenNaviWin5::Legs; ++m) {
         const size_t k = static_cast<size_t>(m);
-        auto* head = new QHBoxLayout;
-        lblJomei[k] = new QLabel(target);
-        lblJomei[k]->setObjectName(QString("lblJomei%1").arg(m + 1));
-        txtRaceNo[k] = new QLineEdit(target);
-        txtRaceNo[k]->setObjectName(QString("txtRaceNo%1").arg(m + 1));
-        txtRaceNo[k]->setReadOnly(true);
-        txtRaceNo[k]->setFixedWidth(30);
-        lblRaceName[k] = new QLabel(target);
-        lblRaceName[k]->setObjectName(QString("lblRaceName%1").arg(m + 1));
-        lblHassoTime[k] = new QLabel(target);
-        lblHassoTime[k]->setObjectName(QString("lblHassoTime%1").arg(m + 1));
-        head->addWidget(lblJomei[k]);
-        head->addWidget(txtRaceNo[k]);
-        head->addWidget(new QLabel(Q("R"), target));
-        head->addWidget(lblRaceName[k]);
-        head->addWidget(lblHassoTime[k]);
-        head->addStretch();
-        legs->addLayout(head);
+        legs->addLayout(
+            NaviBuildRaceHead(target, m + 1, lblJomei[k], txtRaceNo[k], lblRaceName[k], lblHassoTime[k]));
         TRichGrid* g = new TRichGrid(target);
         g->setObjectName(QString("grdCheckRace%1").arg(m + 1));
         grdCheckRace[k] = g;
@@ -383,9 +335,9 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     cboTanRenFuku = new QComboBox(pnlTaishoBa);
     cboTanRenFuku->setObjectName("cboTanRenFuku");
     for (const char* t : {"単勝率", "連勝率", "複勝率"}) cboTanRenFuku->addItem(Q(t));
-    edtHeikinTekichuRitsuKeisu = NumberField(pnlTaishoBa, "edtHeikinTekichuRitsuKeisu", true);
-    edtKitaichiFrom = NumberField(pnlTaishoBa, "edtKitaichiFrom", true);
-    edtKitaichiTo = NumberField(pnlTaishoBa, "edtKitaichiTo", true);
+    edtHeikinTekichuRitsuKeisu = NaviNumberField(pnlTaishoBa, "edtHeikinTekichuRitsuKeisu", true);
+    edtKitaichiFrom = NaviNumberField(pnlTaishoBa, "edtKitaichiFrom", true);
+    edtKitaichiTo = NaviNumberField(pnlTaishoBa, "edtKitaichiTo", true);
     btnUmabanCheck = new QPushButton(Q("対象馬絞込"), pnlTaishoBa);
     btnUmabanCheck->setObjectName("btnUmabanCheck");
     pl->addWidget(cboTanRenFuku, 0, 0);
@@ -406,72 +358,13 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent) : QWidget(parent) {
     auto* settings = new QWidget;
     settings->setObjectName("tabSettei");
     pagBakenNaviWin5->addTab(settings, Q("設定"));
-    auto* sl = new QVBoxLayout(settings);
-    chkIpatAutoZandakaKanri =
-        new QCheckBox(Q("投票結果を元に自動的にPAT残高を更新する （※100円未満の値は正確には表示されません）"), settings);
-    chkIpatAutoZandakaKanri->setObjectName("chkIpatAutoZandakaKanri");
-    sl->addWidget(chkIpatAutoZandakaKanri);
-    chkNaviDefaultHaibunTekiyo = new QCheckBox(Q("デフォルトで以下の資金配分を設定する"), settings);
-    chkNaviDefaultHaibunTekiyo->setObjectName("chkNaviDefaultHaibunTekiyo");
-    sl->addWidget(chkNaviDefaultHaibunTekiyo);
-    auto* dh = new QHBoxLayout;
-    auto* grpDefault = new QWidget(settings);
-    auto* dl = new QHBoxLayout(grpDefault);
-    radNaviDefaultHaibunKinto = new QRadioButton(Q("均等買い"), grpDefault);
-    radNaviDefaultHaibunKinto->setObjectName("radNaviDefaultHaibunKinto");
-    radNaviDefaultHaibunTekichuRitsu = new QRadioButton(Q("的中率買い"), grpDefault);
-    radNaviDefaultHaibunTekichuRitsu->setObjectName("radNaviDefaultHaibunTekichuRitsu");
-    edtNaviDefaultHaibunTanka = NumberField(grpDefault, "edtNaviDefaultHaibunTanka", false, 80);
-    dl->addWidget(radNaviDefaultHaibunKinto);
-    dl->addWidget(radNaviDefaultHaibunTekichuRitsu);
-    dl->addWidget(new QLabel(Q("投票単価："), grpDefault));
-    dl->addWidget(edtNaviDefaultHaibunTanka);
-    dl->addWidget(new QLabel(Q("円"), grpDefault));
-    dh->addWidget(grpDefault);
-    dh->addStretch();
-    sl->addLayout(dh);
-    auto* grpKubun = new QGroupBox(Q("的中率買いオプション"), settings);
-    grpKubun->setObjectName("radNaviHaibunTekichuRitsuKubun");
-    auto* kl = new QHBoxLayout(grpKubun);
-    const char* kubun[3] = {"100円未満を切り上げ", "100円未満を切り捨て", "100円未満を四捨五入"};
-    for (int i = 0; i < 3; ++i) {
-        radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)] = new QRadioButton(Q(kubun[i]), grpKubun);
-        kl->addWidget(radNaviHaibunTekichuRitsuKubun[static_cast<size_t>(i)]);
-    }
-    sl->addWidget(grpKubun);
-    auto* grpTohyo = new QGroupBox(Q("投票処理オプション"), settings);
-    grpTohyo->setObjectName("grpTohyoOption");
-    auto* tl = new QVBoxLayout(grpTohyo);
-    chkNagashiMatome = new QCheckBox(Q("投票は流しに変換して買う"), grpTohyo);
-    chkNagashiMatome->setObjectName("chkNagashiMatome");
-    tl->addWidget(chkNagashiMatome);
-    sl->addWidget(grpTohyo);
-    auto* lim = new QHBoxLayout;
-    edtNaviKaimeTensu = NumberField(settings, "edtNaviKaimeTensu", false, 80);
-    lim->addWidget(new QLabel(Q("買い目抽出時、買い目を最大"), settings));
-    lim->addWidget(edtNaviKaimeTensu);
-    lim->addWidget(new QLabel(Q("点まで表示する"), settings));
-    lim->addStretch();
-    sl->addLayout(lim);
-    auto* grpFormula = new QGroupBox(Q("単勝率計算式"), settings);
-    grpFormula->setObjectName("grpTanshoRitsuKeisan");
-    auto* fl = new QGridLayout(grpFormula);
     TRaceList formulas;
     TRaceWin5::SetTanshoRitsuKeisanCombo(formulas);
-    for (int m = 0; m < TBakenNaviWin5::Legs; ++m) {
-        auto* c = new QComboBox(grpFormula);
-        c->setObjectName(QString("cboTanshoRitsuKeisan%1").arg(m + 1));
-        for (const std::string& item : formulas.Items) c->addItem(Q(item));
-        cboTanshoRitsuKeisan[static_cast<size_t>(m)] = c;
-        fl->addWidget(new QLabel(QString("%1R").arg(m + 1), grpFormula), m, 0);
-        fl->addWidget(c, m, 1);
-    }
-    lblTanshoRitsuKeisan = new QLabel(grpFormula);
-    lblTanshoRitsuKeisan->setObjectName("lblTanshoRitsuKeisan");
-    lblTanshoRitsuKeisan->hide();
-    fl->addWidget(lblTanshoRitsuKeisan, TBakenNaviWin5::Legs, 0, 1, 2);
-    sl->addWidget(grpFormula);
-    sl->addStretch();
+    NaviBuildSettingsTab(settings, {chkIpatAutoZandakaKanri, chkNaviDefaultHaibunTekiyo, radNaviDefaultHaibunKinto,
+                         radNaviDefaultHaibunTekichuRitsu, edtNaviDefaultHaibunTanka,
+                         radNaviHaibunTekichuRitsuKubun, chkNagashiMatome, edtNaviKaimeTensu,
+                         lblTanshoRitsuKeisan},
+                         cboTanshoRitsuKeisan, formulas);
 
     // ---- grdNavi ----
     TGridCells& nc = grdNavi->Cells();
@@ -555,23 +448,12 @@ void TfrmBakenNaviWin5::LoadSettings() {
     const bool def = c.NaviWin5DefaultHaibunTekiyo;
     const uint8_t type = def ? c.NaviWin5DefaultHaibunType : c.NaviWin5HaibunType;
     (type == HaibunTekichuRitsu ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
-    edtHaibunTanka->setText(Q(IntText(def ? c.NaviWin5DefaultHaibunTanka : c.NaviWin5HaibunTanka)));
-    TChushutsuJokenValues v;
-    v.TekichuRitsu = {c.NaviWin5JokenTekichuRitsu, c.NaviWin5JokenTekichuRitsu2, c.NaviWin5JokenTekichuRitsuRange};
-    v.Kitaichi = {c.NaviWin5JokenKitaichi, c.NaviWin5JokenKitaichi2, c.NaviWin5JokenKitaichiRange};
-    v.Odds = {c.NaviWin5JokenOdds, c.NaviWin5JokenOdds2, c.NaviWin5JokenOddsRange};
-    v.HeikinTekichuRitsu.Lower = c.NaviWin5JokenHeikinTekichuRitsuKeisu;
-    v.HeikinTekichuRitsuEnabled = c.NaviWin5JokenHeikinTekichuRitsuEnabled;
-    v.HyoukachiVisible = false;
-    fraNaviJoken->SetValues(v);
-    fraNaviJoken->SetTekichuRitsuRange(v.TekichuRitsu.Range);
-    fraNaviJoken->SetKitaichiRange(v.Kitaichi.Range);
-    fraNaviJoken->SetOddsRange(v.Odds.Range);
-    fraNaviJoken->SetHeikinTekichuRitsuEnabled(v.HeikinTekichuRitsuEnabled);
+    edtHaibunTanka->setText(Q(NaviIntText(def ? c.NaviWin5DefaultHaibunTanka : c.NaviWin5HaibunTanka)));
+    NaviShowJoken(fraNaviJoken, LoadNaviJoken(JokenKeys(*gConfig)));
     const int option = c.NaviWin5TekichuRitsuChoseiOption <= 2 ? c.NaviWin5TekichuRitsuChoseiOption : 0;
     radTekichuRitsuChoseiOption[static_cast<size_t>(option)]->setChecked(true);
-    edtTekichuRitsuGensanKeisu->setText(Q(CurText(c.NaviWin5TekichuRitsuGensanKeisu)));
-    edtTekichuRitsuChoseiKeisu->setText(Q(CurText(c.NaviWin5TekichuRitsuChoseiKeisu)));
+    edtTekichuRitsuGensanKeisu->setText(Q(NaviCurText(c.NaviWin5TekichuRitsuGensanKeisu)));
+    edtTekichuRitsuChoseiKeisu->setText(Q(NaviCurText(c.NaviWin5TekichuRitsuChoseiKeisu)));
     edtNumber1->setText(Q(c.NaviWin5Number1));
     edtNumber2->setText(Q(c.NaviWin5Number2));
     chkNumberRange->setChecked(c.NaviWin5JokenNumberRange);
@@ -587,7 +469,7 @@ void TfrmBakenNaviWin5::LoadSettings() {
     chkNaviDefaultHaibunTekiyo->setChecked(def);
     (c.NaviWin5DefaultHaibunType == HaibunTekichuRitsu ? radNaviDefaultHaibunTekichuRitsu : radNaviDefaultHaibunKinto)
         ->setChecked(true);
-    edtNaviDefaultHaibunTanka->setText(Q(IntText(c.NaviWin5DefaultHaibunTanka)));
+    edtNaviDefaultHaibunTanka->setText(Q(NaviIntText(c.NaviWin5DefaultHaibunTanka)));
     radNaviHaibunTekichuRitsuKubun[c.NaviWin5HaibunTekichuRitsuKubun <= 2 ? c.NaviWin5HaibunTekichuRitsuKubun : 2]
         ->setChecked(true);
     edtNaviKaimeTensu->setText(Q(std::to_string(c.NaviWin5KaimeTensu)));
@@ -612,19 +494,8 @@ void TfrmBakenNaviWin5::SaveSettings() {
     if (gConfig == nullptr) return;
     TConfig& c = *gConfig;
     c.NaviWin5HaibunType = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
-    c.NaviWin5HaibunTanka = ReadInt(edtHaibunTanka);
-    const TChushutsuJokenValues v = fraNaviJoken->Values();
-    c.NaviWin5JokenTekichuRitsu = v.TekichuRitsu.Lower;
-    c.NaviWin5JokenTekichuRitsu2 = v.TekichuRitsu.Upper;
-    c.NaviWin5JokenTekichuRitsuRange = v.TekichuRitsu.Range;
-    c.NaviWin5JokenKitaichi = v.Kitaichi.Lower;
-    c.NaviWin5JokenKitaichi2 = v.Kitaichi.Upper;
-    c.NaviWin5JokenKitaichiRange = v.Kitaichi.Range;
-    c.NaviWin5JokenOdds = v.Odds.Lower;
-    c.NaviWin5JokenOdds2 = v.Odds.Upper;
-    c.NaviWin5JokenOddsRange = v.Odds.Range;
-    c.NaviWin5JokenHeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
-    c.NaviWin5JokenHeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+    c.NaviWin5HaibunTanka = NaviReadInt(edtHaibunTanka);
+    SaveNaviJoken(fraNaviJoken->Values(), JokenKeys(c));
     for (uint8_t i = 0; i < 3; ++i)
         if (radTekichuRitsuChoseiOption[i]->isChecked()) c.NaviWin5TekichuRitsuChoseiOption = i;
     c.NaviWin5TekichuRitsuGensanKeisu = Currency::FromRaw(TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuGensanKeisu)));
@@ -633,7 +504,7 @@ void TfrmBakenNaviWin5::SaveSettings() {
     c.NaviWin5Number2 = S(edtNumber2);
     c.NaviWin5JokenNumberRange = chkNumberRange->isChecked();
     c.NaviWin5HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-    c.NaviWin5TohyoRetryCount = ReadInt(edtTohyoRetryCount);
+    c.NaviWin5TohyoRetryCount = NaviReadInt(edtTohyoRetryCount);
     c.NaviWin5TaishoBaTanRenFukuIndex = cboTanRenFuku->currentIndex();
     c.NaviWin5TaishoBaHeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
     c.NaviWin5TaishoBaKitaichiFrom = S(edtKitaichiFrom);
@@ -641,10 +512,10 @@ void TfrmBakenNaviWin5::SaveSettings() {
     c.NaviWin5IpatAutoZandakaKanri = chkIpatAutoZandakaKanri->isChecked();
     c.NaviWin5DefaultHaibunTekiyo = chkNaviDefaultHaibunTekiyo->isChecked();
     c.NaviWin5DefaultHaibunType = radNaviDefaultHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
-    c.NaviWin5DefaultHaibunTanka = ReadInt(edtNaviDefaultHaibunTanka);
+    c.NaviWin5DefaultHaibunTanka = NaviReadInt(edtNaviDefaultHaibunTanka);
     for (uint8_t i = 0; i < 3; ++i)
         if (radNaviHaibunTekichuRitsuKubun[i]->isChecked()) c.NaviWin5HaibunTekichuRitsuKubun = i;
-    c.NaviWin5KaimeTensu = ReadInt(edtNaviKaimeTensu);
+    c.NaviWin5KaimeTensu = NaviReadInt(edtNaviKaimeTensu);
     c.NaviWin5NagashiMatome = chkNagashiMatome->isChecked();
     int32_t* formulas[5] = {&c.NaviWin5TanshoRitsuKeisanIndex1, &c.NaviWin5TanshoRitsuKeisanIndex2,
                             &c.NaviWin5TanshoRitsuKeisanIndex3, &c.NaviWin5TanshoRitsuKeisanIndex4,
@@ -696,35 +567,16 @@ void TfrmBakenNaviWin5::ClearKaime() {
 }
 
 void TfrmBakenNaviWin5::ReadInputs() {
-    TWin5LoadInputs& in = navi_.Inputs;
-    in.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-    in.ChoseiOption = 0;
-    for (uint8_t i = 0; i < 3; ++i)
-        if (radTekichuRitsuChoseiOption[i]->isChecked()) in.ChoseiOption = i;
-    in.ChoseiKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
-    in.GensanKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
+    NaviReadInputs(navi_.Inputs, chkHoseiNyuryoku, radTekichuRitsuChoseiOption, edtTekichuRitsuChoseiKeisu,
+                   edtTekichuRitsuGensanKeisu);
 }
 
 void TfrmBakenNaviWin5::ReadFormulas() {
-    const int def = gConfig != nullptr ? gConfig->TanshoRitsuKeisanDefault : 4;
-    for (size_t m = 0; m < 5; ++m) {
-        QComboBox* c = cboTanshoRitsuKeisan[m];
-        if (c->currentIndex() < 0) {
-            QSignalBlocker block(c);
-            c->setCurrentIndex(def);
-        }
-        navi_.Inputs.Formulas[m] = c->currentIndex() >= 0 ? c->currentIndex() : def;
-    }
+    NaviReadFormulas(cboTanshoRitsuKeisan, navi_.Inputs.Formulas);
 }
 
 void TfrmBakenNaviWin5::SetSisuCode() {
-    const std::string text = QStringToCp932(cboSisuCode->currentText());
-    navi_.Inputs.SisuCode = gSisu != nullptr ? gSisu->GetSisuCodeForKeibajo(text, "01") : std::string();
-    navi_.Inputs.SisuKind = gSisu != nullptr ? gSisu->IndexOfSisuCode(navi_.Inputs.SisuCode) : 0;
-    if (navi_.Inputs.SisuKind < 0) navi_.Inputs.SisuKind = 0;
-    const bool hosei = text.rfind("補正入力", 0) == 0;
-    chkHoseiNyuryoku->setEnabled(!hosei);
-    btnGetSisu->setEnabled(!hosei);
+    NaviSetSisuCode(navi_.Inputs, cboSisuCode, "01", chkHoseiNyuryoku, btnGetSisu);
 }
 
 void TfrmBakenNaviWin5::BuildCheckGrids() {
@@ -810,43 +662,12 @@ bool TfrmBakenNaviWin5::CheckKitaichiRange() {
 }
 
 bool TfrmBakenNaviWin5::CheckNoRange() {
-    std::string n1 = S(edtNumber1), n2 = S(edtNumber2);
-    TNumberFocus focus = TNumberFocus::None;
-    const int32_t rc = navi_.Navi.SelectNumbers(n1, n2, chkNumberRange->isChecked(), focus);
-    edtNumber1->setText(Q(n1));
-    edtNumber2->setText(Q(n2));
-    if (focus == TNumberFocus::Number1) edtNumber1->setFocus();
-    if (focus == TNumberFocus::Number2) edtNumber2->setFocus();
-    return rc == 0;
+    return NaviSelectNumbers(navi_.Navi, edtNumber1, edtNumber2, chkNumberRange);
 }
 
 void TfrmBakenNaviWin5::SetTanshoRitsuKeisanControls() {
-    const std::string code =
-        gSisu != nullptr ? gSisu->GetSisuCodeByComboText(QStringToCp932(cboSisuCode->currentText())) : std::string();
-    const std::string family = code.substr(0, 3);
-    std::string label;
-    if (gConfig != nullptr) {
-        const TConfig& c = *gConfig;
-        if (c.TanshoRitsuSisuFile &&
-            (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
-            label = "統計単勝率を使用";
-        else if (c.TanshoRitsuHensoku)
-            label = "変則単勝率を使用";
-        else if (c.UseSisuAsTanshoritsu)
-            label = "指数を単勝率として使用";
-        std::string indicator;
-        if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
-            if (c.TanshoRitsuChoseiOption == 1)
-                indicator = "平均的中率×" + CurText(c.TanshoRitsuGensanKeisu) + "減算中";
-            else if (c.TanshoRitsuChoseiOption == 2)
-                indicator = "的中率×" + CurText(c.TanshoRitsuGosaHosei) + "を補正中";
-        }
-        lblIndicatorOptionValue1->setText(Q(indicator));
-        lblIndicatorOptionValue1->setVisible(!indicator.empty());
-    }
-    for (QComboBox* c : cboTanshoRitsuKeisan) c->setVisible(label.empty());
-    lblTanshoRitsuKeisan->setText(Q(label));
-    lblTanshoRitsuKeisan->setVisible(!label.empty());
+    NaviSetTanshoRitsuKeisanControls(cboSisuCode, cboTanshoRitsuKeisan, lblTanshoRitsuKeisan,
+                                     lblIndicatorOptionValue1);
 }
 
 // ---- Showing the model ---------------------------------------------------------------
@@ -869,27 +690,15 @@ void TfrmBakenNaviWin5::RefreshSelectionAndStakes() {
 }
 
 void TfrmBakenNaviWin5::ShowTotals() {
-    const TNaviLegsTotals& t = navi_.Navi.Totals;
-    txtTotalKaimeCount->setText(Q(t.KaimeCount));
-    txtTotalTekichuRitsu->setText(Q(t.TekichuRitsu));
-    txtTotalKitaichi->setText(Q(t.Kitaichi));
-    txtTotalKonyuKingaku->setText(Q(t.KonyuKingaku));
-    const int32_t color = NaviPaintColor(t.KitaichiPaint);
-    QPalette p = txtTotalKitaichi->palette();
-    p.setColor(QPalette::Base, color == clDefault ? palette().color(QPalette::Base) : BgrToQColor(color));
-    txtTotalKitaichi->setPalette(p);
+    NaviShowTotals(navi_.Navi.Totals, TotalsFields(), this);
 }
 
 void TfrmBakenNaviWin5::PlaceTotals() {
-    // Under columns 1, 4, 7 and 8, following the columns' widths.
-    auto x = [this](int col) { return grdNavi->frameWidth() + grdNavi->columnViewportPosition(col); };
-    txtTotalKaimeCount->move(x(W5No), 2);
-    txtTotalTekichuRitsu->move(x(W5TekichuRitsu), 2);
-    txtTotalKitaichi->move(x(W5Kitaichi), 2);
-    txtTotalKonyuKingaku->move(x(W5Kingaku), 2);
-    lblEn->move(x(W5Kingaku) + txtTotalKonyuKingaku->width() + 3, 6);
-    if (auto* ten = txtTotalKaimeCount->parentWidget()->findChild<QLabel*>("lblTen"))
-        ten->move(x(W5No) + txtTotalKaimeCount->width() + 2, 6);
+    NaviPlaceTotals(grdNavi, TotalsFields(), {W5No, W5TekichuRitsu, W5Kitaichi, W5Kingaku});
+}
+
+TNaviTotalsFields TfrmBakenNaviWin5::TotalsFields() const {
+    return {txtTotalKaimeCount, txtTotalTekichuRitsu, txtTotalKitaichi, txtTotalKonyuKingaku, lblEn};
 }
 
 // ---- Handlers ------------------------------------------------------------------------
@@ -924,9 +733,7 @@ void TfrmBakenNaviWin5::btnNoSelectClick() {
 }
 
 void TfrmBakenNaviWin5::chkNumberRangeClick() {
-    const bool range = chkNumberRange->isChecked();
-    edtNumber2->setVisible(range);
-    lblNumber1->setText(Q(range ? " ～" : "以上"));
+    NaviShowNumberRange(chkNumberRange, edtNumber2, lblNumber1);
 }
 
 void TfrmBakenNaviWin5::cboSisuCodeChange() {

@@ -13,6 +13,7 @@
 #include "strategy/ClassBakenNaviWin5.h"
 
 class QCheckBox;
+struct TNaviTotalsFields;
 class QFrame;
 class QComboBox;
 class QGroupBox;
@@ -171,6 +172,7 @@ private:
     void ReadFormulas();
     void ReadInputs();
     void PlaceTotals();
+    TNaviTotalsFields TotalsFields() const;
     void RebuildShownGrids();
     void SelectStake(const TWin5TohyoResult& r);
 
