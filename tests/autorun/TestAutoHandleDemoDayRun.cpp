@@ -252,6 +252,9 @@ TEST_F(NarDemoDayRun, VotesEveryRaceOnceThroughRakuten) {
         EXPECT_EQ(l.size(), 90u) << l;
         EXPECT_EQ(l.substr(0, 9), "006034412") << l;
     }
+    // 単勝 (regional code 1) 通常, horse 1 in the first of three 24-place masks, one unit.
+    EXPECT_EQ(Task->Matome[1].MatomeLines[0],
+              "006034412" "1" "0" "100000000000000000000000" + std::string(48, '0') + "00001" "00");
     std::string file;
     ASSERT_TRUE(ReadFileBytes(Run->AutoLogFile(), file));
     EXPECT_EQ(file, Run->ScreenLog.Text());
