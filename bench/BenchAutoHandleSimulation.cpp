@@ -1,7 +1,8 @@
 // The past-day simulation of the automatic mode over the demo day: 20
 // ticked conditions (every bet type, plain and box lines, one ３連単
-// formation) with the detailed listing in the run log, every matching race
-// through the race processing; races per second and the run log's size.
+// formation over the index ranks 1-2 > 1-4 > 1-6) with the detailed listing
+// in the run log, every matching race through the race processing; races per
+// second, the run log's size and the races the formation bought in.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,6 +74,13 @@ private:
 
 std::string JokenLine(int kakeshiki, int hoshiki) {
     TAutoHandleJoken j;
+    if (hoshiki == 3) {
+        // Each leg's target horses by index rank: 1-2, 1-4, 1-6.
+        j.Rec.Frm1.RuleNumOrder1 = j.Rec.Frm2.RuleNumOrder1 = j.Rec.Frm3.RuleNumOrder1 = "1";
+        j.Rec.Frm1.RuleNumOrder2 = "2";
+        j.Rec.Frm2.RuleNumOrder2 = "4";
+        j.Rec.Frm3.RuleNumOrder2 = "6";
+    }
     j.Rec.Enabled = true;
     j.Rec.Kakeshiki = kakeshiki;
     j.Rec.Hoshiki = hoshiki;
@@ -137,20 +145,28 @@ void BM_SimulationDemoDay(benchmark::State& state) {
     for (int k : {3, 4, 7}) view.Rows.push_back({true, JokenLine(k, 2)});
     view.Rows.push_back({true, JokenLine(8, 3)});
 
-    int64_t races = 0;
+    int64_t races = 0, formationRaces = 0;
     size_t logBytes = 0;
+    const int32_t formationRow = static_cast<int32_t>(view.Rows.size());
     for (auto _ : state) {
         TAutoHandle run(view, autoConfig);
         TAutoHandleRaceTask task(run);
         run.SetRaceTask(&task);
         TBenchSimView sim(run, view);
         RunAutoHandleSimulation(run, task.Listing, sim);
-        for (const _RaceKanriWork& r : run.RaceList) races += r.ShoriZumi ? 1 : 0;
+        formationRaces = 0;
+        for (const _RaceKanriWork& r : run.RaceList) {
+            races += r.ShoriZumi ? 1 : 0;
+            for (const _RaceJokenWork& k : r.Joken)
+                formationRaces += k.JokenRow == formationRow && k.KaimeNo != 0 ? 1 : 0;
+        }
         logBytes = run.ScreenLog.Text().size();
         benchmark::DoNotOptimize(run.KeikakuTotal);
     }
     state.counters["races/s"] = benchmark::Counter(static_cast<double>(races), benchmark::Counter::kIsRate);
     state.counters["log_bytes"] = static_cast<double>(logBytes);
+    state.counters["formation_races"] = static_cast<double>(formationRaces);
+    if (formationRaces == 0) state.SkipWithError("the ３連単 formation bought in no race");
 
     gDataServerUrl.clear();
     SetLinkControlFactory({});

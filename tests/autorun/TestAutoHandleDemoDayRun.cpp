@@ -1,7 +1,8 @@
-// A whole automatic run over the recorded JRA demo day (2024-06-02), headless
-// on a fixed clock ticked by 10 seconds from 09:00: the race processing votes
-// through the simulated IPAT service, the judgement reads the day files and
-// the payouts, and every report goes to a loopback SMTP server.
+// A whole automatic run over a recorded demo day, headless on a fixed clock
+// ticked by 10 seconds from 09:00: the JRA day (2024-06-02) votes through the
+// simulated IPAT service, the regional day (2024-06-03, 大井) through the
+// simulated Rakuten service; the judgement reads the day files and the
+// payouts, and every report goes to a loopback SMTP server.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,13 +21,13 @@
 #include "platform/Files.h"
 #include "race/ClassHaito.h"
 #include "votesim/ClassVoteSimulator.h"
-#include "votesim/UnitIpatSimulator.h"
+#include "votesim/UnitVotingInstall.h"
 #include "voting/UnitTohyoLog.h"
 
 namespace {
 
 std::string JokenLine(int kakeshiki, int hoshiki, const std::string& jo, const std::string& from = "",
-                      const std::string& to = "") {
+                      const std::string& to = "", uint8_t patNo = 1) {
     TAutoHandleJoken j;
     j.Rec.Enabled = true;
     j.Rec.Kakeshiki = kakeshiki;
@@ -35,7 +36,8 @@ std::string JokenLine(int kakeshiki, int hoshiki, const std::string& jo, const s
     j.Rec.BabaJotai1 = j.Rec.BabaJotai2 = j.Rec.BabaJotai3 = j.Rec.BabaJotai4 = true;
     j.Rec.HaibunKubun = 0;
     j.Rec.HaibunKingaku = "100";
-    j.Rec.PatNo = 1;
+    j.Rec.PatNo = patNo;
+    j.Rec.TohyoArea = jo == "05" ? 0 : 3;  // 中央, or any regional course
     j.Rec.JoList = jo;
     j.Rec.RaceNo1 = from;
     j.Rec.RaceNo2 = to;
@@ -44,11 +46,13 @@ std::string JokenLine(int kakeshiki, int hoshiki, const std::string& jo, const s
     return line;
 }
 
-class DemoDayRun : public TRaceDemoDayFixture {
+// The day of link "JV" or "NV" with its services and conditions.
+class TDemoDayRunFixture : public TRaceDemoDayFixture {
 protected:
-    DemoDayRun() {
-        SetUpDemoDay();
-        FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 0, 0);
+    explicit TDemoDayRunFixture(const std::string& link)
+        : Jra(link == "JV"), Day(Jra ? EncodeDate(2024, 6, 2) : EncodeDate(2024, 6, 3)) {
+        SetUpDemoDay(link);
+        FixedClock.Current = At(9);
         Cfg = std::make_unique<TAutoHandleConfig>();
         Cfg->ShoriTimeNN = 1;
         Cfg->TekichuHanteiStart = 10;
@@ -67,31 +71,49 @@ protected:
         Run->SetRaceTask(Task.get());
         Hantei = std::make_unique<TAutoHandleHantei>(Task->Listing);
         Run->SetHantei(Hantei.get());
-        Sim = std::make_unique<TVoteSimulator>(TVoteSimulator::FileNameIn(Config->AppDir));
-        Ipat = std::make_unique<TIpatSimulator>(*Sim, Config->AppDir + "/TohyoLog");
-        SetIpatLibrary(Ipat.get());
+        Services = std::make_unique<TVotingServiceSet>(true, Config->AppDir);
+        Sim = Services->Simulator();
         Config->IpatCodes[1] = {"口座A", "abc12345", "48215937", "6093", "7718", "", "", ""};
-        Config->JVLinkEnabled = true;
-        JVSokuhoOddsRequest().RequestSokuhoInfo = [](TDateTime) { return 0; };
-        JVSokuhoOddsRequest().RequestSokuhoOdds = [](const std::string&, uint8_t, TDateTime) { return 0; };
-        View.Day = EncodeDate(2024, 6, 2);
-        // 単勝 通常 on every Tokyo race, 馬連 BOX on the last two, ワイド 流し on 10R.
-        View.Rows = {{true, JokenLine(1, 0, "05")},
-                     {true, JokenLine(4, 2, "05", "11", "12")},
-                     {true, JokenLine(5, 1, "05", "10", "10")}};
+        Config->RakutenCodes[1] = {"楽天", "rakuid01", "rakupass", "1234"};
+        (Jra ? Config->JVLinkEnabled : Config->NVLinkEnabled) = true;
+        TSokuhoOddsRequest& live = Jra ? JVSokuhoOddsRequest() : NVSokuhoOddsRequest();
+        live.RequestSokuhoInfo = [](TDateTime) { return 0; };
+        live.RequestSokuhoOdds = [](const std::string&, uint8_t, TDateTime) { return 0; };
+        View.Day = Day;
+        // 単勝 通常 on every race, 馬連 BOX on the last two, ワイド 流し on 10R;
+        // the regional conditions name account 2, which a regional race never uses.
+        const std::string jo = Jra ? "05" : "44";
+        const uint8_t pat = Jra ? 1 : 2;
+        View.Rows = {{true, JokenLine(1, 0, jo, "", "", pat)},
+                     {true, JokenLine(4, 2, jo, "11", "12", pat)},
+                     {true, JokenLine(5, 1, jo, "10", "10", pat)}};
     }
-    ~DemoDayRun() override {
+    ~TDemoDayRunFixture() override {
         JVSokuhoOddsRequest() = {};
-        SetIpatLibrary(nullptr);
+        NVSokuhoOddsRequest() = {};
         Hantei.reset();
         Task.reset();
         Run.reset();
+        Services.reset();
+    }
+    TDateTime At(int hour) const { return EncodeDateTime(2024, 6, Jra ? 2 : 3, hour, 0, 0); }
+    TSimService Service() const { return Jra ? TSimService::Ipat : TSimService::Rakuten; }
+    // The simulator's purchases: one per batch, each bought once.
+    int Purchases() const {
+        int n = 0;
+        for (const TSimJournalEntry& e : Sim->Journal)
+            if (e.Call == (Jra ? "IPATBet" : "Vote")) {
+                EXPECT_EQ(e.Service, Service());
+                EXPECT_EQ(e.Result, 0);
+                ++n;
+            }
+        return n;
     }
     // Starts, then ticks until the run stops (or the day is over).
     void RunTheDay() {
         Ui.Answers.push_back(TMsgResult::Yes);
         ASSERT_EQ(Run->btnStartClick(), 0);
-        const TDateTime end = EncodeDateTime(2024, 6, 2, 23, 0, 0);
+        const TDateTime end = At(23);
         while (Run->Running() && FixedClock.Current < end) {
             FixedClock.Advance(10000);
             Run->timAutoTimer();
@@ -134,6 +156,8 @@ protected:
         return false;
     }
 
+    const bool Jra;
+    const TDateTime Day;
     TLoopbackSmtpServer Smtp{{}, 600000};
     TRecordingView View;
     TAutoHandleReportMailer Mailer;
@@ -141,8 +165,18 @@ protected:
     std::unique_ptr<TAutoHandle> Run;
     std::unique_ptr<TAutoHandleRaceTask> Task;
     std::unique_ptr<TAutoHandleHantei> Hantei;
-    std::unique_ptr<TVoteSimulator> Sim;
-    std::unique_ptr<TIpatSimulator> Ipat;
+    std::unique_ptr<TVotingServiceSet> Services;
+    TVoteSimulator* Sim = nullptr;
+};
+
+class DemoDayRun : public TDemoDayRunFixture {
+protected:
+    DemoDayRun() : TDemoDayRunFixture("JV") {}
+};
+
+class NarDemoDayRun : public TDemoDayRunFixture {
+protected:
+    NarDemoDayRun() : TDemoDayRunFixture("NV") {}
 };
 
 TEST_F(DemoDayRun, VotesJudgesAndMailsTheWholeDay) {
@@ -176,6 +210,54 @@ TEST_F(DemoDayRun, APurchaseLimitIsNeverPassed) {
     EXPECT_GT(Sim->Account(TSimService::Ipat).Konyu, 0);
     EXPECT_LE(Sim->Account(TSimService::Ipat).Konyu, 5000);
     EXPECT_EQ(Run->TohyoTotal, Sim->Account(TSimService::Ipat).Konyu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NarDemoDayRun, VotesEveryRaceOnceThroughRakuten) {
+    ASSERT_NO_FATAL_FAILURE(RunTheDay());
+
+    int matched = 0, bought = 0;
+    for (const _RaceKanriWork& r : Run->RaceList) {
+        if (r.JokenCount == 0) continue;
+        ++matched;
+        EXPECT_TRUE(r.ShoriZumi && r.HanteiZumi) << r.JoCode << r.RaceNo;
+        EXPECT_EQ(r.IpatKonyu[2], 0) << r.RaceNo;
+        bought += r.RaceKingaku > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(matched, 12);
+    // Each race's lines in batches of 50, every batch bought once.
+    const std::string listed = "使用投票口座 = 楽天銀行  買い目の数 = ";
+    int votes = 0, batches = 0;
+    for (const std::string& l : Memo())
+        if (l.rfind(listed, 0) == 0) {
+            ++votes;
+            batches += (std::stoi(l.substr(listed.size())) + 49) / 50;
+        }
+    EXPECT_EQ(votes, bought);
+    EXPECT_GT(batches, bought);  // 10R-12R hold more than 50 lines
+    EXPECT_EQ(Purchases(), batches);
+    EXPECT_TRUE(MemoHas("全レースの処理を完了"));
+    EXPECT_GT(Run->TohyoTotal, 0);
+    EXPECT_EQ(Run->TohyoTotal, Sim->Account(TSimService::Rakuten).Konyu);
+    EXPECT_EQ(Sim->Account(TSimService::Ipat).Konyu, 0);
+    // The last race's lines: all on account 1 whatever the condition's account,
+    // each a regional line of 90 characters for 大井 12R on 06/03.
+    EXPECT_EQ(Task->Matome[2].MatomeCount, 0);
+    ASSERT_GT(Task->Matome[1].MatomeCount, 0);
+    for (int i = 0; i < Task->Matome[1].MatomeCount; ++i) {
+        const std::string& l = Task->Matome[1].MatomeLines.at(static_cast<size_t>(i));
+        EXPECT_EQ(l.size(), 90u) << l;
+        EXPECT_EQ(l.substr(0, 9), "006034412") << l;
+    }
+    // 単勝 (regional code 1) 通常, horse 1 in the first of three 24-place masks, one unit.
+    EXPECT_EQ(Task->Matome[1].MatomeLines[0],
+              "006034412" "1" "0" "100000000000000000000000" + std::string(48, '0') + "00001" "00");
+    std::string file;
+    ASSERT_TRUE(ReadFileBytes(Run->AutoLogFile(), file));
+    EXPECT_EQ(file, Run->ScreenLog.Text());
 }
 
 }  // namespace

@@ -186,6 +186,9 @@ TEST_F(RaceTask, ConditionOutOfRunnerRangeIsDroppedOthersMakeLines) {
             EXPECT_EQ(l.size(), 72u);
             EXPECT_EQ(l.substr(0, 10), "0060205110");
         }
+        // 06/02 東京 11R, 通常 単勝, horse 1, one unit.
+        EXPECT_EQ(Task->Matome[1].MatomeLines[0],
+                  "006020511" "0" "1" "100000000000000000" + std::string(36, '0') + "00001" "00");
         EXPECT_TRUE(r.ShoriZumi);
         EXPECT_EQ(r.RaceKingaku, (Lines(1) + Lines(2)) * 100);
         EXPECT_EQ(Fetches, 0);
@@ -301,6 +304,16 @@ TEST_F(RaceTask, FillRateBoundsAndGoing) {
     EXPECT_TRUE(MemoHas("充足率（" + std::to_string(fill) + "%）が条件範囲外のため、この条件をキャンセル"));
     EXPECT_TRUE(MemoHas("馬場状態" + BabaName(going) + "が条件に合わないため、この条件をキャンセル"));
     EXPECT_TRUE(Tasks.Mails.empty());  // the simulation mails nothing
+
+    // A 200 m race (ばんえい) is never filtered by its going.
+    Dm->conRace.ExecSQL("UPDATE \"レース詳細\" SET \"距離\" = 200 WHERE \"競馬場コード\" = '05' AND "
+                        "\"レース番号\" = 11");
+    Run->RaceList[0].ShoriZumi = false;
+    Conditions({wrongGoing});
+    ASSERT_EQ(Task->Process(0), 0);
+    EXPECT_EQ(Task->Race.Kyori, 200);
+    EXPECT_NE(Run->RaceList[0].Joken[0].KaimeNo, 0);
+    EXPECT_GT(Lines(1), 0);
 }
 
 TEST(AutoHandleRunnerBounds, RunnerFieldsGiveTheRange) {

@@ -1,5 +1,6 @@
 #pragma once
-// The recorded JRA demo day (2024-06-02) set up as the program has it: the
+// The recorded JRA demo day (2024-06-02), or the regional one (2024-06-03,
+// 大井), set up as the program has it: the
 // stored record streams imported into fresh databases (with the odds day
 // files and the WIN5 file the import writes), the day's live records in their
 // files, and the demo index fetched by the download engine from the shipped
@@ -23,25 +24,32 @@ class TRaceDemoDayFixture : public TRaceFixture {
 protected:
     ~TRaceDemoDayFixture() override { gDataServerUrl.clear(); }
 
-    void SetUpDemoDay() {
+    // link "JV": the JRA day with its VMRJRA index; "NV": the regional day
+    // with the 南関東 index VMRNAN.
+    void SetUpDemoDay(const std::string& link = "JV") {
+        const bool jra = link == "JV";
         SetupDatabase();
         Log->SetShowDialog(false);
         std::string items;
         ASSERT_TRUE(ReadFileBytes(SourceDir() + "data/demo/item.dat", items));
         LoadCatalogue(items);
-        TJVTables jv({&Dm->conHorse, &Dm->conRace, &Dm->conRacese, &Dm->conMaster, &Dm->conTrain});
-        for (const auto& [name, records] : DemoFiles("JV")) {
+        const TTablesConnections connections{&Dm->conHorse, &Dm->conRace, &Dm->conRacese, &Dm->conMaster,
+                                                    &Dm->conTrain};
+        TJVTables jv(connections);
+        TNVTables nv(connections);
+        for (const auto& [name, records] : DemoFiles(link)) {
             if (!IsStoredRaceDataFile(name)) continue;
-            for (int r : ImportFile(jv, records)) ASSERT_EQ(r, 0) << name;
+            for (int r : jra ? ImportFile(jv, records) : ImportFile(nv, records)) ASSERT_EQ(r, 0) << name;
         }
-        ASSERT_NO_FATAL_FAILURE(WriteLiveFiles());
+        ASSERT_NO_FATAL_FAILURE(WriteLiveFiles(link));
         gDataServerUrl = FileUrl(SourceDir() + "data/demo/dataserver/");
+        const std::string code = jra ? "VMRJRA" : "VMRNAN";
         TDownload download;
-        download.SisuCode = "VMRJRA";
+        download.SisuCode = code;
         download.Provider = "2";
         ASSERT_EQ(download.DownloadSisuFile(false), 0);
         ASSERT_EQ(download.SplitSisuFile(), 0);
-        Kind = Sisu.IndexOfSisuCode("VMRJRA");
+        Kind = Sisu.IndexOfSisuCode(code);
         ASSERT_GE(Kind, 0);
         Config->TanshoRitsuSisuFile = true;
     }
@@ -75,14 +83,17 @@ protected:
 
     // The day's live records in their files, named as the realtime import
     // names them (WE per course, the others per course and race).
-    void WriteLiveFiles() {
+    void WriteLiveFiles(const std::string& link = "JV") {
+        const bool jra = link == "JV";
         std::map<std::string, std::vector<std::string>> files;
-        for (const char* id : {"WE", "AV", "WH", "JC"})
-            for (const std::string& r : DemoRecords(id)) {
+        for (const char* id : {"WE", "AV", "WH", "JC"}) {
+            if (!jra && std::string(id) == "AV") continue;  // the regional day has none
+            for (const std::string& r : DemoRecords(id, link)) {
                 const std::string name = id + r.substr(19, 2) + (std::string(id) == "WE" ? "" : r.substr(25, 2));
                 files[name + ".dat"].push_back(r.substr(0, r.find("\r\n")));
             }
-        const std::string folder = Config->AppDir + "/Sokuho/20240602/";
+        }
+        const std::string folder = Config->AppDir + "/Sokuho/" + (jra ? "20240602" : "20240603") + "/";
         ASSERT_TRUE(ForceDirectories(folder));
         for (const auto& [name, lines] : files) WriteFileAtomic(folder + name, JoinLinesCrLf(lines));
     }

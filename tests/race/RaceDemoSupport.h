@@ -12,12 +12,13 @@
 #include "platform/Cp932.h"
 #include "platform/LinkReplay.h"
 
-// The records of one kind of the demo day, CR LF kept.
-inline std::vector<std::string> DemoRecords(const std::string& id) {
+// The records of one kind of the demo day, CR LF kept; link "NV" reads the
+// regional day (2024-06-03).
+inline std::vector<std::string> DemoRecords(const std::string& id, const std::string& link = "JV") {
     const char* src = std::getenv("QV_SOURCE_DIR");
-    const std::string folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/JV/";
+    const std::string folder = Utf8ToCp932(std::string(src ? src : ".")) + "/data/demo/" + link + "/";
     std::string data;
-    EXPECT_EQ(ReadLinkReplayFile(folder + id + "20240602.jvd.z", data), 0);
+    EXPECT_EQ(ReadLinkReplayFile(folder + id + (link == "JV" ? "20240602.jvd.z" : "20240603.nvd.z"), data), 0);
     std::vector<std::string> out;
     for (size_t at = 0; at < data.size();) {
         const size_t end = data.find("\r\n", at);
