@@ -40,14 +40,13 @@
 #include "strategy/ClassBakenNaviLegs.h"
 #include "strategy/FormFukusuJoSentaku.h"
 #include "strategy/ClassSimulationJokenTripleUmatan.h"
+#include "strategy/FormBakenSimulationLegs.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitBakenSimulationJoken.h"
 
-namespace {
+using namespace BakenSimulationLegsForm;
 
-QString Q(const std::string& s) { return Cp932ToQString(s); }
-std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
-std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
+namespace {
 
 const char* const GridHeaders[TripleUmatanSimCols] = {
     "日付",     "1R",       "2R",     "3R",   "キャリーオーバー", "総組合せ数", "ころがしオッズ", "予測オッズ", "リアルオッズ",
@@ -58,70 +57,9 @@ const int GridWidths[TripleUmatanSimCols] = {70, 60, 60, 60, 100, 70, 80, 70, 70
 int gSisuIndex = 0;
 
 const char* const WaitMessage = "しばらくお待ち下さい";
-const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
-constexpr uint64_t PumpBudgetMs = 50;
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel* Label(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
-
-TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
-    auto* e = Named(new TRightEdit(parent), name);
-    e->setMaxLength(maxLength);
-    e->setFixedWidth(12 + 9 * std::max(maxLength, 3));
-    InstallKeyFilter(*e, filter);
-    return e;
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = Named(new QLineEdit(parent), name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
-    auto* group = new QButtonGroup(box);
-    QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
-    int id = 0;
-    for (const char* item : items) {
-        auto* b = new QRadioButton(Q(item), box);
-        group->addButton(b, id++);
-        l->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
-
-void Check(QButtonGroup* group, int id) {
-    QAbstractButton* b = group->button(id);
-    (b ? b : group->button(0))->setChecked(true);
-}
 
 void Log(const std::string& text) {
     if (gErrorLog) gErrorLog->AddTagged(TfrmBakenSimulationTripleUmatan::Caption, text);
-}
-
-// A coefficient as typed: empty for 0.
-std::string CoefText(Currency c) { return c == Currency{} ? std::string() : c.ToString(); }
-
-Currency CoefOf(const std::string& text) {
-    Currency c{};
-    return TryReadJokenFixed(text, false, c) ? c : Currency{};
-}
-
-bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string& file) {
-    const QString dir = QString::fromStdString(ToPath(folder).string());
-    const QString f = save ? QFileDialog::getSaveFileName(parent, QString(), dir, Q(FileFilter))
-                           : QFileDialog::getOpenFileName(parent, QString(), dir, Q(FileFilter));
-    if (f.isEmpty()) return false;
-    file = PathToString(std::filesystem::path(f.toStdString()));
-    return true;
 }
 
 }  // namespace
@@ -816,35 +754,12 @@ void TfrmBakenSimulationTripleUmatan::btnCloseClick() {
 // ---- Grid and totals -------------------------------------------------------------------
 
 void TfrmBakenSimulationTripleUmatan::grdSimulationDrawCell() {
-    const TGridCells& c = grdSimulation->Cells();
-    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->pos();
-    auto colX = [&](int col) { return origin.x() + grdSimulation->columnViewportPosition(col); };
-    // Under the columns 購入金額, 配当金, 的中率 and 収支, as wide as they are.
-    const std::pair<int, QLineEdit*> under[] = {
-        {11, txtTotalKonyuKingaku}, {12, txtTotalHaraimodoshiKingaku}, {14, txtTotalTekichuRitsu}, {15, txtTotalShushi}};
-    for (const auto& [col, field] : under) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
-    // 回収率, 的中数 and 対象開催数 at the left; the extremes after column 3.
-    auto pair = [this](const char* caption, QLineEdit* field, int x, int y, int width) {
-        const QString name = field->objectName() + QStringLiteral("Label");
-        auto* l = pnlTotal->findChild<QLabel*>(name);
-        if (!l) {
-            l = new QLabel(Q(caption), pnlTotal);
-            l->setObjectName(name);
-            l->show();
-        }
-        l->adjustSize();
-        l->move(x, y + 4);
-        field->setGeometry(x + l->width() + 2, y, width, 22);
-        return x + l->width() + 2 + width;
-    };
-    const int x0 = std::max(4, colX(0));
-    pair("回収率：", txtTotalKaishuRitsu, x0, 2, 64);
-    pair("的中数：", txtTekichuCount, x0, 26, 64);
-    pair("対象開催数：", txtRaceCount, x0 + 150, 26, 50);
-    const int x4 = colX(4);
-    const int end1 = std::max(pair("最大収支：", txtMaxShushi, x4, 2, 90), pair("最小収支：", txtMinShushi, x4, 26, 90));
-    pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
-    pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+    PlaceTotals(this, grdSimulation, pnlTotal, TotalFields(), 11, 4);
+}
+
+TTotalFields TfrmBakenSimulationTripleUmatan::TotalFields() const {
+    return {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi, txtTotalKaishuRitsu,
+            txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei, txtTekichuCount, txtRaceCount};
 }
 
 // ---- The run's view ----------------------------------------------------------------------
@@ -853,58 +768,16 @@ void TfrmBakenSimulationTripleUmatan::ProgressSetMax(int max) {
     if (frmProgress) frmProgress->SetMax(max);
 }
 
-void TfrmBakenSimulationTripleUmatan::ProgressStep() {
-    if (frmProgress) frmProgress->StepBy(1);
-    // Many lines go by in a blink: pending events are let through on a time budget.
-    const uint64_t now = Clock().TickCount();
-    if (!pumped_ || now - lastPump_ >= PumpBudgetMs || now < lastPump_) {
-        UiServices().ProcessMessages();
-        pumped_ = true;
-        lastPump_ = now;
-    }
-}
+void TfrmBakenSimulationTripleUmatan::ProgressStep() { PumpStep(pumped_, lastPump_); }
 
 bool TfrmBakenSimulationTripleUmatan::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
 
-void TfrmBakenSimulationTripleUmatan::ProgressClose() {
-    if (frmProgress && frmProgress->isVisible()) frmProgress->close();
-    if (busyCursor_) {
-        busyCursor_ = false;
-        UiServices().SetBusyCursor(false);
-    }
-}
+void TfrmBakenSimulationTripleUmatan::ProgressClose() { CloseProgress(busyCursor_); }
 
-void TfrmBakenSimulationTripleUmatan::ClearRows() {
-    TGridCells& c = grdSimulation->Cells();
-    c.SetRowCount(1);
-    grdSimulation->ApplyLayout();
-}
+void TfrmBakenSimulationTripleUmatan::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanRow& row) {
-    TGridCells& c = grdSimulation->Cells();
-    const int r = c.RowCount();
-    c.BeginUpdate();
-    c.SetRowCount(r + 1);
-    for (int col = 0; col < TripleUmatanSimCols; ++col) {
-        const std::string& text = row.Cells[static_cast<size_t>(col)];
-        // The legs-hit mark carries its colour as markup.
-        if (col == 10)
-            c.SetRichText(col, r, text);
-        else
-            c.SetText(col, r, text);
-        c.Cell(col, r).Align = col <= 3 ? TCellAlign::Left : col == 10 ? TCellAlign::Center : TCellAlign::Right;
-    }
-    c.EndUpdate();
-    grdSimulation->ApplyLayout();
+    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3);
 }
 
-void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
-    const std::pair<QLineEdit*, const std::string*> fields[] = {
-        {txtTotalKonyuKingaku, &t.TotalKonyuKingaku}, {txtTotalHaraimodoshiKingaku, &t.TotalHaraimodoshiKingaku},
-        {txtTotalTekichuRitsu, &t.TotalTekichuRitsu}, {txtTotalShushi, &t.TotalShushi},
-        {txtTotalKaishuRitsu, &t.TotalKaishuRitsu},   {txtMaxShushi, &t.MaxShushi},
-        {txtMinShushi, &t.MinShushi},                 {txtMaxRuikei, &t.MaxRuikei},
-        {txtMinRuikei, &t.MinRuikei},                 {txtTekichuCount, &t.TekichuCount},
-        {txtRaceCount, &t.RaceCount}};
-    for (const auto& [field, text] : fields) field->setText(Q(*text));
-}
+void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) { BakenSimulationLegsForm::ShowTotals(TotalFields(), t); }

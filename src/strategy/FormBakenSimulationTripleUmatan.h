@@ -13,6 +13,7 @@
 #include <string>
 
 #include "strategy/ClassBakenSimulationTripleUmatan.h"
+#include "strategy/FormBakenSimulationLegs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -125,6 +126,7 @@ private:
     void FillCombos();
     void SetCloseMenuEnabled(bool enabled);
     void Focus(QWidget* w, bool clear = false);
+    BakenSimulationLegsForm::TTotalFields TotalFields() const;
     std::string JokenFolder() const;
     void RunKeibajo();
     std::unique_ptr<TSimulationJokenTripleUmatan> joken_;

@@ -39,14 +39,13 @@
 #include "race/UnitRaceLists.h"
 #include "strategy/ClassBakenNaviWin5.h"
 #include "strategy/ClassSimulationJokenWin5.h"
+#include "strategy/FormBakenSimulationLegs.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitBakenSimulationJoken.h"
 
-namespace {
+using namespace BakenSimulationLegsForm;
 
-QString Q(const std::string& s) { return Cp932ToQString(s); }
-std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
-std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
+namespace {
 
 const char* const GridHeaders[Win5SimCols] = {
     "日付",     "1R",       "2R",       "3R",         "4R",     "5R",   "キャリーオーバー", "総組合せ数",
@@ -55,70 +54,9 @@ const char* const GridHeaders[Win5SimCols] = {
 const int GridWidths[Win5SimCols] = {70, 50, 50, 50, 50, 50, 100, 70, 80, 70, 70, 70, 32, 80, 72, 80, 64, 72, 78};
 
 const char* const WaitMessage = "しばらくお待ち下さい";
-const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
-constexpr uint64_t PumpBudgetMs = 50;
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel* Label(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
-
-TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
-    auto* e = Named(new TRightEdit(parent), name);
-    e->setMaxLength(maxLength);
-    e->setFixedWidth(12 + 9 * std::max(maxLength, 3));
-    InstallKeyFilter(*e, filter);
-    return e;
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = Named(new QLineEdit(parent), name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
-    auto* group = new QButtonGroup(box);
-    QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
-    int id = 0;
-    for (const char* item : items) {
-        auto* b = new QRadioButton(Q(item), box);
-        group->addButton(b, id++);
-        l->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
-
-void Check(QButtonGroup* group, int id) {
-    QAbstractButton* b = group->button(id);
-    (b ? b : group->button(0))->setChecked(true);
-}
 
 void Log(const std::string& text) {
     if (gErrorLog) gErrorLog->AddTagged(TfrmBakenSimulationWin5::Caption, text);
-}
-
-// A coefficient as typed: empty for 0.
-std::string CoefText(Currency c) { return c == Currency{} ? std::string() : c.ToString(); }
-
-Currency CoefOf(const std::string& text) {
-    Currency c{};
-    return TryReadJokenFixed(text, false, c) ? c : Currency{};
-}
-
-bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string& file) {
-    const QString dir = QString::fromStdString(ToPath(folder).string());
-    const QString f = save ? QFileDialog::getSaveFileName(parent, QString(), dir, Q(FileFilter))
-                           : QFileDialog::getOpenFileName(parent, QString(), dir, Q(FileFilter));
-    if (f.isEmpty()) return false;
-    file = PathToString(std::filesystem::path(f.toStdString()));
-    return true;
 }
 
 }  // namespace
@@ -772,35 +710,12 @@ void TfrmBakenSimulationWin5::btnCloseClick() {
 // ---- Grid and totals -------------------------------------------------------------------
 
 void TfrmBakenSimulationWin5::grdSimulationDrawCell() {
-    const TGridCells& c = grdSimulation->Cells();
-    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->pos();
-    auto colX = [&](int col) { return origin.x() + grdSimulation->columnViewportPosition(col); };
-    // Under the columns 購入金額, 配当金, 的中率 and 収支, as wide as they are.
-    const std::pair<int, QLineEdit*> under[] = {
-        {13, txtTotalKonyuKingaku}, {14, txtTotalHaraimodoshiKingaku}, {16, txtTotalTekichuRitsu}, {17, txtTotalShushi}};
-    for (const auto& [col, field] : under) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
-    // 回収率, 的中数 and 対象開催数 at the left; the extremes from column 6 on.
-    auto pair = [this](const char* caption, QLineEdit* field, int x, int y, int width) {
-        const QString name = field->objectName() + QStringLiteral("Label");
-        auto* l = pnlTotal->findChild<QLabel*>(name);
-        if (!l) {
-            l = new QLabel(Q(caption), pnlTotal);
-            l->setObjectName(name);
-            l->show();
-        }
-        l->adjustSize();
-        l->move(x, y + 4);
-        field->setGeometry(x + l->width() + 2, y, width, 22);
-        return x + l->width() + 2 + width;
-    };
-    const int x0 = std::max(4, colX(0));
-    pair("回収率：", txtTotalKaishuRitsu, x0, 2, 64);
-    pair("的中数：", txtTekichuCount, x0, 26, 64);
-    pair("対象開催数：", txtRaceCount, x0 + 150, 26, 50);
-    const int x6 = colX(6);
-    const int end1 = std::max(pair("最大収支：", txtMaxShushi, x6, 2, 90), pair("最小収支：", txtMinShushi, x6, 26, 90));
-    pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
-    pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+    PlaceTotals(this, grdSimulation, pnlTotal, TotalFields(), 13, 6);
+}
+
+TTotalFields TfrmBakenSimulationWin5::TotalFields() const {
+    return {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi, txtTotalKaishuRitsu,
+            txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei, txtTekichuCount, txtRaceCount};
 }
 
 // ---- The run's view ----------------------------------------------------------------------
@@ -809,58 +724,16 @@ void TfrmBakenSimulationWin5::ProgressSetMax(int max) {
     if (frmProgress) frmProgress->SetMax(max);
 }
 
-void TfrmBakenSimulationWin5::ProgressStep() {
-    if (frmProgress) frmProgress->StepBy(1);
-    // Many lines go by in a blink: pending events are let through on a time budget.
-    const uint64_t now = Clock().TickCount();
-    if (!pumped_ || now - lastPump_ >= PumpBudgetMs || now < lastPump_) {
-        UiServices().ProcessMessages();
-        pumped_ = true;
-        lastPump_ = now;
-    }
-}
+void TfrmBakenSimulationWin5::ProgressStep() { PumpStep(pumped_, lastPump_); }
 
 bool TfrmBakenSimulationWin5::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
 
-void TfrmBakenSimulationWin5::ProgressClose() {
-    if (frmProgress && frmProgress->isVisible()) frmProgress->close();
-    if (busyCursor_) {
-        busyCursor_ = false;
-        UiServices().SetBusyCursor(false);
-    }
-}
+void TfrmBakenSimulationWin5::ProgressClose() { CloseProgress(busyCursor_); }
 
-void TfrmBakenSimulationWin5::ClearRows() {
-    TGridCells& c = grdSimulation->Cells();
-    c.SetRowCount(1);
-    grdSimulation->ApplyLayout();
-}
+void TfrmBakenSimulationWin5::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationWin5::AddRow(const TBakenSimulationWin5Row& row) {
-    TGridCells& c = grdSimulation->Cells();
-    const int r = c.RowCount();
-    c.BeginUpdate();
-    c.SetRowCount(r + 1);
-    for (int col = 0; col < Win5SimCols; ++col) {
-        const std::string& text = row.Cells[static_cast<size_t>(col)];
-        // The legs-hit mark carries its colour as markup.
-        if (col == 12)
-            c.SetRichText(col, r, text);
-        else
-            c.SetText(col, r, text);
-        c.Cell(col, r).Align = col <= 5 ? TCellAlign::Left : col == 12 ? TCellAlign::Center : TCellAlign::Right;
-    }
-    c.EndUpdate();
-    grdSimulation->ApplyLayout();
+    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), Win5SimCols, 12, 5);
 }
 
-void TfrmBakenSimulationWin5::ShowTotals(const TBakenSimulationWin5Totals& t) {
-    const std::pair<QLineEdit*, const std::string*> fields[] = {
-        {txtTotalKonyuKingaku, &t.TotalKonyuKingaku}, {txtTotalHaraimodoshiKingaku, &t.TotalHaraimodoshiKingaku},
-        {txtTotalTekichuRitsu, &t.TotalTekichuRitsu}, {txtTotalShushi, &t.TotalShushi},
-        {txtTotalKaishuRitsu, &t.TotalKaishuRitsu},   {txtMaxShushi, &t.MaxShushi},
-        {txtMinShushi, &t.MinShushi},                 {txtMaxRuikei, &t.MaxRuikei},
-        {txtMinRuikei, &t.MinRuikei},                 {txtTekichuCount, &t.TekichuCount},
-        {txtRaceCount, &t.RaceCount}};
-    for (const auto& [field, text] : fields) field->setText(Q(*text));
-}
+void TfrmBakenSimulationWin5::ShowTotals(const TBakenSimulationWin5Totals& t) { BakenSimulationLegsForm::ShowTotals(TotalFields(), t); }

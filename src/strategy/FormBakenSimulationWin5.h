@@ -12,6 +12,7 @@
 #include <string>
 
 #include "strategy/ClassBakenSimulationWin5.h"
+#include "strategy/FormBakenSimulationLegs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -121,6 +122,7 @@ private:
     void FillCombos();
     void SetCloseMenuEnabled(bool enabled);
     void Focus(QWidget* w, bool clear = false);
+    BakenSimulationLegsForm::TTotalFields TotalFields() const;
     std::string JokenFolder() const;
     std::unique_ptr<TSimulationJokenWin5> joken_;
     bool running_ = false;
