@@ -2,12 +2,17 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -20,6 +25,7 @@
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
 #include "strategy/ClassChushutsuJoken.h"
+#include "strategy/FrameChushutsuJoken.h"
 
 namespace BakenSimulationLegsForm {
 
@@ -152,6 +158,186 @@ void PlaceTotals(QWidget* form, TRichGrid* grid, QWidget* pnlTotal, const TTotal
         std::max(pair("最大収支：", txtMaxShushi, xe, 2, 90), pair("最小収支：", txtMinShushi, xe, 26, 90));
     pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
     pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+}
+
+TTotalFields TBakenSimulationLegsControls::TotalFields() const {
+    return {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi, txtTotalKaishuRitsu,
+            txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei, txtTekichuCount, txtRaceCount};
+}
+
+void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenSimulationLegsLayout& l) {
+    auto* root = new QVBoxLayout(form);
+    root->setContentsMargins(4, 4, 4, 0);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    // ---- Period and extraction conditions ----
+    auto* left = new QVBoxLayout;
+    top->addLayout(left);
+    auto* grpDate = Named(new QGroupBox(Q("日付"), form), "grpDate");
+    {
+        auto* dl = new QHBoxLayout(grpDate);
+        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
+                        const char* dn) {
+            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
+            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
+            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
+            dl->addWidget(y);
+            dl->addWidget(Label(grpDate, "年"));
+            dl->addWidget(m);
+            dl->addWidget(Label(grpDate, "月"));
+            dl->addWidget(d);
+            dl->addWidget(Label(grpDate, "日"));
+        };
+        date(c.edtYY1, c.edtMM1, c.edtDD1, "edtYY1", "edtMM1", "edtDD1");
+        dl->addWidget(Label(grpDate, "～"));
+        date(c.edtYY2, c.edtMM2, c.edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        dl->addStretch();
+    }
+    left->addWidget(grpDate);
+    if (l.UnderDate) l.UnderDate(left);
+    auto* grpJoken = Named(new QGroupBox(Q("買い目抽出条件"), form), "grpKaimeChushutsuJoken");
+    c.fraSimuJoken = Named(new TfraChushutsuJoken(grpJoken), "fraSimuJoken");
+    c.fraSimuJoken->lblHeikinTekichuRitsu->setText(Q("平均的中率×"));
+    // The combined-rate row of the normal back-test has no place here.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             c.fraSimuJoken->chkTekichuRitsuGokeiTHTREnabled, c.fraSimuJoken->lblTekichuRitsuGokeiTHTR,
+             c.fraSimuJoken->edtTekichuRitsuGokeiTHTR1, c.fraSimuJoken->lblTekichuRitsuGokeiTHTR1,
+             c.fraSimuJoken->edtTekichuRitsuGokeiTHTR2, c.fraSimuJoken->lblTekichuRitsuGokeiTHTR2,
+             c.fraSimuJoken->chkTekichuRitsuGokeiTHTRRange})
+        w->hide();
+    (new QVBoxLayout(grpJoken))->addWidget(c.fraSimuJoken);
+    left->addWidget(grpJoken);
+
+    c.grpTaishoBa = Named(new QGroupBox(Q("対象馬絞込"), form), "grpTaishoBa");
+    {
+        auto* tl = new QGridLayout(c.grpTaishoBa);
+        c.cboTanRenFuku = Named(new QComboBox(c.grpTaishoBa), "cboTanRenFuku");
+        for (const char* item : {"単勝率", "連勝率", "複勝率"}) c.cboTanRenFuku->addItem(Q(item));
+        c.edtHeikinTekichuRitsuKeisu = Edit(c.grpTaishoBa, "edtHeikinTekichuRitsuKeisu", 5, TKeyFilter::PermitFloatOnly);
+        c.edtKitaichiFrom = Edit(c.grpTaishoBa, "edtKitaichiFrom", 7, TKeyFilter::PermitFloatOnly);
+        c.edtKitaichiTo = Edit(c.grpTaishoBa, "edtKitaichiTo", 7, TKeyFilter::PermitFloatOnly);
+        tl->addWidget(c.cboTanRenFuku, 0, 0);
+        tl->addWidget(Label(c.grpTaishoBa, "が平均×"), 0, 1);
+        tl->addWidget(c.edtHeikinTekichuRitsuKeisu, 0, 2);
+        tl->addWidget(Label(c.grpTaishoBa, "以上"), 0, 3, 1, 2);
+        tl->addWidget(Label(c.grpTaishoBa, "単勝期待値"), 1, 0);
+        tl->addWidget(c.edtKitaichiFrom, 1, 1);
+        tl->addWidget(Label(c.grpTaishoBa, "%以上"), 1, 2);
+        tl->addWidget(c.edtKitaichiTo, 1, 3);
+        tl->addWidget(Label(c.grpTaishoBa, "%未満"), 1, 4);
+        if (l.TaishoBaNote) tl->addWidget(Label(c.grpTaishoBa, l.TaishoBaNote), 2, 0, 1, 5);
+    }
+    left->addWidget(c.grpTaishoBa);
+    left->addStretch();
+
+    // ---- Options ----
+    auto* right = new QVBoxLayout;
+    top->addLayout(right);
+    c.grpKingakuHaibun = Named(new QGroupBox(Q("金額配分"), form), "grpKingakuHaibun");
+    {
+        auto* gl = new QGridLayout(c.grpKingakuHaibun);
+        c.radHaibunKinto = Named(new QRadioButton(Q("均等買い"), c.grpKingakuHaibun), "radHaibunKinto");
+        c.radHaibunTekichuRitsu = Named(new QRadioButton(Q("的中率買い"), c.grpKingakuHaibun), "radHaibunTekichuRitsu");
+        c.radHaibunKinto->setChecked(true);
+        c.edtHaibunKingaku = Edit(c.grpKingakuHaibun, "edtHaibunKingaku", 6, TKeyFilter::PermitIntOnly);
+        c.edtHaibunKingaku->installEventFilter(form);
+        gl->addWidget(c.radHaibunKinto, 0, 0, 1, 3);
+        gl->addWidget(c.radHaibunTekichuRitsu, 1, 0, 1, 3);
+        gl->addWidget(Label(c.grpKingakuHaibun, "単価："), 2, 0);
+        gl->addWidget(c.edtHaibunKingaku, 2, 1);
+        gl->addWidget(Label(c.grpKingakuHaibun, "円"), 2, 2);
+    }
+    right->addWidget(c.grpKingakuHaibun);
+
+    c.grpSisuCode = Named(new QGroupBox(Q("対象指数"), form), "grpSisuCode");
+    c.cboSisuCode = Named(new QComboBox(c.grpSisuCode), "cboSisuCode");
+    (new QVBoxLayout(c.grpSisuCode))->addWidget(c.cboSisuCode);
+    right->addWidget(c.grpSisuCode);
+
+    c.grpTanshoRitsuKeisan = Named(new QGroupBox(Q("単勝率計算式"), form), "grpTanshoRitsuKeisan");
+    c.cboTanshoRitsuKeisan = Named(new QComboBox(c.grpTanshoRitsuKeisan), "cboTanshoRitsuKeisan");
+    c.cboTanshoRitsuKeisan->setGeometry(16, 20, 180, 24);
+    c.lblTanshoRitsuKeisan = Named(new QLabel(c.grpTanshoRitsuKeisan), "lblTanshoRitsuKeisan");
+    c.lblTanshoRitsuKeisan->setGeometry(16, 20, 200, 24);
+    c.lblTanshoRitsuKeisan->hide();
+    c.grpTanshoRitsuKeisan->setMinimumSize(220, 52);
+    right->addWidget(c.grpTanshoRitsuKeisan);
+
+    c.rgrTekichuRitsuChoseiOption = Named(new QGroupBox(Q("的中率調整オプション"), form), "rgrTekichuRitsuChoseiOption");
+    c.TekichuRitsuChoseiOption = RadioGroup(
+        c.rgrTekichuRitsuChoseiOption,
+        {"使用しない", "平均的中率×　　　　を誤差として的中率から減算", "的中率×　　　　を誤差補正した的中率として扱う"},
+        Qt::Vertical);
+    c.edtTekichuRitsuGensanKeisu =
+        Edit(c.TekichuRitsuChoseiOption->button(1), "edtTekichuRitsuGensanKeisu", 4, TKeyFilter::PermitFloatOnly);
+    c.edtTekichuRitsuChoseiKeisu =
+        Edit(c.TekichuRitsuChoseiOption->button(2), "edtTekichuRitsuChoseiKeisu", 4, TKeyFilter::PermitFloatOnly);
+    // The boxes sit in the ideographic blanks of their captions.
+    c.edtTekichuRitsuGensanKeisu->move(20 + QFontMetrics(form->font()).horizontalAdvance(Q("平均的中率×")), 0);
+    c.edtTekichuRitsuChoseiKeisu->move(20 + QFontMetrics(form->font()).horizontalAdvance(Q("的中率×")), 0);
+    right->addWidget(c.rgrTekichuRitsuChoseiOption);
+
+    auto* grpHosei = Named(new QGroupBox(form), "grpHoseiNyuryoku");
+    c.chkHoseiNyuryoku = Named(new QCheckBox(Q("補正入力値を使用"), grpHosei), "chkHoseiNyuryoku");
+    c.chkHoseiNyuryoku->setChecked(true);
+    (new QVBoxLayout(grpHosei))->addWidget(c.chkHoseiNyuryoku);
+    right->addWidget(grpHosei);
+    right->addStretch();
+
+    // ---- Results ----
+    c.rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), form), "rgrShukeiTanni");
+    c.ShukeiTanni = RadioGroup(c.rgrShukeiTanni, {l.ShukeiTanniItems[0], l.ShukeiTanniItems[1], l.ShukeiTanniItems[2]},
+                                  Qt::Horizontal);
+    root->addWidget(c.rgrShukeiTanni);
+
+    c.grdSimulation = Named(new TRichGrid(form), "grdSimulation");
+    root->addWidget(c.grdSimulation, 1);
+    TGridCells& gc = c.grdSimulation->Cells();
+    gc.SetColCount(l.Cols);
+    gc.SetRowCount(1);
+    gc.SetFixedRows(1);
+    gc.SetFixedCols(0);
+    for (int col = 0; col < l.Cols; ++col) {
+        gc.SetColWidth(col, l.Widths[col]);
+        gc.SetText(col, 0, l.Headers[col]);
+        gc.Cell(col, 0).Align = TCellAlign::Center;
+    }
+    c.grdSimulation->installEventFilter(form);
+
+    c.pnlTotal = Named(new QWidget(form), "pnlTotal");
+    c.pnlTotal->setFixedHeight(52);
+    c.txtTotalKonyuKingaku = TotalField(c.pnlTotal, "txtTotalKonyuKingaku");
+    c.txtTotalHaraimodoshiKingaku = TotalField(c.pnlTotal, "txtTotalHaraimodoshiKingaku");
+    c.txtTotalTekichuRitsu = TotalField(c.pnlTotal, "txtTotalTekichuRitsu");
+    c.txtTotalShushi = TotalField(c.pnlTotal, "txtTotalShushi");
+    c.txtTotalKaishuRitsu = TotalField(c.pnlTotal, "txtTotalKaishuRitsu");
+    c.txtMaxShushi = TotalField(c.pnlTotal, "txtMaxShushi");
+    c.txtMinShushi = TotalField(c.pnlTotal, "txtMinShushi");
+    c.txtMaxRuikei = TotalField(c.pnlTotal, "txtMaxRuikei");
+    c.txtMinRuikei = TotalField(c.pnlTotal, "txtMinRuikei");
+    c.txtTekichuCount = TotalField(c.pnlTotal, "txtTekichuCount");
+    c.txtRaceCount = TotalField(c.pnlTotal, "txtRaceCount");
+    root->addWidget(c.pnlTotal);
+
+    auto* bar = new QHBoxLayout;
+    c.btnSimulate = Named(new QPushButton(Q("シミュレーション"), form), "btnSimulate");
+    c.btnSaveJoken = Named(new QPushButton(Q("条件ファイル保存"), form), "btnSaveJoken");
+    c.btnLoadJoken = Named(new QPushButton(Q("条件ファイル読込"), form), "btnLoadJoken");
+    c.btnClearJoken = Named(new QPushButton(Q("条件全クリア"), form), "btnClearJoken");
+    c.btnClose = Named(new QPushButton(Q("閉じる"), form), "btnClose");
+    for (QPushButton* b : {c.btnSimulate, c.btnSaveJoken, c.btnLoadJoken, c.btnClearJoken}) bar->addWidget(b);
+    bar->addStretch();
+    bar->addWidget(c.btnClose);
+    root->addLayout(bar);
+    c.stbStatusBar = Named(new QStatusBar(form), "stbStatusBar");
+    c.stbStatusBar->setSizeGripEnabled(false);
+    c.stbStatusBar->setFixedHeight(22);
+    c.lblIndicatorOptionValue1 = Named(new QLabel(c.stbStatusBar), "lblIndicatorOptionValue1");
+    c.lblIndicatorOptionValue1->setGeometry(2, 2, 176, c.stbStatusBar->height() - 3);
+    c.lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
+    c.lblIndicatorOptionValue1->hide();
+    root->addWidget(c.stbStatusBar);
 }
 
 void ClearRows(TRichGrid* grid) {

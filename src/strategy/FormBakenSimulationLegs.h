@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -13,14 +14,20 @@
 #include "platform/Numeric.h"
 #include "strategy/UnitBakenSimulationLegs.h"
 
+class QBoxLayout;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
 class QWidget;
 class TRichGrid;
 class TRightEdit;
+class TfraChushutsuJoken;
 
 namespace BakenSimulationLegsForm {
 
@@ -62,6 +69,58 @@ void ShowTotals(const TTotalFields& fields, const TBakenSimulationLegsTotals& t)
 // the extremes from the column extremesCol.
 void PlaceTotals(QWidget* form, TRichGrid* grid, QWidget* pnlTotal, const TTotalFields& fields, int konyuCol,
                  int extremesCol);
+
+// The controls both windows have.
+struct TBakenSimulationLegsControls {
+    QPushButton *btnSimulate = nullptr, *btnSaveJoken = nullptr, *btnLoadJoken = nullptr, *btnClearJoken = nullptr,
+                *btnClose = nullptr;
+    TRightEdit *edtYY1 = nullptr, *edtMM1 = nullptr, *edtDD1 = nullptr, *edtYY2 = nullptr, *edtMM2 = nullptr,
+               *edtDD2 = nullptr;
+    TfraChushutsuJoken* fraSimuJoken = nullptr;
+    QGroupBox* grpTaishoBa = nullptr;
+    QComboBox* cboTanRenFuku = nullptr;
+    TRightEdit *edtHeikinTekichuRitsuKeisu = nullptr, *edtKitaichiFrom = nullptr, *edtKitaichiTo = nullptr;
+    QGroupBox* grpKingakuHaibun = nullptr;
+    QRadioButton *radHaibunKinto = nullptr, *radHaibunTekichuRitsu = nullptr;
+    TRightEdit* edtHaibunKingaku = nullptr;
+    QGroupBox* grpSisuCode = nullptr;
+    QComboBox* cboSisuCode = nullptr;
+    QGroupBox* grpTanshoRitsuKeisan = nullptr;
+    QComboBox* cboTanshoRitsuKeisan = nullptr;
+    QLabel* lblTanshoRitsuKeisan = nullptr;
+    QGroupBox* rgrTekichuRitsuChoseiOption = nullptr;
+    QButtonGroup* TekichuRitsuChoseiOption = nullptr;
+    TRightEdit *edtTekichuRitsuGensanKeisu = nullptr, *edtTekichuRitsuChoseiKeisu = nullptr;
+    QCheckBox* chkHoseiNyuryoku = nullptr;
+    QGroupBox* rgrShukeiTanni = nullptr;
+    QButtonGroup* ShukeiTanni = nullptr;
+    TRichGrid* grdSimulation = nullptr;
+    QWidget* pnlTotal = nullptr;
+    QLineEdit *txtTotalKonyuKingaku = nullptr, *txtTotalHaraimodoshiKingaku = nullptr, *txtTotalTekichuRitsu = nullptr,
+              *txtTotalShushi = nullptr, *txtTotalKaishuRitsu = nullptr, *txtMaxShushi = nullptr,
+              *txtMinShushi = nullptr, *txtMaxRuikei = nullptr, *txtMinRuikei = nullptr, *txtTekichuCount = nullptr,
+              *txtRaceCount = nullptr;
+    QStatusBar* stbStatusBar = nullptr;
+    QLabel* lblIndicatorOptionValue1 = nullptr;
+
+    TTotalFields TotalFields() const;
+};
+
+// What the windows' layouts differ in.
+struct TBakenSimulationLegsLayout {
+    std::array<const char*, 3> ShukeiTanniItems;
+    int Cols = 0;
+    const char* const* Headers = nullptr;
+    const int* Widths = nullptr;
+    // Controls only one window has, under the period.
+    std::function<void(QBoxLayout* left)> UnderDate;
+    // A note under the narrowing of the targets, or none.
+    const char* TaishoBaNote = nullptr;
+};
+
+// Lays out the shared controls on the form; the form filters the events of
+// the unit-price field and the grid.
+void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenSimulationLegsLayout& l);
 
 // Down to the header row.
 void ClearRows(TRichGrid* grid);

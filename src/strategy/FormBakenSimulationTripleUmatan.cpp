@@ -80,36 +80,8 @@ TfrmBakenSimulationTripleUmatan::TfrmBakenSimulationTripleUmatan(QWidget* parent
     PickSaveFile = [this](std::string& file) { return PickFile(this, true, JokenFolder(), file); };
     PickOpenFile = [this](std::string& file) { return PickFile(this, false, JokenFolder(), file); };
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 0);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
-
-    // ---- Period and extraction conditions ----
-    auto* left = new QVBoxLayout;
-    top->addLayout(left);
-    auto* grpDate = Named(new QGroupBox(Q("日付"), this), "grpDate");
-    {
-        auto* dl = new QHBoxLayout(grpDate);
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpDate, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpDate, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpDate, "日"));
-        };
-        date(edtYY1, edtMM1, edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpDate, "～"));
-        date(edtYY2, edtMM2, edtDD2, "edtYY2", "edtMM2", "edtDD2");
-        dl->addStretch();
-    }
-    left->addWidget(grpDate);
-    {
+    // The racecourses and the carry-over box sit under the period.
+    auto underDate = [this](QBoxLayout* left) {
         auto* jl = new QHBoxLayout;
         jl->addWidget(Label(this, "競馬場："));
         btnFukusuJoSentaku = Named(new QPushButton(Q("複数選択"), this), "btnFukusuJoSentaku");
@@ -118,151 +90,13 @@ TfrmBakenSimulationTripleUmatan::TfrmBakenSimulationTripleUmatan(QWidget* parent
         jl->addWidget(chkCarryOverOnly);
         jl->addStretch();
         left->addLayout(jl);
-    }
-    auto* grpJoken = Named(new QGroupBox(Q("買い目抽出条件"), this), "grpKaimeChushutsuJoken");
-    fraSimuJoken = Named(new TfraChushutsuJoken(grpJoken), "fraSimuJoken");
-    fraSimuJoken->lblHeikinTekichuRitsu->setText(Q("平均的中率×"));
-    // The combined-rate row of the normal back-test has no place here.
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             fraSimuJoken->chkTekichuRitsuGokeiTHTREnabled, fraSimuJoken->lblTekichuRitsuGokeiTHTR,
-             fraSimuJoken->edtTekichuRitsuGokeiTHTR1, fraSimuJoken->lblTekichuRitsuGokeiTHTR1,
-             fraSimuJoken->edtTekichuRitsuGokeiTHTR2, fraSimuJoken->lblTekichuRitsuGokeiTHTR2,
-             fraSimuJoken->chkTekichuRitsuGokeiTHTRRange})
-        w->hide();
-    (new QVBoxLayout(grpJoken))->addWidget(fraSimuJoken);
-    left->addWidget(grpJoken);
-
-    grpTaishoBa = Named(new QGroupBox(Q("対象馬絞込"), this), "grpTaishoBa");
-    {
-        auto* tl = new QGridLayout(grpTaishoBa);
-        cboTanRenFuku = Named(new QComboBox(grpTaishoBa), "cboTanRenFuku");
-        for (const char* item : {"単勝率", "連勝率", "複勝率"}) cboTanRenFuku->addItem(Q(item));
-        edtHeikinTekichuRitsuKeisu = Edit(grpTaishoBa, "edtHeikinTekichuRitsuKeisu", 5, TKeyFilter::PermitFloatOnly);
-        edtKitaichiFrom = Edit(grpTaishoBa, "edtKitaichiFrom", 7, TKeyFilter::PermitFloatOnly);
-        edtKitaichiTo = Edit(grpTaishoBa, "edtKitaichiTo", 7, TKeyFilter::PermitFloatOnly);
-        tl->addWidget(cboTanRenFuku, 0, 0);
-        tl->addWidget(Label(grpTaishoBa, "が平均×"), 0, 1);
-        tl->addWidget(edtHeikinTekichuRitsuKeisu, 0, 2);
-        tl->addWidget(Label(grpTaishoBa, "以上"), 0, 3, 1, 2);
-        tl->addWidget(Label(grpTaishoBa, "単勝期待値"), 1, 0);
-        tl->addWidget(edtKitaichiFrom, 1, 1);
-        tl->addWidget(Label(grpTaishoBa, "%以上"), 1, 2);
-        tl->addWidget(edtKitaichiTo, 1, 3);
-        tl->addWidget(Label(grpTaishoBa, "%未満"), 1, 4);
-        tl->addWidget(Label(grpTaishoBa, "的中率調整オプション対象外"), 2, 0, 1, 5);
-    }
-    left->addWidget(grpTaishoBa);
-    left->addStretch();
-
-    // ---- Options ----
-    auto* right = new QVBoxLayout;
-    top->addLayout(right);
-    grpKingakuHaibun = Named(new QGroupBox(Q("金額配分"), this), "grpKingakuHaibun");
-    {
-        auto* gl = new QGridLayout(grpKingakuHaibun);
-        radHaibunKinto = Named(new QRadioButton(Q("均等買い"), grpKingakuHaibun), "radHaibunKinto");
-        radHaibunTekichuRitsu = Named(new QRadioButton(Q("的中率買い"), grpKingakuHaibun), "radHaibunTekichuRitsu");
-        radHaibunKinto->setChecked(true);
-        edtHaibunKingaku = Edit(grpKingakuHaibun, "edtHaibunKingaku", 6, TKeyFilter::PermitIntOnly);
-        edtHaibunKingaku->installEventFilter(this);
-        gl->addWidget(radHaibunKinto, 0, 0, 1, 3);
-        gl->addWidget(radHaibunTekichuRitsu, 1, 0, 1, 3);
-        gl->addWidget(Label(grpKingakuHaibun, "単価："), 2, 0);
-        gl->addWidget(edtHaibunKingaku, 2, 1);
-        gl->addWidget(Label(grpKingakuHaibun, "円"), 2, 2);
-        for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
-            connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
-    }
-    right->addWidget(grpKingakuHaibun);
-
-    grpSisuCode = Named(new QGroupBox(Q("対象指数"), this), "grpSisuCode");
-    cboSisuCode = Named(new QComboBox(grpSisuCode), "cboSisuCode");
-    (new QVBoxLayout(grpSisuCode))->addWidget(cboSisuCode);
-    right->addWidget(grpSisuCode);
-
-    grpTanshoRitsuKeisan = Named(new QGroupBox(Q("単勝率計算式"), this), "grpTanshoRitsuKeisan");
-    cboTanshoRitsuKeisan = Named(new QComboBox(grpTanshoRitsuKeisan), "cboTanshoRitsuKeisan");
-    cboTanshoRitsuKeisan->setGeometry(16, 20, 180, 24);
-    lblTanshoRitsuKeisan = Named(new QLabel(grpTanshoRitsuKeisan), "lblTanshoRitsuKeisan");
-    lblTanshoRitsuKeisan->setGeometry(16, 20, 200, 24);
-    lblTanshoRitsuKeisan->hide();
-    grpTanshoRitsuKeisan->setMinimumSize(220, 52);
-    right->addWidget(grpTanshoRitsuKeisan);
-
-    rgrTekichuRitsuChoseiOption = Named(new QGroupBox(Q("的中率調整オプション"), this), "rgrTekichuRitsuChoseiOption");
-    TekichuRitsuChoseiOption = RadioGroup(
-        rgrTekichuRitsuChoseiOption,
-        {"使用しない", "平均的中率×　　　　を誤差として的中率から減算", "的中率×　　　　を誤差補正した的中率として扱う"},
-        Qt::Vertical);
-    edtTekichuRitsuGensanKeisu =
-        Edit(TekichuRitsuChoseiOption->button(1), "edtTekichuRitsuGensanKeisu", 4, TKeyFilter::PermitFloatOnly);
-    edtTekichuRitsuChoseiKeisu =
-        Edit(TekichuRitsuChoseiOption->button(2), "edtTekichuRitsuChoseiKeisu", 4, TKeyFilter::PermitFloatOnly);
-    // The boxes sit in the ideographic blanks of their captions.
-    edtTekichuRitsuGensanKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("平均的中率×")), 0);
-    edtTekichuRitsuChoseiKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("的中率×")), 0);
-    right->addWidget(rgrTekichuRitsuChoseiOption);
-
-    auto* grpHosei = Named(new QGroupBox(this), "grpHoseiNyuryoku");
-    chkHoseiNyuryoku = Named(new QCheckBox(Q("補正入力値を使用"), grpHosei), "chkHoseiNyuryoku");
-    chkHoseiNyuryoku->setChecked(true);
-    (new QVBoxLayout(grpHosei))->addWidget(chkHoseiNyuryoku);
-    right->addWidget(grpHosei);
-    right->addStretch();
-
-    // ---- Results ----
-    rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), this), "rgrShukeiTanni");
-    ShukeiTanni = RadioGroup(rgrShukeiTanni, {"計のみ", "開催毎", "月毎"}, Qt::Horizontal);
-    root->addWidget(rgrShukeiTanni);
-
-    grdSimulation = Named(new TRichGrid(this), "grdSimulation");
-    root->addWidget(grdSimulation, 1);
-    TGridCells& gc = grdSimulation->Cells();
-    gc.SetColCount(TripleUmatanSimCols);
-    gc.SetRowCount(1);
-    gc.SetFixedRows(1);
-    gc.SetFixedCols(0);
-    for (int c = 0; c < TripleUmatanSimCols; ++c) {
-        gc.SetColWidth(c, GridWidths[c]);
-        gc.SetText(c, 0, GridHeaders[c]);
-        gc.Cell(c, 0).Align = TCellAlign::Center;
-    }
-    grdSimulation->installEventFilter(this);
+    };
+    BuildControls(this, *this,
+                  {{"計のみ", "開催毎", "月毎"}, TripleUmatanSimCols, GridHeaders, GridWidths, underDate,
+                   "的中率調整オプション対象外"});
+    for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
+        connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
     grdSimulation->OnColumnResized = [this](int) { grdSimulationDrawCell(); };
-
-    pnlTotal = Named(new QWidget(this), "pnlTotal");
-    pnlTotal->setFixedHeight(52);
-    txtTotalKonyuKingaku = TotalField(pnlTotal, "txtTotalKonyuKingaku");
-    txtTotalHaraimodoshiKingaku = TotalField(pnlTotal, "txtTotalHaraimodoshiKingaku");
-    txtTotalTekichuRitsu = TotalField(pnlTotal, "txtTotalTekichuRitsu");
-    txtTotalShushi = TotalField(pnlTotal, "txtTotalShushi");
-    txtTotalKaishuRitsu = TotalField(pnlTotal, "txtTotalKaishuRitsu");
-    txtMaxShushi = TotalField(pnlTotal, "txtMaxShushi");
-    txtMinShushi = TotalField(pnlTotal, "txtMinShushi");
-    txtMaxRuikei = TotalField(pnlTotal, "txtMaxRuikei");
-    txtMinRuikei = TotalField(pnlTotal, "txtMinRuikei");
-    txtTekichuCount = TotalField(pnlTotal, "txtTekichuCount");
-    txtRaceCount = TotalField(pnlTotal, "txtRaceCount");
-    root->addWidget(pnlTotal);
-
-    auto* bar = new QHBoxLayout;
-    btnSimulate = Named(new QPushButton(Q("シミュレーション"), this), "btnSimulate");
-    btnSaveJoken = Named(new QPushButton(Q("条件ファイル保存"), this), "btnSaveJoken");
-    btnLoadJoken = Named(new QPushButton(Q("条件ファイル読込"), this), "btnLoadJoken");
-    btnClearJoken = Named(new QPushButton(Q("条件全クリア"), this), "btnClearJoken");
-    btnClose = Named(new QPushButton(Q("閉じる"), this), "btnClose");
-    for (QPushButton* b : {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken}) bar->addWidget(b);
-    bar->addStretch();
-    bar->addWidget(btnClose);
-    root->addLayout(bar);
-    stbStatusBar = Named(new QStatusBar(this), "stbStatusBar");
-    stbStatusBar->setSizeGripEnabled(false);
-    stbStatusBar->setFixedHeight(22);
-    lblIndicatorOptionValue1 = Named(new QLabel(stbStatusBar), "lblIndicatorOptionValue1");
-    lblIndicatorOptionValue1->setGeometry(2, 2, 176, stbStatusBar->height() - 3);
-    lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
-    lblIndicatorOptionValue1->hide();
-    root->addWidget(stbStatusBar);
 
     connect(btnSimulate, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSimulateClick);
     connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSaveJokenClick);
@@ -757,11 +591,6 @@ void TfrmBakenSimulationTripleUmatan::grdSimulationDrawCell() {
     PlaceTotals(this, grdSimulation, pnlTotal, TotalFields(), 11, 4);
 }
 
-TTotalFields TfrmBakenSimulationTripleUmatan::TotalFields() const {
-    return {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi, txtTotalKaishuRitsu,
-            txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei, txtTekichuCount, txtRaceCount};
-}
-
 // ---- The run's view ----------------------------------------------------------------------
 
 void TfrmBakenSimulationTripleUmatan::ProgressSetMax(int max) {
@@ -780,4 +609,6 @@ void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanR
     BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3);
 }
 
-void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) { BakenSimulationLegsForm::ShowTotals(TotalFields(), t); }
+void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
+    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
+}
