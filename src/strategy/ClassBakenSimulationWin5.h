@@ -25,21 +25,7 @@ class THaito;
 class TRace;
 class TRaceWin5;
 
-struct TBakenSimulationWin5RunJoken {
-    TDateTime DateFrom, DateTo;
-    uint8_t TekichuRitsuChoseiOption = 0;  // 0 none, 1 subtract, 2 multiply
-    int64_t TekichuRitsuGensanKeisu = 0;   // x10000
-    int64_t TekichuRitsuChoseiKeisu = 0;   // x10000
-    int32_t TanRenFuku = 0;                // narrowing rate: 0 単勝率, 1 連勝率, 2 複勝率
-    std::string HeikinTekichuRitsuKeisu, KitaichiFrom, KitaichiTo;  // narrowing texts
-    uint8_t KingakuHaibun = 0;  // 0 均等買い, 1 的中率買い
-    int32_t HaibunKingaku = 0;
-    uint8_t ShukeiTanni = 0;  // 0 計のみ, 1 日毎, 2 月毎
-    bool HoseiNyuryoku = true;
-    uint8_t TanshoRitsuKeisan = 0;  // formula position
-    std::string SisuComboText;
-    TChushutsuJokenValues Chushutsu;
-};
+struct TBakenSimulationWin5RunJoken : TBakenSimulationLegsRunJoken {};
 
 constexpr int Win5SimCols = 19;
 

@@ -17,13 +17,20 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/ClassConfig.h"
+#include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
+#include "app/jString.h"
+#include "index/ClassSisu.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "race/ClassRaceLegs.h"
+#include "race/UnitRaceLists.h"
+#include "strategy/ClassBakenNaviLegs.h"
 #include "strategy/ClassChushutsuJoken.h"
 #include "strategy/FrameChushutsuJoken.h"
 
@@ -338,6 +345,67 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
     c.lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
     c.lblIndicatorOptionValue1->hide();
     root->addWidget(c.stbStatusBar);
+}
+
+void ReadRunJoken(const TBakenSimulationLegsControls& c, TBakenSimulationLegsRunJoken& j) {
+    j.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, c.TekichuRitsuChoseiOption->checkedId()));
+    j.TekichuRitsuGensanKeisu = TBakenNaviLegs::KeisuX10000(S(c.edtTekichuRitsuGensanKeisu));
+    j.TekichuRitsuChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(c.edtTekichuRitsuChoseiKeisu));
+    j.TanRenFuku = std::max(0, c.cboTanRenFuku->currentIndex());
+    j.HeikinTekichuRitsuKeisu = S(c.edtHeikinTekichuRitsuKeisu);
+    j.KitaichiFrom = S(c.edtKitaichiFrom);
+    j.KitaichiTo = S(c.edtKitaichiTo);
+    j.KingakuHaibun = c.radHaibunKinto->isChecked() ? 0 : 1;
+    TryStrToInt32(S(c.edtHaibunKingaku), j.HaibunKingaku);
+    j.ShukeiTanni = static_cast<uint8_t>(std::max(0, c.ShukeiTanni->checkedId()));
+    j.HoseiNyuryoku = c.chkHoseiNyuryoku->isChecked();
+    j.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, c.cboTanshoRitsuKeisan->currentIndex()));
+    j.SisuComboText = S(c.cboSisuCode);
+    j.Chushutsu = c.fraSimuJoken->Values();
+}
+
+void FillCombos(TBakenSimulationLegsControls& c, const char* errorCaption) {
+    try {
+        TRaceList list;
+        TRaceLegs::SetTanshoRitsuKeisanComboSim(list);
+        c.cboTanshoRitsuKeisan->clear();
+        for (const std::string& item : list.Items) c.cboTanshoRitsuKeisan->addItem(Q(item));
+        c.cboSisuCode->clear();
+        if (gSisu) {
+            TSisuCombo sisu;
+            gSisu->FillSisuComboForArea(sisu, 0);
+            for (const std::string& item : sisu.Items) c.cboSisuCode->addItem(Q(item));
+        }
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, errorCaption, e.what(), "");
+    }
+}
+
+void SetTanshoRitsuKeisanControls(TBakenSimulationLegsControls& c) {
+    if (!gConfig) return;
+    const TConfig& cfg = *gConfig;
+    const std::string code = gSisu ? gSisu->GetSisuCodeByComboText(S(c.cboSisuCode)) : std::string();
+    const std::string family = code.substr(0, 3);
+    std::string label;
+    if (cfg.TanshoRitsuSisuFile &&
+        (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
+        label = "統計単勝率を使用";
+    else if (cfg.TanshoRitsuHensoku)
+        label = "変則単勝率を使用";
+    else if (cfg.UseSisuAsTanshoritsu)
+        label = "指数を単勝率として使用";
+    std::string indicator;
+    if (!cfg.TanshoRitsuSisuFileHensoku && !cfg.TanshoRitsuHensoku) {
+        if (cfg.TanshoRitsuChoseiOption == 1)
+            indicator = "平均的中率×" + cfg.TanshoRitsuGensanKeisu.ToString() + "減算中";
+        else if (cfg.TanshoRitsuChoseiOption == 2)
+            indicator = "的中率×" + cfg.TanshoRitsuGosaHosei.ToString() + "を補正中";
+    }
+    c.cboTanshoRitsuKeisan->setVisible(label.empty());
+    c.lblTanshoRitsuKeisan->setText(Q(label));
+    c.lblTanshoRitsuKeisan->setVisible(!label.empty());
+    c.lblIndicatorOptionValue1->setText(Q(indicator));
+    c.lblIndicatorOptionValue1->setVisible(!indicator.empty());
 }
 
 void ClearRows(TRichGrid* grid) {

@@ -122,6 +122,14 @@ struct TBakenSimulationLegsLayout {
 // the unit-price field and the grid.
 void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenSimulationLegsLayout& l);
 
+// Copies the shared run conditions out of the controls.
+void ReadRunJoken(const TBakenSimulationLegsControls& c, TBakenSimulationLegsRunJoken& j);
+// The formula and index lists; an error is logged under the caption.
+void FillCombos(TBakenSimulationLegsControls& c, const char* errorCaption);
+// The formula list or the label that stands for it, and the status-bar
+// indicator of the rate adjustment, from the settings.
+void SetTanshoRitsuKeisanControls(TBakenSimulationLegsControls& c);
+
 // Down to the header row.
 void ClearRows(TRichGrid* grid);
 // A result row: the columns up to lastLeftCol left, the hit mark (markup

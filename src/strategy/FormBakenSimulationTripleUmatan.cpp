@@ -124,22 +124,7 @@ std::string TfrmBakenSimulationTripleUmatan::JokenFolder() const {
     return (gConfig ? gConfig->AppDir : ProgramFolder()) + "/SimulationJokenTripleUmatan";
 }
 
-void TfrmBakenSimulationTripleUmatan::FillCombos() {
-    try {
-        TRaceList list;
-        TRaceLegs::SetTanshoRitsuKeisanComboSim(list);
-        cboTanshoRitsuKeisan->clear();
-        for (const std::string& item : list.Items) cboTanshoRitsuKeisan->addItem(Q(item));
-        cboSisuCode->clear();
-        if (gSisu) {
-            TSisuCombo sisu;
-            gSisu->FillSisuComboForArea(sisu, 0);
-            for (const std::string& item : sisu.Items) cboSisuCode->addItem(Q(item));
-        }
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーショントリプル馬単 - コンボ設定", e.what(), "");
-    }
-}
+void TfrmBakenSimulationTripleUmatan::FillCombos() { BakenSimulationLegsForm::FillCombos(*this, "馬券シミュレーショントリプル馬単 - コンボ設定"); }
 
 // ---- Opening and closing ---------------------------------------------------------
 
@@ -396,30 +381,7 @@ void TfrmBakenSimulationTripleUmatan::cboSisuCodeChange() {
 }
 
 void TfrmBakenSimulationTripleUmatan::SetTanshoRitsuKeisanControls() {
-    if (!gConfig) return;
-    const TConfig& c = *gConfig;
-    const std::string code = gSisu ? gSisu->GetSisuCodeByComboText(S(cboSisuCode)) : std::string();
-    const std::string family = code.substr(0, 3);
-    std::string label;
-    if (c.TanshoRitsuSisuFile &&
-        (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
-        label = "統計単勝率を使用";
-    else if (c.TanshoRitsuHensoku)
-        label = "変則単勝率を使用";
-    else if (c.UseSisuAsTanshoritsu)
-        label = "指数を単勝率として使用";
-    std::string indicator;
-    if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
-        if (c.TanshoRitsuChoseiOption == 1)
-            indicator = "平均的中率×" + c.TanshoRitsuGensanKeisu.ToString() + "減算中";
-        else if (c.TanshoRitsuChoseiOption == 2)
-            indicator = "的中率×" + c.TanshoRitsuGosaHosei.ToString() + "を補正中";
-    }
-    cboTanshoRitsuKeisan->setVisible(label.empty());
-    lblTanshoRitsuKeisan->setText(Q(label));
-    lblTanshoRitsuKeisan->setVisible(!label.empty());
-    lblIndicatorOptionValue1->setText(Q(indicator));
-    lblIndicatorOptionValue1->setVisible(!indicator.empty());
+    BakenSimulationLegsForm::SetTanshoRitsuKeisanControls(*this);
 }
 
 void TfrmBakenSimulationTripleUmatan::KingakuRadioSelect() {
@@ -470,20 +432,7 @@ bool TfrmBakenSimulationTripleUmatan::CheckJoken() {
         if (!CheckHaibunKingaku()) return false;
         if (!CheckKitaichiRange()) return false;
         TBakenSimulationTripleUmatanRunJoken& j = RunJoken;
-        j.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
-        j.TekichuRitsuGensanKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
-        j.TekichuRitsuChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
-        j.TanRenFuku = std::max(0, cboTanRenFuku->currentIndex());
-        j.HeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
-        j.KitaichiFrom = S(edtKitaichiFrom);
-        j.KitaichiTo = S(edtKitaichiTo);
-        j.KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
-        TryStrToInt32(S(edtHaibunKingaku), j.HaibunKingaku);
-        j.ShukeiTanni = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
-        j.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-        j.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, cboTanshoRitsuKeisan->currentIndex()));
-        j.SisuComboText = S(cboSisuCode);
-        j.Chushutsu = fraSimuJoken->Values();
+        ReadRunJoken(*this, j);
         j.CarryOverOnly = chkCarryOverOnly->isChecked();
         RunKeibajo();
         if (cboTanshoRitsuKeisan->currentIndex() < 0) {
@@ -543,10 +492,7 @@ void TfrmBakenSimulationTripleUmatan::SetControlsEnabled(bool enabled) {
 
 void TfrmBakenSimulationTripleUmatan::ClearResult() {
     ClearRows();
-    for (QLineEdit* e : {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi,
-                         txtTotalKaishuRitsu, txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei,
-                         txtTekichuCount, txtRaceCount})
-        e->clear();
+    for (QLineEdit* e : TotalFields()) e->clear();
     UiServices().ProcessMessages();
 }
 

@@ -107,22 +107,7 @@ std::string TfrmBakenSimulationWin5::JokenFolder() const {
     return (gConfig ? gConfig->AppDir : ProgramFolder()) + "/SimulationJokenWin5";
 }
 
-void TfrmBakenSimulationWin5::FillCombos() {
-    try {
-        TRaceList list;
-        TRaceLegs::SetTanshoRitsuKeisanComboSim(list);
-        cboTanshoRitsuKeisan->clear();
-        for (const std::string& item : list.Items) cboTanshoRitsuKeisan->addItem(Q(item));
-        cboSisuCode->clear();
-        if (gSisu) {
-            TSisuCombo sisu;
-            gSisu->FillSisuComboForArea(sisu, 0);
-            for (const std::string& item : sisu.Items) cboSisuCode->addItem(Q(item));
-        }
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーションWIN5 - コンボ設定", e.what(), "");
-    }
-}
+void TfrmBakenSimulationWin5::FillCombos() { BakenSimulationLegsForm::FillCombos(*this, "馬券シミュレーションWIN5 - コンボ設定"); }
 
 // ---- Opening and closing ---------------------------------------------------------
 
@@ -370,30 +355,7 @@ void TfrmBakenSimulationWin5::cboSisuCodeChange() {
 }
 
 void TfrmBakenSimulationWin5::SetTanshoRitsuKeisanControls() {
-    if (!gConfig) return;
-    const TConfig& c = *gConfig;
-    const std::string code = gSisu ? gSisu->GetSisuCodeByComboText(S(cboSisuCode)) : std::string();
-    const std::string family = code.substr(0, 3);
-    std::string label;
-    if (c.TanshoRitsuSisuFile &&
-        (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
-        label = "統計単勝率を使用";
-    else if (c.TanshoRitsuHensoku)
-        label = "変則単勝率を使用";
-    else if (c.UseSisuAsTanshoritsu)
-        label = "指数を単勝率として使用";
-    std::string indicator;
-    if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
-        if (c.TanshoRitsuChoseiOption == 1)
-            indicator = "平均的中率×" + c.TanshoRitsuGensanKeisu.ToString() + "減算中";
-        else if (c.TanshoRitsuChoseiOption == 2)
-            indicator = "的中率×" + c.TanshoRitsuGosaHosei.ToString() + "を補正中";
-    }
-    cboTanshoRitsuKeisan->setVisible(label.empty());
-    lblTanshoRitsuKeisan->setText(Q(label));
-    lblTanshoRitsuKeisan->setVisible(!label.empty());
-    lblIndicatorOptionValue1->setText(Q(indicator));
-    lblIndicatorOptionValue1->setVisible(!indicator.empty());
+    BakenSimulationLegsForm::SetTanshoRitsuKeisanControls(*this);
 }
 
 void TfrmBakenSimulationWin5::KingakuRadioSelect() {
@@ -444,20 +406,7 @@ bool TfrmBakenSimulationWin5::CheckJoken() {
         if (!CheckHaibunKingaku()) return false;
         if (!CheckKitaichiRange()) return false;
         TBakenSimulationWin5RunJoken& j = RunJoken;
-        j.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
-        j.TekichuRitsuGensanKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
-        j.TekichuRitsuChoseiKeisu = TBakenNaviWin5::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
-        j.TanRenFuku = std::max(0, cboTanRenFuku->currentIndex());
-        j.HeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
-        j.KitaichiFrom = S(edtKitaichiFrom);
-        j.KitaichiTo = S(edtKitaichiTo);
-        j.KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
-        TryStrToInt32(S(edtHaibunKingaku), j.HaibunKingaku);
-        j.ShukeiTanni = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
-        j.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-        j.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, cboTanshoRitsuKeisan->currentIndex()));
-        j.SisuComboText = S(cboSisuCode);
-        j.Chushutsu = fraSimuJoken->Values();
+        ReadRunJoken(*this, j);
         if (cboTanshoRitsuKeisan->currentIndex() < 0) {
             ShowSimWarning("単勝率計算式が選択されていません");
             Focus(cboTanshoRitsuKeisan);
@@ -497,10 +446,7 @@ void TfrmBakenSimulationWin5::SetControlsEnabled(bool enabled) {
 
 void TfrmBakenSimulationWin5::ClearResult() {
     ClearRows();
-    for (QLineEdit* e : {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi,
-                         txtTotalKaishuRitsu, txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei,
-                         txtTekichuCount, txtRaceCount})
-        e->clear();
+    for (QLineEdit* e : TotalFields()) e->clear();
     UiServices().ProcessMessages();
 }
 
