@@ -34,27 +34,9 @@ struct TBakenSimulationTripleUmatanRunJoken : TBakenSimulationLegsRunJoken {
 
 constexpr int TripleUmatanSimCols = 17;
 
-// One grid row as shown, with the sums behind it.
-struct TBakenSimulationTripleUmatanRow {
-    std::array<std::string, TripleUmatanSimCols> Cells;
-    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
-};
-
+using TBakenSimulationTripleUmatanRow = TBakenSimulationLegsRow<TripleUmatanSimCols>;
 using TBakenSimulationTripleUmatanTotals = TBakenSimulationLegsTotals;
-
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-class TBakenSimulationTripleUmatanView {
-public:
-    virtual ~TBakenSimulationTripleUmatanView() = default;
-    virtual void ProgressSetMax(int max) = 0;
-    virtual void ProgressStep() = 0;
-    virtual bool ProgressCanceled() = 0;
-    virtual void ProgressClose() = 0;  // also restores the normal cursor
-    virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const TBakenSimulationTripleUmatanRow& row) = 0;
-    virtual void ShowTotals(const TBakenSimulationTripleUmatanTotals& totals) = 0;
-};
+using TBakenSimulationTripleUmatanView = TBakenSimulationLegsView<TBakenSimulationTripleUmatanRow>;
 
 class TBakenSimulationTripleUmatan {
 public:

@@ -29,27 +29,9 @@ struct TBakenSimulationWin5RunJoken : TBakenSimulationLegsRunJoken {};
 
 constexpr int Win5SimCols = 19;
 
-// One grid row as shown, with the sums behind it.
-struct TBakenSimulationWin5Row {
-    std::array<std::string, Win5SimCols> Cells;
-    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
-};
-
+using TBakenSimulationWin5Row = TBakenSimulationLegsRow<Win5SimCols>;
 using TBakenSimulationWin5Totals = TBakenSimulationLegsTotals;
-
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-class TBakenSimulationWin5View {
-public:
-    virtual ~TBakenSimulationWin5View() = default;
-    virtual void ProgressSetMax(int max) = 0;
-    virtual void ProgressStep() = 0;
-    virtual bool ProgressCanceled() = 0;
-    virtual void ProgressClose() = 0;  // also restores the normal cursor
-    virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const TBakenSimulationWin5Row& row) = 0;
-    virtual void ShowTotals(const TBakenSimulationWin5Totals& totals) = 0;
-};
+using TBakenSimulationWin5View = TBakenSimulationLegsView<TBakenSimulationWin5Row>;
 
 class TBakenSimulationWin5 {
 public:

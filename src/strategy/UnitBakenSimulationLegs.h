@@ -2,6 +2,7 @@
 // What the WIN5 and triple-umatan back-test runs share: the run conditions,
 // the day of a record, the number fields, the percent texts, the group and run sums, and the
 // totals under the grid.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -52,6 +53,28 @@ public:
 private:
     int64_t rows_ = 0, ruikei_ = 0;
     int64_t maxShushi_ = -999999999, minShushi_ = 999999999, maxRuikei_ = -999999999, minRuikei_ = 999999999;
+};
+
+// One grid row as shown, with the sums behind it.
+template <int Cols>
+struct TBakenSimulationLegsRow {
+    std::array<std::string, Cols> Cells;
+    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
+};
+
+// What the window does for the run. ProgressStep also lets pending messages
+// through, so Cancel can be pressed.
+template <class Row>
+class TBakenSimulationLegsView {
+public:
+    virtual ~TBakenSimulationLegsView() = default;
+    virtual void ProgressSetMax(int max) = 0;
+    virtual void ProgressStep() = 0;
+    virtual bool ProgressCanceled() = 0;
+    virtual void ProgressClose() = 0;  // also restores the normal cursor
+    virtual void ClearRows() = 0;      // down to the header row
+    virtual void AddRow(const Row& row) = 0;
+    virtual void ShowTotals(const TBakenSimulationLegsTotals& totals) = 0;
 };
 
 namespace BakenSimulationLegs {
