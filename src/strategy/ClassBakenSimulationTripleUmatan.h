@@ -27,47 +27,16 @@ class TRaceTripleUmatan;
 // A triple-umatan payout item is yen per ticket of 10 yen.
 constexpr int32_t TripleUmatanHaitoUnit = 10;
 
-struct TBakenSimulationTripleUmatanRunJoken {
-    TDateTime DateFrom, DateTo;
+struct TBakenSimulationTripleUmatanRunJoken : TBakenSimulationLegsRunJoken {
     std::vector<std::string> Keibajo;  // two-digit course codes of the run
     bool CarryOverOnly = false;
-    uint8_t TekichuRitsuChoseiOption = 0;  // 0 none, 1 subtract, 2 multiply
-    int64_t TekichuRitsuGensanKeisu = 0;   // x10000
-    int64_t TekichuRitsuChoseiKeisu = 0;   // x10000
-    int32_t TanRenFuku = 0;                // narrowing rate: 0 単勝率, 1 連勝率, 2 複勝率
-    std::string HeikinTekichuRitsuKeisu, KitaichiFrom, KitaichiTo;  // narrowing texts
-    uint8_t KingakuHaibun = 0;  // 0 均等買い, 1 的中率買い
-    int32_t HaibunKingaku = 0;
-    uint8_t ShukeiTanni = 0;  // 0 計のみ, 1 開催毎, 2 月毎
-    bool HoseiNyuryoku = true;
-    uint8_t TanshoRitsuKeisan = 0;  // formula position
-    std::string SisuComboText;      // the index family
-    TChushutsuJokenValues Chushutsu;
 };
 
 constexpr int TripleUmatanSimCols = 17;
 
-// One grid row as shown, with the sums behind it.
-struct TBakenSimulationTripleUmatanRow {
-    std::array<std::string, TripleUmatanSimCols> Cells;
-    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
-};
-
+using TBakenSimulationTripleUmatanRow = TBakenSimulationLegsRow<TripleUmatanSimCols>;
 using TBakenSimulationTripleUmatanTotals = TBakenSimulationLegsTotals;
-
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-class TBakenSimulationTripleUmatanView {
-public:
-    virtual ~TBakenSimulationTripleUmatanView() = default;
-    virtual void ProgressSetMax(int max) = 0;
-    virtual void ProgressStep() = 0;
-    virtual bool ProgressCanceled() = 0;
-    virtual void ProgressClose() = 0;  // also restores the normal cursor
-    virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const TBakenSimulationTripleUmatanRow& row) = 0;
-    virtual void ShowTotals(const TBakenSimulationTripleUmatanTotals& totals) = 0;
-};
+using TBakenSimulationTripleUmatanView = TBakenSimulationLegsView<TBakenSimulationTripleUmatanRow>;
 
 class TBakenSimulationTripleUmatan {
 public:

@@ -25,45 +25,13 @@ class THaito;
 class TRace;
 class TRaceWin5;
 
-struct TBakenSimulationWin5RunJoken {
-    TDateTime DateFrom, DateTo;
-    uint8_t TekichuRitsuChoseiOption = 0;  // 0 none, 1 subtract, 2 multiply
-    int64_t TekichuRitsuGensanKeisu = 0;   // x10000
-    int64_t TekichuRitsuChoseiKeisu = 0;   // x10000
-    int32_t TanRenFuku = 0;                // narrowing rate: 0 単勝率, 1 連勝率, 2 複勝率
-    std::string HeikinTekichuRitsuKeisu, KitaichiFrom, KitaichiTo;  // narrowing texts
-    uint8_t KingakuHaibun = 0;  // 0 均等買い, 1 的中率買い
-    int32_t HaibunKingaku = 0;
-    uint8_t ShukeiTanni = 0;  // 0 計のみ, 1 日毎, 2 月毎
-    bool HoseiNyuryoku = true;
-    uint8_t TanshoRitsuKeisan = 0;  // formula position
-    std::string SisuComboText;
-    TChushutsuJokenValues Chushutsu;
-};
+struct TBakenSimulationWin5RunJoken : TBakenSimulationLegsRunJoken {};
 
 constexpr int Win5SimCols = 19;
 
-// One grid row as shown, with the sums behind it.
-struct TBakenSimulationWin5Row {
-    std::array<std::string, Win5SimCols> Cells;
-    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
-};
-
+using TBakenSimulationWin5Row = TBakenSimulationLegsRow<Win5SimCols>;
 using TBakenSimulationWin5Totals = TBakenSimulationLegsTotals;
-
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-class TBakenSimulationWin5View {
-public:
-    virtual ~TBakenSimulationWin5View() = default;
-    virtual void ProgressSetMax(int max) = 0;
-    virtual void ProgressStep() = 0;
-    virtual bool ProgressCanceled() = 0;
-    virtual void ProgressClose() = 0;  // also restores the normal cursor
-    virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const TBakenSimulationWin5Row& row) = 0;
-    virtual void ShowTotals(const TBakenSimulationWin5Totals& totals) = 0;
-};
+using TBakenSimulationWin5View = TBakenSimulationLegsView<TBakenSimulationWin5Row>;
 
 class TBakenSimulationWin5 {
 public:

@@ -40,14 +40,13 @@
 #include "strategy/ClassBakenNaviLegs.h"
 #include "strategy/FormFukusuJoSentaku.h"
 #include "strategy/ClassSimulationJokenTripleUmatan.h"
+#include "strategy/FormBakenSimulationLegs.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitBakenSimulationJoken.h"
 
-namespace {
+using namespace BakenSimulationLegsForm;
 
-QString Q(const std::string& s) { return Cp932ToQString(s); }
-std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
-std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
+namespace {
 
 const char* const GridHeaders[TripleUmatanSimCols] = {
     "日付",     "1R",       "2R",     "3R",   "キャリーオーバー", "総組合せ数", "ころがしオッズ", "予測オッズ", "リアルオッズ",
@@ -58,70 +57,9 @@ const int GridWidths[TripleUmatanSimCols] = {70, 60, 60, 60, 100, 70, 80, 70, 70
 int gSisuIndex = 0;
 
 const char* const WaitMessage = "しばらくお待ち下さい";
-const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
-constexpr uint64_t PumpBudgetMs = 50;
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel* Label(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
-
-TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
-    auto* e = Named(new TRightEdit(parent), name);
-    e->setMaxLength(maxLength);
-    e->setFixedWidth(12 + 9 * std::max(maxLength, 3));
-    InstallKeyFilter(*e, filter);
-    return e;
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = Named(new QLineEdit(parent), name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
-    auto* group = new QButtonGroup(box);
-    QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
-    int id = 0;
-    for (const char* item : items) {
-        auto* b = new QRadioButton(Q(item), box);
-        group->addButton(b, id++);
-        l->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
-
-void Check(QButtonGroup* group, int id) {
-    QAbstractButton* b = group->button(id);
-    (b ? b : group->button(0))->setChecked(true);
-}
 
 void Log(const std::string& text) {
     if (gErrorLog) gErrorLog->AddTagged(TfrmBakenSimulationTripleUmatan::Caption, text);
-}
-
-// A coefficient as typed: empty for 0.
-std::string CoefText(Currency c) { return c == Currency{} ? std::string() : c.ToString(); }
-
-Currency CoefOf(const std::string& text) {
-    Currency c{};
-    return TryReadJokenFixed(text, false, c) ? c : Currency{};
-}
-
-bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string& file) {
-    const QString dir = QString::fromStdString(ToPath(folder).string());
-    const QString f = save ? QFileDialog::getSaveFileName(parent, QString(), dir, Q(FileFilter))
-                           : QFileDialog::getOpenFileName(parent, QString(), dir, Q(FileFilter));
-    if (f.isEmpty()) return false;
-    file = PathToString(std::filesystem::path(f.toStdString()));
-    return true;
 }
 
 }  // namespace
@@ -142,36 +80,8 @@ TfrmBakenSimulationTripleUmatan::TfrmBakenSimulationTripleUmatan(QWidget* parent
     PickSaveFile = [this](std::string& file) { return PickFile(this, true, JokenFolder(), file); };
     PickOpenFile = [this](std::string& file) { return PickFile(this, false, JokenFolder(), file); };
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 0);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
-
-    // ---- Period and extraction conditions ----
-    auto* left = new QVBoxLayout;
-    top->addLayout(left);
-    auto* grpDate = Named(new QGroupBox(Q("日付"), this), "grpDate");
-    {
-        auto* dl = new QHBoxLayout(grpDate);
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpDate, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpDate, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpDate, "日"));
-        };
-        date(edtYY1, edtMM1, edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpDate, "～"));
-        date(edtYY2, edtMM2, edtDD2, "edtYY2", "edtMM2", "edtDD2");
-        dl->addStretch();
-    }
-    left->addWidget(grpDate);
-    {
+    // The racecourses and the carry-over box sit under the period.
+    auto underDate = [this](QBoxLayout* left) {
         auto* jl = new QHBoxLayout;
         jl->addWidget(Label(this, "競馬場："));
         btnFukusuJoSentaku = Named(new QPushButton(Q("複数選択"), this), "btnFukusuJoSentaku");
@@ -180,151 +90,13 @@ TfrmBakenSimulationTripleUmatan::TfrmBakenSimulationTripleUmatan(QWidget* parent
         jl->addWidget(chkCarryOverOnly);
         jl->addStretch();
         left->addLayout(jl);
-    }
-    auto* grpJoken = Named(new QGroupBox(Q("買い目抽出条件"), this), "grpKaimeChushutsuJoken");
-    fraSimuJoken = Named(new TfraChushutsuJoken(grpJoken), "fraSimuJoken");
-    fraSimuJoken->lblHeikinTekichuRitsu->setText(Q("平均的中率×"));
-    // The combined-rate row of the normal back-test has no place here.
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             fraSimuJoken->chkTekichuRitsuGokeiTHTREnabled, fraSimuJoken->lblTekichuRitsuGokeiTHTR,
-             fraSimuJoken->edtTekichuRitsuGokeiTHTR1, fraSimuJoken->lblTekichuRitsuGokeiTHTR1,
-             fraSimuJoken->edtTekichuRitsuGokeiTHTR2, fraSimuJoken->lblTekichuRitsuGokeiTHTR2,
-             fraSimuJoken->chkTekichuRitsuGokeiTHTRRange})
-        w->hide();
-    (new QVBoxLayout(grpJoken))->addWidget(fraSimuJoken);
-    left->addWidget(grpJoken);
-
-    grpTaishoBa = Named(new QGroupBox(Q("対象馬絞込"), this), "grpTaishoBa");
-    {
-        auto* tl = new QGridLayout(grpTaishoBa);
-        cboTanRenFuku = Named(new QComboBox(grpTaishoBa), "cboTanRenFuku");
-        for (const char* item : {"単勝率", "連勝率", "複勝率"}) cboTanRenFuku->addItem(Q(item));
-        edtHeikinTekichuRitsuKeisu = Edit(grpTaishoBa, "edtHeikinTekichuRitsuKeisu", 5, TKeyFilter::PermitFloatOnly);
-        edtKitaichiFrom = Edit(grpTaishoBa, "edtKitaichiFrom", 7, TKeyFilter::PermitFloatOnly);
-        edtKitaichiTo = Edit(grpTaishoBa, "edtKitaichiTo", 7, TKeyFilter::PermitFloatOnly);
-        tl->addWidget(cboTanRenFuku, 0, 0);
-        tl->addWidget(Label(grpTaishoBa, "が平均×"), 0, 1);
-        tl->addWidget(edtHeikinTekichuRitsuKeisu, 0, 2);
-        tl->addWidget(Label(grpTaishoBa, "以上"), 0, 3, 1, 2);
-        tl->addWidget(Label(grpTaishoBa, "単勝期待値"), 1, 0);
-        tl->addWidget(edtKitaichiFrom, 1, 1);
-        tl->addWidget(Label(grpTaishoBa, "%以上"), 1, 2);
-        tl->addWidget(edtKitaichiTo, 1, 3);
-        tl->addWidget(Label(grpTaishoBa, "%未満"), 1, 4);
-        tl->addWidget(Label(grpTaishoBa, "的中率調整オプション対象外"), 2, 0, 1, 5);
-    }
-    left->addWidget(grpTaishoBa);
-    left->addStretch();
-
-    // ---- Options ----
-    auto* right = new QVBoxLayout;
-    top->addLayout(right);
-    grpKingakuHaibun = Named(new QGroupBox(Q("金額配分"), this), "grpKingakuHaibun");
-    {
-        auto* gl = new QGridLayout(grpKingakuHaibun);
-        radHaibunKinto = Named(new QRadioButton(Q("均等買い"), grpKingakuHaibun), "radHaibunKinto");
-        radHaibunTekichuRitsu = Named(new QRadioButton(Q("的中率買い"), grpKingakuHaibun), "radHaibunTekichuRitsu");
-        radHaibunKinto->setChecked(true);
-        edtHaibunKingaku = Edit(grpKingakuHaibun, "edtHaibunKingaku", 6, TKeyFilter::PermitIntOnly);
-        edtHaibunKingaku->installEventFilter(this);
-        gl->addWidget(radHaibunKinto, 0, 0, 1, 3);
-        gl->addWidget(radHaibunTekichuRitsu, 1, 0, 1, 3);
-        gl->addWidget(Label(grpKingakuHaibun, "単価："), 2, 0);
-        gl->addWidget(edtHaibunKingaku, 2, 1);
-        gl->addWidget(Label(grpKingakuHaibun, "円"), 2, 2);
-        for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
-            connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
-    }
-    right->addWidget(grpKingakuHaibun);
-
-    grpSisuCode = Named(new QGroupBox(Q("対象指数"), this), "grpSisuCode");
-    cboSisuCode = Named(new QComboBox(grpSisuCode), "cboSisuCode");
-    (new QVBoxLayout(grpSisuCode))->addWidget(cboSisuCode);
-    right->addWidget(grpSisuCode);
-
-    grpTanshoRitsuKeisan = Named(new QGroupBox(Q("単勝率計算式"), this), "grpTanshoRitsuKeisan");
-    cboTanshoRitsuKeisan = Named(new QComboBox(grpTanshoRitsuKeisan), "cboTanshoRitsuKeisan");
-    cboTanshoRitsuKeisan->setGeometry(16, 20, 180, 24);
-    lblTanshoRitsuKeisan = Named(new QLabel(grpTanshoRitsuKeisan), "lblTanshoRitsuKeisan");
-    lblTanshoRitsuKeisan->setGeometry(16, 20, 200, 24);
-    lblTanshoRitsuKeisan->hide();
-    grpTanshoRitsuKeisan->setMinimumSize(220, 52);
-    right->addWidget(grpTanshoRitsuKeisan);
-
-    rgrTekichuRitsuChoseiOption = Named(new QGroupBox(Q("的中率調整オプション"), this), "rgrTekichuRitsuChoseiOption");
-    TekichuRitsuChoseiOption = RadioGroup(
-        rgrTekichuRitsuChoseiOption,
-        {"使用しない", "平均的中率×　　　　を誤差として的中率から減算", "的中率×　　　　を誤差補正した的中率として扱う"},
-        Qt::Vertical);
-    edtTekichuRitsuGensanKeisu =
-        Edit(TekichuRitsuChoseiOption->button(1), "edtTekichuRitsuGensanKeisu", 4, TKeyFilter::PermitFloatOnly);
-    edtTekichuRitsuChoseiKeisu =
-        Edit(TekichuRitsuChoseiOption->button(2), "edtTekichuRitsuChoseiKeisu", 4, TKeyFilter::PermitFloatOnly);
-    // The boxes sit in the ideographic blanks of their captions.
-    edtTekichuRitsuGensanKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("平均的中率×")), 0);
-    edtTekichuRitsuChoseiKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("的中率×")), 0);
-    right->addWidget(rgrTekichuRitsuChoseiOption);
-
-    auto* grpHosei = Named(new QGroupBox(this), "grpHoseiNyuryoku");
-    chkHoseiNyuryoku = Named(new QCheckBox(Q("補正入力値を使用"), grpHosei), "chkHoseiNyuryoku");
-    chkHoseiNyuryoku->setChecked(true);
-    (new QVBoxLayout(grpHosei))->addWidget(chkHoseiNyuryoku);
-    right->addWidget(grpHosei);
-    right->addStretch();
-
-    // ---- Results ----
-    rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), this), "rgrShukeiTanni");
-    ShukeiTanni = RadioGroup(rgrShukeiTanni, {"計のみ", "開催毎", "月毎"}, Qt::Horizontal);
-    root->addWidget(rgrShukeiTanni);
-
-    grdSimulation = Named(new TRichGrid(this), "grdSimulation");
-    root->addWidget(grdSimulation, 1);
-    TGridCells& gc = grdSimulation->Cells();
-    gc.SetColCount(TripleUmatanSimCols);
-    gc.SetRowCount(1);
-    gc.SetFixedRows(1);
-    gc.SetFixedCols(0);
-    for (int c = 0; c < TripleUmatanSimCols; ++c) {
-        gc.SetColWidth(c, GridWidths[c]);
-        gc.SetText(c, 0, GridHeaders[c]);
-        gc.Cell(c, 0).Align = TCellAlign::Center;
-    }
-    grdSimulation->installEventFilter(this);
+    };
+    BuildControls(this, *this,
+                  {{"計のみ", "開催毎", "月毎"}, TripleUmatanSimCols, GridHeaders, GridWidths, underDate,
+                   "的中率調整オプション対象外"});
+    for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
+        connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
     grdSimulation->OnColumnResized = [this](int) { grdSimulationDrawCell(); };
-
-    pnlTotal = Named(new QWidget(this), "pnlTotal");
-    pnlTotal->setFixedHeight(52);
-    txtTotalKonyuKingaku = TotalField(pnlTotal, "txtTotalKonyuKingaku");
-    txtTotalHaraimodoshiKingaku = TotalField(pnlTotal, "txtTotalHaraimodoshiKingaku");
-    txtTotalTekichuRitsu = TotalField(pnlTotal, "txtTotalTekichuRitsu");
-    txtTotalShushi = TotalField(pnlTotal, "txtTotalShushi");
-    txtTotalKaishuRitsu = TotalField(pnlTotal, "txtTotalKaishuRitsu");
-    txtMaxShushi = TotalField(pnlTotal, "txtMaxShushi");
-    txtMinShushi = TotalField(pnlTotal, "txtMinShushi");
-    txtMaxRuikei = TotalField(pnlTotal, "txtMaxRuikei");
-    txtMinRuikei = TotalField(pnlTotal, "txtMinRuikei");
-    txtTekichuCount = TotalField(pnlTotal, "txtTekichuCount");
-    txtRaceCount = TotalField(pnlTotal, "txtRaceCount");
-    root->addWidget(pnlTotal);
-
-    auto* bar = new QHBoxLayout;
-    btnSimulate = Named(new QPushButton(Q("シミュレーション"), this), "btnSimulate");
-    btnSaveJoken = Named(new QPushButton(Q("条件ファイル保存"), this), "btnSaveJoken");
-    btnLoadJoken = Named(new QPushButton(Q("条件ファイル読込"), this), "btnLoadJoken");
-    btnClearJoken = Named(new QPushButton(Q("条件全クリア"), this), "btnClearJoken");
-    btnClose = Named(new QPushButton(Q("閉じる"), this), "btnClose");
-    for (QPushButton* b : {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken}) bar->addWidget(b);
-    bar->addStretch();
-    bar->addWidget(btnClose);
-    root->addLayout(bar);
-    stbStatusBar = Named(new QStatusBar(this), "stbStatusBar");
-    stbStatusBar->setSizeGripEnabled(false);
-    stbStatusBar->setFixedHeight(22);
-    lblIndicatorOptionValue1 = Named(new QLabel(stbStatusBar), "lblIndicatorOptionValue1");
-    lblIndicatorOptionValue1->setGeometry(2, 2, 176, stbStatusBar->height() - 3);
-    lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
-    lblIndicatorOptionValue1->hide();
-    root->addWidget(stbStatusBar);
 
     connect(btnSimulate, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSimulateClick);
     connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmBakenSimulationTripleUmatan::btnSaveJokenClick);
@@ -352,22 +124,7 @@ std::string TfrmBakenSimulationTripleUmatan::JokenFolder() const {
     return (gConfig ? gConfig->AppDir : ProgramFolder()) + "/SimulationJokenTripleUmatan";
 }
 
-void TfrmBakenSimulationTripleUmatan::FillCombos() {
-    try {
-        TRaceList list;
-        TRaceLegs::SetTanshoRitsuKeisanComboSim(list);
-        cboTanshoRitsuKeisan->clear();
-        for (const std::string& item : list.Items) cboTanshoRitsuKeisan->addItem(Q(item));
-        cboSisuCode->clear();
-        if (gSisu) {
-            TSisuCombo sisu;
-            gSisu->FillSisuComboForArea(sisu, 0);
-            for (const std::string& item : sisu.Items) cboSisuCode->addItem(Q(item));
-        }
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->Error(-999, "馬券シミュレーショントリプル馬単 - コンボ設定", e.what(), "");
-    }
-}
+void TfrmBakenSimulationTripleUmatan::FillCombos() { BakenSimulationLegsForm::FillCombos(*this, "馬券シミュレーショントリプル馬単 - コンボ設定"); }
 
 // ---- Opening and closing ---------------------------------------------------------
 
@@ -624,30 +381,7 @@ void TfrmBakenSimulationTripleUmatan::cboSisuCodeChange() {
 }
 
 void TfrmBakenSimulationTripleUmatan::SetTanshoRitsuKeisanControls() {
-    if (!gConfig) return;
-    const TConfig& c = *gConfig;
-    const std::string code = gSisu ? gSisu->GetSisuCodeByComboText(S(cboSisuCode)) : std::string();
-    const std::string family = code.substr(0, 3);
-    std::string label;
-    if (c.TanshoRitsuSisuFile &&
-        (family == "VMR" || family == "VM2" || family == "VM3" || family == "QTP" || family == "KWX"))
-        label = "統計単勝率を使用";
-    else if (c.TanshoRitsuHensoku)
-        label = "変則単勝率を使用";
-    else if (c.UseSisuAsTanshoritsu)
-        label = "指数を単勝率として使用";
-    std::string indicator;
-    if (!c.TanshoRitsuSisuFileHensoku && !c.TanshoRitsuHensoku) {
-        if (c.TanshoRitsuChoseiOption == 1)
-            indicator = "平均的中率×" + c.TanshoRitsuGensanKeisu.ToString() + "減算中";
-        else if (c.TanshoRitsuChoseiOption == 2)
-            indicator = "的中率×" + c.TanshoRitsuGosaHosei.ToString() + "を補正中";
-    }
-    cboTanshoRitsuKeisan->setVisible(label.empty());
-    lblTanshoRitsuKeisan->setText(Q(label));
-    lblTanshoRitsuKeisan->setVisible(!label.empty());
-    lblIndicatorOptionValue1->setText(Q(indicator));
-    lblIndicatorOptionValue1->setVisible(!indicator.empty());
+    BakenSimulationLegsForm::SetTanshoRitsuKeisanControls(*this);
 }
 
 void TfrmBakenSimulationTripleUmatan::KingakuRadioSelect() {
@@ -698,20 +432,7 @@ bool TfrmBakenSimulationTripleUmatan::CheckJoken() {
         if (!CheckHaibunKingaku()) return false;
         if (!CheckKitaichiRange()) return false;
         TBakenSimulationTripleUmatanRunJoken& j = RunJoken;
-        j.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
-        j.TekichuRitsuGensanKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuGensanKeisu));
-        j.TekichuRitsuChoseiKeisu = TBakenNaviLegs::KeisuX10000(S(edtTekichuRitsuChoseiKeisu));
-        j.TanRenFuku = std::max(0, cboTanRenFuku->currentIndex());
-        j.HeikinTekichuRitsuKeisu = S(edtHeikinTekichuRitsuKeisu);
-        j.KitaichiFrom = S(edtKitaichiFrom);
-        j.KitaichiTo = S(edtKitaichiTo);
-        j.KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
-        TryStrToInt32(S(edtHaibunKingaku), j.HaibunKingaku);
-        j.ShukeiTanni = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
-        j.HoseiNyuryoku = chkHoseiNyuryoku->isChecked();
-        j.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, cboTanshoRitsuKeisan->currentIndex()));
-        j.SisuComboText = S(cboSisuCode);
-        j.Chushutsu = fraSimuJoken->Values();
+        ReadRunJoken(*this, j);
         j.CarryOverOnly = chkCarryOverOnly->isChecked();
         RunKeibajo();
         if (cboTanshoRitsuKeisan->currentIndex() < 0) {
@@ -771,10 +492,7 @@ void TfrmBakenSimulationTripleUmatan::SetControlsEnabled(bool enabled) {
 
 void TfrmBakenSimulationTripleUmatan::ClearResult() {
     ClearRows();
-    for (QLineEdit* e : {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTekichuRitsu, txtTotalShushi,
-                         txtTotalKaishuRitsu, txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei,
-                         txtTekichuCount, txtRaceCount})
-        e->clear();
+    for (QLineEdit* e : TotalFields()) e->clear();
     UiServices().ProcessMessages();
 }
 
@@ -816,35 +534,7 @@ void TfrmBakenSimulationTripleUmatan::btnCloseClick() {
 // ---- Grid and totals -------------------------------------------------------------------
 
 void TfrmBakenSimulationTripleUmatan::grdSimulationDrawCell() {
-    const TGridCells& c = grdSimulation->Cells();
-    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->pos();
-    auto colX = [&](int col) { return origin.x() + grdSimulation->columnViewportPosition(col); };
-    // Under the columns 購入金額, 配当金, 的中率 and 収支, as wide as they are.
-    const std::pair<int, QLineEdit*> under[] = {
-        {11, txtTotalKonyuKingaku}, {12, txtTotalHaraimodoshiKingaku}, {14, txtTotalTekichuRitsu}, {15, txtTotalShushi}};
-    for (const auto& [col, field] : under) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
-    // 回収率, 的中数 and 対象開催数 at the left; the extremes after column 3.
-    auto pair = [this](const char* caption, QLineEdit* field, int x, int y, int width) {
-        const QString name = field->objectName() + QStringLiteral("Label");
-        auto* l = pnlTotal->findChild<QLabel*>(name);
-        if (!l) {
-            l = new QLabel(Q(caption), pnlTotal);
-            l->setObjectName(name);
-            l->show();
-        }
-        l->adjustSize();
-        l->move(x, y + 4);
-        field->setGeometry(x + l->width() + 2, y, width, 22);
-        return x + l->width() + 2 + width;
-    };
-    const int x0 = std::max(4, colX(0));
-    pair("回収率：", txtTotalKaishuRitsu, x0, 2, 64);
-    pair("的中数：", txtTekichuCount, x0, 26, 64);
-    pair("対象開催数：", txtRaceCount, x0 + 150, 26, 50);
-    const int x4 = colX(4);
-    const int end1 = std::max(pair("最大収支：", txtMaxShushi, x4, 2, 90), pair("最小収支：", txtMinShushi, x4, 26, 90));
-    pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
-    pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+    PlaceTotals(this, grdSimulation, pnlTotal, TotalFields(), 11, 4);
 }
 
 // ---- The run's view ----------------------------------------------------------------------
@@ -853,58 +543,18 @@ void TfrmBakenSimulationTripleUmatan::ProgressSetMax(int max) {
     if (frmProgress) frmProgress->SetMax(max);
 }
 
-void TfrmBakenSimulationTripleUmatan::ProgressStep() {
-    if (frmProgress) frmProgress->StepBy(1);
-    // Many lines go by in a blink: pending events are let through on a time budget.
-    const uint64_t now = Clock().TickCount();
-    if (!pumped_ || now - lastPump_ >= PumpBudgetMs || now < lastPump_) {
-        UiServices().ProcessMessages();
-        pumped_ = true;
-        lastPump_ = now;
-    }
-}
+void TfrmBakenSimulationTripleUmatan::ProgressStep() { PumpStep(pumped_, lastPump_); }
 
 bool TfrmBakenSimulationTripleUmatan::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
 
-void TfrmBakenSimulationTripleUmatan::ProgressClose() {
-    if (frmProgress && frmProgress->isVisible()) frmProgress->close();
-    if (busyCursor_) {
-        busyCursor_ = false;
-        UiServices().SetBusyCursor(false);
-    }
-}
+void TfrmBakenSimulationTripleUmatan::ProgressClose() { CloseProgress(busyCursor_); }
 
-void TfrmBakenSimulationTripleUmatan::ClearRows() {
-    TGridCells& c = grdSimulation->Cells();
-    c.SetRowCount(1);
-    grdSimulation->ApplyLayout();
-}
+void TfrmBakenSimulationTripleUmatan::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanRow& row) {
-    TGridCells& c = grdSimulation->Cells();
-    const int r = c.RowCount();
-    c.BeginUpdate();
-    c.SetRowCount(r + 1);
-    for (int col = 0; col < TripleUmatanSimCols; ++col) {
-        const std::string& text = row.Cells[static_cast<size_t>(col)];
-        // The legs-hit mark carries its colour as markup.
-        if (col == 10)
-            c.SetRichText(col, r, text);
-        else
-            c.SetText(col, r, text);
-        c.Cell(col, r).Align = col <= 3 ? TCellAlign::Left : col == 10 ? TCellAlign::Center : TCellAlign::Right;
-    }
-    c.EndUpdate();
-    grdSimulation->ApplyLayout();
+    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3);
 }
 
 void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
-    const std::pair<QLineEdit*, const std::string*> fields[] = {
-        {txtTotalKonyuKingaku, &t.TotalKonyuKingaku}, {txtTotalHaraimodoshiKingaku, &t.TotalHaraimodoshiKingaku},
-        {txtTotalTekichuRitsu, &t.TotalTekichuRitsu}, {txtTotalShushi, &t.TotalShushi},
-        {txtTotalKaishuRitsu, &t.TotalKaishuRitsu},   {txtMaxShushi, &t.MaxShushi},
-        {txtMinShushi, &t.MinShushi},                 {txtMaxRuikei, &t.MaxRuikei},
-        {txtMinRuikei, &t.MinRuikei},                 {txtTekichuCount, &t.TekichuCount},
-        {txtRaceCount, &t.RaceCount}};
-    for (const auto& [field, text] : fields) field->setText(Q(*text));
+    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "strategy/ClassBakenSimulationTripleUmatan.h"
+#include "strategy/FormBakenSimulationLegs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,7 +29,9 @@ class TRightEdit;
 class TSimulationJokenTripleUmatan;
 class TfraChushutsuJoken;
 
-class TfrmBakenSimulationTripleUmatan : public QWidget, public TBakenSimulationTripleUmatanView {
+class TfrmBakenSimulationTripleUmatan : public QWidget,
+      public TBakenSimulationTripleUmatanView,
+      public BakenSimulationLegsForm::TBakenSimulationLegsControls {
     Q_OBJECT
 public:
     static constexpr const char* Caption = "馬券シミュレーショントリプル馬単";
@@ -84,35 +87,8 @@ public:
     void AddRow(const TBakenSimulationTripleUmatanRow& row) override;
     void ShowTotals(const TBakenSimulationTripleUmatanTotals& totals) override;
 
-    QPushButton *btnSimulate, *btnSaveJoken, *btnLoadJoken, *btnClearJoken, *btnClose;
-    TRightEdit *edtYY1, *edtMM1, *edtDD1, *edtYY2, *edtMM2, *edtDD2;
     QPushButton* btnFukusuJoSentaku;
     QCheckBox* chkCarryOverOnly;
-    TfraChushutsuJoken* fraSimuJoken;
-    QGroupBox* grpTaishoBa;
-    QComboBox* cboTanRenFuku;
-    TRightEdit *edtHeikinTekichuRitsuKeisu, *edtKitaichiFrom, *edtKitaichiTo;
-    QGroupBox* grpKingakuHaibun;
-    QRadioButton *radHaibunKinto, *radHaibunTekichuRitsu;
-    TRightEdit* edtHaibunKingaku;
-    QGroupBox* grpSisuCode;
-    QComboBox* cboSisuCode;
-    QGroupBox* grpTanshoRitsuKeisan;
-    QComboBox* cboTanshoRitsuKeisan;
-    QLabel* lblTanshoRitsuKeisan;
-    QGroupBox* rgrTekichuRitsuChoseiOption;
-    QButtonGroup* TekichuRitsuChoseiOption;
-    TRightEdit *edtTekichuRitsuGensanKeisu, *edtTekichuRitsuChoseiKeisu;
-    QCheckBox* chkHoseiNyuryoku;
-    QGroupBox* rgrShukeiTanni;
-    QButtonGroup* ShukeiTanni;
-    TRichGrid* grdSimulation;
-    QWidget* pnlTotal;
-    QLineEdit *txtTotalKonyuKingaku, *txtTotalHaraimodoshiKingaku, *txtTotalTekichuRitsu, *txtTotalShushi,
-        *txtTotalKaishuRitsu, *txtMaxShushi, *txtMinShushi, *txtMaxRuikei, *txtMinRuikei, *txtTekichuCount,
-        *txtRaceCount;
-    QStatusBar* stbStatusBar;
-    QLabel* lblIndicatorOptionValue1;
 
 protected:
     void showEvent(QShowEvent* event) override;

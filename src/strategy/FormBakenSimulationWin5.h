@@ -12,6 +12,7 @@
 #include <string>
 
 #include "strategy/ClassBakenSimulationWin5.h"
+#include "strategy/FormBakenSimulationLegs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -27,7 +28,9 @@ class TRightEdit;
 class TSimulationJokenWin5;
 class TfraChushutsuJoken;
 
-class TfrmBakenSimulationWin5 : public QWidget, public TBakenSimulationWin5View {
+class TfrmBakenSimulationWin5 : public QWidget,
+      public TBakenSimulationWin5View,
+      public BakenSimulationLegsForm::TBakenSimulationLegsControls {
     Q_OBJECT
 public:
     static constexpr const char* Caption = "馬券シミュレーションWIN5";
@@ -82,33 +85,6 @@ public:
     void AddRow(const TBakenSimulationWin5Row& row) override;
     void ShowTotals(const TBakenSimulationWin5Totals& totals) override;
 
-    QPushButton *btnSimulate, *btnSaveJoken, *btnLoadJoken, *btnClearJoken, *btnClose;
-    TRightEdit *edtYY1, *edtMM1, *edtDD1, *edtYY2, *edtMM2, *edtDD2;
-    TfraChushutsuJoken* fraSimuJoken;
-    QGroupBox* grpTaishoBa;
-    QComboBox* cboTanRenFuku;
-    TRightEdit *edtHeikinTekichuRitsuKeisu, *edtKitaichiFrom, *edtKitaichiTo;
-    QGroupBox* grpKingakuHaibun;
-    QRadioButton *radHaibunKinto, *radHaibunTekichuRitsu;
-    TRightEdit* edtHaibunKingaku;
-    QGroupBox* grpSisuCode;
-    QComboBox* cboSisuCode;
-    QGroupBox* grpTanshoRitsuKeisan;
-    QComboBox* cboTanshoRitsuKeisan;
-    QLabel* lblTanshoRitsuKeisan;
-    QGroupBox* rgrTekichuRitsuChoseiOption;
-    QButtonGroup* TekichuRitsuChoseiOption;
-    TRightEdit *edtTekichuRitsuGensanKeisu, *edtTekichuRitsuChoseiKeisu;
-    QCheckBox* chkHoseiNyuryoku;
-    QGroupBox* rgrShukeiTanni;
-    QButtonGroup* ShukeiTanni;
-    TRichGrid* grdSimulation;
-    QWidget* pnlTotal;
-    QLineEdit *txtTotalKonyuKingaku, *txtTotalHaraimodoshiKingaku, *txtTotalTekichuRitsu, *txtTotalShushi,
-        *txtTotalKaishuRitsu, *txtMaxShushi, *txtMinShushi, *txtMaxRuikei, *txtMinRuikei, *txtTekichuCount,
-        *txtRaceCount;
-    QStatusBar* stbStatusBar;
-    QLabel* lblIndicatorOptionValue1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,12 +1,31 @@
 #pragma once
-// What the WIN5 and triple-umatan back-test runs share: the day of a record,
-// the number fields, the percent texts, the group and run sums, and the
+// What the WIN5 and triple-umatan back-test runs share: the run conditions,
+// the day of a record, the number fields, the percent texts, the group and run sums, and the
 // totals under the grid.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <string>
 
 #include "platform/DateTime.h"
+#include "strategy/ClassChushutsuJoken.h"
+
+// The run conditions both runs have, copied out of the window.
+struct TBakenSimulationLegsRunJoken {
+    TDateTime DateFrom, DateTo;
+    uint8_t TekichuRitsuChoseiOption = 0;  // 0 none, 1 subtract, 2 multiply
+    int64_t TekichuRitsuGensanKeisu = 0;   // x10000
+    int64_t TekichuRitsuChoseiKeisu = 0;   // x10000
+    int32_t TanRenFuku = 0;                // narrowing rate: 0 単勝率, 1 連勝率, 2 複勝率
+    std::string HeikinTekichuRitsuKeisu, KitaichiFrom, KitaichiTo;  // narrowing texts
+    uint8_t KingakuHaibun = 0;  // 0 均等買い, 1 的中率買い
+    int32_t HaibunKingaku = 0;
+    uint8_t ShukeiTanni = 0;  // 0 計のみ, 1 by day (WIN5) or by meeting, 2 月毎
+    bool HoseiNyuryoku = true;
+    uint8_t TanshoRitsuKeisan = 0;  // formula position
+    std::string SisuComboText;      // the index family
+    TChushutsuJokenValues Chushutsu;
+};
 
 // The eleven total fields; an empty text leaves its field empty.
 struct TBakenSimulationLegsTotals {
@@ -34,6 +53,28 @@ public:
 private:
     int64_t rows_ = 0, ruikei_ = 0;
     int64_t maxShushi_ = -999999999, minShushi_ = 999999999, maxRuikei_ = -999999999, minRuikei_ = 999999999;
+};
+
+// One grid row as shown, with the sums behind it.
+template <int Cols>
+struct TBakenSimulationLegsRow {
+    std::array<std::string, Cols> Cells;
+    int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
+};
+
+// What the window does for the run. ProgressStep also lets pending messages
+// through, so Cancel can be pressed.
+template <class Row>
+class TBakenSimulationLegsView {
+public:
+    virtual ~TBakenSimulationLegsView() = default;
+    virtual void ProgressSetMax(int max) = 0;
+    virtual void ProgressStep() = 0;
+    virtual bool ProgressCanceled() = 0;
+    virtual void ProgressClose() = 0;  // also restores the normal cursor
+    virtual void ClearRows() = 0;      // down to the header row
+    virtual void AddRow(const Row& row) = 0;
+    virtual void ShowTotals(const TBakenSimulationLegsTotals& totals) = 0;
 };
 
 namespace BakenSimulationLegs {
