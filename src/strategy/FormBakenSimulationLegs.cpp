@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -432,6 +434,13 @@ void AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, in
     }
     c.EndUpdate();
     grid->ApplyLayout();
+}
+
+void SetCloseMenuEnabled(QWidget* form, bool enabled) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sub || !sub->systemMenu()) return;
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
 }
 
 }  // namespace BakenSimulationLegsForm

@@ -60,6 +60,8 @@ bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string
 void PumpStep(bool& pumped, uint64_t& lastPump);
 // Closes the progress window and restores the cursor if it was set busy.
 void CloseProgress(bool& busyCursor);
+// The Close item of the form's MDI frame menu, greyed while a run goes.
+void SetCloseMenuEnabled(QWidget* form, bool enabled);
 
 // The eleven total fields, in the order of TBakenSimulationLegsTotals.
 using TTotalFields = std::array<QLineEdit*, 11>;

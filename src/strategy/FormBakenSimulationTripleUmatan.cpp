@@ -477,12 +477,7 @@ bool TfrmBakenSimulationTripleUmatan::eventFilter(QObject* watched, QEvent* even
 
 // ---- Run ---------------------------------------------------------------------------------
 
-void TfrmBakenSimulationTripleUmatan::SetCloseMenuEnabled(bool enabled) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || !sub->systemMenu()) return;
-    for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
-}
+void TfrmBakenSimulationTripleUmatan::SetCloseMenuEnabled(bool enabled) { BakenSimulationLegsForm::SetCloseMenuEnabled(this, enabled); }
 
 void TfrmBakenSimulationTripleUmatan::SetControlsEnabled(bool enabled) {
     if (ChildWindowHooks().EnableMainWindow) ChildWindowHooks().EnableMainWindow(enabled);

@@ -431,12 +431,7 @@ bool TfrmBakenSimulationWin5::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Run ---------------------------------------------------------------------------------
 
-void TfrmBakenSimulationWin5::SetCloseMenuEnabled(bool enabled) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || !sub->systemMenu()) return;
-    for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
-}
+void TfrmBakenSimulationWin5::SetCloseMenuEnabled(bool enabled) { BakenSimulationLegsForm::SetCloseMenuEnabled(this, enabled); }
 
 void TfrmBakenSimulationWin5::SetControlsEnabled(bool enabled) {
     if (ChildWindowHooks().EnableMainWindow) ChildWindowHooks().EnableMainWindow(enabled);
