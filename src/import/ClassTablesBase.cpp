@@ -119,9 +119,9 @@ std::string TrimControls(const std::string& s) {
 
 // The value of one column from the record.
 TDbValue ColumnValue(const TFieldColumn& c, const std::string& buf, bool nar) {
-    const std::string f = Cut(buf, c.Pos, c.Len);
+    std::string f = Cut(buf, c.Pos, c.Len);
     switch (c.Conv) {
-        case TFieldConv::Text: return TDbValue(f);
+        case TFieldConv::Text: return TDbValue(std::move(f));
         case TFieldConv::Trimmed: return TDbValue(JTrim(f));
         case TFieldConv::TrimBlanks: return TDbValue(TrimControls(f));
         case TFieldConv::Strict: return TDbValue(Strict(f, c.Name.c_str()));

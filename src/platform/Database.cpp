@@ -150,8 +150,25 @@ TFieldDef MakeFieldDef(const std::string& nameUtf8, const char* declType, bool n
 std::string FormatIsoDateTime(TDateTime dt) {
     TDateParts p = DecodeDateTime(dt);
     if (p.MSec >= 500) p = DecodeDateTime(IncMilliSecond(dt, 1000 - p.MSec));
+    const bool dateOnly = p.Hour == 0 && p.Minute == 0 && p.Second == 0;
+    if (p.Year >= 0 && p.Year <= 9999) {
+        // Written by hand: every date column of an import passes here.
+        std::string s = dateOnly ? "0000-00-00" : "0000-00-00 00:00:00";
+        auto put = [&](size_t at, int v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) s[at + i] = static_cast<char>('0' + v % 10);
+        };
+        put(0, p.Year, 4);
+        put(5, p.Month, 2);
+        put(8, p.Day, 2);
+        if (!dateOnly) {
+            put(11, p.Hour, 2);
+            put(14, p.Minute, 2);
+            put(17, p.Second, 2);
+        }
+        return s;
+    }
     char buf[40];
-    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0)
+    if (dateOnly)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
     else
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,

@@ -21,6 +21,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -71,6 +72,7 @@ public:
     }
     TDbValue(double v) : Kind(TKind::Float), Float(v) {}
     TDbValue(const std::string& cp932) : Kind(TKind::Text), Text(cp932) {}
+    TDbValue(std::string&& cp932) : Kind(TKind::Text), Text(std::move(cp932)) {}
     TDbValue(const char* cp932) : Kind(TKind::Text), Text(cp932) {}
     TDbValue(TDateTime v) : Kind(TKind::Date), Float(v.Value) {}
     TDbValue(Currency v) : Kind(TKind::Currency), Int(v.Raw) {}
