@@ -52,6 +52,40 @@ TTablesConnections DataModuleConnections() {
             &dmdQV->conTrain, &dmdQV->conSokuhoRace, &dmdQV->conSokuhoRacese};
 }
 
+// The import's commits go to disk once, before its stamp moves: a power loss
+// can then only lose batches that the next import reads again.
+class TDeferredSync {
+public:
+    explicit TDeferredSync(const TTablesConnections& c) {
+        for (TDatabase* db : {c.Horse, c.Race, c.Racese, c.Master, c.Train})
+            if (db && std::find(dbs_.begin(), dbs_.end(), db) == dbs_.end()) dbs_.push_back(db);
+        try {
+            for (TDatabase* db : dbs_) db->SetDeferredSync(true);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+    }
+    ~TDeferredSync() { Restore(); }
+    TDeferredSync(const TDeferredSync&) = delete;
+    TDeferredSync& operator=(const TDeferredSync&) = delete;
+    void Flush() {
+        for (TDatabase* db : dbs_) db->Flush();
+    }
+
+private:
+    void Restore() {
+        for (TDatabase* db : dbs_) {
+            try {
+                db->SetDeferredSync(false);
+            } catch (...) {
+                // The connection is gone or the disk failed; the next open syncs in full.
+            }
+        }
+    }
+    std::vector<TDatabase*> dbs_;
+};
+
 }  // namespace
 
 std::string JVLinkErrorText(int code) {
@@ -370,6 +404,7 @@ int TJVImport::ImportJVData(const std::string& dataSpec, const std::string& from
         Log("");
         Log("データ種別：" + dataSpec);
         int o = 0, rd = 0;
+        TDeferredSync sync(connections_);
         {
             TBusy busy(*this);
             try {
@@ -403,6 +438,7 @@ int TJVImport::ImportJVData(const std::string& dataSpec, const std::string& from
         // An open that names no last file keeps the stamp the next import
         // starts from; NV-Link's stores the slot's own fromtime then.
         if (gConfig) {
+            sync.Flush();
             std::string stamp = LastFileTimestamp;
             if (stamp.empty() && policy_.EmptyStampStoresFromTime) stamp = fromTime;
             if (!stamp.empty()) StoreFromTime(dataSpec, stamp);

@@ -19,8 +19,10 @@ constexpr size_t kWFRecordLength = 7215;
 // buffers do, and a line end never gets into the file.
 std::string LineOf(const std::string& record, size_t recordLength) {
     size_t lineLength = recordLength - 2;
-    size_t end = record.find_first_of("\r\n");
-    std::string_view content(record.data(), end == std::string::npos ? record.size() : end);
+    // find_first_of would test each byte against the set with a call of its
+    // own; the records run to 83 kB.
+    auto end = std::find_if(record.begin(), record.end(), [](char c) { return c == '\r' || c == '\n'; });
+    std::string_view content(record.data(), static_cast<size_t>(end - record.begin()));
     return RecordField(content, 1, lineLength);
 }
 
@@ -129,17 +131,17 @@ int TOddsFiles::ReflectOdds(const TOddsKind& kind, const std::string& record, TD
             std::string storedKey = OddsKey(*it);
             if (storedKey < key) continue;
             if (storedKey > key) {
-                OddsLines.insert(it, line);
+                OddsLines.insert(it, std::move(line));
                 return 0;
             }
             TDateTime storedDate = RecordCreatedDate(*it);
             bool newer = createdDate > storedDate ||
                          (createdDate == storedDate && announced > RecordField(*it, 28, 8));
             if (!newer) return -907;
-            *it = line;
+            *it = std::move(line);
             return 0;
         }
-        OddsLines.push_back(line);
+        OddsLines.push_back(std::move(line));
         return 0;
     } catch (const std::exception& e) {
         LogError(kind.Writer, e.what(), record);

@@ -119,9 +119,9 @@ std::string TrimControls(const std::string& s) {
 
 // The value of one column from the record.
 TDbValue ColumnValue(const TFieldColumn& c, const std::string& buf, bool nar) {
-    const std::string f = Cut(buf, c.Pos, c.Len);
+    std::string f = Cut(buf, c.Pos, c.Len);
     switch (c.Conv) {
-        case TFieldConv::Text: return TDbValue(f);
+        case TFieldConv::Text: return TDbValue(std::move(f));
         case TFieldConv::Trimmed: return TDbValue(JTrim(f));
         case TFieldConv::TrimBlanks: return TDbValue(TrimControls(f));
         case TFieldConv::Strict: return TDbValue(Strict(f, c.Name.c_str()));
@@ -425,6 +425,7 @@ int TTablesBase::OpenTableBatch(const std::string& id, TTableIndex table) {
     bool wasOpen = t && t->Active();
     try {
         TTable& tbl = Table(table);
+        columnFields_.clear();
         tbl.SetIndexName("PrimaryKey");
         tbl.Open();
         tbl.Database().BeginTrans();
@@ -518,10 +519,26 @@ bool TTablesBase::ReflectCommonRecord(const std::string& id, int& result) {
 // ---------------------------------------------------------------------------
 // Table routines
 
+const std::vector<int>& TTablesBase::ColumnFields(const TTable& t, const TFieldColumns& columns) {
+    for (const TColumnFields& known : columnFields_)
+        if (known.Table == &t && known.Columns == &columns) return known.Fields;
+    std::vector<int> fields;
+    fields.reserve(columns.size());
+    for (const TFieldColumn& c : columns) fields.push_back(t.FieldIndex(c.Name));
+    columnFields_.push_back({&t, &columns, std::move(fields)});
+    return columnFields_.back().Fields;
+}
+
 int TTablesBase::UpdateColumns(TTable& t, const std::string& buffer, const TFieldColumns& columns, const char* routine,
-                               int code, const std::string& detail) {
+                               int code, const std::function<std::string()>& detail) {
     try {
-        for (const TFieldColumn& c : columns) t.SetValue(c.Name, ColumnValue(c, buffer, Nar()));
+        const std::vector<int>& fields = ColumnFields(t, columns);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const TFieldColumn& c = columns[k];
+            // A column the table lacks fails by its name.
+            if (fields[k] < 0) t.SetValue(c.Name, ColumnValue(c, buffer, Nar()));
+            else t.SetValue(fields[k], ColumnValue(c, buffer, Nar()));
+        }
         t.Post();
         return 0;
     } catch (const std::exception& e) {
@@ -529,20 +546,27 @@ int TTablesBase::UpdateColumns(TTable& t, const std::string& buffer, const TFiel
             t.Cancel();
         } catch (...) {
         }
-        return Fail(code, routine, e.what(), detail);
+        return Fail(code, routine, e.what(), detail());
     }
 }
 
-int TTablesBase::UpdateRA(TTable& t) { return UpdateColumns(t, buffers_[kRA], RaColumns(Nar()), "UpdateRA", -900, Detail(19)); }
-
-int TTablesBase::UpdateSE(TTable& t) {
-    return UpdateColumns(t, buffers_[kSE], SeColumns(), "UpdateSE", -900,
-                         Detail(19) + "\r\n" + "血統登録番号 = " + Cut(CurrentRecord, 31, 10));
+int TTablesBase::UpdateRA(TTable& t) {
+    return UpdateColumns(t, buffers_[kRA], RaColumns(Nar()), "UpdateRA", -900, [this] { return Detail(19); });
 }
 
-int TTablesBase::UpdateHR(TTable& t) { return UpdateColumns(t, buffers_[kHR], HrColumns(), "UpdateHR", -900, Detail(19)); }
+int TTablesBase::UpdateSE(TTable& t) {
+    return UpdateColumns(t, buffers_[kSE], SeColumns(), "UpdateSE", -900, [this] {
+        return Detail(19) + "\r\n" + "血統登録番号 = " + Cut(CurrentRecord, 31, 10);
+    });
+}
 
-int TTablesBase::UpdateKS(TTable& t) { return UpdateColumns(t, buffers_[kKS], KsColumns(), "UpdateKS", -900, Detail(19)); }
+int TTablesBase::UpdateHR(TTable& t) {
+    return UpdateColumns(t, buffers_[kHR], HrColumns(), "UpdateHR", -900, [this] { return Detail(19); });
+}
+
+int TTablesBase::UpdateKS(TTable& t) {
+    return UpdateColumns(t, buffers_[kKS], KsColumns(), "UpdateKS", -900, [this] { return Detail(19); });
+}
 
 // The same for every table once its key is sought: a found row is refused
 // (-907), deleted, left or rewritten as the routine decides; a missing one is

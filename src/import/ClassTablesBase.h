@@ -179,8 +179,11 @@ protected:
     int UpdateSE(TTable& t);
     int UpdateHR(TTable& t);
     int UpdateKS(TTable& t);
+    // detail gives the log's detail line; it is built only for a failure.
     int UpdateColumns(TTable& t, const std::string& buffer, const TFieldColumns& columns, const char* routine,
-                      int code, const std::string& detail);
+                      int code, const std::function<std::string()>& detail);
+    // The field numbers of the columns in the table, looked up once a batch.
+    const std::vector<int>& ColumnFields(const TTable& t, const TFieldColumns& columns);
 
     TTable& Table(TTableIndex table);
     // The realtime table of RA, SE or HR; throws when it is not open.
@@ -216,6 +219,12 @@ protected:
     // Realtime tables by TTableIndex (RA, SE, HR only); TC and CC buffers.
     std::unique_ptr<TTable> sokuho_[kTableCount];
     std::string tcBuffer_, ccBuffer_;
+    struct TColumnFields {
+        const TTable* Table;
+        const TFieldColumns* Columns;
+        std::vector<int> Fields;
+    };
+    std::vector<TColumnFields> columnFields_;  // emptied whenever a batch opens
 };
 
 // Field cutting and conversions of the column maps, for the units of the

@@ -93,6 +93,7 @@ TTable& TTablesBase::SokuhoTable(TTableIndex table) {
 void TTablesBase::OpenSokuhoTables() {
     for (TTableIndex i : {kRA, kSE, kHR})
         if (!sokuho_[i]) throw EDatabaseError("速報用の接続がありません");
+    columnFields_.clear();
     try {
         sokuho_[kRA]->Open();
         sokuho_[kSE]->Open();

@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 
@@ -147,8 +150,25 @@ TFieldDef MakeFieldDef(const std::string& nameUtf8, const char* declType, bool n
 std::string FormatIsoDateTime(TDateTime dt) {
     TDateParts p = DecodeDateTime(dt);
     if (p.MSec >= 500) p = DecodeDateTime(IncMilliSecond(dt, 1000 - p.MSec));
+    const bool dateOnly = p.Hour == 0 && p.Minute == 0 && p.Second == 0;
+    if (p.Year >= 0 && p.Year <= 9999) {
+        // Written by hand: every date column of an import passes here.
+        std::string s = dateOnly ? "0000-00-00" : "0000-00-00 00:00:00";
+        auto put = [&](size_t at, int v, int width) {
+            for (int i = width - 1; i >= 0; --i, v /= 10) s[at + i] = static_cast<char>('0' + v % 10);
+        };
+        put(0, p.Year, 4);
+        put(5, p.Month, 2);
+        put(8, p.Day, 2);
+        if (!dateOnly) {
+            put(11, p.Hour, 2);
+            put(14, p.Minute, 2);
+            put(17, p.Second, 2);
+        }
+        return s;
+    }
     char buf[40];
-    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0)
+    if (dateOnly)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
     else
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
@@ -192,6 +212,12 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
     switch (f.Type) {
         case TFieldType::Text:
         case TFieldType::Memo: {
+            if (v.Kind == K::Text) {  // the common case, without copies on the way
+                std::string_view t = v.Text;
+                if (f.Type == TFieldType::Text)
+                    t = t.substr(0, Cp932PrefixLength(t, SIZE_MAX, static_cast<size_t>(std::max(f.Size, 0))));
+                return Text(Cp932ToUtf8(t));
+            }
             std::string s;
             switch (v.Kind) {
                 case K::Text: s = v.Text; break;
@@ -400,13 +426,14 @@ TDbValue StorageAsValue(const TDbStorage& s, const TFieldDef& f) {
 
 namespace DbDetail {
 
-void Bind(sqlite3_stmt* st, int pos, const TDbStorage& v) {
+void Bind(sqlite3_stmt* st, int pos, const TDbStorage& v, bool copyText) {
     switch (v.Kind) {
         case TDbStorage::TKind::Null: sqlite3_bind_null(st, pos); break;
         case TDbStorage::TKind::Integer: sqlite3_bind_int64(st, pos, v.Int); break;
         case TDbStorage::TKind::Real: sqlite3_bind_double(st, pos, v.Real); break;
         case TDbStorage::TKind::Text:
-            sqlite3_bind_text64(st, pos, v.Text.data(), v.Text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            sqlite3_bind_text64(st, pos, v.Text.data(), v.Text.size(), copyText ? SQLITE_TRANSIENT : SQLITE_STATIC,
+                                SQLITE_UTF8);
             break;
     }
 }
@@ -522,7 +549,10 @@ void TDatabase::Open() {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        Check(sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
+        Check(sqlite3_exec(db_,
+                           deferredSync_ ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                         : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
+                           nullptr, nullptr, nullptr),
               "データベースを開けません");
         // Reading the schema now makes a locked or damaged file fail here.
         Check(sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
@@ -615,6 +645,34 @@ void TDatabase::ExecSQL(const std::string& cp932Sql) {
 void TDatabase::Checkpoint() {
     int rc = sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(rc, "チェックポイントに失敗しました");
+}
+
+void TDatabase::SetDeferredSync(bool on) {
+    if (on == deferredSync_) return;
+    if (!on) Flush();
+    deferredSync_ = on;
+    if (db_)
+        Check(sqlite3_exec(db_, on ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
+              "同期方式を変更できません");
+}
+
+void TDatabase::Flush() {
+    if (fileName_.empty()) return;
+    const std::filesystem::path file = ToPath(fileName_);
+    const std::string path = file.string();
+    // The WAL first: its frames are what the commits wrote; then the folder,
+    // which names a WAL created meanwhile.
+    for (const std::string& name : {path + "-wal", path, file.parent_path().string()}) {
+        int fd = ::open(name.empty() ? "." : name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;  // no WAL: everything is in the file
+            throw EInOutError("Cannot open file " + Utf8ToCp932(name) + ": " + std::strerror(errno));
+        }
+        const int rc = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (rc != 0) throw EInOutError("Cannot sync file " + Utf8ToCp932(name) + ": " + std::strerror(err));
+    }
 }
 
 std::vector<std::string> TDatabase::TableNames() {

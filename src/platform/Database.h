@@ -21,6 +21,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -71,6 +72,7 @@ public:
     }
     TDbValue(double v) : Kind(TKind::Float), Float(v) {}
     TDbValue(const std::string& cp932) : Kind(TKind::Text), Text(cp932) {}
+    TDbValue(std::string&& cp932) : Kind(TKind::Text), Text(std::move(cp932)) {}
     TDbValue(const char* cp932) : Kind(TKind::Text), Text(cp932) {}
     TDbValue(TDateTime v) : Kind(TKind::Date), Float(v.Value) {}
     TDbValue(Currency v) : Kind(TKind::Currency), Int(v.Raw) {}
@@ -171,6 +173,16 @@ public:
     // Writes the WAL into the database file, so that a plain copy is complete.
     void Checkpoint();
 
+    // Deferred sync, for a bulk writer that can redo what it wrote (an import
+    // whose stamp has not moved): commits stay whole and in order, but are
+    // only on disk after Flush, so a power loss may lose the latest ones.
+    // Also applies to later opens. Switching it off flushes first.
+    void SetDeferredSync(bool on);
+    bool DeferredSync() const { return deferredSync_; }
+    // Puts every commit so far on disk (the file and its WAL); EInOutError
+    // when the system cannot.
+    void Flush();
+
     // Schema of a table of this file; EDatabaseError when there is none.
     const TTableInfo& TableInfo(const std::string& cp932Table);
     std::vector<std::string> TableNames();  // CP932, in the order of the schema
@@ -194,6 +206,7 @@ private:
     std::map<std::string, std::unique_ptr<TTableInfo>> tables_;  // by folded UTF-8 name
     bool inTrans_ = false;
     bool checked_ = false;  // the quick check passed on an earlier open
+    bool deferredSync_ = false;
 };
 
 // A prepared statement with named parameters (":name", "@name" or "$name";
@@ -252,7 +265,8 @@ private:
 // Low-level helpers shared by the layer's units.
 namespace DbDetail {
 // Binds a stored value to a 1-based parameter position.
-void Bind(sqlite3_stmt* st, int pos, const TDbStorage& v);
+// copyText false: the text must stay put until the statement is reset.
+void Bind(sqlite3_stmt* st, int pos, const TDbStorage& v, bool copyText = true);
 TDbStorage ReadColumn(sqlite3_stmt* st, int col);
 std::string FoldName(const std::string& cp932);  // ASCII letters to lower case, CP932-aware
 // A statement cache keyed by SQL text, finalised together.

@@ -55,6 +55,7 @@ int TDataSet::Col(const std::string& field) const {
 const TDbStorage& TDataSet::Cell(const std::string& field) const {
     static const TDbStorage kNull;
     int i = Col(field);
+    Freshen();
     return hasRow_ ? row_[i] : kNull;
 }
 
@@ -101,6 +102,7 @@ TTable::~TTable() { Close(); }
 
 void TTable::SetTableName(const std::string& name) {
     Close();
+    ForgetStatements();
     tableName_ = name;
 }
 
@@ -143,6 +145,8 @@ void TTable::Open() {
         selectList_ += ", " + quotedFields_.back();
     }
     SetFields(info.Fields);
+    stale_ = false;
+    keyed_.clear();  // the shapes name the columns of the index, which may have changed
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Browse;
     try {
@@ -167,14 +171,33 @@ sqlite3_stmt* TTable::Statement(const std::string& key, MakeSql sql) {
     return st;
 }
 
+// The statements outlive Close: a batch writer reopens its table every few
+// hundred records. They go with the connection or the table's name.
 void TTable::Close() {
-    ForgetStatements();
     info_ = nullptr;
+    stale_ = false;
     index_ = nullptr;
     state_ = TDataSetState::Inactive;
     hasRow_ = false;
     eof_ = bof_ = true;
     beforeInsert_.reset();
+}
+
+void TTable::ConnectionClosing() {
+    TDataSet::ConnectionClosing();
+    ForgetStatements();
+}
+
+void TTable::ConnectionGone() {
+    ForgetStatements();
+    TDataSet::ConnectionGone();
+}
+
+void TTable::Freshen() const {
+    if (!stale_) return;
+    // Only the cursor's own row buffer changes, as any read of it would.
+    auto* self = const_cast<TTable*>(this);
+    if (!self->FetchRowid(rowid_)) self->SetEmpty();
 }
 
 void TTable::RequireActive() const {
@@ -244,13 +267,14 @@ bool TTable::FetchOne(const TWhere& where, bool forward) {
                OrderBy(forward) + " LIMIT 1";
     });
     DbDetail::TResetOnExit reset(st);
-    for (size_t i = 0; i < where.Args.size(); ++i) DbDetail::Bind(st, static_cast<int>(i) + 1, where.Args[i]);
+    for (size_t i = 0; i < where.Args.size(); ++i) DbDetail::Bind(st, static_cast<int>(i) + 1, where.Args[i], false);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return false;
     if (rc != SQLITE_ROW) Database().Fail(rc, "読み込みに失敗しました : " + tableName_);
     rowid_ = sqlite3_column_int64(st, 0);
     for (size_t i = 0; i < fields_.size(); ++i) row_[i] = DbDetail::ReadColumn(st, static_cast<int>(i) + 1);
     hasRow_ = true;
+    stale_ = false;
     return true;
 }
 
@@ -331,6 +355,7 @@ bool TTable::FindNeighbour(const std::vector<TDbStorage>& key, int64_t rowid, bo
 }
 
 std::vector<TDbStorage> TTable::CurrentKey() const {
+    Freshen();
     std::vector<TDbStorage> key;
     if (index_)
         for (const auto& c : index_->Columns) key.push_back(row_[c.Field]);
@@ -338,6 +363,7 @@ std::vector<TDbStorage> TTable::CurrentKey() const {
 }
 
 void TTable::SetEmpty() {
+    stale_ = false;
     hasRow_ = false;
     ClearRow();
     eof_ = bof_ = true;
@@ -436,6 +462,7 @@ bool TTable::Seek(const std::vector<TDbValue>& key, TSeekOption option) {
 void TTable::Edit() {
     RequireWritable();
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
+    Freshen();  // fields set from now on must not be read over
     if (!hasRow_) throw EDatabaseError("編集する行がありません : " + tableName_);
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Edit;
@@ -448,17 +475,28 @@ void TTable::Append() {
     if (hasRow_) beforeInsert_ = rowid_;
     ClearRow();
     hasRow_ = true;
+    stale_ = false;
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Insert;
 }
 
-void TTable::SetValue(const std::string& field, const TDbValue& value) {
+void TTable::RequireSettable() const {
     RequireWritable();
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
         throw EDatabaseError("編集モードでも挿入モードでもありません : " + tableName_);
+}
+
+void TTable::SetValue(const std::string& field, const TDbValue& value) {
+    RequireSettable();
     int i = Col(field);
     row_[i] = ToStorage(value, fields_[i]);
     modified_[i] = true;
+}
+
+void TTable::SetValue(int field, const TDbValue& value) {
+    RequireSettable();
+    row_[field] = ToStorage(value, FieldDef(field));
+    modified_[field] = true;
 }
 
 void TTable::Post() {
@@ -484,7 +522,7 @@ void TTable::Post() {
             return "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
         });
         DbDetail::TResetOnExit reset(st);
-        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
+        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]], false);
         Step(st, "行を追加できません");
         rowid_ = sqlite3_last_insert_rowid(Database().Handle());
     } else if (!cols.empty()) {
@@ -494,7 +532,7 @@ void TTable::Post() {
             return "UPDATE " + quotedTable_ + " SET " + sets + " WHERE rowid = ?";
         });
         DbDetail::TResetOnExit reset(st);
-        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]]);
+        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]], false);
         sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
         Step(st, "行を更新できません");
         if (sqlite3_changes(Database().Handle()) != 1)
@@ -503,8 +541,9 @@ void TTable::Post() {
     state_ = TDataSetState::Browse;
     modified_.assign(fields_.size(), false);
     beforeInsert_.reset();
-    if (!FetchRowid(rowid_)) SetEmpty();
-    else eof_ = bof_ = false;
+    hasRow_ = true;
+    eof_ = bof_ = false;
+    stale_ = true;
 }
 
 void TTable::Cancel() {

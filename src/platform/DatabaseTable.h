@@ -81,6 +81,8 @@ protected:
     void SetFields(std::vector<TFieldDef> fields);
     int Col(const std::string& field) const;  // throws when missing
     const TDbStorage& Cell(const std::string& field) const;
+    // Brings row_ up to date before a field is read.
+    virtual void Freshen() const {}
     void ClearRow();
 
     TDatabase* db_;
@@ -129,7 +131,8 @@ public:
     void Insert() { Append(); }
     // Writes the row: an insert sets only the columns that were assigned (the
     // others take the table's default), an update only the changed ones.
-    // Afterwards the row is current, read back as stored.
+    // Afterwards the row is current, read back as stored (when a field is
+    // first read: a writer that seeks on at once never pays for it).
     void Post();
     void Cancel();
     // Deletes the current row; the row after it (or else before it) becomes current.
@@ -139,6 +142,8 @@ public:
     // Setters, in edit or insert mode only. A text longer than its column is
     // cut at the column's size in characters.
     void SetValue(const std::string& field, const TDbValue& value);
+    // By the field's number (FieldIndex), for writers that look names up once.
+    void SetValue(int field, const TDbValue& value);
     void SetString(const std::string& field, const std::string& cp932) { SetValue(field, TDbValue(cp932)); }
     void SetInt64(const std::string& field, int64_t v) { SetValue(field, TDbValue(v)); }
     void SetInteger(const std::string& field, int32_t v) { SetValue(field, TDbValue(v)); }
@@ -148,6 +153,12 @@ public:
     void SetCurrency(const std::string& field, Currency v) { SetValue(field, TDbValue(v)); }
     void SetFloat(const std::string& field, double v) { SetValue(field, TDbValue(v)); }
     void SetNull(const std::string& field) { SetValue(field, TDbValue::Null()); }
+
+    void ConnectionClosing() override;
+    void ConnectionGone() override;
+
+protected:
+    void Freshen() const override;
 
 private:
     // A condition as the shape of its terms, one character each, so a cursor
@@ -160,6 +171,7 @@ private:
     };
     void RequireActive() const;
     void RequireWritable() const;
+    void RequireSettable() const;  // writable and in edit or insert mode
     void CheckBrowseMode();
     const TIndexDef* ResolveIndex(const std::string& name) const;
     std::string OrderBy(bool forward) const;
@@ -193,6 +205,8 @@ private:
     int64_t rowid_ = 0;
     std::vector<bool> modified_;
     std::optional<int64_t> beforeInsert_;
+    // Posted and not read back yet.
+    mutable bool stale_ = false;
 };
 
 // A query whose rows are read in whole when it opens (a static result):

@@ -61,6 +61,38 @@ TEST_F(JVImport, NormalImportCommitsInBatchesAndStoresTheLastFileStamp) {
     EXPECT_EQ(Ui.BusyDepth, 0);
 }
 
+// Commits of an import are not synced one by one; everything is on disk
+// before the stamp moves, and the connections sync in full again afterwards.
+TEST_F(JVImport, CommitsAreSyncedOnceBeforeTheStampMoves) {
+    Config->CommitKensuJV = 2;
+    AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 5));
+    MakeEngine();
+    TDatabase* const reflected[] = {&Dm->conHorse, &Dm->conRace, &Dm->conRacese, &Dm->conMaster, &Dm->conTrain};
+    auto syncMode = [](TDatabase& db) {
+        TStatement st(db, "PRAGMA synchronous");
+        st.Step();
+        const int64_t v = st.GetInt64(0);
+        st.Reset();
+        return v;
+    };
+    std::vector<int64_t> during;
+    View.OnReadingCount = [&](const std::string& n) {
+        if (n != "4") return;
+        for (TDatabase* db : reflected)
+            during.push_back(!db->DeferredSync() ? -1 : db->Connected() ? syncMode(*db) : 1);
+    };
+    EXPECT_EQ(RunNormal(), 0);
+    EXPECT_EQ(during, std::vector<int64_t>(5, 1));  // NORMAL on every reflected connection
+    for (TDatabase* db : reflected) {
+        EXPECT_FALSE(db->DeferredSync());
+        if (db->Connected()) {
+            EXPECT_EQ(syncMode(*db), 2);  // FULL
+        }
+    }
+    EXPECT_EQ(SlopeRows(), 5);
+    EXPECT_EQ(Config->SLOP, "20240531120000");
+}
+
 TEST_F(JVImport, ReadBarMaximumAndPositionShareOneScale) {
     AddFile("SLOP", "20240531120000", "HC1.jvd", HcFile(1000000001, 100));  // 6,000 bytes
     AddFile("SLOP", "20240531130000", "HC2.jvd", HcFile(1100000001, 50));   // 3,000 bytes

@@ -192,6 +192,38 @@ TEST_F(HorseDb, RolledBackTransactionLeavesNothing) {
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(HorseDb, DeferredSyncHoldsAcrossReopensAndEndsSyncingInFull) {
+    auto mode = [&] {
+        TStatement st(db, "PRAGMA synchronous");
+        st.Step();
+        const int64_t v = st.GetInt64(0);
+        st.Reset();
+        return v;
+    };
+    const int64_t kNormal = 1, kFull = 2;
+    EXPECT_EQ(mode(), kFull);
+    db.SetDeferredSync(true);
+    EXPECT_EQ(mode(), kNormal);
+    db.BeginTrans();
+    NewHorse(1);
+    t.Post();
+    db.CommitTrans();
+    db.Close();
+    db.Open();  // a reconnect inside the bulk write keeps deferring
+    EXPECT_EQ(mode(), kNormal);
+    EXPECT_NO_THROW(db.Flush());
+    db.SetDeferredSync(false);
+    EXPECT_FALSE(db.DeferredSync());
+    EXPECT_EQ(mode(), kFull);
+    db.Close();
+    EXPECT_NO_THROW(db.Flush());  // closed: nothing but the file itself
+    TDatabase reader(path);
+    reader.Open();
+    TTable seen(reader, "競走馬マスタ", "PrimaryKey");
+    seen.Open();
+    EXPECT_TRUE(seen.Seek({1}));
+}
+
 TEST_F(HorseDb, LockedFileFailsAtOnceWithAClearMessage) {
     TDatabase second(path);
     second.Open();

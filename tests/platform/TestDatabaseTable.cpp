@@ -308,6 +308,42 @@ TEST_F(MarkTable, PendingRowsArePostedByMovesAndDroppedByCancelAndClose) {
     EXPECT_EQ(t.RecordCount(), 2);
 }
 
+// A posted row is read back when it is first read, so a writer that seeks on
+// never pays for it; what it reads is the stored row all the same.
+TEST_F(MarkTable, APostedRowReadsAsStored) {
+    TTable t(db, "マーク馬", "PrimaryKey");
+    t.Open();
+    Mark(t, 10, "A");
+    Mark(t, 20, "B");
+    t.Append();
+    t.SetInteger("血統登録番号", 15);
+    t.Post();
+    EXPECT_TRUE(t.IsNull("ランク"));  // not assigned
+    EXPECT_EQ(t.GetInteger("血統登録番号"), 15);
+
+    t.Edit();
+    t.SetString("ランク", "C");
+    t.Post();
+    t.Edit();  // edited again at once: the fields set now are what it reads
+    t.SetDateTime("マーク日付", EncodeDate(2024, 6, 2));
+    EXPECT_EQ(t.GetString("ランク"), "C");
+    EXPECT_EQ(t.GetDateTime("マーク日付"), EncodeDate(2024, 6, 2));
+    t.Post();
+
+    TDatabase other(path);
+    other.Open();
+    other.ExecSQL("UPDATE \"マーク馬\" SET \"ランク\" = 'Z' WHERE \"血統登録番号\" = 15");
+    EXPECT_EQ(t.GetString("ランク"), "Z");
+    EXPECT_EQ(t.GetDateTime("マーク日付"), EncodeDate(2024, 6, 2));
+    t.Next();  // on from the posted row's key
+    EXPECT_EQ(t.GetInteger("血統登録番号"), 20);
+    t.Append();
+    t.SetInteger("血統登録番号", 5);
+    t.Post();
+    t.Delete();  // the row after it becomes current
+    EXPECT_EQ(t.GetInteger("血統登録番号"), 10);
+}
+
 TEST_F(MarkTable, RefusedPostsKeepTheRowForCancel) {
     TTable t(db, "マーク馬", "PrimaryKey");
     t.Open();
