@@ -5,12 +5,9 @@
 #include "platform/Numeric.h"
 
 std::string RecordField(std::string_view record, size_t pos1, size_t len) {
-    std::string out(len, ' ');
-    size_t from = pos1 - 1;
-    if (from < record.size()) {
-        size_t n = std::min(len, record.size() - from);
-        out.replace(0, n, record.substr(from, n));
-    }
+    const size_t from = pos1 - 1;
+    std::string out(from < record.size() ? record.substr(from, std::min(len, record.size() - from)) : std::string_view());
+    out.resize(len, ' ');  // one pass: odds records run to 83 kB
     return out;
 }
 

@@ -314,7 +314,7 @@ int TLinkReplay::Read(std::string& buffer, int& size, std::string& fileName) {
         if (int r = LoadFile(f)) return r;
     fileName = f.Name;
     if (recordIndex_ < f.Records.size()) {
-        buffer = f.Records[recordIndex_++];
+        buffer = std::move(f.Records[recordIndex_++]);  // read once: the file's records go at its end
         return ClampInt(static_cast<int64_t>(buffer.size()));
     }
     // End of this file: its size becomes the finished size, its records go.
