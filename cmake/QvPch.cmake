@@ -6,8 +6,17 @@
 # with (else it drops it; CMake passes -Winvalid-pch, an error under -Werror).
 # So each kind of target reuses the PCH of a small donor target that links
 # exactly what that kind links: logic, windows, tests with and without Qt.
-
-option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
+#
+# Only unoptimized builds use them: with GCC 12 the optimizer's warnings
+# (-Warray-bounds, -Wstringop-overread) inside standard headers are no longer
+# silenced when those headers come from a PCH, so an optimized build would
+# warn where it did not before.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ${pch_default})
 
 # Most-used standard headers of our units (<chrono> resolves to the CP932
 # copy, as in every unit).
