@@ -51,7 +51,7 @@ function(qv_pch_donor name)
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 
-# qv_use_pch(<target> <donor>)
+# qv_use_pch(<target> <donor> [NO_MOCS])
 function(qv_use_pch target donor)
   if(QV_PCH)
     target_precompile_headers(${target} REUSE_FROM ${donor})
