@@ -46,10 +46,12 @@ const TFieldColumns& TJVTables::HcColumns() {
     return c;
 }
 
-int TJVTables::UpdateUM(TTable& t) { return UpdateColumns(t, buffers_[kUM], UmColumns(), "UpdateUM", -900, [this] { return Detail(19); });
+int TJVTables::UpdateUM(TTable& t) {
+    return UpdateColumns(t, buffers_[kUM], UmColumns(), "UpdateUM", -900, [this] { return Detail(19); });
 }
 
-int TJVTables::UpdateHC(TTable& t) { return UpdateColumns(t, buffers_[kHC], HcColumns(), "UpdateHC", -999, [this] { return Detail(34); });
+int TJVTables::UpdateHC(TTable& t) {
+    return UpdateColumns(t, buffers_[kHC], HcColumns(), "UpdateHC", -999, [this] { return Detail(34); });
 }
 
 int TJVTables::ReflectUM() {

@@ -31,7 +31,8 @@ const TFieldColumns& TNVTables::NuColumns() {
     return c;
 }
 
-int TNVTables::UpdateNU(TTable& t) { return UpdateColumns(t, buffers_[kUM], NuColumns(), "UpdateNU", -900, [this] { return Detail(19); });
+int TNVTables::UpdateNU(TTable& t) {
+    return UpdateColumns(t, buffers_[kUM], NuColumns(), "UpdateNU", -900, [this] { return Detail(19); });
 }
 
 int TNVTables::ReflectUM() {

@@ -649,11 +649,12 @@ void TDatabase::Checkpoint() {
 
 void TDatabase::SetDeferredSync(bool on) {
     if (on == deferredSync_) return;
-    if (!on) Flush();
     deferredSync_ = on;
     if (db_)
         Check(sqlite3_exec(db_, on ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr),
               "同期方式を変更できません");
+    // Later commits sync themselves, also when putting the earlier ones on disk fails.
+    if (!on) Flush();
 }
 
 void TDatabase::Flush() {

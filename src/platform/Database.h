@@ -176,7 +176,8 @@ public:
     // Deferred sync, for a bulk writer that can redo what it wrote (an import
     // whose stamp has not moved): commits stay whole and in order, but are
     // only on disk after Flush, so a power loss may lose the latest ones.
-    // Also applies to later opens. Switching it off flushes first.
+    // Also applies to later opens. Switching it off syncs in full again, then
+    // flushes.
     void SetDeferredSync(bool on);
     bool DeferredSync() const { return deferredSync_; }
     // Puts every commit so far on disk (the file and its WAL); EInOutError
