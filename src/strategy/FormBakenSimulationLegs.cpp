@@ -23,6 +23,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "app/jString.h"
 #include "index/ClassSisu.h"
 #include "platform/Clock.h"
@@ -441,6 +442,26 @@ void SetCloseMenuEnabled(QWidget* form, bool enabled) {
     if (!sub || !sub->systemMenu()) return;
     for (QAction* a : sub->systemMenu()->actions())
         if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
+}
+
+void PlaceSimulationWindow(QWidget* form) {
+    QWidget* frame = ChildFrame(form);
+    frame->move(0, 0);
+    const int32_t h = gConfig ? gConfig->FormBakenSimulationHeight : 0;
+    const int32_t w = gConfig ? gConfig->FormBakenSimulationWidth : 0;
+    if (h != 0 && w != 0) frame->resize(w, h);
+    if (gConfig && gConfig->ChildFormMaximize)
+        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    else if (h == 0)
+        frame->resize(1000, 680);
+}
+
+void StoreSimulationPlacement(QWidget* form) {
+    if (!gConfig) return;
+    int32_t h = gConfig->FormBakenSimulationHeight, w = gConfig->FormBakenSimulationWidth;
+    SaveChildPlacement(form, h, w);
+    gConfig->FormBakenSimulationHeight = h;
+    gConfig->FormBakenSimulationWidth = w;
 }
 
 }  // namespace BakenSimulationLegsForm

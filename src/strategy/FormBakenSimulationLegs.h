@@ -62,6 +62,11 @@ void PumpStep(bool& pumped, uint64_t& lastPump);
 void CloseProgress(bool& busyCursor);
 // The Close item of the form's MDI frame menu, greyed while a run goes.
 void SetCloseMenuEnabled(QWidget* form, bool enabled);
+// The size the back-test windows share (FormBakenSimulationHeight/Width): the
+// frame opens at the MDI origin with it, or 1000 x 680 when none is stored,
+// and closing stores it back (not written to the file).
+void PlaceSimulationWindow(QWidget* form);
+void StoreSimulationPlacement(QWidget* form);
 
 // The eleven total fields, in the order of TBakenSimulationLegsTotals.
 using TTotalFields = std::array<QLineEdit*, 11>;

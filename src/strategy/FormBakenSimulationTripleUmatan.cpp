@@ -132,15 +132,7 @@ void TfrmBakenSimulationTripleUmatan::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    QWidget* frame = ChildFrame(this);
-    frame->move(0, 0);
-    const int32_t h = gConfig ? gConfig->FormBakenSimulationHeight : 0;
-    const int32_t w = gConfig ? gConfig->FormBakenSimulationWidth : 0;
-    if (h != 0 && w != 0) frame->resize(w, h);
-    if (gConfig && gConfig->ChildFormMaximize)
-        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
-    else if (h == 0)
-        frame->resize(1000, 680);
+    BakenSimulationLegsForm::PlaceSimulationWindow(this);
     grdSimulationDrawCell();
 }
 
@@ -154,10 +146,7 @@ void TfrmBakenSimulationTripleUmatan::closeEvent(QCloseEvent* event) {
         closed_ = true;
         Log("終了");
         if (gConfig) {
-            int32_t h = gConfig->FormBakenSimulationHeight, w = gConfig->FormBakenSimulationWidth;
-            SaveChildPlacement(this, h, w);
-            gConfig->FormBakenSimulationHeight = h;
-            gConfig->FormBakenSimulationWidth = w;
+            BakenSimulationLegsForm::StoreSimulationPlacement(this);
             SaveLastJoken();
             gConfig->Save();
         }
