@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -150,13 +151,75 @@ bool IsAscii(std::string_view s) {
 
 }  // namespace
 
+// iconv's answer for every byte and every pair that starts with a lead byte,
+// asked once: decoding then costs a look-up per character instead of a
+// conversion call per text, and gives what iconv gives.
+class TCp932Decoder {
+public:
+    TCp932Decoder() : pairs_(std::make_unique<TEntry[]>(0x10000)) {
+        IconvHandle cd("UTF-8", "CP932");
+        for (int b = 0; b < 0x100; ++b) {
+            char in[1] = {static_cast<char>(b)};
+            lead_[b] = Ask(cd, in, 1, single_[b]) == EINVAL;
+            if (!lead_[b]) continue;
+            for (int t = 0; t < 0x100; ++t) {
+                char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
+                Ask(cd, pair, 2, pairs_[(b << 8) | t]);
+            }
+        }
+    }
+
+    std::string Decode(std::string_view in) const {
+        std::string out;
+        out.reserve(in.size() * 3 / 2 + 16);
+        size_t pos = 0;
+        while (pos < in.size()) {
+            const unsigned char b = static_cast<unsigned char>(in[pos]);
+            const TEntry* e = &single_[b];
+            size_t used = 1;
+            if (lead_[b]) {
+                e = pos + 1 < in.size() ? &pairs_[(b << 8) | static_cast<unsigned char>(in[pos + 1])] : nullptr;
+                used = 2;
+            }
+            if (e && e->Len) {
+                out.append(e->Utf8, e->Len);
+                pos += used;
+            } else {
+                // The byte alone is escaped; what follows it starts afresh.
+                AppendUtf8(out, kEscapeBase + b);
+                ++pos;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct TEntry {
+        uint8_t Len = 0;  // 0: no character
+        char Utf8[7];
+    };
+
+    // The one character `in` decodes to, whole; otherwise the error iconv gave.
+    static int Ask(IconvHandle& cd, char* in, size_t size, TEntry& entry) {
+        char* src = in;
+        size_t srcLeft = size;
+        char* dst = entry.Utf8;
+        size_t dstLeft = sizeof entry.Utf8;
+        const size_t r = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
+        const int err = r == static_cast<size_t>(-1) ? errno : 0;
+        if (err == 0 && srcLeft == 0) entry.Len = static_cast<uint8_t>(dst - entry.Utf8);
+        return err;
+    }
+
+    TEntry single_[0x100];
+    bool lead_[0x100] = {};
+    std::unique_ptr<TEntry[]> pairs_;
+};
+
 std::string Cp932ToUtf8(std::string_view cp932) {
     if (IsAscii(cp932)) return std::string(cp932);
-    thread_local IconvHandle cd("UTF-8", "CP932");
-    return Convert(cd.get(), cp932, [&](std::string& out, size_t pos) -> size_t {
-        AppendUtf8(out, kEscapeBase + static_cast<unsigned char>(cp932[pos]));
-        return 1;
-    });
+    static const TCp932Decoder decoder;
+    return decoder.Decode(cp932);
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {

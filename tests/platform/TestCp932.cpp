@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cerrno>
+
 #include <QString>
 
 #include "TestSupport.h"
@@ -52,6 +54,47 @@ TEST(Cp932, UndecodableBytesSurviveARoundTrip) {
         EXPECT_FALSE(utf8.empty()) << hex;
         EXPECT_EQ(Utf8ToCp932(utf8), raw) << hex;
         EXPECT_EQ(QStringToCp932(Cp932ToQString(raw)), raw) << hex;
+    }
+}
+
+// What iconv makes of a whole text, each byte it refuses escaped on its own.
+std::string IconvCp932ToUtf8(const std::string& in) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out;
+    size_t pos = 0;
+    while (pos < in.size()) {
+        char buf[256];
+        char* src = const_cast<char*>(in.data() + pos);
+        char* dst = buf;
+        size_t srcLeft = in.size() - pos, dstLeft = sizeof buf;
+        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const int err = errno;
+        out.append(buf, static_cast<size_t>(dst - buf));
+        pos = in.size() - srcLeft;
+        if (r == static_cast<size_t>(-1) && err != E2BIG) {
+            const char32_t c = 0xF700 + static_cast<unsigned char>(in[pos++]);
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+TEST(Cp932, DecodesEveryByteAndPairAsIconvDoes) {
+    // Every pair between text on both sides, a pair cut off at the end, and
+    // runs where a refused lead byte hands its successor on as a lead byte.
+    for (int b = 0x80; b < 0x100; ++b) {
+        for (int t = 0; t < 0x100; ++t) {
+            const std::string text = std::string("a") + static_cast<char>(b) + static_cast<char>(t) + "z9";
+            ASSERT_EQ(Cp932ToUtf8(text), IconvCp932ToUtf8(text)) << b << " " << t;
+        }
+        const std::string cut = std::string("\x82\xa0") + static_cast<char>(b);
+        ASSERT_EQ(Cp932ToUtf8(cut), IconvCp932ToUtf8(cut)) << b;
+    }
+    for (const char* hex : {"81818140", "8120814082", "80a0fdfeff8140", "e0e0e040", "fc40fc", "9ffc9f"}) {
+        EXPECT_EQ(Cp932ToUtf8(Bytes(hex)), IconvCp932ToUtf8(Bytes(hex))) << hex;
     }
 }
 
