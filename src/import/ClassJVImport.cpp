@@ -52,11 +52,12 @@ TTablesConnections DataModuleConnections() {
             &dmdQV->conTrain, &dmdQV->conSokuhoRace, &dmdQV->conSokuhoRacese};
 }
 
-// The import's commits go to disk once, before its stamp moves: a power loss
-// can then only lose batches that the next import reads again.
+// The import's commits and the odds files it creates go to disk once, before
+// its stamp moves: a power loss can then only lose what the next import reads
+// again.
 class TDeferredSync {
 public:
-    explicit TDeferredSync(const TTablesConnections& c) {
+    TDeferredSync(const TTablesConnections& c, TTablesBase* tables) : tables_(tables) {
         for (TDatabase* db : {c.Horse, c.Race, c.Racese, c.Master, c.Train})
             if (db && std::find(dbs_.begin(), dbs_.end(), db) == dbs_.end()) dbs_.push_back(db);
         try {
@@ -65,16 +66,19 @@ public:
             Restore();
             throw;
         }
+        if (tables_) tables_->OddsFiles().SetDeferredSync(&files_);
     }
     ~TDeferredSync() { Restore(); }
     TDeferredSync(const TDeferredSync&) = delete;
     TDeferredSync& operator=(const TDeferredSync&) = delete;
     void Flush() {
+        files_.Flush();
         for (TDatabase* db : dbs_) db->Flush();
     }
 
 private:
     void Restore() {
+        if (tables_) tables_->OddsFiles().SetDeferredSync(nullptr);
         for (TDatabase* db : dbs_) {
             try {
                 db->SetDeferredSync(false);
@@ -83,6 +87,8 @@ private:
             }
         }
     }
+    TTablesBase* tables_;
+    TDeferredFileSync files_;
     std::vector<TDatabase*> dbs_;
 };
 
@@ -404,7 +410,7 @@ int TJVImport::ImportJVData(const std::string& dataSpec, const std::string& from
         Log("");
         Log("データ種別：" + dataSpec);
         int o = 0, rd = 0;
-        TDeferredSync sync(connections_);
+        TDeferredSync sync(connections_, tables_.get());
         {
             TBusy busy(*this);
             try {

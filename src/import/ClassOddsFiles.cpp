@@ -54,10 +54,17 @@ void TOddsFiles::LogError(const std::string& routine, const std::string& message
 }
 
 void TOddsFiles::SaveHeld() {
-    if (!OddsLines.empty()) WriteFileAtomic(OddsFileName, JoinLinesCrLf(OddsLines));
+    if (!OddsLines.empty()) Save(OddsFileName);
+}
+
+void TOddsFiles::Save(const std::string& path) {
+    const std::string bytes = JoinLinesCrLf(OddsLines);
+    if (deferredSync_) deferredSync_->Write(path, bytes);
+    else WriteFileAtomic(path, bytes);
 }
 
 void TOddsFiles::LoadInto(const std::string& path) {
+    if (deferredSync_ && !FileExists(path)) deferredSync_->Adopt(path);
     EnsureFile(path);
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("Cannot read file " + path);
@@ -121,7 +128,7 @@ int TOddsFiles::ReflectOdds(const TOddsKind& kind, const std::string& record, TD
         if (path != LoadedOddsFileName) {
             // A failed save throws before anything changes, so the held lines
             // stay with their own file for the batch end to try again.
-            if (!OddsLines.empty()) WriteFileAtomic(LoadedOddsFileName, JoinLinesCrLf(OddsLines));
+            if (!OddsLines.empty()) Save(LoadedOddsFileName);
             BeginSokuhoOdds();
             LoadInto(path);  // on failure the list stays empty and no path is held
             LoadedOddsFileName = OddsFileName = path;

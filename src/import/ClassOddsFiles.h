@@ -15,6 +15,8 @@
 
 #include "platform/DateTime.h"
 
+class TDeferredFileSync;
+
 enum class TOddsSource : uint8_t { JRA, NAR };
 
 class TOddsFiles {
@@ -64,6 +66,10 @@ public:
     // Path of the odds day file of a record of the kind ("O1".."O6", "OA").
     std::string DayFilePath(const std::string& kind, std::string_view record) const;
 
+    // While set, the files this object creates are synced by that object's
+    // flush instead of at each save (an import's; nullptr ends it).
+    void SetDeferredSync(TDeferredFileSync* sync) { deferredSync_ = sync; }
+
 private:
     struct TOddsKind {
         const char* Id;
@@ -72,9 +78,11 @@ private:
     };
     int ReflectOdds(const TOddsKind& kind, const std::string& record, TDateTime createdDate);
     void SaveHeld();
+    void Save(const std::string& path);  // the held lines
     void LoadInto(const std::string& path);
     std::string UnitName() const;
     void LogError(const std::string& routine, const std::string& message, const std::string& record);
 
     TOddsSource source_;
+    TDeferredFileSync* deferredSync_ = nullptr;
 };

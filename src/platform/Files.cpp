@@ -97,7 +97,9 @@ bool WriteAllBytes(int fd, const void* data, size_t size) {
     return true;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
+namespace {
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode, bool waitForDisk) {
     fs::path target = ToPath(path);
     std::string tmp = target.string() + ".tmp-XXXXXX";
     int fd = mkstemp(tmp.data());  // created 0600
@@ -121,13 +123,52 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) 
         }
     }
     if (!WriteAllBytes(fd, bytes.data(), bytes.size())) fail(errno);
-    // On disk before it replaces the old file, so a power cut leaves one of the two whole.
-    if (::fsync(fd) != 0) fail(errno);
+    if (waitForDisk) {
+        // On disk before it replaces the old file, so a power cut leaves one of the two whole.
+        if (::fsync(fd) != 0) fail(errno);
+    } else {
+        // Under way now, so that the flush later finds it written.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (::close(fd) != 0 || std::rename(tmp.c_str(), target.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot write file " + path + ": " + std::strerror(e));
     }
+}
+
+void SyncPath(const fs::path& path) {
+    int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : ::fsync(fd);
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (rc != 0) throw EInOutError("Cannot sync " + PathToString(path) + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
+    WriteFileAtomic(path, bytes, mode, true);
+}
+
+void TDeferredFileSync::Adopt(const std::string& path) {
+    if (!files_.insert(path).second) return;
+    // The folders that will name it: those still to be made, and the one that
+    // will hold the first of them.
+    std::error_code ec;
+    for (fs::path dir = ToPath(path).parent_path();; dir = dir.parent_path()) {
+        folders_.insert(dir.string());
+        if (fs::exists(dir, ec) || !dir.has_relative_path()) break;
+    }
+}
+
+void TDeferredFileSync::Write(const std::string& path, std::string_view bytes) {
+    WriteFileAtomic(path, bytes, -1, !files_.contains(path));
+}
+
+void TDeferredFileSync::Flush() {
+    for (const std::string& file : files_) SyncPath(ToPath(file));
+    for (const std::string& dir : folders_) SyncPath(dir);
 }
 
 void AppendFileBytes(const std::string& path, std::string_view bytes) {

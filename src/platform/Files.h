@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 std::filesystem::path ToPath(std::string_view cp932);
@@ -34,6 +35,25 @@ bool ReadFileBytes(const std::string& path, std::string& out);
 // mode; otherwise an existing file keeps its mode and a new one gets 0666
 // less the umask. Throws EInOutError on failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = -1);
+
+// Atomic writes of a series (an import) whose wait for the disk is put off
+// to one Flush, for the files the series created itself: a power loss before
+// the flush can then only cost what the series wrote. Any other file is
+// written as WriteFileAtomic writes it, on disk before it replaces its
+// earlier content.
+class TDeferredFileSync {
+public:
+    // A file the series is about to create: called while it is missing.
+    void Adopt(const std::string& path);
+    void Write(const std::string& path, std::string_view bytes);
+    // Syncs every adopted file and their folders; EInOutError when the system
+    // cannot. The files stay adopted.
+    void Flush();
+
+private:
+    std::unordered_set<std::string> files_;
+    std::unordered_set<std::string> folders_;  // in the system's encoding
+};
 // Writes every byte to the descriptor, retrying short writes; false (errno
 // set) when it cannot.
 bool WriteAllBytes(int fd, const void* data, size_t size);

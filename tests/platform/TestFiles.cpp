@@ -34,6 +34,34 @@ TEST(Files, AtomicWriteReplacesWholeAndKeepsMode) {
     EXPECT_THROW(WriteFileAtomic(tmp.Dir() + "missing/x", "y"), EInOutError);
 }
 
+TEST(Files, DeferredSyncWritesWholeFilesAndItsFlushFailsForAFileItCannotSync) {
+    TTempDir tmp;
+    TDeferredFileSync sync;
+    // Made by the series, in folders it makes too.
+    const std::string created = tmp.Dir() + "O1/2024/0526.DAT";
+    sync.Adopt(created);
+    ASSERT_TRUE(ForceDirectories(ExtractFilePath(created)));
+    sync.Write(created, "a");
+    sync.Write(created, "ab");
+    // There before the series: written as any atomic write, mode kept.
+    const std::string earlier = tmp.Dir() + "WF.DAT";
+    WriteFileAtomic(earlier, "old");
+    ::chmod(ToPath(earlier).c_str(), 0600);
+    sync.Write(earlier, "new");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(created, bytes));
+    EXPECT_EQ(bytes, "ab");
+    ASSERT_TRUE(ReadFileBytes(earlier, bytes));
+    EXPECT_EQ(bytes, "new");
+    struct stat st {};
+    ::stat(ToPath(earlier).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NO_THROW(sync.Flush());
+    // A file it created and can no longer find cannot be on disk.
+    std::filesystem::remove_all(tmp.Path() / "O1");
+    EXPECT_THROW(sync.Flush(), EInOutError);
+}
+
 TEST(Files, NamesAndLines) {
     EXPECT_EQ(ExtractFilePath("/a/b/c.txt"), "/a/b/");
     EXPECT_EQ(ExtractFileName("/a/b/c.txt"), "c.txt");
