@@ -214,7 +214,8 @@ TDbStorage ToStorage(const TDbValue& v, const TFieldDef& f) {
         case TFieldType::Memo: {
             if (v.Kind == K::Text) {  // the common case, without copies on the way
                 std::string_view t = v.Text;
-                if (f.Type == TFieldType::Text)
+                // No text holds more characters than bytes.
+                if (f.Type == TFieldType::Text && t.size() > static_cast<size_t>(std::max(f.Size, 0)))
                     t = t.substr(0, Cp932PrefixLength(t, SIZE_MAX, static_cast<size_t>(std::max(f.Size, 0))));
                 return Text(Cp932ToUtf8(t));
             }

@@ -438,6 +438,7 @@ bool TTable::Seek(const std::vector<TDbValue>& key, TSeekOption option) {
     if (key.empty() || key.size() > index_->Columns.size())
         throw EDatabaseError("キーの値の数が正しくありません : " + tableName_ + " . " + index_->Name);
     std::vector<TDbStorage> k;
+    k.reserve(key.size());
     for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
     bool found = false;
     switch (option) {
@@ -451,8 +452,8 @@ bool TTable::Seek(const std::vector<TDbValue>& key, TSeekOption option) {
     if (found) {
         eof_ = bof_ = false;
     } else {
+        // Nothing reads a row that is not there, and an insert starts afresh.
         hasRow_ = false;
-        ClearRow();
         eof_ = true;
         bof_ = false;
     }
@@ -502,7 +503,8 @@ void TTable::SetValue(int field, const TDbValue& value) {
 void TTable::Post() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
     RequireWritable();
-    std::vector<int> cols;
+    std::vector<int>& cols = postCols_;
+    cols.clear();
     // The key: the kind and the written columns' numbers, two bytes each.
     keyBuf_.assign(1, state_ == TDataSetState::Insert ? 'I' : 'U');
     for (size_t i = 0; i < modified_.size(); ++i)

@@ -202,6 +202,7 @@ private:
     DbDetail::TStatementCache cache_;
     std::unordered_map<std::string, sqlite3_stmt*> keyed_;  // statements of cache_ by their shape
     std::string keyBuf_;
+    std::vector<int> postCols_;  // the columns Post writes
     int64_t rowid_ = 0;
     std::vector<bool> modified_;
     std::optional<int64_t> beforeInsert_;
