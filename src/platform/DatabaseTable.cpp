@@ -123,6 +123,7 @@ void TTable::SetIndexName(const std::string& name) {
         CheckBrowseMode();
         index_ = ResolveIndex(name);
         keyed_.clear();  // the shapes name the index's columns
+        keyedIndex_ = index_;
     }
     indexName_ = name;
 }
@@ -137,16 +138,24 @@ void TTable::Open() {
         info_ = nullptr;
         throw;
     }
-    quotedTable_ = QuoteIdentifier(info.NameUtf8);
-    quotedFields_.clear();
-    selectList_ = "rowid";
-    for (const auto& f : info.Fields) {
-        quotedFields_.push_back(QuoteIdentifier(f.NameUtf8));
-        selectList_ += ", " + quotedFields_.back();
+    // A batch writer reopens its table for every file: the names, fields and
+    // statements of the last open stand while the schema they came from does.
+    if (&info != namedFor_) {
+        quotedTable_ = QuoteIdentifier(info.NameUtf8);
+        quotedFields_.clear();
+        selectList_ = "rowid";
+        for (const auto& f : info.Fields) {
+            quotedFields_.push_back(QuoteIdentifier(f.NameUtf8));
+            selectList_ += ", " + quotedFields_.back();
+        }
+        SetFields(info.Fields);
+        keyed_.clear();
+        namedFor_ = &info;
+    } else if (index_ != keyedIndex_) {
+        keyed_.clear();  // the shapes name the columns of the index
     }
-    SetFields(info.Fields);
+    keyedIndex_ = index_;
     stale_ = false;
-    keyed_.clear();  // the shapes name the columns of the index, which may have changed
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Browse;
     try {
@@ -160,6 +169,7 @@ void TTable::Open() {
 void TTable::ForgetStatements() {
     keyed_.clear();
     cache_.Clear();
+    namedFor_ = nullptr;  // the schema goes with the connection
 }
 
 template <typename MakeSql>

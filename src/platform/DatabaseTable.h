@@ -201,6 +201,8 @@ private:
     std::vector<std::string> quotedFields_;
     DbDetail::TStatementCache cache_;
     std::unordered_map<std::string, sqlite3_stmt*> keyed_;  // statements of cache_ by their shape
+    const TIndexDef* keyedIndex_ = nullptr;                 // the index those shapes name
+    const TTableInfo* namedFor_ = nullptr;                   // the schema the names and fields above come from
     std::string keyBuf_;
     std::vector<int> postCols_;  // the columns Post writes
     int64_t rowid_ = 0;

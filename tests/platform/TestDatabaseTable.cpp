@@ -156,6 +156,15 @@ TEST_F(RunnerTable, MovesBothWaysAcrossEqualKeys) {
     t.SetIndexName("PrimaryKey");
     t.Next();
     EXPECT_EQ(t.GetString("馬名"), "r5");
+    // An index named while the table is closed orders it once reopened.
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.GetString("馬名"), "r7");
+    t.Close();
+    t.SetIndexName("SeisekiKey");
+    t.Open();
+    EXPECT_EQ(t.GetString("馬名"), "r10");
+    EXPECT_EQ(Walk(t, false), "r5 r3 r2 r6 r7 r4 r1 r9 r8 r10 ");
 }
 
 TEST_F(RunnerTable, DeletingAMiddleRowMakesTheRowAfterItCurrent) {
