@@ -46,10 +46,6 @@ bool ReadHexDigits(std::string_view s, int64_t limit, int64_t& v) {
 
 }  // namespace
 
-bool IsLeadByteAt(const std::string& s, size_t pos) {
-    return pos + 1 < s.size() && IsCp932LeadByte(static_cast<unsigned char>(s[pos])) && s[pos + 1] != '\0';
-}
-
 int NextChar(const std::string& s, size_t& pos) {
     if (pos >= s.size()) return 0;
     int len = IsLeadByteAt(s, pos) ? 2 : 1;

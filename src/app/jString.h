@@ -11,8 +11,13 @@
 #include <cstdint>
 #include <string>
 
-// True when the byte at pos starts a double-byte character.
-bool IsLeadByteAt(const std::string& s, size_t pos);
+#include "platform/Cp932.h"
+
+// True when the byte at pos starts a double-byte character. Inline: every
+// walk through a text asks it for each character.
+inline bool IsLeadByteAt(const std::string& s, size_t pos) {
+    return pos + 1 < s.size() && IsCp932LeadByte(static_cast<unsigned char>(s[pos])) && s[pos + 1] != '\0';
+}
 
 // Moves pos past one character and returns its byte length (1 or 2); 0 at the
 // end of the string, pos then unchanged.

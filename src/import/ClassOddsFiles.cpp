@@ -1,6 +1,7 @@
 #include "import/ClassOddsFiles.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -19,11 +20,12 @@ constexpr size_t kWFRecordLength = 7215;
 // buffers do, and a line end never gets into the file.
 std::string LineOf(const std::string& record, size_t recordLength) {
     size_t lineLength = recordLength - 2;
-    // find_first_of would test each byte against the set with a call of its
-    // own; the records run to 83 kB.
-    auto end = std::find_if(record.begin(), record.end(), [](char c) { return c == '\r' || c == '\n'; });
-    std::string_view content(record.data(), static_cast<size_t>(end - record.begin()));
-    return RecordField(content, 1, lineLength);
+    // The records run to 83 kB: memchr looks at many bytes at a time.
+    size_t end = record.size();
+    for (char c : {'\r', '\n'})
+        if (const void* at = std::memchr(record.data(), c, end))
+            end = static_cast<size_t>(static_cast<const char*>(at) - record.data());
+    return RecordField(std::string_view(record.data(), end), 1, lineLength);
 }
 
 std::string OddsKey(std::string_view line) { return RecordRaceKey(line); }
