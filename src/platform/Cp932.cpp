@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <stdexcept>
@@ -170,8 +171,10 @@ public:
     }
 
     std::string Decode(std::string_view in) const {
-        std::string out;
-        out.reserve(in.size() * 3 / 2 + 16);
+        // No byte becomes more than three (see Ask), and the copies below
+        // write four: the text is written in place.
+        std::string out(in.size() * 3 + 4, '\0');
+        char* dst = out.data();
         size_t pos = 0;
         while (pos < in.size()) {
             const unsigned char b = static_cast<unsigned char>(in[pos]);
@@ -182,21 +185,26 @@ public:
                 used = 2;
             }
             if (e && e->Len) {
-                out.append(e->Utf8, e->Len);
+                std::memcpy(dst, e->Utf8, 4);  // what is past Len is overwritten or cut
+                dst += e->Len;
                 pos += used;
             } else {
                 // The byte alone is escaped; what follows it starts afresh.
-                AppendUtf8(out, kEscapeBase + b);
+                const char32_t c = kEscapeBase + b;
+                *dst++ = static_cast<char>(0xE0 | (c >> 12));
+                *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *dst++ = static_cast<char>(0x80 | (c & 0x3F));
                 ++pos;
             }
         }
+        out.resize(static_cast<size_t>(dst - out.data()));
         return out;
     }
 
 private:
     struct TEntry {
         uint8_t Len = 0;  // 0: no character
-        char Utf8[7];
+        char Utf8[7] = {};
     };
 
     // The one character `in` decodes to, whole; otherwise the error iconv gave.
@@ -207,7 +215,8 @@ private:
         size_t dstLeft = sizeof entry.Utf8;
         const size_t r = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
         const int err = r == static_cast<size_t>(-1) ? errno : 0;
-        if (err == 0 && srcLeft == 0) entry.Len = static_cast<uint8_t>(dst - entry.Utf8);
+        // CP932 holds only characters of three UTF-8 bytes or fewer.
+        if (err == 0 && srcLeft == 0 && dst - entry.Utf8 <= 3) entry.Len = static_cast<uint8_t>(dst - entry.Utf8);
         return err;
     }
 

@@ -168,6 +168,7 @@ void TTable::Open() {
 
 void TTable::ForgetStatements() {
     keyed_.clear();
+    posted_ = nullptr;
     cache_.Clear();
     namedFor_ = nullptr;  // the schema goes with the connection
 }
@@ -513,42 +514,52 @@ void TTable::SetValue(int field, const TDbValue& value) {
 void TTable::Post() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
     RequireWritable();
+    const bool inserting = state_ == TDataSetState::Insert;
     std::vector<int>& cols = postCols_;
-    cols.clear();
-    // The key: the kind and the written columns' numbers, two bytes each.
-    keyBuf_.assign(1, state_ == TDataSetState::Insert ? 'I' : 'U');
-    for (size_t i = 0; i < modified_.size(); ++i)
-        if (modified_[i]) {
-            cols.push_back(static_cast<int>(i));
-            keyBuf_ += static_cast<char>(i >> 8);
-            keyBuf_ += static_cast<char>(i & 0xFF);
-        }
-    if (state_ == TDataSetState::Insert) {
-        sqlite3_stmt* st = Statement(keyBuf_, [&] {
-            if (cols.empty()) return "INSERT INTO " + quotedTable_ + " DEFAULT VALUES";
-            std::string names, marks;
-            for (int c : cols) {
-                names += (names.empty() ? "" : ", ") + quotedFields_[c];
-                marks += marks.empty() ? "?" : ", ?";
+    // A writer posts the same columns row after row: their statement serves again.
+    if (!posted_ || inserting != postedInsert_ || modified_ != postedColumns_) {
+        cols.clear();
+        // The key: the kind and the written columns' numbers, two bytes each.
+        keyBuf_.assign(1, inserting ? 'I' : 'U');
+        for (size_t i = 0; i < modified_.size(); ++i)
+            if (modified_[i]) {
+                cols.push_back(static_cast<int>(i));
+                keyBuf_ += static_cast<char>(i >> 8);
+                keyBuf_ += static_cast<char>(i & 0xFF);
             }
-            return "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
-        });
+        posted_ = nullptr;
+        if (inserting) {
+            posted_ = Statement(keyBuf_, [&] {
+                if (cols.empty()) return "INSERT INTO " + quotedTable_ + " DEFAULT VALUES";
+                std::string names, marks;
+                for (int c : cols) {
+                    names += (names.empty() ? "" : ", ") + quotedFields_[c];
+                    marks += marks.empty() ? "?" : ", ?";
+                }
+                return "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
+            });
+        } else if (!cols.empty()) {
+            posted_ = Statement(keyBuf_, [&] {
+                std::string sets;
+                for (int c : cols) sets += (sets.empty() ? "" : ", ") + quotedFields_[c] + " = ?";
+                return "UPDATE " + quotedTable_ + " SET " + sets + " WHERE rowid = ?";
+            });
+        }
+        postedInsert_ = inserting;
+        postedColumns_ = modified_;
+    }
+    if (sqlite3_stmt* st = posted_) {
         DbDetail::TResetOnExit reset(st);
         for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]], false);
-        Step(st, "行を追加できません");
-        rowid_ = sqlite3_last_insert_rowid(Database().Handle());
-    } else if (!cols.empty()) {
-        sqlite3_stmt* st = Statement(keyBuf_, [&] {
-            std::string sets;
-            for (int c : cols) sets += (sets.empty() ? "" : ", ") + quotedFields_[c] + " = ?";
-            return "UPDATE " + quotedTable_ + " SET " + sets + " WHERE rowid = ?";
-        });
-        DbDetail::TResetOnExit reset(st);
-        for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]], false);
-        sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
-        Step(st, "行を更新できません");
-        if (sqlite3_changes(Database().Handle()) != 1)
-            throw EDatabaseError("更新する行は他で削除されています : " + tableName_);
+        if (inserting) {
+            Step(st, "行を追加できません");
+            rowid_ = sqlite3_last_insert_rowid(Database().Handle());
+        } else {
+            sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
+            Step(st, "行を更新できません");
+            if (sqlite3_changes(Database().Handle()) != 1)
+                throw EDatabaseError("更新する行は他で削除されています : " + tableName_);
+        }
     }
     state_ = TDataSetState::Browse;
     modified_.assign(fields_.size(), false);

@@ -202,9 +202,14 @@ private:
     DbDetail::TStatementCache cache_;
     std::unordered_map<std::string, sqlite3_stmt*> keyed_;  // statements of cache_ by their shape
     const TIndexDef* keyedIndex_ = nullptr;                 // the index those shapes name
-    const TTableInfo* namedFor_ = nullptr;                   // the schema the names and fields above come from
+    const TTableInfo* namedFor_ = nullptr;                  // the schema the names and fields above come from
     std::string keyBuf_;
-    std::vector<int> postCols_;  // the columns Post writes
+    // Post's last statement (nullptr: none yet, or an edit that changed nothing),
+    // the kind and columns it was made for, and their numbers.
+    sqlite3_stmt* posted_ = nullptr;
+    bool postedInsert_ = false;
+    std::vector<bool> postedColumns_;
+    std::vector<int> postCols_;
     int64_t rowid_ = 0;
     std::vector<bool> modified_;
     std::optional<int64_t> beforeInsert_;
