@@ -60,9 +60,9 @@ void TOddsFiles::SaveHeld() {
 }
 
 void TOddsFiles::Save(const std::string& path) {
-    const std::string bytes = JoinLinesCrLf(OddsLines);
-    if (deferredSync_) deferredSync_->Write(path, bytes);
-    else WriteFileAtomic(path, bytes);
+    JoinLinesCrLf(OddsLines, saveBuffer_);
+    if (deferredSync_) deferredSync_->Write(path, saveBuffer_);
+    else WriteFileAtomic(path, saveBuffer_);
 }
 
 void TOddsFiles::LoadInto(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -75,13 +76,27 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
     out.clear();
-    FILE* f = std::fopen(ToPath(path).c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    const int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Room for the size the file has now, made once; a file that grows
+    // meanwhile is read to its end all the same.
+    struct stat st {};
+    const size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    out.resize(size > 0 ? size + 1 : 4096);
+    size_t done = 0;
+    bool ok = true;
+    for (;;) {
+        if (done == out.size()) out.resize(2 * done);
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(ok ? done : 0);
     return ok;
 }
 
@@ -200,15 +215,20 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    JoinLinesCrLf(lines, out);
+    return out;
+}
+
+void JoinLinesCrLf(const std::vector<std::string>& lines, std::string& out) {
     size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
+    out.clear();
     out.reserve(total);
     for (const auto& l : lines) {
         out += l;
         out += "\r\n";
     }
-    return out;
 }
 
 std::string ProgramFolder() {

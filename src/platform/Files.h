@@ -67,6 +67,8 @@ void AppendFileBytes(const std::string& path, std::string_view bytes);
 std::vector<std::string> SplitLines(std::string_view text);
 // Each line followed by CR LF, as the system's text files are written.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+// The same into `out`, whose room is kept for the next time.
+void JoinLinesCrLf(const std::vector<std::string>& lines, std::string& out);
 
 // An advisory lock (flock) on a file, held while the object lives: one
 // program per folder. The file is created when missing and never removed, so

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Cp932.h"
@@ -77,16 +78,19 @@ bool ReadListFile(const std::string& path, std::vector<std::string>& lines) {
     return true;
 }
 
-// Records of a file: one per line, each given its CR LF.
-std::vector<std::string> SplitRecords(const std::string& data) {
-    std::vector<std::string> out;
+// Where the records of a file lie: one per line, without its line end.
+struct TSpan {
+    size_t Offset, Length;
+};
+std::vector<TSpan> SplitRecords(std::string_view data) {
+    std::vector<TSpan> out;
     size_t start = 0;
     while (start < data.size()) {
-        size_t nl = data.find('\n', start);
-        size_t end = nl == std::string::npos ? data.size() : nl;
-        size_t stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
-        if (stop > start) out.push_back(data.substr(start, stop - start) + "\r\n");
-        start = nl == std::string::npos ? data.size() : nl + 1;
+        const char* nl = static_cast<const char*>(std::memchr(data.data() + start, '\n', data.size() - start));
+        const size_t end = nl ? static_cast<size_t>(nl - data.data()) : data.size();
+        const size_t stop = end > start && data[end - 1] == '\r' ? end - 1 : end;
+        if (stop > start) out.push_back({start, stop - start});
+        start = end + 1;
     }
     return out;
 }
@@ -156,7 +160,9 @@ struct TLinkReplay::TFile {
     std::string Timestamp;
     int64_t Size = 0;
     bool Loaded = false;
-    std::vector<std::string> Records;
+    // The file's bytes and its records in them; each is read with a CR LF.
+    std::string Data;
+    std::vector<TSpan> Records;
 };
 
 TLinkReplay::TLinkReplay(TLinkKind kind, TLinkReplaySettings settings, std::string settingsFile)
@@ -254,13 +260,16 @@ int TLinkReplay::RTOpen(const std::string& dataSpec, const std::string& key) {
         TFile file;
         file.Name = IsCompressedName(f[1]) ? f[1].substr(0, f[1].size() - 2) : f[1];
         file.Loaded = true;
-        for (std::string& rec : SplitRecords(data)) {
+        for (const TSpan& rec : SplitRecords(data)) {
             // The race key of a record: date 12-19, course 20-21, race 26-27.
-            std::string raceKey = rec.size() >= 27 ? rec.substr(11, 10) + rec.substr(25, 2) : std::string();
+            const std::string_view r(data.data() + rec.Offset, rec.Length);
+            const std::string raceKey =
+                r.size() + 2 >= 27 ? std::string(r.substr(11, 10)).append(r.substr(25, 2)) : std::string();
             if (raceKey.compare(0, key.size(), key) != 0) continue;
-            file.Size += static_cast<int64_t>(rec.size());
-            file.Records.push_back(std::move(rec));
+            file.Size += static_cast<int64_t>(rec.Length + 2);
+            file.Records.push_back(rec);
         }
+        file.Data = std::move(data);
         if (!file.Records.empty()) chosen.push_back(std::move(file));
     }
     if (chosen.empty()) return LinkResult::NoData;
@@ -293,9 +302,9 @@ void TLinkReplay::Cancel() {
 }
 
 int TLinkReplay::LoadFile(TFile& f) {
-    std::string data;
-    if (int r = ReadLinkReplayFile(f.Path, data)) return r;
-    f.Records = SplitRecords(data);
+    f.Data = std::move(spare_);
+    if (int r = ReadLinkReplayFile(f.Path, f.Data)) return r;
+    f.Records = SplitRecords(f.Data);
     f.Loaded = true;
     return LinkResult::Ok;
 }
@@ -314,12 +323,16 @@ int TLinkReplay::Read(std::string& buffer, int& size, std::string& fileName) {
         if (int r = LoadFile(f)) return r;
     fileName = f.Name;
     if (recordIndex_ < f.Records.size()) {
-        buffer = std::move(f.Records[recordIndex_++]);  // read once: the file's records go at its end
+        const TSpan& rec = f.Records[recordIndex_++];
+        buffer.reserve(rec.Length + 2);  // a buffer used again keeps its room
+        buffer.assign(f.Data, rec.Offset, rec.Length);
+        buffer += "\r\n";
         return ClampInt(static_cast<int64_t>(buffer.size()));
     }
     // End of this file: its size becomes the finished size, its records go.
     currentFileSize_ = ClampInt(f.Size);
     f.Records = {};
+    spare_ = std::move(f.Data);
     ++fileIndex_;
     recordIndex_ = 0;
     return LinkResult::NoData;
@@ -330,6 +343,7 @@ void TLinkReplay::Skip() {
     if (!open_ || fileIndex_ >= files_.size()) return;
     currentFileSize_ = ClampInt(files_[fileIndex_].Size);
     files_[fileIndex_].Records = {};
+    spare_ = std::move(files_[fileIndex_].Data);
     ++fileIndex_;
     recordIndex_ = 0;
 }
@@ -536,13 +550,10 @@ void SetLinkReplayFaults(TLinkKind kind, const TLinkReplayFaults& faults) { Glob
 void SetLinkSettingsDialog(TLinkSettingsDialog dialog) { GlobalDialog() = std::move(dialog); }
 
 int ReadLinkReplayFile(const std::string& path, std::string& data) {
+    if (!IsCompressedName(path)) return ReadFileBytes(path, data) ? LinkResult::Ok : LinkResult::FileNotFound;
     data.clear();
     std::string raw;
     if (!ReadFileBytes(path, raw)) return LinkResult::FileNotFound;
-    if (!IsCompressedName(path)) {
-        data = std::move(raw);
-        return LinkResult::Ok;
-    }
     if (raw.size() < 4) return LinkResult::FileCorrupt;
     const auto* h = reinterpret_cast<const unsigned char*>(raw.data());
     uint32_t claimed = (uint32_t(h[0]) << 24) | (uint32_t(h[1]) << 16) | (uint32_t(h[2]) << 8) | uint32_t(h[3]);

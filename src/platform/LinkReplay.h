@@ -113,6 +113,8 @@ private:
     bool realtime_ = false;
     bool cancelled_ = false;
     std::vector<TFile> files_;
+    // The room of the last file read, for the next: fresh pages cost a fault each.
+    std::string spare_;
     size_t fileIndex_ = 0;
     size_t recordIndex_ = 0;
     int downloaded_ = 0;

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "TestSupport.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -16,6 +19,26 @@ TEST(Files, JapaneseNamesReachTheFileSystemAsUtf8) {
     ASSERT_TRUE(ReadFileBytes(dir + "ﾃｽﾄ.txt", bytes));
     EXPECT_EQ(bytes, "x");
     EXPECT_FALSE(ReadFileBytes(dir + "none", bytes));
+}
+
+TEST(Files, ReadsEveryByteWhateverTheStringHeldAndWhateverSizeTheSystemTells) {
+    TTempDir tmp;
+    std::string bytes(100000, 'x');  // a longer earlier file's bytes must not remain
+    WriteFileAtomic(tmp.Dir() + "empty", "");
+    ASSERT_TRUE(ReadFileBytes(tmp.Dir() + "empty", bytes));
+    EXPECT_EQ(bytes, "");
+    const std::string big(70000, 'y');
+    WriteFileAtomic(tmp.Dir() + "big", big + "z");
+    ASSERT_TRUE(ReadFileBytes(tmp.Dir() + "big", bytes));
+    EXPECT_EQ(bytes, big + "z");
+    // A system file says size 0 and runs past the first room.
+    std::ifstream in("/proc/self/maps");
+    std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ReadFileBytes("/proc/self/maps", bytes));
+    ASSERT_GT(maps.size(), 4096u);
+    EXPECT_EQ(bytes.substr(0, 4096), maps.substr(0, 4096));
+    EXPECT_FALSE(ReadFileBytes(tmp.Dir(), bytes));
+    EXPECT_EQ(bytes, "");
 }
 
 TEST(Files, AtomicWriteReplacesWholeAndKeepsMode) {
