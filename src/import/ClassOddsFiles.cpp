@@ -60,9 +60,8 @@ void TOddsFiles::SaveHeld() {
 }
 
 void TOddsFiles::Save(const std::string& path) {
-    JoinLinesCrLf(OddsLines, saveBuffer_);
-    if (deferredSync_) deferredSync_->Write(path, saveBuffer_);
-    else WriteFileAtomic(path, saveBuffer_);
+    if (deferredSync_) deferredSync_->WriteLines(path, OddsLines);
+    else WriteLinesAtomic(path, OddsLines);
 }
 
 void TOddsFiles::LoadInto(const std::string& path) {

@@ -85,7 +85,4 @@ private:
 
     TOddsSource source_;
     TDeferredFileSync* deferredSync_ = nullptr;
-    // A file's bytes while it is saved; its room is kept, as a fresh 2 MB
-    // block costs a page fault per page.
-    std::string saveBuffer_;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/Cp932.h"
@@ -114,7 +115,45 @@ bool WriteAllBytes(int fd, const void* data, size_t size) {
 
 namespace {
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode, bool waitForDisk) {
+// Each line and its CR LF handed to the system a batch at a time.
+bool WriteLinesCrLf(int fd, const std::vector<std::string>& lines) {
+    static const char kCrLf[] = "\r\n";
+    constexpr size_t kPairs = 512;  // within the system's IOV_MAX of 1024
+    iovec iov[2 * kPairs];
+    for (size_t first = 0; first < lines.size(); first += kPairs) {
+        const size_t n = std::min(kPairs, lines.size() - first);
+        size_t left = 0;
+        for (size_t i = 0; i < n; ++i) {
+            iov[2 * i] = {const_cast<char*>(lines[first + i].data()), lines[first + i].size()};
+            iov[2 * i + 1] = {const_cast<char*>(kCrLf), 2};
+            left += lines[first + i].size() + 2;
+        }
+        iovec* at = iov;
+        int count = static_cast<int>(2 * n);
+        while (left > 0) {
+            ssize_t w = ::writev(fd, at, count);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            left -= static_cast<size_t>(w);
+            // A short write: on from the first byte not written.
+            for (size_t done = static_cast<size_t>(w); done > 0 && count > 0;) {
+                if (done < at->iov_len) {
+                    at->iov_base = static_cast<char*>(at->iov_base) + done;
+                    at->iov_len -= done;
+                    done = 0;
+                } else {
+                    done -= at->iov_len;
+                    ++at;
+                    --count;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+template <class TWrite>
+void WriteFileAtomic(const std::string& path, int mode, bool waitForDisk, const TWrite& write) {
     fs::path target = ToPath(path);
     std::string tmp = target.string() + ".tmp-XXXXXX";
     int fd = mkstemp(tmp.data());  // created 0600
@@ -137,7 +176,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode, 
             ::fchmod(fd, 0666 & ~mask);
         }
     }
-    if (!WriteAllBytes(fd, bytes.data(), bytes.size())) fail(errno);
+    if (!write(fd)) fail(errno);
     if (waitForDisk) {
         // On disk before it replaces the old file, so a power cut leaves one of the two whole.
         if (::fsync(fd) != 0) fail(errno);
@@ -163,7 +202,11 @@ void SyncPath(const fs::path& path) {
 }  // namespace
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
-    WriteFileAtomic(path, bytes, mode, true);
+    WriteFileAtomic(path, mode, true, [&](int fd) { return WriteAllBytes(fd, bytes.data(), bytes.size()); });
+}
+
+void WriteLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
+    WriteFileAtomic(path, -1, true, [&](int fd) { return WriteLinesCrLf(fd, lines); });
 }
 
 void TDeferredFileSync::Adopt(const std::string& path) {
@@ -177,8 +220,8 @@ void TDeferredFileSync::Adopt(const std::string& path) {
     }
 }
 
-void TDeferredFileSync::Write(const std::string& path, std::string_view bytes) {
-    WriteFileAtomic(path, bytes, -1, !files_.contains(path));
+void TDeferredFileSync::WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    WriteFileAtomic(path, -1, !files_.contains(path), [&](int fd) { return WriteLinesCrLf(fd, lines); });
 }
 
 void TDeferredFileSync::Flush() {
@@ -215,20 +258,15 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
-    std::string out;
-    JoinLinesCrLf(lines, out);
-    return out;
-}
-
-void JoinLinesCrLf(const std::vector<std::string>& lines, std::string& out) {
     size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;
-    out.clear();
+    std::string out;
     out.reserve(total);
     for (const auto& l : lines) {
         out += l;
         out += "\r\n";
     }
+    return out;
 }
 
 std::string ProgramFolder() {

@@ -35,6 +35,8 @@ bool ReadFileBytes(const std::string& path, std::string& out);
 // mode; otherwise an existing file keeps its mode and a new one gets 0666
 // less the umask. Throws EInOutError on failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = -1);
+// The same for the bytes JoinLinesCrLf would give, without joining them first.
+void WriteLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
 
 // Atomic writes of a series (an import) whose wait for the disk is put off
 // to one Flush, for the files the series created itself: a power loss before
@@ -45,7 +47,7 @@ class TDeferredFileSync {
 public:
     // A file the series is about to create: called while it is missing.
     void Adopt(const std::string& path);
-    void Write(const std::string& path, std::string_view bytes);
+    void WriteLines(const std::string& path, const std::vector<std::string>& lines);
     // Syncs every adopted file and their folders; EInOutError when the system
     // cannot. The files stay adopted.
     void Flush();
@@ -67,8 +69,6 @@ void AppendFileBytes(const std::string& path, std::string_view bytes);
 std::vector<std::string> SplitLines(std::string_view text);
 // Each line followed by CR LF, as the system's text files are written.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
-// The same into `out`, whose room is kept for the next time.
-void JoinLinesCrLf(const std::vector<std::string>& lines, std::string& out);
 
 // An advisory lock (flock) on a file, held while the object lives: one
 // program per folder. The file is created when missing and never removed, so

@@ -57,6 +57,19 @@ TEST(Files, AtomicWriteReplacesWholeAndKeepsMode) {
     EXPECT_THROW(WriteFileAtomic(tmp.Dir() + "missing/x", "y"), EInOutError);
 }
 
+TEST(Files, LinesWrittenAreTheJoinedLines) {
+    TTempDir tmp;
+    // More lines than one call to the system takes, empty ones among them.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1500; ++i) lines.push_back(std::string(static_cast<size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    for (const auto& written : {std::vector<std::string>{}, lines}) {
+        WriteLinesAtomic(tmp.Dir() + "lines", written);
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(tmp.Dir() + "lines", bytes));
+        EXPECT_EQ(bytes, JoinLinesCrLf(written));
+    }
+}
+
 TEST(Files, DeferredSyncWritesWholeFilesAndItsFlushFailsForAFileItCannotSync) {
     TTempDir tmp;
     TDeferredFileSync sync;
@@ -64,18 +77,18 @@ TEST(Files, DeferredSyncWritesWholeFilesAndItsFlushFailsForAFileItCannotSync) {
     const std::string created = tmp.Dir() + "O1/2024/0526.DAT";
     sync.Adopt(created);
     ASSERT_TRUE(ForceDirectories(ExtractFilePath(created)));
-    sync.Write(created, "a");
-    sync.Write(created, "ab");
+    sync.WriteLines(created, {"a"});
+    sync.WriteLines(created, {"a", "b"});
     // There before the series: written as any atomic write, mode kept.
     const std::string earlier = tmp.Dir() + "WF.DAT";
     WriteFileAtomic(earlier, "old");
     ::chmod(ToPath(earlier).c_str(), 0600);
-    sync.Write(earlier, "new");
+    sync.WriteLines(earlier, {"new"});
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(created, bytes));
-    EXPECT_EQ(bytes, "ab");
+    EXPECT_EQ(bytes, "a\r\nb\r\n");
     ASSERT_TRUE(ReadFileBytes(earlier, bytes));
-    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(bytes, "new\r\n");
     struct stat st {};
     ::stat(ToPath(earlier).c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
