@@ -393,17 +393,19 @@ int32_t TRace::ReadJusokuRitsu() {
             }
             return searchLines(JusokuLines);
         };
+        // The day-file cache finds a missing file itself, without a second look.
+        auto present = [&](const std::string& path) { return DayFiles != nullptr || FileExists(path); };
         const TDateTime today = Date();
         if (DateOf(KaisaiDate) < today) {
             const std::string path = Sisu().GetJusokuFilePath(KeibajoCode, KaisaiDate);
-            if (FileExists(path)) {
+            if (present(path)) {
                 if (search(path)) return RaceOk;
                 JusokuLines.clear();
                 JusokuFileName.clear();
             }
         }
         const std::string path = Sisu().GetJusokuFilePath(KeibajoCode, today);
-        if (!FileExists(path)) return RaceNoData;
+        if (!present(path)) return RaceNoData;
         return search(path) ? RaceOk : RaceNoData;
     } catch (const std::exception& e) {
         JusokuRitsuText.clear();

@@ -279,5 +279,7 @@ TEST_F(RaceSisuTest, FillRateSearchOrderAndCache) {
     WriteAppFile("Data/Jusoku/newdata/101.TXT", {"202406010501009001001001001001001"});
     ASSERT_EQ(read(6, 1, 1), 0);
     EXPECT_EQ(Race->JusokuRitsuText, "  9");
+    Race->SetRace("44", 1, EncodeDate(2024, 5, 31), 0);
+    EXPECT_EQ(Race->ReadJusokuRitsu(), -902);  // a file in neither folder
     Race->DayFiles = nullptr;
 }
