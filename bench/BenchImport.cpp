@@ -319,5 +319,6 @@ void BM_ImportTenfoldSet(benchmark::State& state) { RunImport(state, true); }
 }  // namespace
 
 BENCHMARK(BM_ImportDemoSet)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportTenfoldSet)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportCeiling)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Three runs each: a single one of the ceiling swings by half on a shared machine.
+BENCHMARK(BM_ImportTenfoldSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCeiling)->Unit(benchmark::kMillisecond)->Iterations(3);
