@@ -160,6 +160,10 @@ public:
     TCp932Decoder() : pairs_(std::make_unique<TEntry[]>(0x10000)) {
         IconvHandle cd("UTF-8", "CP932");
         for (int b = 0; b < 0x100; ++b) {
+            std::string escape;
+            AppendUtf8(escape, kEscapeBase + static_cast<char32_t>(b));
+            escape_[b].Len = static_cast<uint8_t>(escape.size());
+            escape.copy(escape_[b].Utf8, escape.size());
             char in[1] = {static_cast<char>(b)};
             lead_[b] = Ask(cd, in, 1, single_[b]) == EINVAL;
             if (!lead_[b]) continue;
@@ -184,18 +188,14 @@ public:
                 e = pos + 1 < in.size() ? &pairs_[(b << 8) | static_cast<unsigned char>(in[pos + 1])] : nullptr;
                 used = 2;
             }
-            if (e && e->Len) {
-                std::memcpy(dst, e->Utf8, 4);  // what is past Len is overwritten or cut
-                dst += e->Len;
-                pos += used;
-            } else {
+            if (!e || !e->Len) {
                 // The byte alone is escaped; what follows it starts afresh.
-                const char32_t c = kEscapeBase + b;
-                *dst++ = static_cast<char>(0xE0 | (c >> 12));
-                *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *dst++ = static_cast<char>(0x80 | (c & 0x3F));
-                ++pos;
+                e = &escape_[b];
+                used = 1;
             }
+            std::memcpy(dst, e->Utf8, 4);  // what is past Len is overwritten or cut
+            dst += e->Len;
+            pos += used;
         }
         out.resize(static_cast<size_t>(dst - out.data()));
         return out;
@@ -221,6 +221,7 @@ private:
     }
 
     TEntry single_[0x100];
+    TEntry escape_[0x100];  // each byte as the character that carries it back
     bool lead_[0x100] = {};
     std::unique_ptr<TEntry[]> pairs_;
 };

@@ -264,7 +264,7 @@ int TLinkReplay::RTOpen(const std::string& dataSpec, const std::string& key) {
             // The race key of a record: date 12-19, course 20-21, race 26-27.
             const std::string_view r(data.data() + rec.Offset, rec.Length);
             const std::string raceKey =
-                r.size() + 2 >= 27 ? std::string(r.substr(11, 10)).append(r.substr(25, 2)) : std::string();
+                r.size() >= 25 ? std::string(r.substr(11, 10)).append(r.substr(25, 2)) : std::string();
             if (raceKey.compare(0, key.size(), key) != 0) continue;
             file.Size += static_cast<int64_t>(rec.Length + 2);
             file.Records.push_back(rec);
