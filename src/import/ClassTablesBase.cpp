@@ -546,6 +546,7 @@ int TTablesBase::UpdateColumns(TTable& t, const std::string& buffer, const TFiel
             t.Cancel();
         } catch (...) {
         }
+        if (tryingNew_) return code;
         return Fail(code, routine, e.what(), detail());
     }
 }
@@ -568,13 +569,27 @@ int TTablesBase::UpdateKS(TTable& t) {
     return UpdateColumns(t, buffers_[kKS], KsColumns(), "UpdateKS", -900, [this] { return Detail(19); });
 }
 
-// The same for every table once its key is sought: a found row is refused
-// (-907), deleted, left or rewritten as the routine decides; a missing one is
-// appended unless the record's kind forbids new rows.
-int TTablesBase::ApplyRow(TTable& t, bool found, TRowAction action, bool appendMissing,
+int TTablesBase::WriteRow(TTable& t, const std::vector<TDbValue>& key, bool appendMissing,
+                          const std::function<TRowAction(const TTable&)>& actionOnFound,
                           const std::function<int(TTable&)>& update) {
+    // Most records bring a key the table does not hold yet: their row goes in
+    // without a seek, and only a key already there is sought for its row to decide.
+    if (appendMissing) {
+        t.AppendNew(key);
+        tryingNew_ = true;
+        int r = 0;
+        try {
+            r = update(t);
+        } catch (...) {
+            tryingNew_ = false;
+            throw;
+        }
+        tryingNew_ = false;
+        if (r == 0 && t.HasRow()) return 0;
+    }
+    const bool found = t.Seek(key);
     if (found) {
-        switch (action) {
+        switch (actionOnFound(t)) {
         case TRowAction::Refuse:
             return -907;
         case TRowAction::Delete:
@@ -613,8 +628,8 @@ int TTablesBase::ReflectRA() {
         const std::string& buf = Fill(kRA);
         if (DataKubun == "1") return 0;  // an early issue is never stored
         TTable& t = Table(kRA);
-        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), IntOrZero(Cut(buf, 26, 2))});
-        return ApplyRow(t, found, found ? RaceRowAction(t) : TRowAction::Rewrite, DataKubun != "9" && DataKubun != "0",
+        return WriteRow(t, {KeyDay(buf, 12), Cut(buf, 20, 2), IntOrZero(Cut(buf, 26, 2))},
+                        DataKubun != "9" && DataKubun != "0", [this](const TTable& r) { return RaceRowAction(r); },
                         [this](TTable& r) { return UpdateRA(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectRA", e.what(), Detail(19));
@@ -629,9 +644,8 @@ int TTablesBase::ReflectSE() {
         const int32_t ketto = Strict(Cut(buf, 31, 10), "血統登録番号");
         if (!Nar() && (ketto == 0 || DataKubun == "1")) return 0;
         TTable& t = Table(kSE);
-        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race, horse});
-        return ApplyRow(t, found, found ? RaceRowAction(t) : TRowAction::Rewrite, DataKubun != "9" && DataKubun != "0",
-                        [this](TTable& r) { return UpdateSE(r); });
+        return WriteRow(t, {KeyDay(buf, 12), Cut(buf, 20, 2), race, horse}, DataKubun != "9" && DataKubun != "0",
+                        [this](const TTable& r) { return RaceRowAction(r); }, [this](TTable& r) { return UpdateSE(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectSE", e.what(), Detail(19));
     }
@@ -643,18 +657,13 @@ int TTablesBase::ReflectHR(bool sokuho) {
         const int32_t race = Strict(Cut(buf, 26, 2), "レース番号");
         if (sokuho) ByteOf(race, "レース番号");
         TTable& t = sokuho ? SokuhoTable(kHR) : Table(kHR);
-        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), race});
-        TRowAction action = TRowAction::Rewrite;
-        if (found) {
-            if (StoredNewer(t)) {
-                action = TRowAction::Refuse;
-            } else {
-                const int32_t kind = Strict(DataKubun, "データ区分");
-                // A cancelled race has no payouts.
-                if (kind == 0 || kind == 9) action = TRowAction::Delete;
-            }
-        }
-        return ApplyRow(t, found, action, DataKubun != "9" && DataKubun != "0",
+        auto action = [this](const TTable& r) {
+            if (StoredNewer(r)) return TRowAction::Refuse;
+            const int32_t kind = Strict(DataKubun, "データ区分");
+            // A cancelled race has no payouts.
+            return kind == 0 || kind == 9 ? TRowAction::Delete : TRowAction::Rewrite;
+        };
+        return WriteRow(t, {KeyDay(buf, 12), Cut(buf, 20, 2), race}, DataKubun != "9" && DataKubun != "0", action,
                         [this](TTable& r) { return UpdateHR(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectHR", e.what(), Detail(19));
@@ -666,13 +675,11 @@ int TTablesBase::ReflectKS() {
         const std::string& buf = Fill(kKS);
         const int32_t code = Strict(Cut(buf, 12, 5), "騎手コード");
         TTable& t = Table(kKS);
-        const bool found = t.Seek({code});
-        TRowAction action = TRowAction::Rewrite;
-        if (found) {
-            if (StoredNewer(t)) action = TRowAction::Refuse;
-            else if (DataKubun == "0") action = TRowAction::Delete;
-        }
-        return ApplyRow(t, found, action, DataKubun != "0", [this](TTable& r) { return UpdateKS(r); });
+        auto action = [this](const TTable& r) {
+            if (StoredNewer(r)) return TRowAction::Refuse;
+            return DataKubun == "0" ? TRowAction::Delete : TRowAction::Rewrite;
+        };
+        return WriteRow(t, {code}, DataKubun != "0", action, [this](TTable& r) { return UpdateKS(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectKS", e.what(), Detail(19));
     }
@@ -683,13 +690,11 @@ int TTablesBase::ReflectHorse(const std::function<int(TTable&)>& update) {
         const std::string& buf = Fill(kUM);
         const int64_t ketto = Strict(Cut(buf, 12, 10), "血統登録番号");
         TTable& t = Table(kUM);
-        const bool found = t.Seek({ketto});
-        TRowAction action = TRowAction::Rewrite;
-        if (found) {
-            if (StoredNewer(t)) action = TRowAction::Refuse;
-            else if (Strict(DataKubun, "データ区分") == 0) action = TRowAction::Delete;
-        }
-        return ApplyRow(t, found, action, DataKubun != "0", update);
+        auto action = [this](const TTable& r) {
+            if (StoredNewer(r)) return TRowAction::Refuse;
+            return Strict(DataKubun, "データ区分") == 0 ? TRowAction::Delete : TRowAction::Rewrite;
+        };
+        return WriteRow(t, {ketto}, DataKubun != "0", action, update);
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectUM", e.what(), Detail(19));
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/ClassOddsFiles.h"
+#include "platform/Database.h"
 #include "platform/DateTime.h"
 
 class TDatabase;
@@ -164,11 +165,13 @@ protected:
 
     // What a record does to the row its key found.
     enum class TRowAction { Refuse, Delete, Leave, Rewrite };
-    // The step after the seek, the same for every table: Refuse gives -907,
-    // Delete deletes (0), Leave changes nothing (0), Rewrite edits the row and
-    // calls update; a row not found is appended and updated when appendMissing
-    // is set, else 0.
-    int ApplyRow(TTable& t, bool found, TRowAction action, bool appendMissing,
+    // The write of a keyed record, the same for every table: the key is
+    // sought on the table's primary key, and a found row gets the action
+    // actionOnFound gives for it: Refuse gives -907, Delete deletes (0), Leave
+    // changes nothing (0), Rewrite edits the row and calls update. A row not
+    // found is appended and updated when appendMissing is set, else 0.
+    int WriteRow(TTable& t, const std::vector<TDbValue>& key, bool appendMissing,
+                 const std::function<TRowAction(const TTable&)>& actionOnFound,
                  const std::function<int(TTable&)>& update);
     // The action of a record of the race or runner table on its found row.
     TRowAction RaceRowAction(const TTable& t) const;
@@ -225,6 +228,9 @@ protected:
         std::vector<int> Fields;
     };
     std::vector<TColumnFields> columnFields_;  // emptied whenever a batch opens
+    // Set while a row is tried as new: a column writer that fails then logs
+    // nothing, as the sought write that follows tells the failure itself.
+    bool tryingNew_ = false;
 };
 
 // Field cutting and conversions of the column maps, for the units of the

@@ -65,15 +65,14 @@ int TJVTables::ReflectHC() {
         TryParseYmd(Cut(buf, 13, 8), day);
         const int64_t ketto = IntOrZero(Cut(buf, 25, 10));
         TTable& t = Table(kHC);
-        const bool found = t.Seek({IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto});
-        TRowAction action = TRowAction::Rewrite;
-        if (found) {
+        auto action = [this](const TTable& r) {
             const int kind = IntOrZero(DataKubun);
-            if (StoredNewer(t)) action = TRowAction::Refuse;
-            else if (kind == 0) action = TRowAction::Delete;
-            else if (kind != 1) action = TRowAction::Leave;
-        }
-        return ApplyRow(t, found, action, DataKubun != "0", [this](TTable& r) { return UpdateHC(r); });
+            if (StoredNewer(r)) return TRowAction::Refuse;
+            if (kind == 0) return TRowAction::Delete;
+            return kind == 1 ? TRowAction::Rewrite : TRowAction::Leave;
+        };
+        return WriteRow(t, {IntOrZero(Cut(buf, 12, 1)), day, Cut(buf, 21, 4), ketto}, DataKubun != "0", action,
+                        [this](TTable& r) { return UpdateHC(r); });
     } catch (const std::exception& e) {
         // Logged with the code of the slope-training routines; the caller sees -900.
         Fail(-999, "ReflectHC", e.what(), Detail(34));

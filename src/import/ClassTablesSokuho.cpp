@@ -129,9 +129,9 @@ int TTablesBase::ReflectSokuhoRA() {
         const std::string& buf = Fill(kRA);
         const uint8_t race = ByteOf(IntOrZero(Cut(buf, 26, 2)), "レース番号");
         TTable& t = SokuhoTable(kRA);
-        const bool found = t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), static_cast<int32_t>(race)});
-        return ApplyRow(t, found, found ? SokuhoRowAction(t) : TRowAction::Rewrite,
-                        DataKubun != "9" && DataKubun != "0", [this](TTable& r) { return UpdateRA(r); });
+        return WriteRow(t, {KeyDay(buf, 12), Cut(buf, 20, 2), static_cast<int32_t>(race)},
+                        DataKubun != "9" && DataKubun != "0", [this](const TTable& r) { return SokuhoRowAction(r); },
+                        [this](TTable& r) { return UpdateRA(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectRA", e.what(), Detail(19));
     }
@@ -145,10 +145,9 @@ int TTablesBase::ReflectSokuhoSE() {
         // An early JRA issue, or a NAR runner without a number yet, is not stored.
         if (Nar() ? horse == 0 : DataKubun == "1") return 0;
         TTable& t = SokuhoTable(kSE);
-        const bool found =
-            t.Seek({KeyDay(buf, 12), Cut(buf, 20, 2), static_cast<int32_t>(race), static_cast<int32_t>(horse)});
-        return ApplyRow(t, found, found ? SokuhoRowAction(t) : TRowAction::Rewrite,
-                        DataKubun != "9" && DataKubun != "0", [this](TTable& r) { return UpdateSE(r); });
+        return WriteRow(t, {KeyDay(buf, 12), Cut(buf, 20, 2), static_cast<int32_t>(race), static_cast<int32_t>(horse)},
+                        DataKubun != "9" && DataKubun != "0", [this](const TTable& r) { return SokuhoRowAction(r); },
+                        [this](TTable& r) { return UpdateSE(r); });
     } catch (const std::exception& e) {
         return Fail(-900, "ReflectSE", e.what(), Detail(19));
     }

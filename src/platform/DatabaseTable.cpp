@@ -123,6 +123,7 @@ void TTable::SetIndexName(const std::string& name) {
         CheckBrowseMode();
         index_ = ResolveIndex(name);
         keyed_.clear();  // the shapes name the index's columns
+        posted_ = nullptr;
         keyedIndex_ = index_;
     }
     indexName_ = name;
@@ -149,10 +150,12 @@ void TTable::Open() {
             selectList_ += ", " + quotedFields_.back();
         }
         SetFields(info.Fields);
+    }
+    if (&info != namedFor_ || index_ != keyedIndex_) {
+        // The statements name the schema's columns and the index's.
         keyed_.clear();
+        posted_ = nullptr;
         namedFor_ = &info;
-    } else if (index_ != keyedIndex_) {
-        keyed_.clear();  // the shapes name the columns of the index
     }
     keyedIndex_ = index_;
     stale_ = false;
@@ -192,6 +195,7 @@ void TTable::Close() {
     hasRow_ = false;
     eof_ = bof_ = true;
     beforeInsert_.reset();
+    newKey_.clear();
 }
 
 void TTable::ConnectionClosing() {
@@ -483,6 +487,7 @@ void TTable::Edit() {
 void TTable::Append() {
     RequireWritable();
     CheckBrowseMode();
+    newKey_.clear();
     beforeInsert_.reset();
     if (hasRow_) beforeInsert_ = rowid_;
     ClearRow();
@@ -490,6 +495,43 @@ void TTable::Append() {
     stale_ = false;
     modified_.assign(fields_.size(), false);
     state_ = TDataSetState::Insert;
+}
+
+void TTable::AppendNew(const std::vector<TDbValue>& key) {
+    RequireWritable();
+    CheckBrowseMode();
+    if (!index_ || !index_->Unique || key.size() != index_->Columns.size())
+        throw EDatabaseError("新しいキーの行には一意なインデックスの全キーが必要です : " + tableName_);
+    std::vector<TDbStorage> k;
+    k.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
+    // As after a seek that found nothing, so a Cancel lands where it would then.
+    hasRow_ = false;
+    Append();
+    newKey_ = std::move(k);
+}
+
+bool TTable::RowHoldsNewKey() const {
+    for (size_t i = 0; i < newKey_.size(); ++i) {
+        const TDbStorage& want = newKey_[i];
+        const TDbStorage& have = row_[index_->Columns[i].Field];
+        // Null never conflicts in a unique index, so such a key proves nothing new.
+        if (want.Kind == TDbStorage::TKind::Null || have.Kind != want.Kind || have.Int != want.Int ||
+            have.Real != want.Real || have.Text != want.Text)
+            return false;
+    }
+    return true;
+}
+
+void TTable::DropUnwritten() {
+    newKey_.clear();
+    state_ = TDataSetState::Browse;
+    modified_.assign(fields_.size(), false);
+    beforeInsert_.reset();
+    hasRow_ = false;
+    stale_ = false;
+    eof_ = true;
+    bof_ = false;
 }
 
 void TTable::RequireSettable() const {
@@ -515,12 +557,18 @@ void TTable::Post() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
     RequireWritable();
     const bool inserting = state_ == TDataSetState::Insert;
+    const bool newKey = inserting && !newKey_.empty();
+    if (newKey && !RowHoldsNewKey()) {
+        DropUnwritten();
+        return;
+    }
+    const char kind = newKey ? 'N' : inserting ? 'I' : 'U';
     std::vector<int>& cols = postCols_;
     // A writer posts the same columns row after row: their statement serves again.
-    if (!posted_ || inserting != postedInsert_ || modified_ != postedColumns_) {
+    if (!posted_ || kind != postedKind_ || modified_ != postedColumns_) {
         cols.clear();
         // The key: the kind and the written columns' numbers, two bytes each.
-        keyBuf_.assign(1, inserting ? 'I' : 'U');
+        keyBuf_.assign(1, kind);
         for (size_t i = 0; i < modified_.size(); ++i)
             if (modified_[i]) {
                 cols.push_back(static_cast<int>(i));
@@ -536,7 +584,13 @@ void TTable::Post() {
                     names += (names.empty() ? "" : ", ") + quotedFields_[c];
                     marks += marks.empty() ? "?" : ", ?";
                 }
-                return "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
+                std::string sql = "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
+                if (kind == 'N') {
+                    std::string keys;
+                    for (const TIndexColumn& c : index_->Columns) keys += (keys.empty() ? "" : ", ") + quotedFields_[c.Field];
+                    sql += " ON CONFLICT (" + keys + ") DO NOTHING";
+                }
+                return sql;
             });
         } else if (!cols.empty()) {
             posted_ = Statement(keyBuf_, [&] {
@@ -545,7 +599,7 @@ void TTable::Post() {
                 return "UPDATE " + quotedTable_ + " SET " + sets + " WHERE rowid = ?";
             });
         }
-        postedInsert_ = inserting;
+        postedKind_ = kind;
         postedColumns_ = modified_;
     }
     if (sqlite3_stmt* st = posted_) {
@@ -553,6 +607,10 @@ void TTable::Post() {
         for (size_t k = 0; k < cols.size(); ++k) DbDetail::Bind(st, static_cast<int>(k) + 1, row_[cols[k]], false);
         if (inserting) {
             Step(st, "行を追加できません");
+            if (newKey && sqlite3_changes(Database().Handle()) == 0) {
+                DropUnwritten();  // the key is taken
+                return;
+            }
             rowid_ = sqlite3_last_insert_rowid(Database().Handle());
         } else {
             sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, rowid_);
@@ -561,6 +619,7 @@ void TTable::Post() {
                 throw EDatabaseError("更新する行は他で削除されています : " + tableName_);
         }
     }
+    newKey_.clear();
     state_ = TDataSetState::Browse;
     modified_.assign(fields_.size(), false);
     beforeInsert_.reset();
@@ -573,6 +632,7 @@ void TTable::Cancel() {
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
     bool inserting = state_ == TDataSetState::Insert;
     std::optional<int64_t> back = inserting ? beforeInsert_ : std::optional<int64_t>(rowid_);
+    newKey_.clear();
     state_ = TDataSetState::Browse;
     modified_.assign(fields_.size(), false);
     beforeInsert_.reset();

@@ -129,6 +129,12 @@ public:
     void Edit();
     void Append();
     void Insert() { Append(); }
+    // Begins a row for a key the caller takes to be new, without a seek: Post
+    // writes it only if its own columns of the current index (a unique one)
+    // hold `key`, none Null, and no row holds that key yet. Otherwise it writes
+    // nothing and, as after a failed seek, there is no current row. The key is
+    // converted as Seek converts it.
+    void AppendNew(const std::vector<TDbValue>& key);
     // Writes the row: an insert sets only the columns that were assigned (the
     // others take the table's default), an update only the changed ones.
     // Afterwards the row is current, read back as stored (when a field is
@@ -189,6 +195,8 @@ private:
     bool FindNeighbour(const std::vector<TDbStorage>& key, int64_t rowid, bool forward);
     std::vector<TDbStorage> CurrentKey() const;
     void SetEmpty();
+    bool RowHoldsNewKey() const;
+    void DropUnwritten();
     void Step(sqlite3_stmt* st, const std::string& what);
 
     std::string tableName_;
@@ -207,12 +215,14 @@ private:
     // Post's last statement (nullptr: none yet, or an edit that changed nothing),
     // the kind and columns it was made for, and their numbers.
     sqlite3_stmt* posted_ = nullptr;
-    bool postedInsert_ = false;
+    char postedKind_ = 0;  // 'I' insert, 'N' insert of a new key, 'U' update
     std::vector<bool> postedColumns_;
     std::vector<int> postCols_;
     int64_t rowid_ = 0;
     std::vector<bool> modified_;
     std::optional<int64_t> beforeInsert_;
+    // The key an AppendNew row must hold; empty for any other row.
+    std::vector<TDbStorage> newKey_;
     // Posted and not read back yet.
     mutable bool stale_ = false;
 };

@@ -2,6 +2,7 @@
 // creation date and the record's, insert, update, delete, leave, -907 or -900.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -292,6 +293,9 @@ TEST_F(TablesDecisions, UnconvertibleRecordsFail) {
         EXPECT_EQ(b.Nar ? nv.ReflectRecord(b.Record) : jv.ReflectRecord(b.Record), b.Code);
         EXPECT_EQ(b.Nar ? nv.CloseTables(b.Id, 0) : jv.CloseTables(b.Id, 0), 0);
         EXPECT_TRUE(LoggedError(b.Code, b.Operation, b.Detail)) << (Log->Lines.empty() ? "" : Log->Lines[0]);
+        const std::string head = "エラー : " + std::to_string(b.Code);
+        EXPECT_EQ(std::count_if(Log->Lines.begin(), Log->Lines.end(), [&](const auto& l) { return l.ends_with(head); }), 1)
+            << "logged once";
         EXPECT_TRUE(LoggedRecord(b.Record)) << "the whole record follows the error entry";
     }
     EXPECT_EQ(Count(Race, "レース詳細"), 0);

@@ -228,6 +228,58 @@ TEST_F(RunnerTable, SecondConnectionSeesPostedRowsOnItsNextSeek) {
     EXPECT_EQ(reader.GetString("馬名"), "新");
 }
 
+// A row begun as new is written only when its own key is the one given and
+// no row holds it; otherwise nothing is written and there is no current row.
+TEST_F(RunnerTable, AppendNewWritesOnlyAKeyNoRowHolds) {
+    struct TCase {
+        const char* What;
+        TDateTime Date;
+        int Race, Horse;  // given as the key
+        int RowHorse;     // the row's own 馬番
+        bool Written;
+        const char* AtRowKey;  // the row under the row's own key afterwards
+    } cases[] = {
+        {"new key", D(2024, 6, 9), 1, 1, 1, true, "new"},
+        {"key of r2", D(2024, 6, 1), 1, 2, 2, false, "r2"},
+        {"row holds another key", D(2024, 6, 9), 2, 1, 2, false, ""},
+    };
+    TTable t(db, "馬毎レース情報", "PrimaryKey");
+    t.Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        t.AppendNew({c.Date, "05", c.Race, c.Horse});
+        t.SetDateTime("開催年月日", c.Date);
+        t.SetString("競馬場コード", "05");
+        t.SetInteger("レース番号", c.Race);
+        t.SetInteger("馬番", c.RowHorse);
+        t.SetString("馬名", "new");
+        t.Post();
+        EXPECT_EQ(t.HasRow(), c.Written);
+        EXPECT_EQ(t.State(), TDataSetState::Browse);
+        if (c.Written) EXPECT_EQ(t.GetString("馬名"), "new");
+        else EXPECT_TRUE(t.Eof());
+        t.Seek({c.Date, "05", c.Race, c.RowHorse});
+        EXPECT_EQ(t.GetString("馬名"), c.AtRowKey);
+    }
+    EXPECT_EQ(t.RecordCount(), 11);
+
+    // A plain insert of the same columns on a taken key still fails.
+    t.Append();
+    t.SetDateTime("開催年月日", D(2024, 6, 1));
+    t.SetString("競馬場コード", "05");
+    t.SetInteger("レース番号", 1);
+    t.SetInteger("馬番", 2);
+    t.SetString("馬名", "dup");
+    EXPECT_THROW(t.Post(), EDatabaseError);
+    t.Cancel();
+
+    // Only a whole key of a unique index proves a key new.
+    EXPECT_THROW(t.AppendNew({D(2024, 6, 9), "05", 3}), EDatabaseError);
+    t.SetIndexName("SeisekiKey");
+    EXPECT_THROW(t.AppendNew({100, D(2024, 6, 9)}), EDatabaseError);
+    EXPECT_EQ(t.RecordCount(), 11);
+}
+
 TEST_F(RunnerTable, ClosingTheConnectionClosesItsTables) {
     TTable t(db, "馬毎レース情報", "PrimaryKey");
     t.Open();
