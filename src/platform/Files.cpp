@@ -76,14 +76,17 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-    out.clear();
     const int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        out.clear();
+        return false;
+    }
     // Room for the size the file has now, made once; a file that grows
-    // meanwhile is read to its end all the same.
+    // meanwhile is read to its end all the same. The bytes the string holds
+    // are read over, so only room beyond them is filled first.
     struct stat st {};
     const size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-    out.resize(size > 0 ? size + 1 : 4096);
+    out.resize(std::max(out.size(), size > 0 ? size + 1 : 4096));
     size_t done = 0;
     bool ok = true;
     for (;;) {

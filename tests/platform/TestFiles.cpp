@@ -34,6 +34,7 @@ TEST(Files, ReadsEveryByteWhateverTheStringHeldAndWhateverSizeTheSystemTells) {
     // A system file says size 0 and runs past the first room.
     std::ifstream in("/proc/self/maps");
     std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.clear();
     ASSERT_TRUE(ReadFileBytes("/proc/self/maps", bytes));
     ASSERT_GT(maps.size(), 4096u);
     EXPECT_EQ(bytes.substr(0, 4096), maps.substr(0, 4096));
