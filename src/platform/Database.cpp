@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Cp932.h"
+#include "platform/DatabaseVfs.h"
 #include "platform/Files.h"
 
 namespace {
@@ -538,7 +539,8 @@ void TDatabase::Open() {
     if (fileName_.empty()) throw EDatabaseError("データベースファイルが指定されていません");
     if (!FileExists(fileName_)) throw EDatabaseError("データベースファイルが存在しません : " + fileName_);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(ToPath(fileName_).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(ToPath(fileName_).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             JoinedWalVfsName());
     db_ = db;
     try {
         if (rc != SQLITE_OK) Fail(rc, "データベースを開けません");

@@ -1,5 +1,8 @@
 // Connections, transactions, failures, statements and typed values.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "DatabaseTestSupport.h"
 #include "platform/DatabaseTable.h"
@@ -222,6 +225,42 @@ TEST_F(HorseDb, DeferredSyncHoldsAcrossReopensAndEndsSyncingInFull) {
     TTable seen(reader, "競走馬マスタ", "PrimaryKey");
     seen.Open();
     EXPECT_TRUE(seen.Seek({1}));
+}
+
+// The log written through the program's own file layer is one plain SQLite
+// reads: through the open index by another connection, and from a copy by
+// recovery, which checks every frame against the one before.
+TEST_F(HorseDb, ItsLogIsOnePlainSqliteReadsAndRecovers) {
+    db.ExecSQL("PRAGMA wal_autocheckpoint=0");  // every commit stays in the log
+    for (int batch = 0; batch < 40; ++batch) {
+        db.BeginTrans();
+        for (int i = 1; i <= 25; ++i) {
+            NewHorse(batch * 25 + i).SetString("馬名", "馬" + std::to_string(batch * 25 + i));
+            t.Post();
+        }
+        db.CommitTrans();
+    }
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 40u * 4096);
+    const std::string copy = tmp.Dir() + "copy.mdb";
+    std::filesystem::copy_file(path, copy);
+    std::filesystem::copy_file(path + "-wal", copy + "-wal");
+    auto rows = [](const std::string& file) {
+        sqlite3* raw = nullptr;
+        std::string got = "cannot open";
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            const std::string sql =
+                U8(u8"SELECT count(*) || ' ' || coalesce(sum(length(\"馬名\")), 0) FROM \"競走馬マスタ\"");
+            sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+            got = st && sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                                                       : sqlite3_errmsg(raw);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(raw);
+        return got;
+    };
+    EXPECT_EQ(rows(path), "1000 3893");
+    EXPECT_EQ(rows(copy), "1000 3893");
 }
 
 TEST_F(HorseDb, LockedFileFailsAtOnceWithAClearMessage) {
