@@ -10,73 +10,75 @@ namespace {
 
 // SQLite writes a WAL frame as its header and then its page, two calls at
 // offsets that straddle the system's pages; on a growing log each call costs
-// the system more than the copy that joins them. A header is held back and
-// written with the page that follows it; any other use of the file writes it
-// first, so nothing ever reads or syncs around it.
+// the system far more than a copy. The writes of a commit are held and handed
+// over in one call once its last frame (the one whose header gives the
+// database size) is whole, before SQLite publishes the commit to readers.
+// Any other use of the log writes what is held first, so nothing ever reads,
+// syncs or sizes the file around it.
 constexpr int kFrameHeader = 24;
+constexpr int kHoldAtMost = 0x1FFFF;  // the default layer takes no more in one write
 
 struct alignas(8) TWalFile {
     sqlite3_file Base;
-    sqlite3_int64 PendingAt;  // -1: no header held
-    unsigned char Pending[kFrameHeader];
-    unsigned char* Joined;  // room for a header and a page
-    int JoinedRoom;
+    sqlite3_int64 HeldAt;
+    int HeldLength;  // 0: nothing held
+    int Room;
+    unsigned char* Held;
+    bool CommitHeader;  // the last write held is the header of a commit's last frame
 };
 
 sqlite3_vfs* gDefault = nullptr;
 
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<TWalFile*>(f) + 1); }
 
-int WritePending(sqlite3_file* f) {
+int WriteHeld(sqlite3_file* f) {
     auto* w = reinterpret_cast<TWalFile*>(f);
-    if (w->PendingAt < 0) return SQLITE_OK;
-    const sqlite3_int64 at = w->PendingAt;
-    w->PendingAt = -1;
-    return Real(f)->pMethods->xWrite(Real(f), w->Pending, kFrameHeader, at);
+    w->CommitHeader = false;
+    if (w->HeldLength == 0) return SQLITE_OK;
+    const int length = w->HeldLength;
+    w->HeldLength = 0;
+    return Real(f)->pMethods->xWrite(Real(f), w->Held, length, w->HeldAt);
 }
 
 int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     auto* w = reinterpret_cast<TWalFile*>(f);
     sqlite3_file* real = Real(f);
-    if (w->PendingAt >= 0 && offset == w->PendingAt + kFrameHeader) {
-        const int total = kFrameHeader + amount;
-        if (total > w->JoinedRoom) {
-            auto* room = static_cast<unsigned char*>(sqlite3_realloc(w->Joined, total));
-            if (!room) {
-                if (int rc = WritePending(f)) return rc;
-                return real->pMethods->xWrite(real, data, amount, offset);
-            }
-            w->Joined = room;
-            w->JoinedRoom = total;
+    const bool follows = w->HeldLength > 0 && offset == w->HeldAt + w->HeldLength;
+    const bool endsCommit = follows && w->CommitHeader && amount != kFrameHeader;
+    if (!follows || w->HeldLength + amount > kHoldAtMost)
+        if (int rc = WriteHeld(f)) return rc;
+    const int length = w->HeldLength + amount;
+    if (length > w->Room) {
+        auto* room = amount <= kHoldAtMost ? static_cast<unsigned char*>(sqlite3_realloc(w->Held, length)) : nullptr;
+        if (!room) {
+            if (int rc = WriteHeld(f)) return rc;
+            return real->pMethods->xWrite(real, data, amount, offset);
         }
-        std::memcpy(w->Joined, w->Pending, kFrameHeader);
-        std::memcpy(w->Joined + kFrameHeader, data, static_cast<size_t>(amount));
-        const sqlite3_int64 at = w->PendingAt;
-        w->PendingAt = -1;
-        return real->pMethods->xWrite(real, w->Joined, total, at);
+        w->Held = room;
+        w->Room = length;
     }
-    if (int rc = WritePending(f)) return rc;
-    if (amount == kFrameHeader) {
-        std::memcpy(w->Pending, data, kFrameHeader);
-        w->PendingAt = offset;
-        return SQLITE_OK;
-    }
-    return real->pMethods->xWrite(real, data, amount, offset);
+    if (w->HeldLength == 0) w->HeldAt = offset;
+    std::memcpy(w->Held + w->HeldLength, data, static_cast<size_t>(amount));
+    w->HeldLength = length;
+    if (endsCommit) return WriteHeld(f);
+    const auto* header = static_cast<const unsigned char*>(data);
+    w->CommitHeader = amount == kFrameHeader && (header[4] | header[5] | header[6] | header[7]) != 0;
+    return SQLITE_OK;
 }
 
 int Close(sqlite3_file* f) {
     auto* w = reinterpret_cast<TWalFile*>(f);
-    const int written = WritePending(f);
+    const int written = WriteHeld(f);
     const int closed = Real(f)->pMethods->xClose(Real(f));
-    sqlite3_free(w->Joined);
-    w->Joined = nullptr;
-    w->JoinedRoom = 0;
+    sqlite3_free(w->Held);
+    w->Held = nullptr;
+    w->Room = 0;
     return written != SQLITE_OK ? written : closed;
 }
 
 // Every other call writes a held header first, then goes to the real file.
-#define QV_FORWARD(name, ...)                \
-    if (int rc = WritePending(f)) return rc; \
+#define QV_FORWARD(name, ...)             \
+    if (int rc = WriteHeld(f)) return rc; \
     return Real(f)->pMethods->name(Real(f) __VA_OPT__(, ) __VA_ARGS__)
 
 int Read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) { QV_FORWARD(xRead, data, amount, offset); }
@@ -123,7 +125,7 @@ const sqlite3_io_methods kWalMethods = {3,
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     // Only the log is wrapped; every other file is the real one as it stands.
     if (!(flags & SQLITE_OPEN_WAL)) return gDefault->xOpen(gDefault, name, f, flags, outFlags);
-    auto* w = new (f) TWalFile{{nullptr}, -1, {}, nullptr, 0};
+    auto* w = new (f) TWalFile{{nullptr}, 0, 0, 0, nullptr, false};
     const int rc = gDefault->xOpen(gDefault, name, Real(f), flags, outFlags);
     // The real file's methods must reach as far as ours do.
     if (rc == SQLITE_OK && (!Real(f)->pMethods || Real(f)->pMethods->iVersion < 3)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The file layer the program's own connections open their databases through:
-// the system's default one, except that each WAL frame reaches the file in
-// one write instead of two (its header and its page).
+// the system's default one, except that the frames of a commit reach the log
+// in one write instead of two for each frame (its header and its page).
 
 // The registered name to pass to sqlite3_open_v2; registers it the first time.
 const char* JoinedWalVfsName();

@@ -232,6 +232,7 @@ TEST_F(HorseDb, DeferredSyncHoldsAcrossReopensAndEndsSyncingInFull) {
 // recovery, which checks every frame against the one before.
 TEST_F(HorseDb, ItsLogIsOnePlainSqliteReadsAndRecovers) {
     db.ExecSQL("PRAGMA wal_autocheckpoint=0");  // every commit stays in the log
+    db.SetDeferredSync(true);                   // and no commit syncs it, as in an import
     for (int batch = 0; batch < 40; ++batch) {
         db.BeginTrans();
         for (int i = 1; i <= 25; ++i) {
@@ -240,7 +241,12 @@ TEST_F(HorseDb, ItsLogIsOnePlainSqliteReadsAndRecovers) {
         }
         db.CommitTrans();
     }
-    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 40u * 4096);
+    // One commit larger than the system takes in one write.
+    db.ExecSQL("CREATE TABLE big (x BLOB)");
+    db.ExecSQL(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO big SELECT zeroblob(1000) FROM n");
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 400u * 1024);
     const std::string copy = tmp.Dir() + "copy.mdb";
     std::filesystem::copy_file(path, copy);
     std::filesystem::copy_file(path + "-wal", copy + "-wal");
@@ -250,7 +256,8 @@ TEST_F(HorseDb, ItsLogIsOnePlainSqliteReadsAndRecovers) {
         if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
             const std::string sql =
-                U8(u8"SELECT count(*) || ' ' || coalesce(sum(length(\"馬名\")), 0) FROM \"競走馬マスタ\"");
+                U8(u8"SELECT count(*) || ' ' || coalesce(sum(length(\"馬名\")), 0) || ' ' || "
+                   u8"(SELECT count(*) FROM big) FROM \"競走馬マスタ\"");
             sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
             got = st && sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
                                                        : sqlite3_errmsg(raw);
@@ -259,8 +266,8 @@ TEST_F(HorseDb, ItsLogIsOnePlainSqliteReadsAndRecovers) {
         sqlite3_close(raw);
         return got;
     };
-    EXPECT_EQ(rows(path), "1000 3893");
-    EXPECT_EQ(rows(copy), "1000 3893");
+    EXPECT_EQ(rows(path), "1000 3893 300");
+    EXPECT_EQ(rows(copy), "1000 3893 300");
 }
 
 TEST_F(HorseDb, LockedFileFailsAtOnceWithAClearMessage) {
