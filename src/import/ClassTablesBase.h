@@ -18,7 +18,6 @@
 #include "platform/Database.h"
 #include "platform/DateTime.h"
 
-class TDatabase;
 class TTable;
 
 // The connections a reflector writes through (the data module's conHorse,
@@ -169,7 +168,8 @@ protected:
     // sought on the table's primary key, and a found row gets the action
     // actionOnFound gives for it: Refuse gives -907, Delete deletes (0), Leave
     // changes nothing (0), Rewrite edits the row and calls update. A row not
-    // found is appended and updated when appendMissing is set, else 0.
+    // found is appended and updated when appendMissing is set, else 0; such a
+    // record first tries its row as new, and is sought only when that fails.
     int WriteRow(TTable& t, const std::vector<TDbValue>& key, bool appendMissing,
                  const std::function<TRowAction(const TTable&)>& actionOnFound,
                  const std::function<int(TTable&)>& update);

@@ -76,7 +76,7 @@ int Close(sqlite3_file* f) {
     return written != SQLITE_OK ? written : closed;
 }
 
-// Every other call writes a held header first, then goes to the real file.
+// Every other call writes what is held first, then goes to the real file.
 #define QV_FORWARD(name, ...)             \
     if (int rc = WriteHeld(f)) return rc; \
     return Real(f)->pMethods->name(Real(f) __VA_OPT__(, ) __VA_ARGS__)

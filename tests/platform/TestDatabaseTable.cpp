@@ -45,6 +45,14 @@ protected:
             t.Post();
         }
     }
+    // The key columns and the name of a row in edit or insert mode, at course 05.
+    static void SetRunner(TTable& t, TDateTime date, int race, int horse, const char* name) {
+        t.SetDateTime("開催年月日", date);
+        t.SetString("競馬場コード", "05");
+        t.SetInteger("レース番号", race);
+        t.SetInteger("馬番", horse);
+        t.SetString("馬名", name);
+    }
     std::string Walk(TTable& t, bool forward) {
         std::string s;
         if (forward) {
@@ -218,11 +226,7 @@ TEST_F(RunnerTable, SecondConnectionSeesPostedRowsOnItsNextSeek) {
     TTable writer(db, "馬毎レース情報", "PrimaryKey");
     writer.Open();
     writer.Append();
-    writer.SetDateTime("開催年月日", D(2024, 6, 9));
-    writer.SetString("競馬場コード", "05");
-    writer.SetInteger("レース番号", 1);
-    writer.SetInteger("馬番", 1);
-    writer.SetString("馬名", "新");
+    SetRunner(writer, D(2024, 6, 9), 1, 1, "新");
     writer.Post();
     ASSERT_TRUE(reader.Seek({D(2024, 6, 9), "05", 1, 1}));
     EXPECT_EQ(reader.GetString("馬名"), "新");
@@ -248,11 +252,7 @@ TEST_F(RunnerTable, AppendNewWritesOnlyAKeyNoRowHolds) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         t.AppendNew({c.Date, "05", c.Race, c.Horse});
-        t.SetDateTime("開催年月日", c.Date);
-        t.SetString("競馬場コード", "05");
-        t.SetInteger("レース番号", c.Race);
-        t.SetInteger("馬番", c.RowHorse);
-        t.SetString("馬名", "new");
+        SetRunner(t, c.Date, c.Race, c.RowHorse, "new");
         t.Post();
         EXPECT_EQ(t.HasRow(), c.Written);
         EXPECT_EQ(t.State(), TDataSetState::Browse);
@@ -265,11 +265,7 @@ TEST_F(RunnerTable, AppendNewWritesOnlyAKeyNoRowHolds) {
 
     // A plain insert of the same columns on a taken key still fails.
     t.Append();
-    t.SetDateTime("開催年月日", D(2024, 6, 1));
-    t.SetString("競馬場コード", "05");
-    t.SetInteger("レース番号", 1);
-    t.SetInteger("馬番", 2);
-    t.SetString("馬名", "dup");
+    SetRunner(t, D(2024, 6, 1), 1, 2, "dup");
     EXPECT_THROW(t.Post(), EDatabaseError);
     t.Cancel();
 
