@@ -446,15 +446,20 @@ int64_t TTable::RecordCount() {
     return sqlite3_column_int64(st, 0);
 }
 
+std::vector<TDbStorage> TTable::KeyStorage(const std::vector<TDbValue>& key) const {
+    std::vector<TDbStorage> k;
+    k.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
+    return k;
+}
+
 bool TTable::Seek(const std::vector<TDbValue>& key, TSeekOption option) {
     RequireActive();
     CheckBrowseMode();
     if (!index_) throw EDatabaseError("インデックスが設定されていません : " + tableName_);
     if (key.empty() || key.size() > index_->Columns.size())
         throw EDatabaseError("キーの値の数が正しくありません : " + tableName_ + " . " + index_->Name);
-    std::vector<TDbStorage> k;
-    k.reserve(key.size());
-    for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
+    const std::vector<TDbStorage> k = KeyStorage(key);
     bool found = false;
     switch (option) {
         case TSeekOption::FirstEq: found = FindEqual(k, true); break;
@@ -502,9 +507,7 @@ void TTable::AppendNew(const std::vector<TDbValue>& key) {
     CheckBrowseMode();
     if (!index_ || !index_->Unique || key.size() != index_->Columns.size())
         throw EDatabaseError("新しいキーの行には一意なインデックスの全キーが必要です : " + tableName_);
-    std::vector<TDbStorage> k;
-    k.reserve(key.size());
-    for (size_t i = 0; i < key.size(); ++i) k.push_back(ToStorage(key[i], info_->Fields[index_->Columns[i].Field]));
+    std::vector<TDbStorage> k = KeyStorage(key);
     // As after a seek that found nothing, so a Cancel lands where it would then.
     hasRow_ = false;
     Append();
@@ -587,7 +590,8 @@ void TTable::Post() {
                 std::string sql = "INSERT INTO " + quotedTable_ + " (" + names + ") VALUES (" + marks + ")";
                 if (kind == 'N') {
                     std::string keys;
-                    for (const TIndexColumn& c : index_->Columns) keys += (keys.empty() ? "" : ", ") + quotedFields_[c.Field];
+                    for (const TIndexColumn& c : index_->Columns)
+                        keys += (keys.empty() ? "" : ", ") + quotedFields_[c.Field];
                     sql += " ON CONFLICT (" + keys + ") DO NOTHING";
                 }
                 return sql;

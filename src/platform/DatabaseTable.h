@@ -195,6 +195,8 @@ private:
     bool FindNeighbour(const std::vector<TDbStorage>& key, int64_t rowid, bool forward);
     std::vector<TDbStorage> CurrentKey() const;
     void SetEmpty();
+    // The first values of the index's columns, converted to their types.
+    std::vector<TDbStorage> KeyStorage(const std::vector<TDbValue>& key) const;
     bool RowHoldsNewKey() const;
     void DropUnwritten();
     void Step(sqlite3_stmt* st, const std::string& what);
