@@ -397,6 +397,31 @@ std::string TohyoRirekiDayFile(const std::string& folder, const std::string& pre
     return folder + "/" + DayFileName(prefix, ymd);
 }
 
+std::vector<std::string> ReadVoteRecords(const std::string& folder, const std::string& ymd) {
+    std::vector<std::string> records;
+    const auto take = [&](const std::string& path, bool dayFile) {
+        std::string bytes;
+        if (!ReadFileBytes(path, bytes)) throw EInOutError("投票ログを読めません : " + path);
+        for (std::string& line : SplitLines(bytes)) {
+            std::vector<std::string> f = SplitTohyoRecord(line);
+            const std::string prefix = TohyoRirekiPrefix(f.empty() ? std::string() : f[0]);
+            if ((prefix != "skjra" && prefix != "sknar") || f.size() <= 5) continue;
+            // A log's race date may lack its month's zero: mended as the sorting mends it.
+            if (!dayFile && f[5].size() == 7 && Digits(f[5])) {
+                f[5].insert(4, "0");
+                line = JoinTohyoRecord(f);
+            }
+            if (f[5] == ymd) records.push_back(std::move(line));
+        }
+    };
+    if (!DirectoryExists(folder)) return records;
+    for (const char* prefix : {"ipat", "nar"})
+        for (const std::string& path : ListLogs(folder, prefix)) take(path, false);
+    for (const char* prefix : {"skjra", "sknar"})
+        if (const std::string path = TohyoRirekiDayFile(folder, prefix, ymd); FileExists(path)) take(path, true);
+    return records;
+}
+
 void SetDivideLogStepHook(TDivideLogStepHook hook) { StepHook() = std::move(hook); }
 
 int DivideLog(const std::string& folder) {

@@ -77,6 +77,12 @@ int DivideLog(const std::string& folder);
 // DivideLog for the bet-history windows: records not placed are told in one box.
 int DivideLogAndNotify(const std::string& folder);
 
+// The JRA and regional records (KOBELLOG, XRAKULOG) of the race date ymd
+// ("yyyymmdd") that folder holds: those of its vote logs, then those of the
+// date's two day files. Nothing is moved. EInOutError when a file cannot be
+// read.
+std::vector<std::string> ReadVoteRecords(const std::string& folder, const std::string& ymd);
+
 // Called before each change DivideLog makes in the folder, with the kind of
 // step; a test stops the run there by throwing, as a kill would.
 using TDivideLogStepHook = std::function<void(const char* step)>;

@@ -12,7 +12,14 @@
 // removed when it holds no entry. The log division never reads it. No
 // credential reaches it: an account is named by its slot and the name the
 // user gave it.
+//
+// An automatic run's entry also names the tag its vote-log records carry. It
+// goes as soon as a record of its lines stands under that tag (the answer
+// came and was logged, also when the program stopped before removing the
+// entry), and once reported it is kept, not reported again, for the rest of
+// its day: an automatic run of that day never sends its race again.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,8 @@ struct TPendingVote {
     TKaimeLayout Layout = TKaimeLayout::Ipat;
     std::vector<std::string> Lines;
     int64_t Amount = 0;        // yen, the sum of the lines' prices
+    std::string Origin = {};   // an automatic run's vote-log tag; "" for a window's send
+    bool Reported = false;     // an automatic run's entry already reported
     bool operator==(const TPendingVote&) const = default;
 };
 
@@ -54,8 +63,9 @@ class TPendingVoteNote {
 public:
     // Writes the entry before anything is sent. A journal that cannot be
     // written is reported to the application log; the send goes on.
+    // origin: the vote-log tag of an automatic run's records ("" for a window).
     TPendingVoteNote(std::string folder, std::string service, std::string account, TKaimeLayout layout,
-                     std::vector<std::string> lines);
+                     std::vector<std::string> lines, std::string origin = {});
     // Without Clear the entry stays, reported from now on as left over.
     ~TPendingVoteNote();
     TPendingVoteNote(const TPendingVoteNote&) = delete;
@@ -72,5 +82,36 @@ private:
 // The report of the entries left over by earlier sends, lines joined by CR LF.
 std::string PendingVoteReportText(const std::vector<TPendingVote>& votes);
 // Shows one box with every entry left over (entries of sends still running
-// are not) and removes them once the user has closed it. The number reported.
+// and automatic entries reported before are not) once the automatic entries
+// whose records are logged are gone; once the user has closed it, a window's
+// entries are removed and an automatic run's kept as reported. Automatic
+// entries of an earlier day go. The number reported.
 size_t ReportPendingVotes(const std::string& folder);
+
+// Removes the automatic entries whose answer is logged: a record of one of
+// their lines under their tag, written at or after the send began. The
+// number removed. EInOutError when the journal or a log cannot be read.
+size_t SettlePendingVotes(const std::string& folder);
+
+// True for the tag of an automatic run's record: "KOBELLOG001" or
+// "XRAKULOG001", "_", the run's start hhnnss, "_", three digits.
+bool IsAutoTohyoTag(const std::string& tag);
+
+// One race of a day as the automatic runs' sends left it.
+struct TAutoSentRace {
+    std::string JoCode;
+    int RaceNo = 0;
+    int64_t Logged = 0;         // yen of its vote-log records
+    bool Unknown = false;       // a send of it has no known outcome
+    int64_t UnknownAmount = 0;  // yen of those sends
+    std::vector<int32_t> Runs;  // run starts (hhnnss) of its records' tags
+};
+// The races of raceDate that automatic runs sent, from the vote logs, the day
+// files and the journal (the logs are sorted and the logged entries settled
+// first). Exceptions when something cannot be read.
+std::vector<TAutoSentRace> ReadAutoSentRaces(const std::string& folder, TDateTime raceDate);
+
+// Called before each change of the journal ("note": an entry is written,
+// "clear": a send's entry goes); a test stops the program there by throwing.
+using TPendingVoteStepHook = std::function<void(const char* step)>;
+void SetPendingVoteStepHook(TPendingVoteStepHook hook);

@@ -2,8 +2,10 @@
 // the vote log holds the result, and one left over reported once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "AppFixture.h"
 #include "app/ClassConfig.h"
@@ -156,4 +158,121 @@ TEST_F(TohyoPending, LinePricesAndTexts) {
         EXPECT_EQ(KaimeLinePrice(c.Layout, c.Line), c.Price) << c.Name;
         EXPECT_EQ(PendingLineText(c.Layout, c.Line), c.Text) << c.Name;
     }
+}
+
+// An automatic run's send: the entry names the tag of its records.
+TEST_F(TohyoPending, AnAutomaticEntryIsReportedOnceAndKeptForItsDay) {
+    { TPendingVoteNote stopped(Folder(), "IPAT", "口座1", TKaimeLayout::Ipat, {Tansho3}, "KOBELLOG001_093015_004"); }
+    ASSERT_EQ(ReadPendingVotes(Folder()).size(), 1u);
+    EXPECT_EQ(ReadPendingVotes(Folder())[0].Origin, "KOBELLOG001_093015_004");
+
+    EXPECT_EQ(ReportPendingVotes(Folder()), 1u);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("2024/06/02 09:41:07　IPAT　口座1　自動運転\r\n金額：500円（1件）"),
+              std::string::npos)
+        << Ui.Boxes[0].Text;
+    EXPECT_NE(Ui.Boxes[0].Text.find("自動運転で送信したレースは、その日の自動運転では再び投票しません。"),
+              std::string::npos);
+    // Kept for the day's automatic runs, never reported again.
+    const std::vector<TPendingVote> kept = ReadPendingVotes(Folder());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].Reported);
+    FixedClock.Current = EncodeDateTime(2024, 6, 2, 23, 59, 0);
+    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(ReadPendingVotes(Folder()).size(), 1u);
+    FixedClock.Current = EncodeDateTime(2024, 6, 3, 8, 0, 0);
+    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+    EXPECT_EQ(Journal(), "<missing>");
+}
+
+// The answer of an automatic send is logged when a record of one of its lines
+// stands under its tag, written at or after the send began; the program may
+// have stopped before removing the entry.
+TEST_F(TohyoPending, AnAutomaticEntryWhoseAnswerIsLoggedGoesWithoutAReport) {
+    const std::string tag = "KOBELLOG001_093015_004";
+    const TDateTime day = EncodeDate(2024, 6, 2);
+    struct Case {
+        const char* Name;
+        std::string Tag;
+        std::string Line;
+        TDateTime Written;
+        bool Divided;
+        bool Settled;
+    };
+    const Case cases[] = {
+        {"in the vote log", tag, UmarenBox, EncodeDateTime(2024, 6, 2, 9, 41, 9), false, true},
+        {"in the day file", tag, UmarenBox, EncodeDateTime(2024, 6, 2, 9, 41, 9), true, true},
+        {"another run's tag", "KOBELLOG001_101500_004", Tansho3, EncodeDateTime(2024, 6, 2, 9, 42, 0), false, false},
+        {"a window's record", "KOBELLOG001", Tansho3, EncodeDateTime(2024, 6, 2, 9, 42, 0), false, false},
+        {"another line", tag, MakeIpatKaimeLine({6, 2, "05", 11, 1, 0, {Mask({4}), Empty, Empty}, 5, false}),
+         EncodeDateTime(2024, 6, 2, 9, 42, 0), false, false},
+        {"written a minute before the send", tag, Tansho3, EncodeDateTime(2024, 6, 2, 9, 40, 59), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(ToPath(Folder()));
+        Ui.Boxes.clear();
+        FixedClock.Current = EncodeDateTime(2024, 6, 2, 9, 41, 7);
+        { TPendingVoteNote stopped(Folder(), "IPAT", "口座1", TKaimeLayout::Ipat, {Tansho3, UmarenBox}, tag); }
+        AppendVoteLog(VoteLogFileName(Folder(), "ipat", c.Written),
+                      {MakeIpatLogRecord(c.Tag, c.Line, c.Written, day, {1, "QA7K2M9Z"})});
+        if (c.Divided) {
+            ASSERT_EQ(DivideLog(Folder()), 0);
+        }
+        EXPECT_EQ(ReportPendingVotes(Folder()), c.Settled ? 0u : 1u);
+        EXPECT_EQ(Ui.Boxes.size(), c.Settled ? 0u : 1u);
+        EXPECT_EQ(ReadPendingVotes(Folder()).empty(), c.Settled);
+    }
+}
+
+TEST_F(TohyoPending, TheRacesAnAutomaticRunSentOnADay) {
+    const TDateTime day = EncodeDate(2024, 6, 2), at = EncodeDateTime(2024, 6, 2, 9, 30, 0);
+    const auto line = [](const std::string& jo, int race, int horse, int units, int month = 6, int d = 2) {
+        return MakeIpatKaimeLine({month, d, jo, race, 1, 0, {Mask({horse}), Empty, Empty}, units, false});
+    };
+    const auto record = [&](const std::string& tag, const std::string& l, TDateTime raceDate) {
+        return MakeIpatLogRecord(tag, l, at, raceDate, {1, "QA7K2M9Z"});
+    };
+    // 東京 11R: a 馬連 box of the morning's run sorted into the day file, and a
+    // 単勝 of the run restarted at 10:15 still in its log; 東京 12R only in the
+    // journal; a window's vote and another day's run count for nothing.
+    AppendVoteLog(VoteLogFileName(Folder(), "ipat", at),
+                  {record("KOBELLOG001_091000_001", UmarenBox, day), record("KOBELLOG001", line("05", 10, 1, 9), day),
+                   record("KOBELLOG001_091000_002", line("05", 9, 1, 9, 6, 1), EncodeDate(2024, 6, 1))});
+    ASSERT_EQ(DivideLog(Folder()), 0);
+    AppendVoteLog(VoteLogFileName(Folder(), "nar", at),
+                  {MakeRakutenLogRecord("XRAKULOG001_101500_003",
+                                        MakeRakutenKaimeLine({6, 2, "42", 9, 1, 0, {Mask({2}), Empty, Empty}, 2, false}),
+                                        at, day)});
+    AppendVoteLog(VoteLogFileName(Folder(), "ipat", at), {record("KOBELLOG001_101500_001", Tansho3, day)});
+    FixedClock.Current = EncodeDateTime(2024, 6, 2, 10, 20, 0);
+    { TPendingVoteNote stopped(Folder(), "IPAT", "口座1", TKaimeLayout::Ipat, {line("05", 12, 4, 3)}, "KOBELLOG001_101500_005"); }
+    { TPendingVoteNote stopped(Folder(), "IPAT", "口座1", TKaimeLayout::Ipat, {line("05", 8, 4, 3)}); }
+
+    std::vector<TAutoSentRace> races = ReadAutoSentRaces(Folder(), day);
+    std::sort(races.begin(), races.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.JoCode, a.RaceNo) < std::tie(b.JoCode, b.RaceNo);
+    });
+    ASSERT_EQ(races.size(), 3u);
+    EXPECT_EQ(races[0].JoCode, "05");
+    EXPECT_EQ(races[0].RaceNo, 11);
+    EXPECT_EQ(races[0].Logged, 800);
+    EXPECT_FALSE(races[0].Unknown);
+    EXPECT_EQ(races[0].Runs, (std::vector<int32_t>{91000, 101500}));
+    EXPECT_EQ(races[1].RaceNo, 12);
+    EXPECT_EQ(races[1].Logged, 0);
+    EXPECT_TRUE(races[1].Unknown);
+    EXPECT_EQ(races[1].UnknownAmount, 300);
+    EXPECT_TRUE(races[1].Runs.empty());
+    EXPECT_EQ(races[2].JoCode, "42");
+    EXPECT_EQ(races[2].RaceNo, 9);
+    EXPECT_EQ(races[2].Logged, 200);
+    EXPECT_EQ(races[2].Runs, (std::vector<int32_t>{101500}));
+    // Read from where they stand: the logs were sorted first.
+    EXPECT_TRUE(FileExists(TohyoRirekiDayFile(Folder(), "sknar", "20240602")));
+
+    EXPECT_TRUE(IsAutoTohyoTag("XRAKULOG001_101500_003"));
+    for (const char* tag : {"KOBELLOG001", "KOBELLOG001_10150_003", "KOBELLOG001_1015a0_003", "KOBELWIN5LOG001_101500"})
+        EXPECT_FALSE(IsAutoTohyoTag(tag)) << tag;
 }
