@@ -27,6 +27,12 @@ namespace {
 
 constexpr int BatchLines = TTohyoKaime::BatchLines;
 
+// The records of these sends are written: their entries go.
+void ClearHeldNotes(std::vector<std::unique_ptr<TPendingVoteNote>>& notes) {
+    for (const std::unique_ptr<TPendingVoteNote>& note : notes) note->Clear();
+    notes.clear();
+}
+
 void LogNoDialog(int code, const std::string& operation, const std::string& detail) {
     if (gErrorLog) gErrorLog->ErrorNoDialog(code, operation, "", detail);
 }
@@ -146,11 +152,18 @@ std::string GetRakutenErrorText(int32_t code) {
 TAutoHandleTohyo::TAutoHandleTohyo(TAutoHandle& run, TAutoHandleListing& listing) : run_(run), listing_(listing) {}
 
 TAutoHandleTohyo::~TAutoHandleTohyo() {
-    // Records still held get one more try before they would be lost.
+    // Records still held get one more try before they would be lost; their
+    // pending-send entries otherwise stay to be reported.
     try {
         FlushVoteLogs();
     } catch (...) {
     }
+}
+
+std::string TAutoHandleTohyo::LogTag(bool rakuten, uint16_t kaimeSeq) const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "_%.6d_%.3d", run_.RunStartTime, static_cast<int>(kaimeSeq));
+    return std::string(rakuten ? "XRAKULOG001" : "KOBELLOG001") + buf;
 }
 
 void TAutoHandleTohyo::Log(const std::string& text) { run_.AddScreenLog(text, 0, true, false); }
@@ -189,6 +202,7 @@ void TAutoHandleTohyo::Vote(TService service, size_t raceIndex, int account, uin
             std::to_string(work.MatomeCount));
     const int batches = rakuten ? TTohyoKaime::RakutenBatches : TTohyoKaime::IpatBatches;
     InitKekkaWork(batches);
+    limitStopped_ = limitReached_;
     if (limitReached_) return;
     if (rakuten) gConfig->RakutenInUse = false;
 
@@ -250,20 +264,22 @@ void TAutoHandleTohyo::Vote(TService service, size_t raceIndex, int account, uin
         if (run_.KonyuJogen != 0 &&
             CheckedAdd(CheckedAdd(run_.TohyoTotal, amount), stake) > run_.KonyuJogen) {
             limitReached_ = true;
+            limitStopped_ = true;
             run_.KonyuJogenHeld = true;
             run_.NotifyTohyoChushi(2, 2, LimitText, race.TrackCode, 0, race.JoCode, race.RaceNo);
             run_.SaveScreenLog();
             return;
         }
 
-        TPendingVoteNote note(TohyoLogDir(),
-                              rakuten                         ? "楽天"
-                              : service == TService::Umaca    ? "UMACA"
-                                                              : "IPAT",
-                              rakuten                      ? RakutenAccountLabel()
-                              : service == TService::Umaca ? UmacaAccountLabel()
-                                                           : IpatAccountLabel(gConfig->IpatCodes[account].InetID),
-                              layout, batchLines);
+        auto note = std::make_unique<TPendingVoteNote>(
+            TohyoLogDir(),
+            rakuten                         ? "楽天"
+            : service == TService::Umaca    ? "UMACA"
+                                            : "IPAT",
+            rakuten                      ? RakutenAccountLabel()
+            : service == TService::Umaca ? UmacaAccountLabel()
+                                         : IpatAccountLabel(gConfig->IpatCodes[account].InetID),
+            layout, batchLines, LogTag(rakuten, kaimeSeq));
         _TohyoKekkaWork& r = run_.KekkaList.at(static_cast<size_t>(i));
         bool accepted = false;
         const int attempts = cfg.TohyoRetryCount + 1;
@@ -333,13 +349,17 @@ void TAutoHandleTohyo::Vote(TService service, size_t raceIndex, int account, uin
                 return;  // the note stays: the send is reported as unsettled
             }
             if (IsFinal(rakuten, r.Code)) {
-                note.Clear();
+                note->Clear();
                 return;
             }
             WaitMs(cfg.RetryWaitTime * 1000);
         }
         const int written = WriteLog(rakuten, i, account, true, kaimeSeq, works);
-        if (written == 0 || !accepted) note.Clear();
+        if (written == 0 || !accepted)
+            note->Clear();
+        else
+            // Its records are held for the next write, which clears it.
+            (rakuten ? heldNarNotes_ : heldIpatNotes_).push_back(std::move(note));
     }
 }
 
@@ -360,12 +380,7 @@ int TAutoHandleTohyo::WriteLog(bool rakuten, int batch, int account, bool suffix
     try {
         const _TohyoKekkaWork& r = run_.KekkaList.at(static_cast<size_t>(batch));
         const std::vector<std::string>& lines = works.at(static_cast<size_t>(account)).MatomeLines;
-        std::string tag = rakuten ? "XRAKULOG001" : "KOBELLOG001";
-        if (suffix) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "_%.6d_%.3d", run_.RunStartTime, static_cast<int>(kaimeSeq));
-            tag += buf;
-        }
+        const std::string tag = suffix ? LogTag(rakuten, kaimeSeq) : rakuten ? "XRAKULOG001" : "KOBELLOG001";
         const TDateTime now = Now();
         TTohyoLogAccount who{account, {}};
         std::string cardHead;
@@ -395,6 +410,7 @@ int TAutoHandleTohyo::WriteLog(bool rakuten, int batch, int account, bool suffix
         if (records.empty()) return 0;
         AppendVoteLog(VoteLogFileName(TohyoLogDir(), rakuten ? "nar" : "ipat", now), records);
         held.clear();
+        ClearHeldNotes(rakuten ? heldNarNotes_ : heldIpatNotes_);
         return 0;
     } catch (const std::exception& e) {
         held = records;
@@ -414,6 +430,7 @@ int TAutoHandleTohyo::FlushVoteLogs() {
         try {
             AppendVoteLog(VoteLogFileName(TohyoLogDir(), rakuten ? "nar" : "ipat", Now()), held);
             held.clear();
+            ClearHeldNotes(rakuten ? heldNarNotes_ : heldIpatNotes_);
         } catch (const std::exception& e) {
             LogNoDialog(-999, rakuten ? "自動運転 - 地方投票ログ出力" : "自動運転 - 中央投票ログ出力", e.what());
             result = -999;
@@ -457,6 +474,9 @@ std::string TAutoHandleTohyo::MakeTohyoKekkaText(int32_t lastCode, int64_t amoun
             IpatLibrary().IPATDLLGetErrorCaption(explanation, lastCode);
         text += "\r\n" + explanation;
     }
+    // Lines left unsent by the purchase limit are no normal end.
+    if (limitStopped_)
+        text = std::string(amount > 0 ? LimitPartKekkaText : LimitKekkaText) + (lastCode == 0 ? "" : "\r\n" + text);
     Log("投票結果 …… " + text);
     Log("投票金額 = " + std::to_string(amount) + "円");
     return text;

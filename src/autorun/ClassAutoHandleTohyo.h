@@ -12,6 +12,7 @@
 // and the account's vote ends.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 class TAutoHandle;
 class TAutoHandleListing;
+class TPendingVoteNote;
 struct _RaceKanriWork;
 
 // Bet lines of one voting account for the race being processed: filled from
@@ -43,6 +45,9 @@ public:
 
     static constexpr const char* LimitText = "購入金額の上限に達するため投票を中止しました";
     static constexpr const char* UnknownText = "投票結果を確認できないため再投票しません";
+    // The result text of an account whose vote the purchase limit stopped.
+    static constexpr const char* LimitKekkaText = "投票中止（購入金額が設定額に達しました）";
+    static constexpr const char* LimitPartKekkaText = "一部投票中止（購入金額が設定額に達しました）";
 
     // The start of a race's votes: the purchase-limit stop is lifted.
     void BeginRace();
@@ -60,7 +65,10 @@ public:
     int WriteIpatLogAuto(int batch, int account, bool suffix, uint16_t kaimeSeq, const TTohyoMatomeSet& works);
     int WriteRakutenLogAuto(int batch, int account, bool suffix, uint16_t kaimeSeq, const TTohyoMatomeSet& works);
     // Writes the records still held from failed writes; 0 when none is left.
+    // The pending-send entries of their batches go once they are written.
     int FlushVoteLogs();
+    // "KOBELLOG001" (Rakuten "XRAKULOG001") + "_" + RunStartTime + "_" + kaimeSeq.
+    std::string LogTag(bool rakuten, uint16_t kaimeSeq) const;
 
     // After the vote of one account: every accepted batch into the race
     // total, TohyoTotal and the report.
@@ -84,6 +92,10 @@ private:
     TAutoHandle& run_;
     TAutoHandleListing& listing_;
     bool limitReached_ = false;
-    // Records of vote-log writes that failed, by file kind.
+    // The purchase limit stopped the vote of the account being summed.
+    bool limitStopped_ = false;
+    // Records of vote-log writes that failed, by file kind, and the
+    // pending-send entries of their batches, kept until they are written.
     std::vector<std::string> heldIpat_, heldNar_;
+    std::vector<std::unique_ptr<TPendingVoteNote>> heldIpatNotes_, heldNarNotes_;
 };

@@ -19,6 +19,7 @@
 #include "voting/ClassTohyoKaime.h"
 #include "voting/UnitIpatUtility.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
 #include "webvote/UnitMain.h"
@@ -302,6 +303,39 @@ TEST_F(AutoTohyo, PurchaseLimitIsNeverPassed) {
     EXPECT_TRUE(MemoHas("購入金額が設定額に達しました"));
 }
 
+// The result text and the report say that the limit stopped the account,
+// never "投票結果正常".
+TEST_F(AutoTohyo, AnAccountStoppedByThePurchaseLimitSaysSo) {
+    Cfg->MailEnabled = true;
+    Cfg->MailNaiyoKubun = 1;
+    struct TCase {
+        int64_t Before;
+        int Lines;
+        int64_t Bought;
+        std::string Text;
+    } cases[] = {
+        {9000, 50, 0, "投票中止（購入金額が設定額に達しました）"},
+        // 50 lines go (9,000 yen), the next 20 would pass the limit.
+        {4000, 70, 5000, "一部投票中止（購入金額が設定額に達しました）"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Tohyo.BeginRace();
+        Run->KonyuJogen = 10000;
+        Run->TohyoTotal = c.Before;
+        const TTohyoMatomeSet w = Works(1, JraLines(c.Lines, 1));
+        Tohyo.ExecIpatBetAuto(0, 1, 4, w);
+        int64_t total = 0;
+        std::string report;
+        Tohyo.SumTohyoKekka(4, 1, total, report, Day, "05", 11, w[1].MatomeLines);
+        EXPECT_EQ(total, c.Bought);
+        EXPECT_TRUE(MemoHas("投票結果 …… " + c.Text));
+        EXPECT_EQ(report.find("投票結果正常"), std::string::npos) << report;
+        EXPECT_NE(report.find(")\r\n" + c.Text), std::string::npos) << report;
+    }
+    EXPECT_FALSE(MemoContains("投票結果正常"));
+}
+
 // Never buy twice: a reply that may hide a purchase is not sent again, what
 // it may have bought counts; a refusal that the account proves empty is.
 TEST_F(AutoTohyo, LostReplyBuysOnceAndCountsOnEveryService) {
@@ -459,4 +493,36 @@ TEST_F(AutoTohyo, FailedVoteLogWriteKeepsItsRecordsForTheNextWrite) {
     size_t records = 0;
     for (size_t at = 0; (at = logs.find("\r\n", at)) != std::string::npos; at += 2) ++records;
     EXPECT_EQ(records, 3u);
+}
+
+// A batch whose records wait for the next write keeps its pending entry
+// until they are written: a report means a send whose result is missing.
+TEST_F(AutoTohyo, HeldRecordsKeepTheirPendingEntryUntilWritten) {
+    // The vote log of this second cannot be a file while a folder holds its name.
+    const std::filesystem::path blocked = ToPath(VoteLogFileName(TohyoLogDir(), "ipat", Clock.Current));
+    std::filesystem::create_directories(blocked);
+    Tohyo.ExecIpatBetAuto(0, 1, 4, Works(1, JraLines(2, 1)));
+    ASSERT_EQ(ReadPendingVotes(TohyoLogDir()).size(), 1u);
+    EXPECT_EQ(ReadPendingVotes(TohyoLogDir())[0].Origin, "KOBELLOG001_093015_004");
+    // Held, not lost: nothing to report.
+    EXPECT_EQ(ReportPendingVotes(TohyoLogDir()), 0u);
+    // The next write takes the held records along, and their entry goes.
+    Clock.Current = IncSecond(Clock.Current, 1);
+    Tohyo.ExecIpatBetAuto(0, 1, 5, Works(1, JraLines(3, 1)));
+    EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
+    EXPECT_FALSE(FileExists(TohyoLogDir() + "/" + PendingVoteFileName));
+
+    // Records the program ends with unwritten: their send is reported.
+    {
+        Clock.Current = IncSecond(Clock.Current, -1);
+        TAutoHandleTohyo lost(*Run, Listing);
+        lost.ExecIpatBetAuto(0, 1, 6, Works(1, JraLines(2, 1)));
+    }
+    EXPECT_EQ(ReportPendingVotes(TohyoLogDir()), 1u);
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    std::filesystem::remove(blocked);
+    std::string logs = VoteLogs();
+    size_t records = 0;
+    for (size_t at = 0; (at = logs.find("\r\n", at)) != std::string::npos; at += 2) ++records;
+    EXPECT_EQ(records, 5u);
 }
