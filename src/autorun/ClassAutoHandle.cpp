@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
+#include "voting/UnitTohyoLog.h"
 
 namespace {
 
@@ -124,12 +125,15 @@ int TAutoHandle::btnStartClick() {
     // The controls of a start are disabled while a run goes on; a start that
     // still arrives must not reset the run's state under it.
     if (running_) return Invalid;
+    int64_t carried = 0;
+    uint32_t sentCount = 0;
     try {
         if (gErrorLog) gErrorLog->AddTagged("自動運転", "「開始」ボタン");
         StopFlag = false;
         CancelFlag = false;
         SetTimer(false);
         KaimeSeq = 0;
+        sentRaces_.clear();
 
         TDateTime day;
         if (!view_.Kaisaibi(day)) return Warn("開催日が無効です");
@@ -146,8 +150,18 @@ int TAutoHandle::btnStartClick() {
         if (TaishoJokenCount == 0) return Warn("対象となる抽出条件が一つもありません");
 
         RunMode = 1;
+        // A race the day's runs sent is never sent again, so a run that
+        // cannot see what was sent does not start.
+        try {
+            sentRaces_ = ReadAutoSentRaces(TohyoLogDir(), KaisaiDate);
+        } catch (const std::exception& e) {
+            return Warn(std::string("投票済みのレースを確認できないため、自動運転を開始できません\r\n") + e.what());
+        }
         if (const int r = MakeRaceList(); r != 0) return r;
         if (const int r = MatchJokenRace(); r != 0) return r;
+        carried = MarkSentRaces();
+        for (const _RaceKanriWork& race : RaceList) sentCount += race.Sent ? 1 : 0;
+        if (TaishoRaceCount == 0 && sentCount > 0) return Warn("条件に合致するレースはすべて投票済みです");
         if (TaishoRaceCount == 0) return Warn("条件に合致するレースが一つもありません");
 
         if (sisuCheck_->CheckSisuFiles(*this) != 0) return Invalid;
@@ -177,6 +191,7 @@ int TAutoHandle::btnStartClick() {
         text += "対象開催日：" + FormatDateTime("yyyy/mm/dd", KaisaiDate) + "\r\n";
         text += "投票候補レース数： " + std::to_string(TaishoRaceCount) + "\r\n";
         text += "投票候補のべレース数： " + std::to_string(TaishoRaceJokenCount);
+        if (sentCount > 0) text += "\r\n投票済みのため対象外のレース数： " + std::to_string(sentCount);
         if (UiServices().MessageBox(text, Caption, TMsgIcon::Question, TMsgButtons::YesNo) != TMsgResult::Yes)
             return Cancelled;
     } catch (const std::exception& e) {
@@ -193,12 +208,26 @@ int TAutoHandle::btnStartClick() {
         AddScreenLog(std::string(22, '*'), 0, false, false);
         AddScreenLog(" 自動運転開始", 0, true, false);
         AddScreenLog(std::string(22, '*'), 0, false, false);
+        for (const _RaceKanriWork& race : RaceList) {
+            if (!race.Sent) continue;
+            const std::string name = "※ " + KeibajoName(race.JoCode) + std::to_string(race.RaceNo) + "R";
+            if (race.SentUnknown)
+                AddScreenLog(name + "は投票結果を確認できない送信があるため投票しません" +
+                                 "（投票サービスの照会メニューで投票内容をご確認ください）",
+                             0, true, false);
+            else
+                AddScreenLog(name + "は投票済みのため投票しません（投票金額 = " + std::to_string(race.RaceKingaku) +
+                                 "円）",
+                             0, true, false);
+        }
         SaveScreenLog();
         view_.SetIndicatorVisible(true);
 
-        KonyuTotal = 0;
+        // The day's purchases of the races already sent count as this run's,
+        // so that a restart keeps the day's limits.
+        KonyuTotal = carried;
         HaraimodoshiTotal = 0;
-        TohyoTotal = 0;
+        TohyoTotal = carried;
         KonyuJogenHeld = false;
         std::string konyu, plus, minus;
         view_.ShuryoJokenTexts(konyu, plus, minus);
@@ -263,7 +292,14 @@ int TAutoHandle::MakeRaceList() {
             anyRow = true;
             const std::string hasso = st.GetString(3);
             const uint16_t hour = TimePart(hasso, 0), minute = TimePart(hasso, 2);
-            if (RunMode == 1 && Ms(KaisaiDate) + (hour * 60 + minute) * 60000LL < threshold) continue;
+            // A race already off stays when the day's runs sent it: its stake
+            // and its payout count in the day's figures.
+            const auto sent = [&] {
+                for (const TAutoSentRace& r : sentRaces_)
+                    if (r.JoCode == st.GetString(1) && r.RaceNo == st.GetInt64(2)) return true;
+                return false;
+            };
+            if (RunMode == 1 && Ms(KaisaiDate) + (hour * 60 + minute) * 60000LL < threshold && !sent()) continue;
             _RaceKanriWork race;
             race.DataKubun = st.GetString(0);
             race.JoCode = st.GetString(1);
@@ -356,6 +392,29 @@ int TAutoHandle::MatchJokenRace() {
     } catch (const std::exception&) {
         return Failed;
     }
+}
+
+int64_t TAutoHandle::MarkSentRaces() {
+    int64_t carried = 0;
+    for (_RaceKanriWork& race : RaceList) {
+        if (race.JoCode.empty()) break;
+        if (race.JokenCount == 0) continue;
+        for (const TAutoSentRace& sent : sentRaces_) {
+            if (sent.JoCode != race.JoCode || sent.RaceNo != race.RaceNo) continue;
+            race.Sent = true;
+            race.SentUnknown = sent.Unknown;
+            race.SentRuns = sent.Runs;
+            race.ShoriZumi = true;
+            race.RaceKingaku = CheckedAdd(sent.Logged, sent.UnknownAmount);
+            // Only logged records can be judged.
+            race.HanteiZumi = sent.Runs.empty() || race.RaceKingaku == 0;
+            carried = CheckedAdd(carried, race.RaceKingaku);
+            TaishoRaceCount = CheckedSub<uint32_t>(TaishoRaceCount, 1);
+            TaishoRaceJokenCount = CheckedSub<uint32_t>(TaishoRaceJokenCount, race.JokenCount);
+            break;
+        }
+    }
+    return carried;
 }
 
 // ---- Times of a race ----------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "autorun/UnitAutoHandleServices.h"
 #include "platform/DateTime.h"
 #include "voting/ClassTohyoKaime.h"
+#include "voting/UnitTohyoPending.h"
 
 class TAutoHandleConfig;
 
@@ -45,6 +46,12 @@ struct _RaceKanriWork {
     std::vector<_RaceJokenWork> Joken;  // JokenCount entries, in row order
     TDateTime NotBefore;
     bool RetryWait = false;
+    // Sent by an earlier run of the day and so taken as processed at the
+    // start: the run starts (hhnnss) of the tags of its vote-log records,
+    // which its judgement reads, and whether a send of it has no known outcome.
+    bool Sent = false;
+    bool SentUnknown = false;
+    std::vector<int32_t> SentRuns;
 
     // JRA when the code read as a number is 10 or less (not a number: 0).
     bool IsJRA() const;
@@ -104,6 +111,10 @@ public:
 
     int MakeRaceList();
     int MatchJokenRace();
+    // The matched races that an automatic run of the day sent already are
+    // processed: their stake counts in the day's purchases (returned), they
+    // leave the candidate counts, and those with records wait for judgement.
+    int64_t MarkSentRaces();
     // The program folder + "/Auto/yyyy/mm/dd" of the day.
     std::string AutoFolderOf(TDateTime day) const;
     // The installed processing of one race of the list.
@@ -163,4 +174,6 @@ private:
     TAutoSisuCheck* sisuCheck_;
     bool timerEnabled_ = false;
     bool running_ = false;
+    // What automatic runs of the run's day sent, read at the start.
+    std::vector<TAutoSentRace> sentRaces_;
 };

@@ -1,5 +1,6 @@
 #include "autorun/ClassAutoHandleHantei.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/ClassErrorLog.h"
@@ -62,7 +63,9 @@ TMatch ReadRecord(const std::string& line, const std::string& ymd, int32_t runSt
     if (f[5] != ymd || f[0].size() < 19 || f[6] != race.JoCode) return TMatch::None;
     int64_t tagRun = 0;
     if (!ToInt(f[0].substr(12, 6), tagRun)) tagRun = 0;
-    if (tagRun != runStart) return TMatch::None;
+    // Records of the run, or of the run of the day that sent the race before a restart.
+    if (tagRun != runStart && std::find(race.SentRuns.begin(), race.SentRuns.end(), tagRun) == race.SentRuns.end())
+        return TMatch::None;
     int64_t raceNo = 0;
     if (!ToInt(f[7], raceNo)) return TMatch::Damaged;
     if (raceNo != race.RaceNo) return TMatch::None;

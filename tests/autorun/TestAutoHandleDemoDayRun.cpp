@@ -5,6 +5,8 @@
 // payouts, and every report goes to a loopback SMTP server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "AutoRunTestSupport.h"
 #include "LoopbackSmtpServer.h"
 #include "app/ClassConfig.h"
+#include "app/UnitGeneralCodes.h"
 #include "app/UnitVotingServices.h"
 #include "autorun/ClassAutoHandleHantei.h"
 #include "autorun/ClassAutoHandleRaceTask.h"
@@ -23,6 +26,7 @@
 #include "votesim/ClassVoteSimulator.h"
 #include "votesim/UnitVotingInstall.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -210,6 +214,119 @@ TEST_F(DemoDayRun, APurchaseLimitIsNeverPassed) {
     EXPECT_GT(Sim->Account(TSimService::Ipat).Konyu, 0);
     EXPECT_LE(Sim->Account(TSimService::Ipat).Konyu, 5000);
     EXPECT_EQ(Run->TohyoTotal, Sim->Account(TSimService::Ipat).Konyu);
+}
+
+// A program stopped as a kill stops it: thrown past every handler of the run.
+struct TKill {};
+
+// Stopped at a point of the second send of the day (the second race's only
+// batch), started again 30 s later as the program starts (the report of the
+// sends left over, then the run): the day buys what an uninterrupted day
+// buys, and a send of unknown outcome is not sent again.
+TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
+    Cfg->MailEnabled = false;
+    const auto newRun = [&] {
+        Hantei.reset();
+        Task.reset();
+        Run = std::make_unique<TAutoHandle>(View, *Cfg);
+        Run->SetReportMailer(&Mailer);
+        Task = std::make_unique<TAutoHandleRaceTask>(*Run);
+        Run->SetRaceTask(Task.get());
+        Hantei = std::make_unique<TAutoHandleHantei>(Task->Listing);
+        Run->SetHantei(Hantei.get());
+    };
+    const auto freshDay = [&] {
+        std::filesystem::remove_all(ToPath(TohyoLogDir()));
+        FixedClock.Current = At(9);
+        TSimAccount& a = Sim->Account(TSimService::Ipat);
+        a.Kaishi = a.Gendogaku = TVoteSimulator::StartBalance;
+        a.Konyu = a.Haraimodoshi = a.ReceiptNo = 0;
+        a.KonyuKanouKensu = TVoteSimulator::DailyBetCount;
+        Sim->Save();
+        newRun();
+    };
+    struct TBought {
+        int32_t Yen = 0, Bookings = 0;
+    };
+    const auto bought = [&] {
+        return TBought{Sim->Account(TSimService::Ipat).Konyu, Sim->Account(TSimService::Ipat).ReceiptNo};
+    };
+    std::map<std::string, TBought> uninterrupted;  // by purchase limit
+    std::map<std::string, int64_t> payouts;
+    for (const char* limit : {"", "5000"}) {
+        View.Konyu = limit;
+        freshDay();
+        ASSERT_NO_FATAL_FAILURE(RunTheDay());
+        uninterrupted[limit] = bought();
+        ASSERT_GT(uninterrupted[limit].Bookings, 1);
+        payouts[limit] = Run->HaraimodoshiTotal;
+    }
+
+    enum class TPoint { BeforeTheSend, AfterTheBooking, AfterTheLog };
+    struct TCase {
+        const char* Name;
+        TPoint Point;
+        const char* Limit;
+        const char* Said;  // the restarted run's line on the stopped race
+    } cases[] = {
+        {"before the send", TPoint::BeforeTheSend, "", nullptr},
+        {"after the booking", TPoint::AfterTheBooking, "", "は投票結果を確認できない送信があるため投票しません"},
+        {"after the log", TPoint::AfterTheLog, "", "は投票済みのため投票しません（投票金額 = "},
+        {"after the booking, limit 5000", TPoint::AfterTheBooking, "5000",
+         "は投票結果を確認できない送信があるため投票しません"},
+        {"after the log, limit 5000", TPoint::AfterTheLog, "5000", "は投票済みのため投票しません（投票金額 = "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        View.Konyu = c.Limit;
+        freshDay();
+        int sends = 0;
+        const auto stopAtTheSecond = [&](bool now) {
+            if (now && ++sends == 2) throw TKill{};
+        };
+        SetPendingVoteStepHook([&](const char* step) {
+            stopAtTheSecond(c.Point == TPoint::BeforeTheSend ? std::string(step) == "note"
+                            : c.Point == TPoint::AfterTheLog   ? std::string(step) == "clear"
+                                                               : false);
+        });
+        Sim->AfterBooking = [&] { stopAtTheSecond(c.Point == TPoint::AfterTheBooking); };
+        Ui.Answers.push_back(TMsgResult::Yes);
+        ASSERT_EQ(Run->btnStartClick(), 0);
+        bool stopped = false;
+        try {
+            while (Run->Running() && FixedClock.Current < At(23)) {
+                FixedClock.Advance(10000);
+                Run->timAutoTimer();
+            }
+        } catch (const TKill&) {
+            stopped = true;
+        }
+        SetPendingVoteStepHook({});
+        Sim->AfterBooking = {};
+        ASSERT_TRUE(stopped);
+        const _RaceKanriWork race = Run->RaceList.at(Run->CurrentRace);
+        const std::string name = "※ " + KeibajoName(race.JoCode) + std::to_string(race.RaceNo) + "R";
+
+        FixedClock.Advance(30000);
+        newRun();
+        Ui.Boxes.clear();
+        ReportPendingVotes(TohyoLogDir());
+        ASSERT_NO_FATAL_FAILURE(RunTheDay());
+        EXPECT_EQ(bought().Yen, uninterrupted[c.Limit].Yen);
+        EXPECT_EQ(bought().Bookings, uninterrupted[c.Limit].Bookings);
+        // The day's purchases are the run's, also those before the restart,
+        // and so are the payouts of every race with a vote log.
+        EXPECT_EQ(Run->TohyoTotal, bought().Yen);
+        if (c.Point != TPoint::AfterTheBooking) {
+            EXPECT_EQ(Run->HaraimodoshiTotal, payouts[c.Limit]);
+        }
+        // Reported: only a send whose answer is not in the vote log.
+        ASSERT_FALSE(Ui.Boxes.empty());
+        EXPECT_EQ(Ui.Boxes[0].Text.rfind(PendingVoteReportHeading, 0) == 0, c.Point == TPoint::AfterTheBooking);
+        bool said = false;
+        for (const std::string& l : Memo()) said = said || (c.Said && l.rfind(name + c.Said, 0) == 0);
+        EXPECT_EQ(said, c.Said != nullptr) << name;
+    }
 }
 
 }  // namespace

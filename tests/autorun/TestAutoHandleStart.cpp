@@ -9,6 +9,9 @@
 #include "AutoRunTestSupport.h"
 #include "app/UnitVotingServices.h"
 #include "platform/VotingServices.h"
+#include "voting/UnitKaimeLine.h"
+#include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -265,6 +268,64 @@ TEST_F(AutoRunStart, RakutenProbeWithTheSlotOfTheRegionalVotes) {
     EXPECT_EQ(Run->btnStartClick(), -901);
     EXPECT_EQ(rakuten.Calls, (std::vector<std::string>{"login id1 pw1", "login id1 pw1", "logout"}));
     SetRakutenService(nullptr);
+}
+
+// A start after an earlier run of the day: a race with a vote log of an
+// automatic run, or a send of unknown outcome, is processed and counts in
+// the day's purchases; a race already off stays when it was sent, to be
+// judged; a window's vote is no send of the run.
+TEST_F(AutoRunStart, RacesTheDaysRunsSentAreProcessedAtTheStart) {
+    At(13, 0);
+    const auto line = [](int no, int units) {
+        std::string mask(18, '0');
+        mask[2] = '1';
+        return MakeIpatKaimeLine({12, 20, "06", no, 1, 0, {mask, std::string(18, '0'), std::string(18, '0')}, units,
+                                  false});
+    };
+    const auto logged = [&](const std::string& tag, int no, int units) {
+        AppendVoteLog(VoteLogFileName(TohyoLogDir(), "ipat", FixedClock.Current),
+                      {MakeIpatLogRecord(tag, line(no, units), FixedClock.Current, Day, {1, "abc12345"})});
+    };
+    logged("KOBELLOG001_091000_001", 1, 5);   // 中山 1R, off at 10:00
+    logged("KOBELLOG001_121500_004", 8, 7);   // 中山 8R
+    logged("KOBELLOG001", 10, 2);             // a window's vote
+    logged("KOBELLOG001_121500_005", 20, 1);  // no race of the list
+    { TPendingVoteNote lost(TohyoLogDir(), "IPAT", "口座1", TKaimeLayout::Ipat, {line(9, 3)}, "KOBELLOG001_121500_006"); }
+
+    Ui.Answers = {TMsgResult::Yes};
+    ASSERT_EQ(Run->btnStartClick(), 0);
+    // 中山 7R-12R are still to come, and 1R stays.
+    ASSERT_EQ(Run->RaceList.size(), 19u);
+    EXPECT_EQ(Run->TaishoRaceCount, 4u);
+    EXPECT_EQ(Run->TaishoRaceJokenCount, 8u);
+    EXPECT_NE(Ui.Boxes.back().Text.find("投票候補レース数： 4\r\n投票候補のべレース数： 8\r\n投票済みのため対象外のレース数： 3"),
+              std::string::npos);
+    struct TWant {
+        int No;
+        bool Processed, Judged;
+        int64_t Stake;
+    };
+    for (const TWant& want : {TWant{1, true, false, 500}, TWant{7, false, false, 0}, TWant{8, true, false, 700},
+                              TWant{9, true, true, 300}, TWant{10, false, false, 0}}) {
+        SCOPED_TRACE(want.No);
+        const auto r = std::find_if(Run->RaceList.begin(), Run->RaceList.end(),
+                                    [&](const _RaceKanriWork& x) { return x.JoCode == "06" && x.RaceNo == want.No; });
+        ASSERT_NE(r, Run->RaceList.end());
+        EXPECT_EQ(r->ShoriZumi, want.Processed);
+        EXPECT_EQ(r->HanteiZumi, want.Judged);
+        EXPECT_EQ(r->RaceKingaku, want.Stake);
+    }
+    EXPECT_EQ(Run->KonyuTotal, 1500);
+    EXPECT_EQ(Run->TohyoTotal, 1500);
+    EXPECT_TRUE(MemoHas("※ 中山1Rは投票済みのため投票しません（投票金額 = 500円）"));
+    EXPECT_TRUE(MemoHas("※ 中山9Rは投票結果を確認できない送信があるため投票しません"
+                        "（投票サービスの照会メニューで投票内容をご確認ください）"));
+    Run->StopAutoHandle();
+
+    // Every race of the conditions sent: nothing to start.
+    for (int no : {7, 10, 11, 12}) logged("KOBELLOG001_121500_007", no, 1);
+    EXPECT_EQ(Run->btnStartClick(), -900);
+    EXPECT_EQ(Ui.Boxes.back().Text, "条件に合致するレースはすべて投票済みです");
 }
 
 }  // namespace
