@@ -1333,8 +1333,7 @@ void TfrmAutoHandle::btnLoadJokenClick() {
     }
     if (lines.empty()) return;
     try {
-        grdList->Cells().SetRowCount(1);
-        for (size_t i = 0; i < lines.size(); ++i) list_->SetJokenRow(lines[i], static_cast<int>(i) + 1);
+        list_->SetJokenRows(lines);
         grdList->ApplyLayout();
         CountTaishoJoken();
         SetListColWidths();

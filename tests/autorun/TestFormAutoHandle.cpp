@@ -194,6 +194,50 @@ TEST_F(FormAutoHandle, AnEmptyFormulaFieldRewritesTheWorkingFileOnce) {
     }
 }
 
+// A line that is no whole condition never becomes one: one box names the
+// first such line, the working file as read is kept as .bad, and closing
+// writes back the conditions that were read.
+TEST_F(FormAutoHandle, LinesThatAreNoConditionAreReportedOnceAndTheFileKept) {
+    std::string binary;
+    for (int i = 0; i < 8192; ++i) binary += static_cast<char>((i * 37 + 11) & 0xFF);
+    const std::string good = LineOf("1600", "3");
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        size_t Rows;
+        const char* First;
+    };
+    const TCase cases[] = {
+        {"blank line", good + "\r\n" + std::string(8, ' ') + "\r\n" + good + "\r\n", 2, "（2行目）"},
+        {"NUL line", std::string(1, '\0') + good + "\r\n" + good + "\r\n", 1, "（1行目）"},
+        {"control bytes", good + "\r\n\x01\x02\x1b\r\n\t\r\n", 1, "（2行目ほか計2行）"},
+        {"binary file", binary, 0, "（1行目ほか"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DeleteFile(File + ".bad");
+        Ui.Boxes.clear();
+        WriteFileAtomic(File, c.Bytes);
+        Open();
+        EXPECT_EQ(static_cast<size_t>(Rows()), c.Rows);
+        EXPECT_EQ(Form->JokenRows().size(), c.Rows);
+        ASSERT_EQ(Ui.Boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+        EXPECT_NE(Ui.Boxes[0].Text.find(c.First), std::string::npos) << Ui.Boxes[0].Text;
+        EXPECT_NE(Ui.Boxes[0].Text.find("AutoHandleJoken.dat.badに保存しました"), std::string::npos);
+        std::string kept;
+        ASSERT_TRUE(ReadFileBytes(File + ".bad", kept));
+        EXPECT_EQ(kept, c.Bytes);
+        ASSERT_TRUE(Sub->close());
+        std::string now;
+        if (c.Rows == 0) {
+            EXPECT_FALSE(FileExists(File));
+        } else {
+            ASSERT_TRUE(ReadFileBytes(File, now));
+            EXPECT_EQ(SplitLines(now), std::vector<std::string>(c.Rows, good));
+        }
+    }
+}
+
 TEST_F(FormAutoHandle, AddUpdateTickAndDelete) {
     Open();
     // With an empty list 上書き更新 warns and 削除 does nothing.
