@@ -141,6 +141,7 @@ void TfrmDateInput::btnOKClick() {
     }
     edtYY->setFocus();
     UiServices().MessageBox("入力された日付が不正です", "警告", TMsgIcon::Warning, TMsgButtons::OK);
+    if (KeepOpenOnInvalidDate) return;
     // The caller takes it as cancelled.
     EndModal(*this, TMsgResult::Cancel);
 }

@@ -29,8 +29,10 @@ public:
     // "4" for 南関東, "3" for 門別, "" when no area is chosen.
     std::string GetJyoKubun() const;
 
-    // OK: a valid date answers OK; an invalid one warns and answers Cancel.
+    // OK: a valid date answers OK; an invalid one warns and answers Cancel,
+    // or, with KeepOpenOnInvalidDate, warns and leaves the dialog open.
     void btnOKClick();
+    bool KeepOpenOnInvalidDate = false;
 
     TMsgResult ShowModal();
     TMsgResult ModalResult() const;

@@ -268,7 +268,10 @@ void TAutoHandleJoken::ClearTaishoBa() {
     Rec.NagashiMulti = false;
 }
 
-void TAutoHandleJoken::ClearJoList() { Rec.JoList = "0"; }
+void TAutoHandleJoken::ClearJoList() {
+    Rec.JoList = "0";
+    joListOpen_ = false;
+}
 
 void TAutoHandleJoken::StoreTaishoBa(uint8_t hoshiki, const TTaishoBaSetting& s) {
     auto rule = [](const TTaishoBaGroup& g, bool kitaichi) {
@@ -311,9 +314,11 @@ void TAutoHandleJoken::StoreTaishoBa(uint8_t hoshiki, const TTaishoBaSetting& s)
 }
 
 void TAutoHandleJoken::SetJokenLine(const std::string& line) {
+    // The comma text ends at a NUL: what follows it would be lost unread.
+    if (line.find('\0') != std::string::npos) throw ERangeError("Condition line holds a NUL byte");
     Items = SplitCommaText(line);
     const int n = static_cast<int>(Items.size());
-    if (n == 0) return;
+    // A blank line has no field: taking it would repeat the previous condition.
     if (n < 129)
         throw ERangeError("Condition line has " + std::to_string(n) + " fields, at least 129 are needed");
     // Parse into a copy so that a field out of range leaves the record as it was.
@@ -331,7 +336,9 @@ void TAutoHandleJoken::SetJokenLine(const std::string& line) {
     read(117, 117);
     read(119, 119);
     read(121, 128);
-    if (r.JoList.empty() || r.JoList == "0") GetDefaultJoList(r.TohyoArea, "0", r.JoList);
+    const bool open = r.JoList.empty() || r.JoList == "0";
+    const std::string joListRead = r.JoList;
+    if (open) GetDefaultJoList(r.TohyoArea, "0", r.JoList);
 
     // A group counts as present from its first field on; a line cut inside a
     // group reads the fields it has and clears the rest rather than reading
@@ -367,6 +374,8 @@ void TAutoHandleJoken::SetJokenLine(const std::string& line) {
     optional(145, 144, 144);
     optional(146, 145, 152);
     Rec = std::move(r);
+    joListOpen_ = open;
+    joListRead_ = joListRead;
     if (filled) TanshoRitsuKeisanFilled = true;
 }
 
@@ -375,6 +384,12 @@ void TAutoHandleJoken::GetJokenLine(std::string& line) {
     MapFields(Rec, f);
     Items.assign(FieldCount, std::string());
     for (int i = 0; i < FieldCount; ++i) Items[static_cast<size_t>(i)] = WriteField(f[i]);
+    // "All courses of the area" stays that rather than becoming today's list.
+    if (joListOpen_) {
+        std::string all;
+        GetDefaultJoList(Rec.TohyoArea, "0", all);
+        if (Rec.JoList == all) Items[3] = joListRead_;
+    }
     line = JoinCommaText(Items);
 }
 

@@ -134,12 +134,18 @@ public:
     // holds no win expected values.
     void StoreTaishoBa(uint8_t hoshiki, const TTaishoBaSetting& setting) override;
     std::string JoList() const override { return Rec.JoList; }
-    void SetJoList(const std::string& list) override { Rec.JoList = list; }
+    void SetJoList(const std::string& list) override {
+        Rec.JoList = list;
+        joListOpen_ = false;
+    }
     int32_t JoArea() const override { return Rec.TohyoArea; }
 
-    // Parses a line into the record. An empty line changes nothing. Throws
-    // ERangeError for fewer than 129 fields or a number beyond its field.
+    // Parses a line into the record. Throws ERangeError, the record left as
+    // it was, for a line that is no whole condition: fewer than 129 fields
+    // (a blank line has none), a NUL byte, or a number beyond its field.
     void SetJokenLine(const std::string& line);
+    // An open course list ("" or "0") read by SetJokenLine is written back
+    // as read while the record still holds the area's default list.
     void GetJokenLine(std::string& line);
 
     static void GetDefaultJoList(int area, const std::string& list, std::string& result);
@@ -163,6 +169,9 @@ public:
 
 private:
     std::vector<std::string> Items;  // the reused work list
+    // The course list of the line parsed last was open (joListRead_ as read).
+    bool joListOpen_ = false;
+    std::string joListRead_;
 };
 
 extern TAutoHandleJoken* gAutoHandleJoken;

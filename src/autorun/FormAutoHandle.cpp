@@ -452,6 +452,16 @@ void TfrmAutoHandle::BuildControls() {
     stbStatusBar = Named(new QStatusBar(this), "stbStatusBar");
     stbStatusBar->setSizeGripEnabled(false);
     stbStatusBar->setFixedHeight(22);
+    // Three panels: the win-rate note, the running indicator from x 182 on,
+    // and the race under way. The bar puts its first item at x 2 and 6
+    // pixels between items.
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[static_cast<size_t>(i)] = new QLabel(stbStatusBar);
+        StatusPanels[static_cast<size_t>(i)]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[static_cast<size_t>(i)]->setObjectName(QStringLiteral("stbStatusBarPanel%1").arg(i));
+        if (i < 2) StatusPanels[static_cast<size_t>(i)]->setFixedWidth(i == 0 ? 174 : StatusPanel1Width);
+        stbStatusBar->addWidget(StatusPanels[static_cast<size_t>(i)], i == 2 ? 1 : 0);
+    }
     lblIndicatorOptionValue1 = Label(stbStatusBar, "", "lblIndicatorOptionValue1");
     lblIndicatorOptionValue1->setStyleSheet(QStringLiteral("color: green"));
     lblIndicatorOptionValue1->hide();
@@ -619,8 +629,10 @@ void TfrmAutoHandle::showEvent(QShowEvent* event) {
     const int32_t h = gConfig ? gConfig->FormAutoHandleHeight : 0;
     const int32_t w = gConfig ? gConfig->FormAutoHandleWidth : 0;
     if (h != 0) frame->resize(w != 0 ? w : frame->width(), h);
+    // The stored height never squeezes the limit boxes below their own height.
     if (gConfig && gConfig->FormAutoHandlePnlShuryoJokenHeight != 0)
-        pnlShuryoJoken->setFixedHeight(gConfig->FormAutoHandlePnlShuryoJokenHeight);
+        pnlShuryoJoken->setFixedHeight(
+            std::max(gConfig->FormAutoHandlePnlShuryoJokenHeight, pnlShuryoJoken->minimumSizeHint().height()));
     if ((gConfig && gConfig->ChildFormMaximize) || h == 0)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
@@ -1333,8 +1345,7 @@ void TfrmAutoHandle::btnLoadJokenClick() {
     }
     if (lines.empty()) return;
     try {
-        grdList->Cells().SetRowCount(1);
-        for (size_t i = 0; i < lines.size(); ++i) list_->SetJokenRow(lines[i], static_cast<int>(i) + 1);
+        list_->SetJokenRows(lines);
         grdList->ApplyLayout();
         CountTaishoJoken();
         SetListColWidths();
@@ -1442,8 +1453,10 @@ void TfrmAutoHandle::SetWindowEnabled(bool enabled) { setEnabled(enabled); }
 
 void TfrmAutoHandle::SetIndicatorVisible(bool visible) { lblIndicator->setVisible(visible); }
 
+void TfrmAutoHandle::ShowStatus(const std::string& text) { StatusPanels[2]->setText(Q(text)); }
+
 void TfrmAutoHandle::SetupIndicator() {
-    lblIndicator->setGeometry(184, 2, 120, stbStatusBar->height() - 3);
+    lblIndicator->setGeometry(182, 2, StatusPanel1Width - 2, stbStatusBar->height() - 3);
     lblIndicator->hide();
 }
 
@@ -1475,6 +1488,8 @@ bool TfrmAutoHandle::AskDate(const std::string& preset, TDateTime& date) {
     if (DateAsker) return DateAsker(preset, date);
     TfrmDateInput dialog(this);
     dialog.SetDate(preset);
+    // A mistyped date goes back to the dialog rather than ending the simulation.
+    dialog.KeepOpenOnInvalidDate = true;
     if (dialog.ShowModal() != TMsgResult::OK) return false;
     date = dialog.GetDate();
     return true;

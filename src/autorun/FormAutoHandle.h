@@ -151,6 +151,7 @@ public:
     void SetWindowEnabled(bool enabled) override;
     void SetIndicatorVisible(bool visible) override;
     void SetupIndicator() override;
+    void ShowStatus(const std::string& text) override;
     // TScreenLogReceiver: a line of the run log.
     void AddScreenLog(const std::string& text, uint8_t blankLines, bool timed, bool indented) override;
     // TScreenLogSink: the memo follows the run log.
@@ -252,6 +253,9 @@ public:
     TRightEdit *edtKonyuKingakuJogen, *edtShushiPlus, *edtShushiMinus;
     QPlainTextEdit* memLog;
     QStatusBar* stbStatusBar;
+    // The bar's panels 0-2; panel 2 shows the race under way.
+    std::array<QLabel*, 3> StatusPanels{};
+    static constexpr int StatusPanel1Width = 130;
     QLabel* lblIndicator;
     QLabel* lblIndicatorOptionValue1;
     // Bottom bar

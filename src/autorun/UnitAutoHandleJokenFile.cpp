@@ -17,18 +17,21 @@ int ReadJokenFile(const std::string& path, std::vector<std::string>& lines, int&
         return -999;
     }
     std::vector<std::string> read;
-    for (std::string& l : SplitLines(bytes))
-        if (!l.empty()) read.push_back(std::move(l));
-    // Every line is parsed before the list changes: a bad line leaves it whole.
+    // Every line is parsed before the list changes: a bad line leaves it
+    // whole. Lines are numbered as an editor shows the file.
     TAutoHandleJoken scratch;
-    for (size_t i = 0; i < read.size(); ++i) {
+    int number = 0;
+    for (std::string& l : SplitLines(bytes)) {
+        ++number;
+        if (l.empty()) continue;
         try {
-            scratch.SetJokenLine(read[i]);
+            scratch.SetJokenLine(l);
         } catch (const std::exception& e) {
-            badLine = static_cast<int>(i) + 1;
+            badLine = number;
             reason = e.what();
             return -900;
         }
+        read.push_back(std::move(l));
     }
     lines = std::move(read);
     return 0;

@@ -6,7 +6,9 @@
 #include "app/ClassErrorLog.h"
 #include "autorun/ClassAutoHandleJoken.h"
 #include "autorun/UnitAutoHandleCheck.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/UiServices.h"
 
 namespace {
 
@@ -51,6 +53,15 @@ const std::array<TTextOf, 36> Texts = {
     GetTekichuRitsuChoseiText, GetTanshoRitsuKeisanText,    GetHoseiNyuryokuText,
     GetJogenKingakuText,       GetPatNoText,                GetHoshikiText};
 
+// Changes inside are told as one reset, also when a row fails half-way.
+struct TGridUpdate {
+    explicit TGridUpdate(TGridCells& cells) : Cells(cells) { Cells.BeginUpdate(); }
+    ~TGridUpdate() { Cells.EndUpdate(); }
+    TGridUpdate(const TGridUpdate&) = delete;
+    TGridUpdate& operator=(const TGridUpdate&) = delete;
+    TGridCells& Cells;
+};
+
 }  // namespace
 
 int TAutoHandleJokenList::OpeningWidth(int col) { return Opening.at(static_cast<size_t>(col)); }
@@ -83,7 +94,7 @@ std::vector<TAutoHandleJokenRow> TAutoHandleJokenList::Rows() const {
 
 void TAutoHandleJokenList::SetJokenRow(const std::string& line, int row) {
     joken_.SetJokenLine(line);
-    cells_.BeginUpdate();
+    TGridUpdate update(cells_);
     if (row >= cells_.RowCount()) cells_.SetRowCount(row + 1);
     const _AutoHandleJokenRec& rec = joken_.Rec;
     TRichCell& check = cells_.Cell(CheckCol, row);
@@ -93,7 +104,12 @@ void TAutoHandleJokenList::SetJokenRow(const std::string& line, int row) {
     for (size_t i = 0; i < Texts.size(); ++i) cells_.SetText(static_cast<int>(i) + 2, row, Texts[i](rec));
     cells_.SetText(LineCol, row, line);
     for (int c = 1; c < ColCount; ++c) cells_.Cell(c, row).Align = Alignment(c, row, JokenCount());
-    cells_.EndUpdate();
+}
+
+void TAutoHandleJokenList::SetJokenRows(const std::vector<std::string>& lines) {
+    TGridUpdate update(cells_);
+    cells_.SetRowCount(static_cast<int>(lines.size()) + 1);
+    for (size_t i = 0; i < lines.size(); ++i) SetJokenRow(lines[i], static_cast<int>(i) + 1);
 }
 
 int TAutoHandleJokenList::CountTaishoJoken() const {
@@ -116,26 +132,68 @@ void TAutoHandleJokenList::SetListColWidths() {
 bool TAutoHandleJokenList::LoadJokenFile(const std::string& path) {
     std::string bytes;
     if (!FileExists(path) || !ReadFileBytes(path, bytes)) return false;
-    std::vector<std::string> lines;
-    for (std::string& l : SplitLines(bytes))
-        if (!l.empty()) lines.push_back(std::move(l));
+    // Lines numbered as an editor shows the file.
+    std::vector<std::pair<int, std::string>> lines;
+    int number = 0;
+    for (std::string& l : SplitLines(bytes)) {
+        ++number;
+        if (!l.empty()) lines.emplace_back(number, std::move(l));
+    }
     if (lines.empty()) return false;
-    cells_.SetRowCount(1);
     joken_.TanshoRitsuKeisanFilled = false;
-    int row = 0;
-    for (const std::string& line : lines) {
-        try {
-            SetJokenRow(line, row + 1);
-            ++row;
-        } catch (const std::exception& e) {
-            cells_.SetRowCount(row + 1);
-            if (gErrorLog) gErrorLog->Error(-999, "自動運転 - 条件ファイル読込", e.what(), line);
+    int row = 0, badCount = 0, firstBad = 0;
+    std::string reason;
+    {
+        TGridUpdate update(cells_);
+        cells_.SetRowCount(static_cast<int>(lines.size()) + 1);
+        for (const auto& [at, line] : lines) {
+            try {
+                SetJokenRow(line, row + 1);
+                ++row;
+            } catch (const std::exception& e) {
+                if (badCount++ == 0) {
+                    firstBad = at;
+                    reason = e.what();
+                }
+            }
         }
+        cells_.SetRowCount(row + 1);
+    }
+    if (badCount > 0) {
+        damagedPath_ = path;
+        damagedBytes_ = std::move(bytes);
+        const bool kept = KeepDamagedCopy();
+        const std::string where = std::to_string(firstBad) + "行目" +
+                                  (badCount > 1 ? "ほか計" + std::to_string(badCount) + "行" : std::string());
+        const std::string copy = ExtractFileName(path) + ".bad";
+        UiServices().MessageBox("自動運転\r\n条件として読み込めない行があります（" + where +
+                                    "）。\r\nこれらの行は条件にしていません。\r\n" +
+                                    (kept ? "元のファイルを" + copy + "に保存しました。"
+                                          : copy + "に保存できないため、このファイルは書き換えません。") +
+                                    "\r\n" + path,
+                                "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+        if (gErrorLog)
+            gErrorLog->ErrorNoDialog(-900, "自動運転 - 条件ファイル読込", path + " " + where, reason);
     }
     return joken_.TanshoRitsuKeisanFilled;
 }
 
-void TAutoHandleJokenList::SaveJokenFile(const std::string& path) const {
+bool TAutoHandleJokenList::KeepDamagedCopy() {
+    try {
+        WriteFileAtomic(damagedPath_ + ".bad", damagedBytes_);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "自動運転 - 条件ファイル退避", damagedPath_ + ".bad", e.what());
+        return false;
+    }
+    damagedPath_.clear();
+    damagedBytes_.clear();
+    return true;
+}
+
+void TAutoHandleJokenList::SaveJokenFile(const std::string& path) {
+    // Bad lines are not in the rows: the file is not replaced before they are kept.
+    if (!damagedPath_.empty() && damagedPath_ == path && !KeepDamagedCopy())
+        throw EInOutError("the damaged file could not be kept as " + ExtractFileName(path) + ".bad");
     if (JokenCount() <= 0) {
         if (FileExists(path)) DeleteFile(path);
         return;
@@ -146,6 +204,7 @@ void TAutoHandleJokenList::SaveJokenFile(const std::string& path) const {
 }
 
 void TAutoHandleJokenList::RebuildLines() {
+    TGridUpdate update(cells_);
     for (int r = 1; r < cells_.RowCount(); ++r) {
         joken_.SetJokenLine(Line(r));
         std::string line;

@@ -31,6 +31,8 @@ public:
     // Parses the line into the working condition and shows it in the row,
     // appending the row when it is past the last one.
     void SetJokenRow(const std::string& line, int row);
+    // The lines in place of every row, the grid grown once.
+    void SetJokenRows(const std::vector<std::string>& lines);
     // The ticked rows.
     int CountTaishoJoken() const;
     // Hides every hideable column that shows "*" in every row.
@@ -39,11 +41,14 @@ public:
 
     // Reads the file into the list (a missing or empty file leaves the list
     // as it is). True when a line's win-rate formula was empty and was
-    // taken from the settings. A line that cannot be read is reported and
-    // left out.
+    // taken from the settings. A line that is no whole condition is never a
+    // row: one box names the first such line, and the file as read is kept
+    // beside it as <file>.bad.
     bool LoadJokenFile(const std::string& path);
-    // Every row's line, in list order; no rows: the file is deleted.
-    void SaveJokenFile(const std::string& path) const;
+    // Every row's line, in list order; no rows: the file is deleted. A file
+    // read with bad lines whose .bad copy could not be made yet is copied
+    // first; while that fails it throws and the file stays as it is.
+    void SaveJokenFile(const std::string& path);
     // Each row's line parsed and built again (the formula taken from the
     // settings written into it).
     void RebuildLines();
@@ -66,4 +71,7 @@ private:
     TGridCells& cells_;
     TAutoHandleJoken& joken_;
     std::vector<bool> colHidden_ = std::vector<bool>(HideableCount, false);
+    // A file read with bad lines and its bytes, until their copy is kept.
+    std::string damagedPath_, damagedBytes_;
+    bool KeepDamagedCopy();
 };

@@ -5,9 +5,12 @@
 #include <memory>
 
 #include "app/ClassErrorLog.h"
+#include "app/DataModuleQV.h"
 #include "autorun/ClassAutoHandle.h"
 #include "autorun/ClassAutoHandleConfig.h"
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
+#include "platform/Database.h"
 #include "platform/Files.h"
 #include "platform/UiServices.h"
 
@@ -16,6 +19,29 @@ namespace {
 void Box(const char* text, TMsgIcon icon) { UiServices().MessageBox(text, "QVVALMOR", icon, TMsgButtons::OK); }
 
 }  // namespace
+
+std::string SimulationDatePreset(const std::string& simYmd) {
+    if (simYmd.size() == 8) return simYmd;
+    const TDateTime today = DateOf(Now());
+    try {
+        if (dmdQV) {
+            // The latest race day up to today, else the first one after it.
+            const char* const queries[] = {
+                "SELECT 開催年月日 FROM レース詳細 WHERE 競馬場コード <= '84' AND 開催年月日 <= :TODAY "
+                "ORDER BY 開催年月日 DESC LIMIT 1",
+                "SELECT 開催年月日 FROM レース詳細 WHERE 競馬場コード <= '84' AND 開催年月日 > :TODAY "
+                "ORDER BY 開催年月日 LIMIT 1"};
+            for (const char* sql : queries) {
+                TStatement q(dmdQV->conRace, sql);
+                q.SetParam("TODAY", today);
+                if (q.Step()) return FormatDateTime("yyyymmdd", DateOf(q.GetDateTime(0)));
+            }
+        }
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "自動運転 - シミュレーション日付", e.what(), "");
+    }
+    return FormatDateTime("yyyymmdd", today);
+}
 
 std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText) {
     // The index caption comes from the catalogue: it must not lead the file
@@ -58,15 +84,15 @@ void RunAutoHandleSimulation(TAutoHandle& run, TAutoHandleListing& listing, TAut
         if (ownsTekichu) listing.TekichuList.reset();
     }};
     try {
+        TDateTime date;
+        const bool ok = view.AskDate(SimulationDatePreset(run.Config().SimYMD), date);
+        UiServices().ProcessMessages();
+        if (!ok) return;
+        // Only a simulation that got its date is one the run log tells of.
         const std::string stars(32, '*');
         run.AddScreenLog(stars, 0, false, false);
         run.AddScreenLog(" シミュレーション開始", 0, true, false);
         run.AddScreenLog(stars, 0, false, false);
-
-        TDateTime date;
-        const bool ok = view.AskDate(run.Config().SimYMD, date);
-        UiServices().ProcessMessages();
-        if (!ok) return;
         run.KaisaiDate = DateOf(date);
         run.AutoFolder = run.AutoFolderOf(run.KaisaiDate);
         ForceDirectories(run.AutoFolder);

@@ -23,6 +23,11 @@ public:
     virtual TKonyuJokenState KonyuJokenState() = 0;
 };
 
+// The date the simulation's dialog offers (yyyymmdd): the last simulated
+// date, else the latest race day of the race database up to today (the
+// first later one when there is none), else today.
+std::string SimulationDatePreset(const std::string& simYmd);
+
 // The hit-information file of the day and the index combo's text ("/", "\"
 // and control bytes of the text replaced by "_").
 std::string TekichuInfoFile(const std::string& appDir, TDateTime day, const std::string& sisuComboText);

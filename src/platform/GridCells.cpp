@@ -288,12 +288,18 @@ void TGridCells::Changed(int col1, int row1, int col2, int row2) {
 
 void TGridCells::Resize(int cols, int rows) {
     if (cols == cols_ && rows == rows_) return;
-    std::vector<TRichCell> cells(static_cast<size_t>(cols) * static_cast<size_t>(rows));
-    const int keepC = std::min(cols, cols_), keepR = std::min(rows, rows_);
-    for (int r = 0; r < keepR; ++r)
-        for (int c = 0; c < keepC; ++c)
-            cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[static_cast<size_t>(r) * cols_ + c]);
-    cells_ = std::move(cells);
+    if (cols == cols_) {
+        // Rows come and go at the end of the row-major cells: a grid grown
+        // row by row moves its cells only when the vector's capacity grows.
+        cells_.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    } else {
+        std::vector<TRichCell> cells(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+        const int keepC = std::min(cols, cols_), keepR = std::min(rows, rows_);
+        for (int r = 0; r < keepR; ++r)
+            for (int c = 0; c < keepC; ++c)
+                cells[static_cast<size_t>(r) * cols + c] = std::move(cells_[static_cast<size_t>(r) * cols_ + c]);
+        cells_ = std::move(cells);
+    }
     colWidths_.resize(static_cast<size_t>(cols), defaultColWidth_);
     rowHeights_.resize(static_cast<size_t>(rows), defaultRowHeight_);
     cols_ = cols;

@@ -54,8 +54,10 @@ TEST_F(AutoHandleJoken, FullLineBuildsBackIdentically) {
         {"fixed point in shortest form", Fields({{126, "0.50"}, {127, "-0.2500"}}),
          Fields({{126, "0.5"}, {127, "-0.25"}})},
         {"fixed point not a number", Fields({{126, "abc"}}), Fields({{126, "0"}})},
-        {"course list 0", Fields({{2, "1"}, {3, "0"}}), Fields({{2, "1"}, {3, "42434445"}})},
-        {"course list empty", Fields({{2, "0"}, {3, ""}}), Fields({{2, "0"}, {3, "01020304050607080910"}})},
+        // All courses of the area stay open rather than becoming today's list.
+        {"course list 0", Fields({{2, "1"}, {3, "0"}}), Fields({{2, "1"}, {3, "0"}})},
+        {"course list empty", Fields({{2, "0"}, {3, ""}}), Fields({{2, "0"}, {3, ""}})},
+        {"course list of every course", Fields({{2, "1"}, {3, "42434445"}}), Fields({{2, "1"}, {3, "42434445"}})},
         {"booleans other than 1 read false", Fields({{1, "x"}}), Fields({{1, "0"}})},
         {"32-bit not a number", Fields({{104, "abc"}}), Fields({{104, "0"}})},
     };
@@ -68,6 +70,19 @@ TEST_F(AutoHandleJoken, FullLineBuildsBackIdentically) {
     EXPECT_EQ(j.Rec.ShubetsuName, "a,\"b\"");
     EXPECT_NE(Line(Fields({{13, "a,\"b\""}})).find(",\"a,\"\"b\"\"\","), std::string::npos);
     EXPECT_EQ(j.Rec.NagashiJiku.RuleNumOrder2, "1");  // field 143
+
+    // An open list reads as the area's courses; a list chosen since is written.
+    j.SetJokenLine(Line(Fields({{2, "1"}, {3, ""}})));
+    EXPECT_EQ(j.Rec.JoList, "42434445");
+    j.SetJoList("4243");
+    std::string out;
+    j.GetJokenLine(out);
+    EXPECT_EQ(SplitCommaText(out).at(3), "4243");
+    j.SetJokenLine(Line(Fields({{2, "1"}, {3, "0"}})));
+    j.Rec.TohyoArea = 0;
+    j.Rec.JoList = "0105";
+    j.GetJokenLine(out);
+    EXPECT_EQ(SplitCommaText(out).at(3), "0105");
 }
 
 TEST_F(AutoHandleJoken, GroupsSitAtTheirFieldNumbers) {
@@ -125,12 +140,18 @@ TEST_F(AutoHandleJoken, ShortLinesTakeTheirDefaultsAndWriteAllFields) {
     EXPECT_EQ(j.Rec.JogenKingakuKubun, 0);
 }
 
-TEST_F(AutoHandleJoken, EmptyLineChangesNothingAndBadLinesRaise) {
+TEST_F(AutoHandleJoken, LinesThatAreNoWholeConditionRaiseAndChangeNothing) {
     j.SetJokenLine(Line(Fields({{6, "1800"}})));
     const _AutoHandleJokenRec before = j.Rec;
-    j.SetJokenLine("");
-    EXPECT_EQ(j.Rec, before);
-    EXPECT_THROW(j.SetJokenLine(Line(Fields({}, 128))), ERangeError);
+    // A blank line would otherwise repeat the condition read before it.
+    const std::string whole = Line(Fields());
+    for (const std::string& line : {std::string(), std::string("   "), std::string("\t\x01\x1f"),
+                                    std::string(1, '\0') + whole, whole + '\0' + ",x",
+                                    Line(Fields({}, 128))}) {
+        SCOPED_TRACE(::testing::PrintToString(line.substr(0, 12)));
+        EXPECT_THROW(j.SetJokenLine(line), ERangeError);
+        EXPECT_EQ(j.Rec, before);
+    }
     for (auto [field, text] : std::vector<std::pair<int, const char*>>{{4, "300"}, {14, "65536"}, {12, "-1"}}) {
         SCOPED_TRACE(field);
         EXPECT_THROW(j.SetJokenLine(Line(Fields({{field, text}}))), ERangeError);

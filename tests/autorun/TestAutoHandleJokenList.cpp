@@ -3,6 +3,7 @@
 // the editor's line and the checks in their order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "autorun/ClassAutoHandleJoken.h"
 #include "autorun/UnitAutoHandleEditor.h"
 #include "autorun/UnitAutoHandleJokenList.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/GridCells.h"
 
@@ -92,19 +94,50 @@ TEST_F(AutoHandleJokenList, RowsShowTheirTextsAndTheDistanceColumnFollowsTheCond
 }
 
 TEST_F(AutoHandleJokenList, TheCheckBoxRewritesFieldOneOnly) {
+    // An open course list ("" or "0": every course of the area) stays open.
+    for (const char* joList : {"0105", "", "0"}) {
+        SCOPED_TRACE(joList);
+        List.InitGrid();
+        List.SetJokenRow(Line("1200", true, joList), 1);
+        const std::vector<std::string> before = FieldsOf(List.Line(1));
+        EXPECT_EQ(before.at(3), joList);
+        List.CheckBoxClick(1, false);
+        const std::vector<std::string> after = FieldsOf(List.Line(1));
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            if (i != 1) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            }
+        EXPECT_EQ(after[1], "0");
+        EXPECT_FALSE(List.Checked(1));
+        EXPECT_EQ(List.CountTaishoJoken(), 0);
+    }
+}
+
+// The file's bad lines are not in the rows, so it is never replaced before
+// it is kept as .bad: a copy that cannot be made holds every save back.
+TEST_F(AutoHandleJokenList, ASaveWaitsUntilTheDamagedFileIsKept) {
     List.InitGrid();
-    List.SetJokenRow(Line("1200", true, "0105"), 1);
-    const std::vector<std::string> before = FieldsOf(List.Line(1));
-    List.CheckBoxClick(1, false);
-    const std::vector<std::string> after = FieldsOf(List.Line(1));
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i)
-        if (i != 1) {
-            EXPECT_EQ(after[i], before[i]) << i;
-        }
-    EXPECT_EQ(after[1], "0");
-    EXPECT_FALSE(List.Checked(1));
-    EXPECT_EQ(List.CountTaishoJoken(), 0);
+    const std::string bytes = Line("1600") + "\r\n \r\n";
+    WriteFileAtomic(File, bytes);
+    ASSERT_TRUE(ForceDirectories(File + ".bad"));
+    List.LoadJokenFile(File);
+    EXPECT_EQ(List.JokenCount(), 1);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_NE(Ui.Boxes[0].Text.find("2行目"), std::string::npos) << Ui.Boxes[0].Text;
+    EXPECT_NE(Ui.Boxes[0].Text.find("このファイルは書き換えません"), std::string::npos) << Ui.Boxes[0].Text;
+    EXPECT_THROW(List.SaveJokenFile(File), EInOutError);
+    std::string now;
+    ASSERT_TRUE(ReadFileBytes(File, now));
+    EXPECT_EQ(now, bytes);
+    // Once the copy can be made, the save makes it first.
+    ASSERT_TRUE(std::filesystem::remove(ToPath(File + ".bad")));
+    List.SaveJokenFile(File);
+    ASSERT_TRUE(ReadFileBytes(File + ".bad", now));
+    EXPECT_EQ(now, bytes);
+    ASSERT_TRUE(ReadFileBytes(File, now));
+    EXPECT_EQ(now, Line("1600") + "\r\n");
+    EXPECT_EQ(Ui.Boxes.size(), 1u);
 }
 
 TEST_F(AutoHandleJokenList, TheWorkingFileIsReadWrittenAndDeletedWhenEmpty) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,32 @@ TEST_F(Simulation, ReplaysEveryMatchingRaceOfThePastDayWithoutJudgementMailOrTim
     EXPECT_TRUE(FileExists(Run->AutoLogFile()));
     EXPECT_FALSE(FileExists(HitFile()));
     ExpectRestored();
+}
+
+// The dialog offers the last simulated date, else the latest race day up to
+// today; the run log tells only of a simulation that got its date.
+TEST_F(Simulation, TheDateOfferedAndTheStartLoggedOnlyWithADate) {
+    struct TCase {
+        std::string SimYMD;
+        bool Ok;
+        std::string Preset;
+    };
+    for (const TCase& c : {TCase{"20240602", true, "20240602"}, TCase{"", true, "20261220"},
+                           TCase{"", false, "20261220"}}) {
+        SCOPED_TRACE(c.SimYMD + (c.Ok ? " ok" : " cancelled"));
+        Cfg->SimYMD = c.SimYMD;
+        Sim.Ok = c.Ok;
+        const size_t lines = LogTexts().size();
+        Simulate();
+        EXPECT_EQ(Sim.Preset, c.Preset);
+        const std::vector<std::string> texts = LogTexts();
+        const bool started = std::find(texts.begin() + static_cast<long>(lines), texts.end(),
+                                       " シミュレーション開始") != texts.end();
+        EXPECT_EQ(started, c.Ok);
+        if (!c.Ok) {
+            EXPECT_EQ(texts.size(), lines);
+        }
+    }
 }
 
 TEST_F(Simulation, CancelDuringTheWalkEndsBeforeTheNextRace) {

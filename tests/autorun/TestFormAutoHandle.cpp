@@ -4,6 +4,7 @@
 // past-day simulation.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,12 +17,15 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../screens/ScreensTestSupport.h"
 #include "app/ClassConfig.h"
+#include "app/FormDateInput.h"
 #include "app/RightEditQt.h"
+#include "app/UnitGeneralCodes.h"
 #include "autorun/ClassAutoHandleConfig.h"
 #include "autorun/ClassAutoHandleJoken.h"
 #include "autorun/FormAutoHandle.h"
@@ -125,6 +129,10 @@ TEST_F(FormAutoHandle, OpensWithItsControlsAndInstallsWhatLivesWithIt) {
     EXPECT_TRUE(Form->memLog->isReadOnly());
     EXPECT_TRUE(Form->chkOutputTekichu->isHidden());
     EXPECT_TRUE(Form->lblIndicator->isHidden());
+    // The stored panel height (83 by default) leaves the limit boxes their height.
+    QApplication::processEvents();
+    for (QLineEdit* e : {Form->edtKonyuKingakuJogen, Form->edtShushiPlus, Form->edtShushiMinus})
+        EXPECT_EQ(e->height(), e->sizeHint().height()) << e->objectName().toStdString();
     EXPECT_NE(gAutoHandleConfig, nullptr);
     EXPECT_NE(gAutoHandleJoken, nullptr);
     EXPECT_EQ(AutoJokenTarget(), static_cast<TAutoJokenTarget*>(gAutoHandleJoken));
@@ -191,6 +199,50 @@ TEST_F(FormAutoHandle, AnEmptyFormulaFieldRewritesTheWorkingFileOnce) {
         // The editor shows row 1.
         EXPECT_EQ(Kyori(), "1600");
         Sub->close();
+    }
+}
+
+// A line that is no whole condition never becomes one: one box names the
+// first such line, the working file as read is kept as .bad, and closing
+// writes back the conditions that were read.
+TEST_F(FormAutoHandle, LinesThatAreNoConditionAreReportedOnceAndTheFileKept) {
+    std::string binary;
+    for (int i = 0; i < 8192; ++i) binary += static_cast<char>((i * 37 + 11) & 0xFF);
+    const std::string good = LineOf("1600", "3");
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        size_t Rows;
+        const char* First;
+    };
+    const TCase cases[] = {
+        {"blank line", good + "\r\n" + std::string(8, ' ') + "\r\n" + good + "\r\n", 2, "（2行目）"},
+        {"NUL line", std::string(1, '\0') + good + "\r\n" + good + "\r\n", 1, "（1行目）"},
+        {"control bytes", good + "\r\n\x01\x02\x1b\r\n\t\r\n", 1, "（2行目ほか計2行）"},
+        {"binary file", binary, 0, "（1行目ほか"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DeleteFile(File + ".bad");
+        Ui.Boxes.clear();
+        WriteFileAtomic(File, c.Bytes);
+        Open();
+        EXPECT_EQ(static_cast<size_t>(Rows()), c.Rows);
+        EXPECT_EQ(Form->JokenRows().size(), c.Rows);
+        ASSERT_EQ(Ui.Boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+        EXPECT_NE(Ui.Boxes[0].Text.find(c.First), std::string::npos) << Ui.Boxes[0].Text;
+        EXPECT_NE(Ui.Boxes[0].Text.find("AutoHandleJoken.dat.badに保存しました"), std::string::npos);
+        std::string kept;
+        ASSERT_TRUE(ReadFileBytes(File + ".bad", kept));
+        EXPECT_EQ(kept, c.Bytes);
+        ASSERT_TRUE(Sub->close());
+        std::string now;
+        if (c.Rows == 0) {
+            EXPECT_FALSE(FileExists(File));
+        } else {
+            ASSERT_TRUE(ReadFileBytes(File, now));
+            EXPECT_EQ(SplitLines(now), std::vector<std::string>(c.Rows, good));
+        }
     }
 }
 
@@ -380,6 +432,60 @@ TEST_F(FormAutoHandle, TheSimulationWalksTheDemoDayAndRefusesClosingMeanwhile) {
     EXPECT_TRUE(Ui.Boxes.empty());
     EXPECT_TRUE(Form->pnlMain->isEnabled());
     EXPECT_TRUE(Sub->close());
+}
+
+// The date dialog of the real window: filled with the latest race day, a
+// wrong date answered in the dialog itself; the race under way in panel 2
+// of the status bar, the running indicator over panel 1.
+TEST_F(FormAutoHandle, TheSimulationDateDialogAndTheRaceUnderWay) {
+    Open();
+    Add("");
+    ASSERT_EQ(Rows(), 1);
+    Ui.Boxes.clear();
+    QApplication::processEvents();
+    const QRect panel1 = Form->StatusPanels[1]->geometry(), indicator = Form->lblIndicator->geometry();
+    EXPECT_EQ(indicator.left(), 182);
+    EXPECT_GE(indicator.left(), panel1.left());
+    EXPECT_LE(indicator.right(), panel1.right());
+    EXPECT_LT(Form->StatusPanels[0]->geometry().right(), indicator.left());
+    EXPECT_GT(Form->StatusPanels[2]->geometry().left(), indicator.right());
+
+    std::vector<std::string> status;
+    QObject::connect(Form->memLog, &QPlainTextEdit::textChanged, Form,
+                     [&] { status.push_back(T(Form->StatusPanels[2]->text())); });
+    std::string shown;
+    bool stayed = false;
+    QTimer::singleShot(0, Form, [&] {
+        auto* d = qobject_cast<TfrmDateInput*>(QApplication::activeModalWidget());
+        if (!d) return;
+        shown = T(d->edtYY->text() + d->edtMM->text() + d->edtDD->text());
+        d->edtDD->setText(QStringLiteral("31"));
+        d->btnOK->click();
+        stayed = d->isVisible();
+        d->edtDD->setText(QStringLiteral("02"));
+        d->btnOK->click();
+    });
+    Form->btnSimulationClick();
+    EXPECT_EQ(shown, "20240602");
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(Ui.Boxes.empty());
+    EXPECT_EQ(BoxTexts().front(), "入力された日付が不正です");
+    EXPECT_EQ(BoxTexts().back(), "シミュレーションが終了しました");
+    EXPECT_EQ(gAutoHandleConfig->SimYMD, "20240602");
+    ASSERT_FALSE(Form->Run().RaceList.empty());
+    const _RaceKanriWork& first = Form->Run().RaceList.front();
+    const std::string underWay = KeibajoName(first.JoCode) + std::to_string(first.RaceNo) + "Rの投票処理実行中";
+    EXPECT_NE(std::find(status.begin(), status.end(), underWay), status.end()) << underWay;
+    EXPECT_EQ(Form->StatusPanels[2]->text(), QString());
+
+    // A dialog closed without a date simulates nothing and logs nothing.
+    const QString memo = Form->memLog->toPlainText();
+    QTimer::singleShot(0, Form, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    Form->btnSimulationClick();
+    EXPECT_EQ(Form->memLog->toPlainText(), memo);
+    EXPECT_TRUE(Form->btnSimulation->isEnabled());
 }
 
 }  // namespace
