@@ -43,6 +43,14 @@ bool IsOwnProduct(const std::string& code) {
     return p == "VMR" || p == "VM2" || p == "VM3" || p == "QTP" || p == "KWX";
 }
 
+// True for the bytes of at most one line, with or without its line end.
+bool IsOneShortLine(std::string_view tail) {
+    const size_t end = tail.find_first_of("\r\n");
+    if (end == std::string_view::npos) return true;
+    const std::string_view rest = tail.substr(end);
+    return rest == "\r\n" || rest == "\r" || rest == "\n";
+}
+
 TSisu& Sisu() {
     if (!gSisu) throw EInOutError("指数カタログがありません");
     return *gSisu;
@@ -191,13 +199,13 @@ int32_t TAutoHandleSisu::UpdateJusokuRitsu(TAutoHandle& run, const TRace& race, 
                 return r;
             }
         }
+        // The write touches the race's record alone, so the file is not first
+        // rewritten with every line brought to length: the other records keep
+        // theirs, and a file without the race keeps every byte.
         const std::string hosei = data + "/Hosei/" + productCode + "/" + yyyy + "/" + mmdd + ".DAT";
-        if (FileExists(hosei)) {
-            if ((r = Sisu().PadHoseiFile(hosei)) == 0) r = WriteJusokuRitsuHosei(run, race, hosei, line);
-            if (r != 0) {
-                LogTimed(run, kJusokuFailed);
-                return r;
-            }
+        if (FileExists(hosei) && (r = WriteJusokuRitsuHosei(run, race, hosei, line)) != 0) {
+            LogTimed(run, kJusokuFailed);
+            return r;
         }
         return 0;
     } catch (const std::exception& e) {
@@ -224,17 +232,36 @@ int32_t TAutoHandleSisu::WriteRecord(TAutoHandle& run, const TRace& race, const 
         std::fstream f(ToPath(path), std::ios::in | std::ios::out | std::ios::binary);
         if (!f) throw EInOutError("cannot open " + path);
         std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        // A file of other than whole records would have its lines shifted or
-        // cut by a write at a record's offset: it keeps its old figures.
-        if (!CheckWholeRecords(bytes, recordLength, "自動運転 - 充足率書込", path)) return 0;
+        // Whole records and at most one short last record (a file cut short):
+        // a write at a record's offset would shift or cut the lines of any
+        // other layout, so such a file keeps its old figures.
+        const size_t whole = bytes.size() / recordLength * recordLength;
+        if (!IsWholeRecords(std::string_view(bytes).substr(0, whole), recordLength) ||
+            !IsOneShortLine(std::string_view(bytes).substr(whole))) {
+            CheckWholeRecords(bytes, recordLength, "自動運転 - 充足率書込", path);
+            return 0;
+        }
         const std::string key = line.substr(0, RaceKeyLength);
+        const std::string jusoku = line.substr(RaceKeyLength, FieldLength);
         for (size_t start = 0; start < bytes.size(); start += recordLength) {
-            if (bytes.compare(start + keyOffset, RaceKeyLength, key) != 0) continue;
-            std::string field = line.substr(RaceKeyLength, FieldLength);
-            if (crLf) field += "\r\n";
+            std::string out;
+            size_t at = start;
+            if (start < whole) {
+                if (bytes.compare(start + keyOffset, RaceKeyLength, key) != 0) continue;
+                out = jusoku + (crLf ? "\r\n" : "");
+                at += fieldOffset;
+            } else {
+                // The short last record reads as its line filled up with
+                // blanks; the race's is written back whole, with its line end.
+                out = bytes.substr(start, bytes.find_first_of("\r\n", start) - start);
+                out.resize(recordLength - 2, ' ');
+                out += "\r\n";
+                if (out.compare(keyOffset, RaceKeyLength, key) != 0) continue;
+                out.replace(fieldOffset, FieldLength, jusoku);
+            }
             f.clear();
-            f.seekp(static_cast<std::streamoff>(start + fieldOffset));
-            f.write(field.data(), static_cast<std::streamsize>(field.size()));
+            f.seekp(static_cast<std::streamoff>(at));
+            f.write(out.data(), static_cast<std::streamsize>(out.size()));
             f.flush();
             if (!f) throw EInOutError("cannot write " + path);
             break;

@@ -34,6 +34,10 @@ public:
 
     // 0, the first failing code, or -999 after an exception.
     int32_t UpdateJusokuRitsu(TAutoHandle& run, const TRace& race, const std::string& productCode);
+    // The fill-rate field of the first record of the race, written in place.
+    // A short last record reads as its line filled up with blanks and, when it
+    // is the race's, is written back whole; the other records keep every byte.
+    // A file of any other layout is reported and left as it is. 0 or -999.
     int32_t WriteJusokuRitsuSisu(TAutoHandle& run, const TRace& race, const std::string& path,
                                  const std::string& line);
     int32_t WriteJusokuRitsuHosei(TAutoHandle& run, const TRace& race, const std::string& path,

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 
-// <chrono> cannot be used: it holds a literal that CP932 cannot encode.
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,16 +14,30 @@
 namespace {
 TSystemClock gSystemClock;
 TClock* gClock = nullptr;
+
+constexpr int kJapanStandardOffset = 9 * 3600;
 }  // namespace
 
+int JapanUtcOffsetSeconds(int64_t unixSeconds) {
+    // Read once: the zone does not change while the program runs.
+    static const QTimeZone tokyo(QByteArray("Asia/Tokyo"));
+    if (!tokyo.isValid()) return kJapanStandardOffset;
+    return tokyo.offsetFromUtc(QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC));
+}
+
+TDateTime JapanDateTimeOf(int64_t unixSeconds, int msec) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds + JapanUtcOffsetSeconds(unixSeconds));
+    std::tm jst{};
+    gmtime_r(&t, &jst);
+    return EncodeDateTime(jst.tm_year + 1900, jst.tm_mon + 1, jst.tm_mday, jst.tm_hour, jst.tm_min, jst.tm_sec, msec);
+}
+
+// Race data are in Japan time, so the program runs on it whatever zone the
+// machine is set to.
 TDateTime TSystemClock::Now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    int ms = static_cast<int>(ts.tv_nsec / 1000000);
-    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                          local.tm_min, local.tm_sec, ms);
+    return JapanDateTimeOf(ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 uint64_t TSystemClock::TickCount() {

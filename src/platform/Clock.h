@@ -1,9 +1,16 @@
 #pragma once
-// The one source of time. Production uses the system clock; tests install a
-// fixed clock and move it by hand, so nothing sleeps in a test.
+// The one source of time. Production uses the system clock, in Japan time
+// whatever the machine's zone; tests install a fixed clock and move it by
+// hand, so nothing sleeps in a test.
 #include <cstdint>
 
 #include "platform/DateTime.h"
+
+// The offset of Japan time (Asia/Tokyo) from UTC at a moment, in seconds;
+// +09:00 where the machine has no time-zone data (Japan keeps no summer time).
+int JapanUtcOffsetSeconds(int64_t unixSeconds);
+// The Japan time of a moment given in seconds since 1970-01-01 UTC.
+TDateTime JapanDateTimeOf(int64_t unixSeconds, int msec = 0);
 
 class TClock {
 public:

@@ -125,6 +125,12 @@ void TIniFile::IndexSection(TSection& s) {
         if (SplitKeyLine(s.Lines[i], key, value)) s.Keys.emplace(FoldIniName(key), i);
 }
 
+void TIniFile::Clear() {
+    Preamble_.clear();
+    Sections_.clear();
+    SectionIndex_.clear();
+}
+
 void TIniFile::Reindex() {
     SectionIndex_.clear();
     for (size_t i = 0; i < Sections_.size(); ++i) SectionIndex_.emplace(FoldIniName(Sections_[i].Name), i);

@@ -71,6 +71,9 @@ public:
     // Removes every line of the key in the section.
     void DeleteKey(std::string_view section, std::string_view key);
 
+    // Drops every line: UpdateFile then writes only what is written after.
+    void Clear();
+
     // The file's bytes as UpdateFile writes them.
     std::string Text() const;
     // Writes the file back. Throws EInOutError when it cannot (a read-only

@@ -1,9 +1,10 @@
 #include "platform/MailMessage.h"
 
+#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <random>
 
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
 
 namespace {
@@ -153,16 +154,9 @@ std::string MailDateText(TDateTime local) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const TDateParts p = DecodeDateTime(local);
-    std::tm t{};
-    t.tm_year = p.Year - 1900;
-    t.tm_mon = p.Month - 1;
-    t.tm_mday = p.Day;
-    t.tm_hour = p.Hour;
-    t.tm_min = p.Minute;
-    t.tm_sec = p.Second;
-    t.tm_isdst = -1;
-    long offset = 0;
-    if (std::mktime(&t) != static_cast<std::time_t>(-1)) offset = t.tm_gmtoff;
+    // The program's times are Japan time, whatever the machine's zone.
+    const int64_t asIfUtc = std::llround((local.Value - 25569.0) * 86400.0);
+    const long offset = JapanUtcOffsetSeconds(asIfUtc - JapanUtcOffsetSeconds(asIfUtc));
     const char sign = offset < 0 ? '-' : '+';
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     char buf[64];

@@ -21,7 +21,7 @@ struct TMailMessage {
     std::vector<std::string> To;  // each "addr" or "name <addr>", CP932
     std::string Subject;          // CP932
     std::string Body;             // already ISO-2022-JP
-    TDateTime Date;               // local time
+    TDateTime Date;               // Japan time, as the program clock gives it
     std::string MessageId{};      // "<...@...>"; empty: one is made
 };
 
@@ -38,7 +38,7 @@ std::string EncodeMailHeaderWords(std::string_view cp932, size_t firstLineUsed =
 // after the last line).
 std::string MailBase64(std::string_view bytes, size_t lineLength = 76);
 
-// "Sun, 02 Jun 2024 10:31:05 +0900": a local time with the system's offset.
+// "Sun, 02 Jun 2024 10:31:05 +0900": a Japan time with its offset from UTC.
 std::string MailDateText(TDateTime local);
 
 // A recipient list split at "," and ";", each item trimmed, empty items left

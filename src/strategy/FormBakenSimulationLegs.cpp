@@ -100,6 +100,10 @@ bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string
     return true;
 }
 
+void ShowJokenFileError(const char* message, const std::string& file) {
+    UiServices().MessageBox(std::string(message) + "\r\n" + file, "エラー", TMsgIcon::Error, TMsgButtons::OK);
+}
+
 void PumpStep(bool& pumped, uint64_t& lastPump) {
     if (frmProgress) frmProgress->StepBy(1);
     // Many lines go by in a blink: pending events are let through on a time

@@ -55,6 +55,8 @@ Currency CoefOf(const std::string& text);
 
 // The condition-file dialog in the folder: false when cancelled.
 bool PickFile(QWidget* parent, bool save, const std::string& folder, std::string& file);
+// The error box of a condition file that was not read or written.
+void ShowJokenFileError(const char* message, const std::string& file);
 
 // A progress step; pending events are let through on a time budget.
 void PumpStep(bool& pumped, uint64_t& lastPump);

@@ -321,13 +321,19 @@ void TfrmBakenSimulationTripleUmatan::btnSaveJokenClick() {
     std::string file;
     if (!PickSaveFile || !PickSaveFile(file)) return;
     ToRecord();
-    joken_->SaveToFile(file);
+    // A failed save must not look saved.
+    if (joken_->SaveToFile(file) != 0) ShowJokenFileError("条件ファイルを保存できませんでした", file);
 }
 
 void TfrmBakenSimulationTripleUmatan::btnLoadJokenClick() {
     std::string file;
     if (!PickOpenFile || !PickOpenFile(file)) return;
-    if (joken_->LoadFromFile(file) == 0) FromRecord();
+    // A file that is not read (missing or damaged) changes nothing, and says so.
+    if (joken_->LoadFromFile(file) != 0) {
+        ShowJokenFileError("条件ファイルを読み込めませんでした", file);
+        return;
+    }
+    FromRecord();
 }
 
 void TfrmBakenSimulationTripleUmatan::btnClearJokenClick() {

@@ -4,8 +4,10 @@
 // saving and clearing, so a record and its file cannot drift apart.
 //
 // Loading reads into a copy and replaces the record only when every key was
-// read, so a failed load leaves the record as it was. Saving goes through
-// TIniFile's atomic write: a failed save leaves the old file whole.
+// read, so a failed load leaves the record as it was. A damaged file (see
+// IsDamagedFile) is refused whole rather than read as defaults. Saving goes
+// through TIniFile's atomic write: a failed save leaves the old file whole,
+// and a save over a damaged file writes a clean one.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -53,6 +55,12 @@ struct TKey {
     TKey(const char* name, T Rec::*f, int64_t def, TOnClear c) : Name(name), Field(f), Default(def), OnClear(c) {}
 };
 
+// True when the bytes are no condition file the program could have written:
+// empty, binary, holding a line that is no setting, ending in the middle of
+// a line (a file cut short; every line the program writes ends in CR LF), or
+// without the section.
+bool IsDamagedFile(std::string_view bytes);
+
 // A small number: a decimal (or hex) value outside 0-255 makes the load fail,
 // text that is no number at all takes the default.
 inline bool ReadByte(const TIniFile& ini, const char* key, int64_t def, Byte& out) {
@@ -97,6 +105,8 @@ int Load(const std::string& fileName, Rec& rec, const std::vector<TKey<Rec>>& ke
         return std::filesystem::exists(ToPath(fileName), ec) || ec ? ResultFailed : ResultNoFile;
     }
     try {
+        std::string bytes;
+        if (!ReadFileBytes(fileName, bytes) || IsDamagedFile(bytes)) return ResultFailed;
         TIniFile ini(fileName);
         Rec next = rec;  // fields outside the table (held in memory only) carry over
         for (const TKey<Rec>& k : keys) {
@@ -124,6 +134,9 @@ template <typename Rec>
 int Save(const std::string& fileName, const Rec& rec, const std::vector<TKey<Rec>>& keys) {
     try {
         TIniFile ini(fileName);
+        std::string bytes;
+        // Other keys and sections are kept only from a sound file.
+        if (FileExists(fileName) && ReadFileBytes(fileName, bytes) && IsDamagedFile(bytes)) ini.Clear();
         for (const TKey<Rec>& k : keys) {
             std::visit(
                 [&](auto field) {

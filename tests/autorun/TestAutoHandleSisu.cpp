@@ -204,8 +204,10 @@ TEST_F(SisuTest, FilesOfOtherThanWholeRecordsAreLeftAsTheyAre) {
         const char* reported;
     };
     const Case cases[] = {
-        {"a short last record", false, race + other.substr(0, 200), "レコード長が360バイトでないため更新しません"},
-        {"a last line without CR LF", false, other + race.substr(0, 358), "レコード長が360バイトでないため更新しません"},
+        {"two short lines at the end", false, other + race.substr(0, 150) + "\r\n" + race.substr(0, 100),
+         "レコード長が360バイトでないため更新しません"},
+        {"a short correction line before the race's", true, hosei.substr(0, 120) + "\r\n" + hosei + "\r\n",
+         "レコード長が125バイトでないため更新しません"},
         {"a short line and a stray byte", false, other.substr(0, 357) + "\r\n" + "a" + race,
          "レコード長が360バイトでないため更新しません"},
         {"a record without its line end", false, race.substr(0, 358) + "zz" + other,
@@ -233,6 +235,67 @@ TEST_F(SisuTest, FilesOfOtherThanWholeRecordsAreLeftAsTheyAre) {
     EXPECT_FALSE(ErrorLogged("レコード長"));
 }
 
+// Only the race's record changes: a short last record reads as its line
+// filled up with blanks and, when it is the race's, is written back whole;
+// every other record, short or not, keeps every byte, and no correction file
+// is first rewritten with its lines brought to length.
+TEST_F(SisuTest, ShortLastRecordsAndRecordLengths) {
+    const std::string field = "123456789012345678901";
+    const std::string race = SisuRecord(Key, 'b'), other = SisuRecord("202406020510", 'a');
+    auto completed = [&](std::string line) {  // the race's short index record as written back
+        line.resize(358, ' ');
+        return line.replace(85, 21, field) + "\r\n";
+    };
+    std::string hosei(123, 'x'), hoseiOther(123, 'y');
+    hosei.replace(0, 12, Key);
+    hoseiOther.replace(0, 12, "202406020510");
+    auto hoseiCompleted = [&](std::string line) {
+        line.resize(123, ' ');
+        return line.replace(102, 21, field) + "\r\n";
+    };
+    const struct {
+        const char* Name;
+        bool Correction;
+        std::string Bytes, Want;
+    } cases[] = {
+        {"index: the race's record cut short", false, other + race.substr(0, 200),
+         other + completed(race.substr(0, 200))},
+        {"index: the race's record without its line end", false, other + race.substr(0, 358),
+         other + completed(race.substr(0, 358))},
+        {"index: the race's short line", false, other + race.substr(0, 150) + "\r\n",
+         other + completed(race.substr(0, 150))},
+        {"index: another race cut short", false, race + other.substr(0, 200),
+         completed(race.substr(0, 358)) + other.substr(0, 200)},
+        {"index: only another race, cut short", false, other + other.substr(0, 90), other + other.substr(0, 90)},
+        {"index: a key cut short", false, other + race.substr(0, 10), other + race.substr(0, 10)},
+        {"correction: the race's short line", true, hosei.substr(0, 120) + "\r\n",
+         hoseiCompleted(hosei.substr(0, 120))},
+        {"correction: the race's record cut short", true, hoseiOther + "\r\n" + hosei.substr(0, 110),
+         hoseiOther + "\r\n" + hoseiCompleted(hosei.substr(0, 110))},
+        {"correction: another race's short line", true, hoseiOther.substr(0, 120) + "\r\n",
+         hoseiOther.substr(0, 120) + "\r\n"},
+        {"correction: whole records", true, hoseiOther + "\r\n" + hosei + "\r\n",
+         hoseiOther + "\r\n" + hoseiCompleted(hosei)},
+    };
+    S.FetchJusokuRitsu = [&](const std::string&, const std::string&, std::string& line) {
+        line = Line;
+        return 0;
+    };
+    const std::string correction = Config->AppDir + "/Data/Hosei/QLL/2024/0602.DAT";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Log->Lines.clear();
+        DeleteFile(correction);
+        DeleteFile(DayFile("QLLJRA"));
+        const std::string path = c.Correction ? correction : DayFile("QLLJRA");
+        Put(path, c.Bytes);
+        // The whole step: the index files of the area, then the correction file.
+        EXPECT_EQ(S.UpdateJusokuRitsu(*Run, *Race, "QLL"), 0);
+        EXPECT_EQ(Get(path), c.Want);
+        EXPECT_FALSE(ErrorLogged("レコード長"));
+    }
+}
+
 TEST_F(SisuTest, CorrectionRecordGetsTheFieldAndLineEnd) {
     const std::string path = Config->AppDir + "/Data/Hosei/QLL/2024/0602.DAT";
     std::string rec(123, 'x');
@@ -249,7 +312,7 @@ TEST_F(SisuTest, FillRateOfAJraRace) {
     const std::string record = SisuRecord(Key, ' ');
     for (const char* f : {"VMRJRA", "QTPJRA", "MINTIM", "QTPNAN"}) Put(DayFile(f), record);
     ForceDirectories(Config->AppDir + "/Data/QLLJRA");  // no file of the day
-    std::string hosei(120, 'h');  // short: padded to 123 first
+    std::string hosei(120, 'h');  // a short last record: written back whole
     hosei.replace(0, 12, Key);
     Put(Config->AppDir + "/Data/Hosei/QLL/2024/0602.DAT", hosei + "\r\n");
 

@@ -2,9 +2,13 @@
 
 #include <QProcess>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 
 #include "TestSupport.h"
 #include "platform/Files.h"
+#include "platform/MailMessage.h"
 #include "platform/UiServicesQt.h"
 
 using ClockUi = TUiClockFixture;
@@ -62,6 +66,60 @@ TEST(ClockUiDefaults, ShiftedClockRunsOnTheNamedDayAtTheTimeOfDay) {
     if (DateOf(before) == DateOf(after)) {
         EXPECT_GE(TimeOf(now).Value, TimeOf(before).Value - 1e-9);
         EXPECT_LE(TimeOf(now).Value, TimeOf(after).Value + 1e-9);
+    }
+}
+
+namespace {
+
+// Sets the process's zone for the scope and puts the old one back.
+class TZoneScope {
+public:
+    explicit TZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) Old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TZoneScope() {
+        if (Old)
+            setenv("TZ", Old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> Old;
+};
+
+// UTC seconds as Japan time, with the nine hours added by hand.
+TDateTime NineHoursAhead(time_t utc, long nsec) {
+    const time_t t = utc + 9 * 3600;
+    std::tm p{};
+    gmtime_r(&t, &p);
+    return EncodeDateTime(p.tm_year + 1900, p.tm_mon + 1, p.tm_mday, p.tm_hour, p.tm_min, p.tm_sec,
+                          static_cast<int>(nsec / 1000000));
+}
+
+}  // namespace
+
+TEST(ClockUiDefaults, SystemClockKeepsJapanTimeWhateverTheMachineZone) {
+    for (const char* zone : {"UTC", "America/New_York", "Europe/London", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        TZoneScope scope(zone);
+        TSystemClock clock;
+        timespec before{}, after{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        const TDateTime now = clock.Now();
+        clock_gettime(CLOCK_REALTIME, &after);
+        EXPECT_GE(now.Value, NineHoursAhead(before.tv_sec, before.tv_nsec).Value - 1e-9);
+        EXPECT_LE(now.Value, NineHoursAhead(after.tv_sec, after.tv_nsec).Value + 1e-9);
+
+        // 2024-06-02 01:31:05 UTC, in winter as in summer.
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", JapanDateTimeOf(1717291865)), "2024/06/02 10:31:05");
+        EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss", JapanDateTimeOf(1735689599)), "2025/01/01 08:59:59");
+        EXPECT_EQ(JapanUtcOffsetSeconds(1717291865), 9 * 3600);
+        EXPECT_EQ(MailDateText(EncodeDateTime(2024, 6, 2, 10, 31, 5)), "Sun, 02 Jun 2024 10:31:05 +0900");
+        EXPECT_EQ(MailDateText(EncodeDateTime(2024, 12, 31, 23, 59, 59)), "Tue, 31 Dec 2024 23:59:59 +0900");
     }
 }
 

@@ -202,14 +202,19 @@ TEST_F(FormBakenSimulationWin5, ConditionFilesClearingAndTheKeptSettings) {
     EXPECT_EQ(Form->ShukeiTanni->checkedId(), 2);
     EXPECT_FALSE(Form->chkHoseiNyuryoku->isChecked());
     EXPECT_EQ(Form->cboTanshoRitsuKeisan->currentIndex(), 0);
-    // A file that cannot be read changes nothing.
-    Form->PickOpenFile = [&](std::string& f) {
-        f = Config->AppDir + "/none.dat";
-        return true;
-    };
+    // A file that cannot be read, missing or cut short, changes nothing and says so.
     Form->edtHaibunKingaku->setText(QStringLiteral("500"));
-    Form->btnLoadJoken->click();
-    EXPECT_EQ(T(Form->edtHaibunKingaku->text()), "500");
+    const std::string text = ReadFileBytes(ToPath(file));
+    WriteFileBytes(ToPath(Config->AppDir + "/cut.dat"), text.substr(0, text.find("HaibunKingaku=") + 15));
+    for (const char* name : {"/none.dat", "/cut.dat"}) {
+        Form->PickOpenFile = [&](std::string& f) {
+            f = Config->AppDir + name;
+            return true;
+        };
+        Form->btnLoadJoken->click();
+        EXPECT_EQ(T(Form->edtHaibunKingaku->text()), "500");
+        EXPECT_EQ(LastBox(), "条件ファイルを読み込めませんでした\r\n" + Config->AppDir + name);
+    }
 
     // Closing keeps the conditions and the size for the next opening.
     Sub->resize(1100, 720);
