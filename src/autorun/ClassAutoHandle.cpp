@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -137,6 +138,27 @@ int TAutoHandle::btnStartClick() {
         AutoFolder = AutoFolderOf(KaisaiDate);
         ForceDirectories(AutoFolder);
         if (CheckTekichuHanteiSpan() != 0) return Invalid;
+        // An end limit the settings file lost is never taken as "no limit":
+        // the user types it (0 included) before the run starts.
+        if (config_.AnyLimitUnread()) {
+            std::string konyu, plus, minus;
+            view_.ShuryoJokenTexts(konyu, plus, minus);
+            std::string unset;
+            int64_t v = 0;
+            for (auto [text, unread, name] : {std::tuple{&konyu, &config_.KonyuKingakuJogenUnread, "購入金額"},
+                                              std::tuple{&plus, &config_.ShushiPlusUnread, "収支（プラス）"},
+                                              std::tuple{&minus, &config_.ShushiMinusUnread, "収支（マイナス）"}}) {
+                if (!*unread) continue;
+                if (AutoHandleNum::TryInt(*text, v))
+                    *unread = false;
+                else
+                    unset += (unset.empty() ? "" : "・") + std::string(name);
+            }
+            if (!unset.empty())
+                return Warn("終了条件（" + unset + "）が設定されていません。\r\n"
+                            "自動運転設定ファイルから読み込めなかったため、金額を入力してから開始してください"
+                            "（0 は制限なし）。");
+        }
 
         const std::vector<TAutoHandleJokenRow> rows = view_.JokenRows();
         uint32_t ticked = 0;
