@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -141,6 +142,27 @@ int TAutoHandle::btnStartClick() {
         AutoFolder = AutoFolderOf(KaisaiDate);
         ForceDirectories(AutoFolder);
         if (CheckTekichuHanteiSpan() != 0) return Invalid;
+        // An end limit the settings file lost is never taken as "no limit":
+        // the user types it (0 included) before the run starts.
+        if (config_.AnyLimitUnread()) {
+            std::string konyu, plus, minus;
+            view_.ShuryoJokenTexts(konyu, plus, minus);
+            std::string unset;
+            int64_t v = 0;
+            for (auto [text, unread, name] : {std::tuple{&konyu, &config_.KonyuKingakuJogenUnread, "購入金額"},
+                                              std::tuple{&plus, &config_.ShushiPlusUnread, "収支（プラス）"},
+                                              std::tuple{&minus, &config_.ShushiMinusUnread, "収支（マイナス）"}}) {
+                if (!*unread) continue;
+                if (AutoHandleNum::TryInt(*text, v))
+                    *unread = false;
+                else
+                    unset += (unset.empty() ? "" : "・") + std::string(name);
+            }
+            if (!unset.empty())
+                return Warn("終了条件（" + unset + "）が設定されていません。\r\n"
+                            "自動運転設定ファイルから読み込めなかったため、金額を入力してから開始してください"
+                            "（0 は制限なし）。");
+        }
 
         const std::vector<TAutoHandleJokenRow> rows = view_.JokenRows();
         uint32_t ticked = 0;
@@ -419,13 +441,21 @@ int64_t TAutoHandle::MarkSentRaces() {
 
 // ---- Times of a race ----------------------------------------------------------
 
+bool TAutoHandle::TryRaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
+                              TDateTime& out) {
+    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || nn >= 60 || ss >= 60) return false;
+    const TDateTime base = testMode ? Date() : KaisaiDate;
+    out = IncMilliSecond(base, ((hour * 60LL + minute) * 60 + offsetSeconds) * 1000);
+    return true;
+}
+
 TDateTime TAutoHandle::RaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
                                 const char* logText, const char* operation) {
     try {
-        if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || nn >= 60 || ss >= 60)
+        TDateTime t;
+        if (!TryRaceTime(hour, minute, testMode, nn, ss, offsetSeconds, t))
             throw ERangeError("時刻が範囲外です（" + Two(hour) + ":" + Two(minute) + "）");
-        const TDateTime base = testMode ? Date() : KaisaiDate;
-        return IncMilliSecond(base, ((hour * 60LL + minute) * 60 + offsetSeconds) * 1000);
+        return t;
     } catch (const std::exception& e) {
         AddScreenLog(logText, 0, true, false);
         SaveScreenLog();
@@ -482,6 +512,13 @@ void TAutoHandle::AbortRun(const char* operation, const std::string& message) {
 }
 
 void TAutoHandle::CheckSchedule() {
+    // Mails made in the pass wait for a moment when no race is due.
+    struct TPass {
+        bool& InPass;
+        const bool Was;
+        explicit TPass(bool& inPass) : InPass(inPass), Was(inPass) { InPass = true; }
+        ~TPass() { InPass = Was; }
+    } pass{inPass_};
     UiServices().ProcessMessages();
     if (CancelFlag) {
         AddScreenLog("キャンセルされました", 1, true, false);
@@ -500,6 +537,14 @@ void TAutoHandle::CheckSchedule() {
         const int64_t now = Ms(Now());
         if (now > Ms(due) && !CheckHassoJikokuHenko(i) && now >= Ms(RaceList[i].NotBefore)) {
             CurrentRace = i;
+            // Taken too late (the pass came late): never bought after the
+            // post; a later race may still be due in this pass.
+            if (PostTimePassed(i)) {
+                _RaceKanriWork& late = RaceList.at(i);
+                late.ShoriZumi = true;
+                late.HanteiZumi = true;
+                continue;
+            }
             raceTask_->TohyoTask(*this, i);
             // A processed race without a stake has nothing to judge.
             _RaceKanriWork& done = RaceList.at(i);
@@ -529,7 +574,66 @@ void TAutoHandle::CheckSchedule() {
     if (CheckShuryoJoken() == 1) {
         StopAutoHandle();
         if (config_.Shutdown) PowerOff();
+        return;
     }
+    SendQueuedMails(true);
+}
+
+bool TAutoHandle::NextRaceTime(bool testMode, TDateTime& at) {
+    bool any = false;
+    for (const _RaceKanriWork& race : RaceList) {
+        if (race.JoCode.empty()) break;
+        if (race.JokenCount == 0 || race.ShoriZumi) continue;
+        const int64_t nn = OwnSisuUsed ? config_.ShoriTimeNNVMR : config_.ShoriTimeNN;
+        const int64_t ss = OwnSisuUsed ? config_.ShoriTimeSSVMR : config_.ShoriTimeSS;
+        TDateTime t;
+        if (!TryRaceTime(race.HassoHour, race.HassoMinute, testMode, nn, ss, -(120 + nn * 60 + ss), t)) continue;
+        if (Ms(race.NotBefore) > Ms(t)) t = race.NotBefore;
+        if (!any || Ms(t) < Ms(at)) at = t;
+        any = true;
+    }
+    return any;
+}
+
+void TAutoHandle::SendQueuedMails(bool beforeNextRace) {
+    while (!mails_.empty()) {
+        TDateTime deadline;
+        if (beforeNextRace && NextRaceTime(view_.TestMode(), deadline) &&
+            Ms(deadline) - Ms(Now()) < MailMinLeadMs)
+            return;
+        const TQueuedMail mail = std::move(mails_.front());
+        mails_.pop_front();
+        mailDeadline_ = deadline;
+        sendingTestMode_ = mail.TestMode;
+        try {
+            mailer_->SendReportMail(*this, mail.Kind, mail.Label, mail.Body);
+        } catch (const std::exception& e) {
+            // One mail's failure never ends the run nor holds the others.
+            LogNoDialog(Failed, "自動運転 - メール送信", e.what(), "");
+        }
+        mailDeadline_ = TDateTime();
+        sendingTestMode_.reset();
+    }
+}
+
+bool TAutoHandle::MailTestMode() { return sendingTestMode_ ? *sendingTestMode_ : view_.TestMode(); }
+
+TDateTime TAutoHandle::HassoTime(const _RaceKanriWork& race, bool testMode) {
+    TDateTime t;
+    if (!TryRaceTime(race.HassoHour, race.HassoMinute, testMode, 0, 0, 0, t))
+        throw ERangeError("発走時刻が範囲外です（" + Two(race.HassoHour) + ":" + Two(race.HassoMinute) + "）");
+    return t;
+}
+
+bool TAutoHandle::PostTimePassed(size_t index) {
+    const _RaceKanriWork& race = RaceList.at(index);
+    if (Ms(Now()) < Ms(HassoTime(race, view_.TestMode()))) return false;
+    const std::string line = "※ " + KeibajoName(race.JoCode) + std::to_string(race.RaceNo) + "R" + "は発走時刻（" +
+                             Two(race.HassoHour) + ":" + Two(race.HassoMinute) + "）を過ぎたため投票しません";
+    AddScreenLog(line, 1, true, false);
+    SaveScreenLog();
+    if (gErrorLog) gErrorLog->AddTagged("自動運転", line);
+    return true;
 }
 
 // ---- Live-data retries -------------------------------------------------------
@@ -610,6 +714,8 @@ void TAutoHandle::StopAutoHandle() {
     SetTimer(false);
     StopFlag = true;
     running_ = false;
+    // No race waits any more: the mails still queued go now, the end notice last.
+    SendQueuedMails(false);
     AddScreenLog("自動運転終了", 1, true, false);
     AddScreenLog("", 1, false, false);
     SaveScreenLog();
@@ -691,7 +797,11 @@ std::string TAutoHandle::AutoLogFile() const {
 }
 
 void TAutoHandle::SendReportMail(uint8_t kind, const std::string& label, const std::string& body) {
-    mailer_->SendReportMail(*this, kind, label, body);
+    if (!inPass_) {
+        mailer_->SendReportMail(*this, kind, label, body);
+        return;
+    }
+    mails_.push_back({kind, label, body, view_.TestMode()});
 }
 
 void TAutoHandle::NotifyTohyoChushi(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,

@@ -7,7 +7,9 @@
 // work on its run state.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,11 +149,30 @@ public:
     // AutoFolder + "/AutoLog" + yymmdd of KaisaiDate + "_" + RunStartTime + ".log".
     std::string AutoLogFile() const;
 
-    // The report mail of the installed mailer.
+    // The report mail of the installed mailer. Inside a schedule pass it
+    // waits in a queue, so a slow mail server never holds up a race that is
+    // due: the pass sends the queue when no race is due and only while the
+    // next race's processing time is at least MailMinLeadMs away, each mail
+    // bounded by that time (MailDeadline); the stop sends what is left.
+    // Outside a pass the mail goes at once.
     void SendReportMail(uint8_t kind, const std::string& label, const std::string& body);
-    // The installed mailer's notice of a cancelled or failed vote.
+    // The notice of a cancelled or failed vote: the text into the run log,
+    // the mail as SendReportMail sends it when the settings ask for it.
     void NotifyTohyoChushi(uint8_t kind, uint8_t reason, const std::string& reasonText, uint8_t trackCode,
                            uint8_t kakeshiki, const std::string& courseCode, uint8_t raceNo);
+    static constexpr int64_t MailMinLeadMs = 30000;
+    size_t QueuedMails() const { return mails_.size(); }
+    // While a queued mail is sent: the processing time of the next pending
+    // race, which the send must not pass; zero when nothing waits.
+    TDateTime MailDeadline() const { return mailDeadline_; }
+    // The test mode a mail is sent under: as it was when the mail was made.
+    bool MailTestMode();
+
+    // The race's post time (on today's date in test mode).
+    TDateTime HassoTime(const _RaceKanriWork& race, bool testMode);
+    // The post time has come: the race is not voted any more. Logs the race
+    // as skipped (run log and application log) when it has.
+    bool PostTimePassed(size_t index);
 
     static bool IsFailedTime(TDateTime t) { return t.Value == -999.0; }
 
@@ -160,6 +181,14 @@ private:
     // which fail the time when out of range like the post time's.
     TDateTime RaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
                        const char* logText, const char* operation);
+    // The same without a report; false when the time cannot be formed.
+    bool TryRaceTime(int hour, int minute, bool testMode, int64_t nn, int64_t ss, int64_t offsetSeconds,
+                     TDateTime& out);
+    // The earliest time a pending race may be processed; false when none is pending.
+    bool NextRaceTime(bool testMode, TDateTime& at);
+    // Sends the queued mails in order; beforeNextRace: only while the next
+    // race is MailMinLeadMs or more away, each bounded by its time.
+    void SendQueuedMails(bool beforeNextRace);
     void SetTimer(bool enabled);
     // An exception escaped a pass or the end of the start: logged under the
     // operation, the run stopped, the end mailed with the run-log line.
@@ -176,4 +205,14 @@ private:
     bool running_ = false;
     // What automatic runs of the run's day sent, read at the start.
     std::vector<TAutoSentRace> sentRaces_;
+
+    struct TQueuedMail {
+        uint8_t Kind = 0;
+        std::string Label, Body;
+        bool TestMode = false;
+    };
+    std::deque<TQueuedMail> mails_;
+    bool inPass_ = false;
+    TDateTime mailDeadline_;
+    std::optional<bool> sendingTestMode_;
 };

@@ -1,13 +1,19 @@
 #include "autorun/ClassAutoHandleConfig.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "autorun/ClassAutoHandleJoken.h"
+#include "platform/Cp932.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/ProtectedValue.h"
 #include "platform/Registry.h"
@@ -93,46 +99,61 @@ const char* const kReadError = "SYSTEM-ERROR\r\n自動運転設定ファイル�
 const char* const kWriteError = "SYSTEM-ERROR\r\n自動運転設定ファイル書込エラー";
 const char* const kRegistrySave = "自動運転オプション レジストリ保存";
 const char* const kRegistryLoad = "自動運転オプション レジストリ読込";
+const char* const kLimitAdvice = "自動運転を開始する前に金額を入力してください（0 は制限なし）。";
 
 TDateTime DefaultDate() { return EncodeDate(2006, 1, 1); }
 
-// A number of the key's width; false when it is a number beyond that width.
-// A text that is no number reads as the default.
-bool ReadNumber(const TIniFile& ini, const TKey& k, int64_t min, int64_t max, int64_t& out) {
+// A number of the key's width into out (the default when the key is
+// missing or empty); nullptr, or why the value is not one.
+const char* ReadNumber(const TIniFile& ini, const TKey& k, int64_t min, int64_t max, int64_t& out) {
     out = k.Default;
+    const std::string text = ini.ReadString(k.Section, k.Name, "");
+    if (text.empty()) return nullptr;
     int64_t v = 0;
-    if (!AutoHandleNum::TryInt(ini.ReadString(k.Section, k.Name, ""), v)) return true;
-    if (v < min || v > max) return false;
+    if (!AutoHandleNum::TryInt(text, v)) return "数値ではありません";
+    if (v < min || v > max) return "範囲外の値";
     out = v;
-    return true;
+    return nullptr;
 }
 
-bool ReadKey(C& c, const TIniFile& ini, const TKey& k) {
+// Reads one key into its field: nullptr, or why its value was not taken
+// (the field then holds the key's default).
+const char* ReadKey(C& c, const TIniFile& ini, const TKey& k) {
     return std::visit(
-        [&](auto field) -> bool {
+        [&](auto field) -> const char* {
             using T = std::remove_cvref_t<decltype(c.*field)>;
             if constexpr (std::is_same_v<T, std::string>) {
                 c.*field = ini.ReadString(k.Section, k.Name, "");
-                return true;
+                return nullptr;
             } else if constexpr (std::is_same_v<T, TDateTime>) {
                 c.*field = ini.ReadDateTime(k.Section, k.Name, DefaultDate());
-                return true;
+                return nullptr;
             } else if constexpr (std::is_same_v<T, bool>) {
                 int64_t v = 0;
-                bool ok = ReadNumber(ini, k, INT32_MIN, INT32_MAX, v);
-                c.*field = ok ? v != 0 : k.Default != 0;
-                return ok;
+                const char* why = ReadNumber(ini, k, INT32_MIN, INT32_MAX, v);
+                c.*field = v != 0;
+                return why;
             } else {
                 // The 64-bit limits are stored in 32 bits.
                 constexpr int64_t lo = std::is_same_v<T, int64_t> ? INT32_MIN : std::numeric_limits<T>::min();
                 constexpr int64_t hi = std::is_same_v<T, int64_t> ? INT32_MAX : std::numeric_limits<T>::max();
                 int64_t v = 0;
-                bool ok = ReadNumber(ini, k, lo, hi, v);
-                c.*field = static_cast<T>(ok ? v : k.Default);
-                return ok;
+                const char* why = ReadNumber(ini, k, lo, hi, v);
+                c.*field = static_cast<T>(v);
+                return why;
             }
         },
         k.Field);
+}
+
+// The unread mark of an end limit's key; nullptr for the other keys.
+bool* UnreadMark(C& c, const TKey& k) {
+    if (const auto* f = std::get_if<int64_t C::*>(&k.Field)) {
+        if (*f == &C::KonyuKingakuJogen) return &c.KonyuKingakuJogenUnread;
+        if (*f == &C::ShushiPlus) return &c.ShushiPlusUnread;
+        if (*f == &C::ShushiMinus) return &c.ShushiMinusUnread;
+    }
+    return nullptr;
 }
 
 void WriteKey(const C& c, TIniFile& ini, const TKey& k) {
@@ -148,9 +169,8 @@ void WriteKey(const C& c, TIniFile& ini, const TKey& k) {
         k.Field);
 }
 
-int64_t LimitOf(const std::string& text) {
-    int64_t v = 0;
-    return AutoHandleNum::TryInt(text, v) && v >= INT32_MIN && v <= INT32_MAX ? v : 0;
+bool TryLimit(const std::string& text, int64_t& v) {
+    return AutoHandleNum::TryInt(text, v) && v >= INT32_MIN && v <= INT32_MAX;
 }
 
 void ErrorBox(const std::string& text) {
@@ -166,22 +186,68 @@ TAutoHandleConfig::TAutoHandleConfig(std::string appDir) : AppDir(std::move(appD
 std::string TAutoHandleConfig::IniFileName() const { return AppDir + "/qvvalmorauto.ini"; }
 
 void TAutoHandleConfig::Load() {
+    KonyuKingakuJogenUnread = ShushiPlusUnread = ShushiMinusUnread = false;
+    const std::string file = IniFileName();
+    const std::string badFile = file + ".bad";
     std::vector<std::string> problems;
+    std::string kept;  // the file as read, kept for a person to look at
     try {
-        TIniFile ini(IniFileName());
-        // A number beyond its key costs that key alone, so a later save
-        // cannot write zeros over the keys after it (the limits among them).
-        for (const TKey& k : Keys())
-            if (!ReadKey(*this, ini, k))
-                problems.push_back("[" + std::string(k.Section) + "] " + k.Name + "=" +
-                                   ini.ReadString(k.Section, k.Name, ""));
+        std::string bytes;
+        const bool exists = FileExists(file);
+        if (exists && !ReadFileBytes(file, bytes))
+            throw EInOutError(std::string("読み込めません: ") + std::strerror(errno));
+        size_t line = 0;
+        std::string reason;
+        if (exists && FindIniDamage(bytes, line, reason)) {
+            // Nothing of it can be trusted; the next save writes a clean file.
+            std::error_code ec;
+            std::filesystem::rename(ToPath(file), ToPath(badFile), ec);
+            if (!ec) kept = badFile;
+            problems.push_back((line ? std::to_string(line) + "行目 : " : std::string()) + reason);
+            throw EConvertError(reason);
+        }
+        TIniFile ini(file);
+        // A value not taken costs that key alone, so a later save cannot
+        // write defaults over the keys after it.
+        for (const TKey& k : Keys()) {
+            const char* why = ReadKey(*this, ini, k);
+            // An end limit that is there but empty was saved unread.
+            bool* unread = UnreadMark(*this, k);
+            if (unread && !why && ini.ValueExists(k.Section, k.Name) && ini.ReadString(k.Section, k.Name, "").empty())
+                why = "値がありません";
+            if (!why) continue;
+            if (unread) *unread = true;
+            problems.push_back("[" + std::string(k.Section) + "] " + k.Name + "=" +
+                               EscapeControlBytes(ini.ReadString(k.Section, k.Name, "")) + " : " + why);
+        }
+        if (!problems.empty()) {
+            std::error_code ec;
+            std::filesystem::copy_file(ToPath(file), ToPath(badFile), std::filesystem::copy_options::overwrite_existing,
+                                       ec);
+            if (!ec) kept = badFile;
+        }
     } catch (const std::exception& e) {
-        problems.push_back(e.what());
+        // The file could not be read at all: every key at its default, and
+        // the end limits unread, since nobody knows what they were.
+        if (problems.empty()) problems.push_back(e.what());
+        const TIniFile empty("");
+        for (const TKey& k : Keys()) ReadKey(*this, empty, k);
+        KonyuKingakuJogenUnread = ShushiPlusUnread = ShushiMinusUnread = true;
     }
     if (!problems.empty()) {
         std::string detail;
-        for (const std::string& p : problems) detail += "\r\n" + p;
-        ErrorBox(kReadError + detail);
+        for (size_t i = 0; i < problems.size() && i < 5; ++i) detail += (i ? "\r\n" : "") + problems[i];
+        if (problems.size() > 5) detail += "\r\n... (" + std::to_string(problems.size()) + "件)";
+        if (!kept.empty()) detail += "\r\n(" + ExtractFileName(kept) + "に保存)";
+        std::string limits;
+        for (auto [unread, name] : {std::pair{KonyuKingakuJogenUnread, "購入金額"},
+                                    std::pair{ShushiPlusUnread, "収支（プラス）"},
+                                    std::pair{ShushiMinusUnread, "収支（マイナス）"}})
+            if (unread) limits += (limits.empty() ? "" : "・") + std::string(name);
+        if (!limits.empty())
+            detail += "\r\n\r\n終了条件（" + limits + "）を読み込めませんでした。\r\n" + kLimitAdvice;
+        ErrorBox(std::string(kReadError) + "\r\n" + file + "\r\n" + detail);
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-900, "自動運転設定 - 読込", "自動運転設定ファイル読込エラー " + file, detail);
     }
     LoadMailAccount();
 }
@@ -190,14 +256,37 @@ void TAutoHandleConfig::Save(const std::string& konyuKingakuJogen, const std::st
                              const std::string& shushiMinus) {
     TBusyCursor busy;
     try {
-        KonyuKingakuJogen = LimitOf(konyuKingakuJogen);
-        ShushiPlus = LimitOf(shushiPlus);
-        ShushiMinus = LimitOf(shushiMinus);
+        // A limit still unread stays so until the user types it: written
+        // empty, never as 0 (= no limit).
+        TAutoHandleConfig next = *this;
+        const std::tuple<const std::string&, int64_t C::*, bool C::*> limits[] = {
+            {konyuKingakuJogen, &C::KonyuKingakuJogen, &C::KonyuKingakuJogenUnread},
+            {shushiPlus, &C::ShushiPlus, &C::ShushiPlusUnread},
+            {shushiMinus, &C::ShushiMinus, &C::ShushiMinusUnread}};
+        for (const auto& [text, value, unread] : limits) {
+            int64_t v = 0;
+            if (TryLimit(text, v)) {
+                next.*value = v;
+                next.*unread = false;
+            } else {
+                next.*value = 0;
+            }
+        }
         TIniFile ini(IniFileName());
-        for (const TKey& k : Keys()) WriteKey(*this, ini, k);
+        for (const TKey& k : Keys()) {
+            const bool* unread = UnreadMark(next, k);
+            if (unread && *unread)
+                ini.WriteString(k.Section, k.Name, "");
+            else
+                WriteKey(next, ini, k);
+        }
         ini.UpdateFile();
-    } catch (const std::exception&) {
+        *this = std::move(next);
+    } catch (const std::exception& e) {
+        // The save fails as a whole: the account is not written either.
         ErrorBox(kWriteError);
+        if (gErrorLog) gErrorLog->ErrorNoDialog(-900, "自動運転設定 - 保存", "自動運転設定ファイル書込エラー " + IniFileName(), e.what());
+        return;
     }
     SaveMailAccount();
 }

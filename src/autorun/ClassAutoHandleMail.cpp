@@ -1,5 +1,8 @@
 #include "autorun/ClassAutoHandleMail.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/ClassErrorLog.h"
@@ -71,6 +74,7 @@ void TAutoHandleMail::SendReportMail(const TReportMailRun& run, uint8_t kind, co
 int TAutoHandleMail::SendMail(const std::string& host, const std::string& from, const std::string& account,
                               const std::string& password, const std::string& recipients, const std::string& subject,
                               const std::string& body, int port) {
+    LastError.clear();
     TSmtpSend send;
     try {
         TMailMessage m;
@@ -83,6 +87,7 @@ int TAutoHandleMail::SendMail(const std::string& host, const std::string& from, 
         send.Recipients = m.To;
     } catch (const std::exception& e) {
         // A message that cannot be written is not sent again.
+        LastError = e.what();
         ReportError("自動運転 - メール送信", e.what());
         return -999;
     }
@@ -92,14 +97,32 @@ int TAutoHandleMail::SendMail(const std::string& host, const std::string& from, 
     send.Password = password;
     send.From = from;
 
+    const auto msLeft = [this] { return std::llround((Deadline.Value - Now().Value) * MSecsPerDay); };
     for (int tries = 0;;) {
+        TSmtpOptions options = Smtp;
+        if (Deadline.Value != 0) {
+            const int64_t left = msLeft();
+            if (left <= 0) {
+                LastError = "次のレースの処理時刻になったため、メール送信を打ち切りました";
+                ReportError("自動運転 - メール送信サブ", LastError);
+                return -999;
+            }
+            const int cap = static_cast<int>(std::min<int64_t>(left, INT32_MAX));
+            options.ConnectTimeoutMs = std::min(options.ConnectTimeoutMs, cap);
+            options.TotalTimeoutMs = std::min(options.TotalTimeoutMs, cap);
+        }
         Line("SMTP接続");
         Line("メール送信");
-        const TSmtpResult r = SmtpSend(send, Smtp);
+        const TSmtpResult r = SmtpSend(send, options);
         Line("SMTP切断");
         if (r.Ok) return 0;
+        LastError = r.Error;
         ReportError("自動運転 - メール送信サブ", r.Error);
         if (!config_.MailRetry || ++tries >= 3) return -999;
+        if (Deadline.Value != 0 && msLeft() <= RetryWaitMs) {
+            ReportError("自動運転 - メール送信サブ", "次のレースの処理時刻が近いため、メール送信のリトライを取りやめました");
+            return -999;
+        }
         WaitMs(RetryWaitMs);
         Line("メール送信リトライ");
     }

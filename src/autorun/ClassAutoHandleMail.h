@@ -54,6 +54,11 @@ public:
 
     TSmtpOptions Smtp;  // time-outs; tests add the trust anchor of their server
     static constexpr int RetryWaitMs = 3000;
+    // When set, no try runs past it: the run's next race is due then. Each
+    // try's time-outs end there, and no try starts after it.
+    TDateTime Deadline;
+    // Why the last SendMail failed, in Japanese; empty after a success.
+    std::string LastError;
 
     // Nothing when MailEnabled is off or in a simulation; failures are logged.
     void SendReportMail(const TReportMailRun& run, uint8_t kind, const std::string& label, const std::string& body);

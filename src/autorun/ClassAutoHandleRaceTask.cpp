@@ -253,6 +253,8 @@ int32_t TAutoHandleRaceTask::Steps(size_t index, bool& keepPending, bool& voted)
             if (w.MatomeCount < 1) continue;
             // The purchase limit stopped this race's votes: later accounts send nothing.
             if (Tohyo.LimitReached()) break;
+            // A long processing (retries, downloads) may reach the post: never vote after it.
+            if (run_.PostTimePassed(index)) break;
             if (!jra)
                 Tohyo.ExecRakutenBetAuto(index, a, run_.KaimeSeq, Matome);
             else if (a == 6)

@@ -23,7 +23,7 @@ TReportMailRun ReportMailRunOf(TAutoHandle& run) {
     TReportMailRun r;
     r.KaisaiDate = run.KaisaiDate;
     r.RunMode = run.RunMode;
-    r.TestMode = run.View().TestMode();
+    r.TestMode = run.MailTestMode();
     return r;
 }
 
@@ -39,24 +39,18 @@ void TAutoHandleReportMailer::SendReportMail(TAutoHandle& run, uint8_t kind, con
     TRunLog log(run);
     TAutoHandleMail mail(run.Config(), log);
     mail.Smtp = Smtp;
+    mail.Deadline = run.MailDeadline();
     mail.SendReportMail(ReportMailRunOf(run), kind, label, body);
 }
 
 int TAutoHandleReportMailer::SendMail(TAutoHandle& run, const std::string& host, const std::string& from,
                                       const std::string& account, const std::string& password,
                                       const std::string& recipients, const std::string& subject,
-                                      const std::string& body, int port) {
+                                      const std::string& body, int port, std::string* why) {
     TRunLog log(run);
     TAutoHandleMail mail(run.Config(), log);
     mail.Smtp = Smtp;
-    return mail.SendMail(host, from, account, password, recipients, subject, body, port);
-}
-
-void TAutoHandleReportMailer::NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason,
-                                                const std::string& reasonText, uint8_t trackCode, uint8_t kakeshiki,
-                                                const std::string& courseCode, uint8_t raceNo) {
-    TRunLog log(run);
-    TAutoHandleMail mail(run.Config(), log);
-    mail.Smtp = Smtp;
-    mail.NotifyTohyoChushi(ReportMailRunOf(run), kind, reason, reasonText, trackCode, kakeshiki, courseCode, raceNo);
+    const int rc = mail.SendMail(host, from, account, password, recipients, subject, body, port);
+    if (why) *why = mail.LastError;
+    return rc;
 }

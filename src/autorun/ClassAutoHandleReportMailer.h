@@ -21,12 +21,11 @@ class TAutoHandleReportMailer : public TAutoReportMailer {
 public:
     TSmtpOptions Smtp;  // time-outs; tests add the trust anchor of their server
 
+    // Bounded by the run's MailDeadline while the run sends its queue.
     void SendReportMail(TAutoHandle& run, uint8_t kind, const std::string& label, const std::string& body) override;
     // The test mail of the options dialog: its own values, the run's log.
+    // 0 sent, -999 failed with the reason (Japanese) in why.
     int SendMail(TAutoHandle& run, const std::string& host, const std::string& from, const std::string& account,
                  const std::string& password, const std::string& recipients, const std::string& subject,
-                 const std::string& body, int port);
-    void NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason, const std::string& reasonText,
-                           uint8_t trackCode, uint8_t kakeshiki, const std::string& courseCode,
-                           uint8_t raceNo) override;
+                 const std::string& body, int port, std::string* why = nullptr);
 };

@@ -486,13 +486,17 @@ void TAutoHandleTohyo::AddTohyoMailText(int64_t raceTotal, uint16_t /*kaimeSeq*/
                                         std::string& report, TDateTime /*raceDate*/, const std::string& courseCode,
                                         uint8_t /*raceNo*/, const std::vector<std::string>& lines) {
     const TAutoHandleKaimeText kaime = KaimeTextOf(run_);
-    report += "\r\n(" + FormatDateTime("hh:nn", Now()) + ")" + "\r\n" + kekkaText;
+    // Every item on a line of its own: the result, the bets, the
+    // substitutes, the amount.
+    const auto ended = [](std::string text) {
+        if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+        return text;
+    };
+    report += "\r\n(" + FormatDateTime("hh:nn", Now()) + ")" + "\r\n" + ended(kekkaText);
     if (run_.Config().MailNaiyoKubun == 0)
-        report += "\r\n" + (IsNarCourse(courseCode) ? kaime.MakeKaimeListTextNAR(lines)
-                                                    : kaime.MakeKaimeListTextJRA(lines));
+        report += ended(IsNarCourse(courseCode) ? kaime.MakeKaimeListTextNAR(lines) : kaime.MakeKaimeListTextJRA(lines));
     report += listing_.GetDaiyoText();
-    if (raceTotal > 0) report += kaime.MakeKaimeText("投票計", 0, 0, 0, 0, raceTotal, courseCode);
-    report += "\r\n";
+    if (raceTotal > 0) report += kaime.MakeKaimeText("投票計", 0, 0, 0, 0, raceTotal, courseCode) + "\r\n";
 }
 
 void TAutoHandleTohyo::SendTohyoMail(size_t raceIndex, uint8_t trackCode, const std::string& report,

@@ -809,6 +809,11 @@ void TfrmAutoHandle::ShowShuryoJoken() {
     edtKonyuKingakuJogen->setText(text(config_->KonyuKingakuJogen));
     edtShushiPlus->setText(text(config_->ShushiPlus));
     edtShushiMinus->setText(text(config_->ShushiMinus));
+    // A limit the settings file lost stays empty until the user types it.
+    for (auto [box, unread] : {std::pair{edtKonyuKingakuJogen, config_->KonyuKingakuJogenUnread},
+                               std::pair{edtShushiPlus, config_->ShushiPlusUnread},
+                               std::pair{edtShushiMinus, config_->ShushiMinusUnread}})
+        box->setPlaceholderText(unread ? Q("未設定") : QString());
 }
 
 int TfrmAutoHandle::CurrentRow() const {

@@ -459,22 +459,29 @@ void TfrmAutoHandleOption::btnMailTestClick() {
     if (UiServices().MessageBox(TestMailQuestion, "QVVALMOR", TMsgIcon::Information, TMsgButtons::OKCancel) !=
         TMsgResult::OK)
         return;
-    btnMailTest->setEnabled(false);
-    setEnabled(false);
-    struct TEnable {
-        TfrmAutoHandleOption& Form;
-        ~TEnable() {
-            Form.btnMailTest->setEnabled(true);
-            Form.setEnabled(true);
+    int result = -999;
+    std::string why;
+    {
+        btnMailTest->setEnabled(false);
+        setEnabled(false);
+        struct TEnable {
+            TfrmAutoHandleOption& Form;
+            ~TEnable() {
+                Form.btnMailTest->setEnabled(true);
+                Form.setEnabled(true);
+            }
+        } enable{*this};
+        try {
+            if (SendTestMail)
+                result = SendTestMail(mail, why);
+            else
+                result = owner_.Mailer().SendMail(owner_.Run(), mail.Host, mail.From, mail.Account, mail.Password,
+                                                  mail.To, mail.Subject, mail.Body, mail.Port, &why);
+        } catch (const std::exception& e) {
+            why = e.what();
+            if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "自動運転 - メール送信テスト", e.what(), "");
         }
-    } enable{*this};
-    try {
-        if (SendTestMail)
-            SendTestMail(mail);
-        else
-            owner_.Mailer().SendMail(owner_.Run(), mail.Host, mail.From, mail.Account, mail.Password, mail.To,
-                                     mail.Subject, mail.Body, mail.Port);
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->ErrorNoDialog(-999, "自動運転 - メール送信テスト", e.what(), "");
     }
+    // The user asked for the test: the outcome is told, not only logged.
+    ShowTestMailResult(result, why);
 }

@@ -46,7 +46,8 @@ public:
     void chkMailAllSeisekiInfoClick();
 
     // Sends the test mail; the window's mailer unless a test answers.
-    std::function<int(const TTestMail&)> SendTestMail;
+    // 0 sent, else the failure with its reason in why.
+    std::function<int(const TTestMail&, std::string& why)> SendTestMail;
 
     QTabWidget* pgcOption;
     QLineEdit *edtShoriTimeNNVMR, *edtShoriTimeSSVMR, *edtShoriTimeNN, *edtShoriTimeSS;

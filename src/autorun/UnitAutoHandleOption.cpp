@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "app/jString.h"
 #include "autorun/ClassAutoHandleConfig.h"
 #include "autorun/ClassAutoHandleJoken.h"
 #include "platform/Cp932.h"
+#include "platform/MailMessage.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -18,6 +20,13 @@ constexpr const char* FromMessage = "メール送信指定時は、送信元メ�
 constexpr const char* ToMessage = "メール送信指定時は、送信先メールアドレスを指定する必要があります";
 constexpr const char* SeisekiMessage = "成績情報を送信する場合は、その内容を指定する必要があります";
 constexpr const char* PortMessage = "高度な設定を行う場合は、ポート番号を指定する必要があります";
+constexpr const char* FromFormMessage =
+    "送信元メールアドレスが正しくありません。\r\n"
+    "空白・「<」・「>」を含まない254文字以内の半角のアドレスを一つ指定してください";
+constexpr const char* ToFormMessage =
+    "送信先メールアドレスが正しくありません。\r\n"
+    "空白・「<」・「>」を含まない254文字以内の半角のアドレスを指定してください"
+    "（複数のときは「,」で区切ります）";
 
 // The text as an integer; def when it is not one.
 int64_t IntDef(const std::string& text, int64_t def) {
@@ -59,6 +68,30 @@ int CheckAddresses(const TAutoHandleOptionValues& v, TOptionFailure& f, bool sho
     if (v.MailServer.empty()) return Fail(f, TOptionField::MailServer, TOptionTab::Mail, ServerMessage, showTab);
     if (v.MailFrom.empty()) return Fail(f, TOptionField::MailFrom, TOptionTab::Mail, FromMessage, showTab);
     if (v.MailTo.empty()) return Fail(f, TOptionField::MailTo, TOptionTab::Mail, ToMessage, showTab);
+    return 0;
+}
+
+// Every item of the list a plain address (the sender puts each as it is
+// into the SMTP envelope); at most one item unless many.
+bool PlainAddresses(const std::string& list, bool many) {
+    try {
+        const std::vector<std::string> items = SplitMailAddressList(list);
+        if (items.empty() || (!many && items.size() > 1)) return false;
+        for (const std::string& item : items)
+            if (!IsPlainMailAddress(item)) return false;
+        return true;
+    } catch (const EMailHeaderError&) {
+        return false;
+    }
+}
+
+// The addresses typed, mail on or off: plain ones only, as the SMTP
+// envelope takes them.
+int CheckAddressForms(const TAutoHandleOptionValues& v, TOptionFailure& f, bool showTab) {
+    if (!v.MailFrom.empty() && !PlainAddresses(v.MailFrom, false))
+        return Fail(f, TOptionField::MailFrom, TOptionTab::Mail, FromFormMessage, showTab);
+    if (!v.MailTo.empty() && !PlainAddresses(v.MailTo, true))
+        return Fail(f, TOptionField::MailTo, TOptionTab::Mail, ToFormMessage, showTab);
     return 0;
 }
 
@@ -135,6 +168,7 @@ int CheckOptionInput(TAutoHandleOptionValues& v, TOptionFailure& f) {
         if ((v.MailPutSeisekiInfo || v.MailAllSeisekiInfo) && !v.MailSeisekiInfoPay && !v.MailSeisekiInfoChakujun)
             return Fail(f, TOptionField::MailSeisekiInfoPay, TOptionTab::Mail, SeisekiMessage);
     }
+    if (CheckAddressForms(v, f, true) != 0) return -900;
     if (v.MailSmtp && v.MailSmtpPort.empty())
         return Fail(f, TOptionField::MailSmtpPort, TOptionTab::Mail, PortMessage);
     return 0;
@@ -192,7 +226,7 @@ bool StoreOptionConfig(const TAutoHandleOptionValues& v, TAutoHandleConfig& c) {
 
 int TestMailOf(TAutoHandleOptionValues& v, TTestMail& mail, TOptionFailure& f) {
     v.MailSmtpPort = JTrim(v.MailSmtpPort);
-    if (CheckAddresses(v, f, false) != 0) return -900;
+    if (CheckAddresses(v, f, false) != 0 || CheckAddressForms(v, f, false) != 0) return -900;
     int64_t port = 25;
     if (v.MailSmtp) {
         if (v.MailSmtpPort.empty()) return Fail(f, TOptionField::MailSmtpPort, TOptionTab::Mail, PortMessage);
@@ -212,4 +246,13 @@ int TestMailOf(TAutoHandleOptionValues& v, TTestMail& mail, TOptionFailure& f) {
 
 void ShowOptionWarning(const std::string& message) {
     UiServices().MessageBox(message, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+}
+
+void ShowTestMailResult(int result, const std::string& why) {
+    if (result == 0) {
+        UiServices().MessageBox(TestMailSentText, "QVVALMOR", TMsgIcon::Information, TMsgButtons::OK);
+        return;
+    }
+    UiServices().MessageBox(std::string(TestMailFailedText) + (why.empty() ? "" : "\r\n\r\n" + why), "QVVALMOR",
+                            TMsgIcon::Error, TMsgButtons::OK);
 }

@@ -50,7 +50,8 @@ TAutoHandleOptionValues OptionValuesOf(const TAutoHandleConfig& c);
 
 // The checks of OK. The time and port boxes are trimmed in place first.
 // 0, or -900 with the failure (the window shows its tab, focuses its
-// control and gives the warning).
+// control and gives the warning). An address typed must be plain (no
+// blank, control byte, "<" or ">", at most 254 bytes), mail on or off.
 int CheckOptionInput(TAutoHandleOptionValues& v, TOptionFailure& failure);
 
 // Copies every setting whose control differs; true when anything changed.
@@ -69,3 +70,9 @@ int TestMailOf(TAutoHandleOptionValues& v, TTestMail& mail, TOptionFailure& fail
 
 // The warning box of a failed check.
 void ShowOptionWarning(const std::string& message);
+
+inline constexpr const char* TestMailSentText = "テストメールを送信しました。\r\n届いているかをご確認下さい。";
+inline constexpr const char* TestMailFailedText = "テストメールを送信できませんでした。";
+// The outcome of the test mail in a box: sent, or why not (the sender's
+// reason, in Japanese).
+void ShowTestMailResult(int result, const std::string& why);

@@ -19,8 +19,9 @@ void TAutoReportMailer::NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_
                                           const std::string& courseCode, uint8_t raceNo) {
     run.AddScreenLog(reasonText, 0, true, false);
     if (!TohyoChushiMailed(run.Config(), reason)) return;
-    SendReportMail(run, kind, ReportMailRaceLabel(courseCode, raceNo),
-                   TohyoChushiBody(kind, reason, reasonText, trackCode, courseCode, raceNo));
+    // Through the run, so that inside a pass the notice waits with the other mails.
+    run.SendReportMail(kind, ReportMailRaceLabel(courseCode, raceNo),
+                       TohyoChushiBody(kind, reason, reasonText, trackCode, courseCode, raceNo));
 }
 
 int TAutoSisuCheck::CheckSisuFiles(TAutoHandle&) { return 0; }

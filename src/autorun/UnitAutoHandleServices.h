@@ -85,8 +85,8 @@ public:
     virtual ~TAutoReportMailer() = default;
     virtual void SendReportMail(TAutoHandle& run, uint8_t kind, const std::string& label, const std::string& body);
     // The notice of a cancelled (reason 2) or failed (1, 3) vote: the text
-    // into the run log, and the mail through SendReportMail when the mail
-    // settings ask for it.
+    // into the run log, and the mail through the run's SendReportMail when
+    // the mail settings ask for it.
     virtual void NotifyTohyoChushi(TAutoHandle& run, uint8_t kind, uint8_t reason, const std::string& reasonText,
                                    uint8_t trackCode, uint8_t kakeshiki, const std::string& courseCode,
                                    uint8_t raceNo);

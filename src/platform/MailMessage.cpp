@@ -100,6 +100,27 @@ bool IsMailHeaderSafe(std::string_view text) {
     return true;
 }
 
+bool IsPlainMailAddress(std::string_view address) {
+    if (address.empty() || address.size() > MaxMailAddressLength) return false;
+    for (char ch : address) {
+        const auto c = static_cast<unsigned char>(ch);
+        // No byte beyond ASCII either: the envelope carries no CP932.
+        if (c <= 0x20 || c >= 0x7F || c == '<' || c == '>') return false;
+    }
+    return true;
+}
+
+std::string MailEnvelopeAddress(std::string_view item) {
+    const std::string t = Trim(item);
+    std::string address = t;
+    const size_t lt = t.rfind('<');
+    if (lt != std::string::npos) {
+        if (t.back() != '>') return {};
+        address = t.substr(lt + 1, t.size() - lt - 2);
+    }
+    return IsPlainMailAddress(address) && IsMailHeaderSafe(t) ? address : std::string();
+}
+
 std::string MailBase64(std::string_view bytes, size_t lineLength) {
     static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string flat;

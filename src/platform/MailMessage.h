@@ -50,3 +50,14 @@ std::string MailAddressOf(std::string_view item);
 
 // True when the text holds no control byte (CR, LF, TAB, NUL, DEL, ...).
 bool IsMailHeaderSafe(std::string_view text);
+
+// The longest address a mail path carries.
+inline constexpr size_t MaxMailAddressLength = 254;
+
+// A plain address: 1 to MaxMailAddressLength printable ASCII bytes, none
+// of them a blank, "<" or ">".
+bool IsPlainMailAddress(std::string_view address);
+
+// The address of an item ("addr" or "name <addr>", nothing after the ">")
+// when it is plain; empty otherwise.
+std::string MailEnvelopeAddress(std::string_view item);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/Cp932.h"
 #include "platform/MailMessage.h"
@@ -48,10 +49,66 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
 // Discards the transfer's output (SMTP has none; a stray byte must not reach stdout).
 size_t OnWrite(char*, size_t size, size_t count, void*) { return size * count; }
 
-TSmtpResult Failure(std::string error) {
+TSmtpResult Failure(TSmtpFailure kind, std::string error) {
     TSmtpResult r;
+    r.Failure = kind;
+    r.TimedOut = kind == TSmtpFailure::TimedOut;
     r.Error = std::move(error);
     return r;
+}
+
+// The SMTP reply code curl names in its message ("RCPT failed: 550"), or empty.
+std::string ReplyCodeOf(const std::string& message) {
+    const size_t colon = message.rfind(": ");
+    if (colon == std::string::npos) return {};
+    std::string code = message.substr(colon + 2);
+    if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return code;
+}
+
+// What a transfer that ended with code means to the user.
+TSmtpResult TransferFailure(CURLcode code, const std::string& message, bool noStartTls, const std::string& where) {
+    const std::string reply = ReplyCodeOf(message);
+    const std::string at = "（" + where + (reply.empty() ? "" : "、応答 " + reply) + "）";
+    switch (code) {
+        case CURLE_USE_SSL_FAILED:
+            if (noStartTls)
+                return Failure(TSmtpFailure::NoStartTls,
+                               "SMTPサーバーがSTARTTLSに対応していないため送信しませんでした"
+                               "（アカウントとパスワードは暗号化なしでは送りません）" + at);
+            return Failure(TSmtpFailure::Tls, "SMTPサーバーと暗号化通信を始められません" + at);
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return Failure(TSmtpFailure::Unreachable, "SMTPサーバーが見つかりません" + at);
+        case CURLE_COULDNT_CONNECT:
+            return Failure(TSmtpFailure::Unreachable, "SMTPサーバーに接続できません" + at);
+        case CURLE_OPERATION_TIMEDOUT:
+            return Failure(TSmtpFailure::TimedOut, "SMTPサーバーから時間内に応答がありません" + at);
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return Failure(TSmtpFailure::Tls, "SMTPサーバーの証明書を確認できません" + at);
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            return Failure(TSmtpFailure::Tls, "SMTPサーバーと暗号化通信ができません" + at);
+        case CURLE_LOGIN_DENIED:
+            return Failure(TSmtpFailure::LoginDenied, "SMTPサーバーがアカウントまたはパスワードを受け付けません" + at);
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_GOT_NOTHING:
+            if (message.rfind("RCPT", 0) == 0)
+                return Failure(TSmtpFailure::RecipientRefused, "SMTPサーバーが送信先メールアドレスを拒否しました" + at);
+            if (message.rfind("MAIL", 0) == 0)
+                return Failure(TSmtpFailure::SenderRefused, "SMTPサーバーが送信元メールアドレスを拒否しました" + at);
+            if (!reply.empty() || code == CURLE_WEIRD_SERVER_REPLY)
+                return Failure(TSmtpFailure::Refused, "SMTPサーバーがメールを受け付けません" + at);
+            return Failure(TSmtpFailure::Unreachable, "SMTPサーバーとの接続が途中で切れました" + at);
+        default:
+            return Failure(TSmtpFailure::Other,
+                           "メールを送信できません（" + where + "、curl コード " + std::to_string(code) + "）");
+    }
 }
 
 struct TCurl {
@@ -70,23 +127,29 @@ struct TCurl {
 
 TSmtpResult SmtpSend(const TSmtpSend& send, const TSmtpOptions& options) {
     const std::string where = send.Host + ":" + std::to_string(send.Port);
-    if (!IsHostText(send.Host)) return Failure("SMTP server name is not valid (" + EscapeControlBytes(send.Host) + ")");
-    if (send.Port < 1 || send.Port > 65535) return Failure("SMTP port is not valid (" + where + ")");
-    const std::string from = MailAddressOf(send.From);
-    if (from.empty() || !IsMailHeaderSafe(from)) return Failure("Sender address is not valid (" + where + ")");
-    if (send.Recipients.empty()) return Failure("No recipient (" + where + ")");
-    for (const std::string& r : send.Recipients)
-        if (MailAddressOf(r).empty() || !IsMailHeaderSafe(r))
-            return Failure("Recipient address is not valid (" + where + ")");
+    const auto setting = [](const std::string& text) { return Failure(TSmtpFailure::Setting, text); };
+    if (!IsHostText(send.Host))
+        return setting("SMTPサーバー名が正しくありません（" + EscapeControlBytes(send.Host) + "）");
+    if (send.Port < 1 || send.Port > 65535) return setting("SMTPポート番号が正しくありません（" + where + "）");
+    // curl puts the address between "<" and ">" as it is: only a plain
+    // address may get there, so no text can add to the command.
+    const std::string from = MailEnvelopeAddress(send.From);
+    if (from.empty()) return setting("送信元メールアドレスが正しくありません（" + EscapeControlBytes(send.From) + "）");
+    if (send.Recipients.empty()) return setting("送信先メールアドレスがありません（" + where + "）");
+    std::vector<std::string> rcpt;
+    for (const std::string& r : send.Recipients) {
+        rcpt.push_back(MailEnvelopeAddress(r));
+        if (rcpt.back().empty()) return setting("送信先メールアドレスが正しくありません（" + EscapeControlBytes(r) + "）");
+    }
 
     GlobalInit();
     TCurl c;
     c.H = curl_easy_init();
     c.M = curl_multi_init();
-    if (!c.H || !c.M) return Failure("SMTP client could not start");
-    for (const std::string& r : send.Recipients) {
-        curl_slist* n = curl_slist_append(c.Rcpt, MailAddressOf(r).c_str());
-        if (!n) return Failure("SMTP client could not start");
+    if (!c.H || !c.M) return Failure(TSmtpFailure::Other, "メール送信の準備ができません");
+    for (const std::string& r : rcpt) {
+        curl_slist* n = curl_slist_append(c.Rcpt, r.c_str());
+        if (!n) return Failure(TSmtpFailure::Other, "メール送信の準備ができません");
         c.Rcpt = n;
     }
 
@@ -125,7 +188,9 @@ TSmtpResult SmtpSend(const TSmtpSend& send, const TSmtpOptions& options) {
     for (;;) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(c.M, &running);
-        if (mc != CURLM_OK) return Failure(std::string(curl_multi_strerror(mc)) + " (" + where + ")");
+        if (mc != CURLM_OK)
+            return Failure(TSmtpFailure::Other,
+                           "メールを送信できません（" + where + "、curl コード M" + std::to_string(mc) + "）");
         if (running == 0) break;
         curl_multi_poll(c.M, nullptr, 0, std::max(options.PumpIntervalMs, 1), nullptr);
         UiServices().ProcessMessages();
@@ -137,17 +202,11 @@ TSmtpResult SmtpSend(const TSmtpSend& send, const TSmtpOptions& options) {
             code = msg->data.result;
             finished = true;
         }
-    if (!finished) return Failure("SMTP transfer ended without a result (" + where + ")");
+    if (!finished) return Failure(TSmtpFailure::Other, "メール送信が結果なしで終わりました（" + where + "）");
     if (code == CURLE_OK) {
         TSmtpResult r;
         r.Ok = true;
         return r;
     }
-    TSmtpResult r;
-    r.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
-    if (code == CURLE_USE_SSL_FAILED && withAccount && !implicitTls)
-        r.Error = "The SMTP server offers no STARTTLS; the account is never sent without encryption (" + where + ")";
-    else
-        r.Error = (errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code))) + " (" + where + ")";
-    return r;
+    return TransferFailure(code, errbuf, withAccount && !implicitTls, where);
 }

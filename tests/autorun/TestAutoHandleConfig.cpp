@@ -1,6 +1,8 @@
 // The automatic mode's settings file and its mail account in the per-user store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AppFixture.h"
 #include "autorun/ClassAutoHandleConfig.h"
 #include "platform/Files.h"
@@ -30,6 +32,11 @@ protected:
         TRegistry reg;
         if (!reg.OpenKeyReadOnly(RegistryKeyQV)) return "(no key)";
         return reg.ReadString(name);
+    }
+    bool LogContains(const std::string& text) const {
+        for (const std::string& line : Log->Lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
     }
     TTempDir Store, Folder;
     std::string StoreFolder, Dir;
@@ -114,12 +121,94 @@ TEST_F(AutoHandleConfig, UnreadKeysAndUnknownLinesAreWrittenBack) {
     EXPECT_EQ(IniText().rfind("; kept\r\n", 0), 0u);
 }
 
-TEST_F(AutoHandleConfig, AWriteFailureShowsItsBox) {
+// A damaged file never turns an end limit into 0 (= no limit) in silence:
+// the box names the file and each key, the file is kept as .bad, and a limit
+// not read stays unread through a save until the user types it.
+TEST_F(AutoHandleConfig, ADamagedFileKeepsOrRefusesTheLimitsWithAMessage) {
+    const std::string limits = "[Kihon]\r\nKonyuKingakuJogen=20000\r\nShushiPlus=5000\r\nShushiMinus=3000\r\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Renamed;  // no settings text at all: moved to .bad, every key at its default
+        std::vector<const char*> Named;  // in the box
+        bool Konyu, Plus, Minus;         // unread
+    } cases[] = {
+        {"hex", "[Kihon]\r\nKonyuKingakuJogen=0x10\r\nShushiPlus=5000\r\nShushiMinus=3000\r\n", false,
+         {"[Kihon] KonyuKingakuJogen=0x10 : 数値ではありません"}, true, false, false},
+        {"garbage and 33 bits",
+         "[Kihon]\r\nKonyuKingakuJogen=20000\r\nShushiPlus=garbage\r\nShushiMinus=4294967296\r\nShoriTimeNN=x\r\n",
+         false,
+         {"ShushiPlus=garbage : 数値ではありません", "ShushiMinus=4294967296 : 範囲外の値",
+          "ShoriTimeNN=x : 数値ではありません"},
+         false, true, true},
+        {"saved unread", "[Kihon]\r\nKonyuKingakuJogen=\r\nShushiPlus=5000\r\nShushiMinus=3000\r\n", false,
+         {"KonyuKingakuJogen= : 値がありません"}, true, false, false},
+        {"binary", "[Kihon]\r\nKonyuKingakuJogen=20" + std::string("\0\xff\x01\r\n", 5), true,
+         {"2行目 : 制御文字があります"}, true, true, true},
+        {"edited line", limits + "ShushiMinus 3000\r\n", true, {"5行目 : 設定の行ではありません"}, true, true, true},
+        {"empty", "", true, {"ファイルが空です"}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        Ui.Boxes.clear();
+        const std::string bad = Dir + "/qvvalmorauto.ini.bad";
+        std::filesystem::remove(ToPath(bad));
+        WriteIni(c.Text);
+        TAutoHandleConfig cfg(Dir);
+        cfg.Load();
+        ASSERT_EQ(Ui.Boxes.size(), 1u) << c.Name;
+        const std::string& box = Ui.Boxes[0].Text;
+        EXPECT_EQ(box.rfind("SYSTEM-ERROR\r\n自動運転設定ファイル読込エラー\r\n" + cfg.IniFileName() + "\r\n", 0), 0u)
+            << c.Name << ": " << box;
+        for (const char* named : c.Named) EXPECT_NE(box.find(named), std::string::npos) << c.Name << ": " << box;
+        EXPECT_NE(box.find("qvvalmorauto.ini.badに保存"), std::string::npos) << c.Name;
+        EXPECT_EQ(ReadFileBytes(ToPath(bad)), c.Text) << c.Name;
+        EXPECT_EQ(FileExists(cfg.IniFileName()), !c.Renamed) << c.Name;
+        EXPECT_EQ(cfg.KonyuKingakuJogenUnread, c.Konyu) << c.Name;
+        EXPECT_EQ(cfg.ShushiPlusUnread, c.Plus) << c.Name;
+        EXPECT_EQ(cfg.ShushiMinusUnread, c.Minus) << c.Name;
+        EXPECT_EQ(box.find("終了条件（") != std::string::npos, cfg.AnyLimitUnread()) << c.Name;
+        // What was read is kept; what was not is unread, never 0.
+        EXPECT_EQ(cfg.KonyuKingakuJogen, c.Konyu ? 0 : 20000) << c.Name;
+        EXPECT_EQ(cfg.ShushiPlus, c.Plus ? 0 : 5000) << c.Name;
+        EXPECT_EQ(cfg.ShushiMinus, c.Minus ? 0 : 3000) << c.Name;
+        EXPECT_TRUE(LogContains("自動運転設定ファイル読込エラー")) << c.Name;
+
+        // Closing the window with the boxes as shown (an unread one empty):
+        // the unread limits stay unread.
+        auto shown = [](bool unread, int64_t v) { return unread ? std::string() : std::to_string(v); };
+        cfg.Save(shown(c.Konyu, cfg.KonyuKingakuJogen), shown(c.Plus, cfg.ShushiPlus),
+                 shown(c.Minus, cfg.ShushiMinus));
+        TIniFile ini(cfg.IniFileName());
+        EXPECT_EQ(ini.ReadString("Kihon", "KonyuKingakuJogen", "?"), c.Konyu ? "" : "20000") << c.Name;
+        EXPECT_EQ(ini.ReadString("Kihon", "ShushiMinus", "?"), c.Minus ? "" : "3000") << c.Name;
+        Ui.Boxes.clear();
+        TAutoHandleConfig again(Dir);
+        again.Load();
+        EXPECT_EQ(again.AnyLimitUnread(), cfg.AnyLimitUnread()) << c.Name;
+        EXPECT_EQ(again.KonyuKingakuJogenUnread, c.Konyu) << c.Name;
+        // Typed by the user (0 = no limit, chosen): read again as set.
+        again.Save("0", "7000", "3000");
+        TAutoHandleConfig typed(Dir);
+        typed.Load();
+        EXPECT_FALSE(typed.AnyLimitUnread()) << c.Name;
+        EXPECT_EQ(typed.KonyuKingakuJogen, 0) << c.Name;
+        EXPECT_EQ(typed.ShushiPlus, 7000) << c.Name;
+    }
+}
+
+// The save fails as a whole: the box, a log entry, and no mail account
+// written after the file could not be.
+TEST_F(AutoHandleConfig, AWriteFailureShowsItsBoxAndWritesNothingFurther) {
     TAutoHandleConfig c(Dir + "missing");
+    c.MailAccount = "user";
+    c.MailPass = "secret";
     c.Save("", "", "");
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Text, "SYSTEM-ERROR\r\n自動運転設定ファイル書込エラー");
     EXPECT_EQ(Ui.BusyDepth, 0);
+    EXPECT_EQ(Stored("MAILACCOUNT"), "(no key)");
+    EXPECT_EQ(Stored("MAILPASS"), "(no key)");
+    EXPECT_TRUE(LogContains("自動運転設定ファイル書込エラー"));
 }
 
 TEST_F(AutoHandleConfig, MailAccountIsProtectedAndReadsBackEqual) {

@@ -173,6 +173,11 @@ TEST_F(AutoHandleMail, FailuresRetryTwiceAfterWaitsOnTheClock) {
         EXPECT_TRUE(server.Mails().empty()) << c.Name;
         EXPECT_EQ(RunLog.Lines, expected) << c.Name;
         EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 3u) << c.Name;
+        // Why, in the log's own language.
+        EXPECT_EQ(std::count_if(Log->Lines.begin(), Log->Lines.end(),
+                                [](const std::string& l) { return l.rfind("内容 : SMTPサーバー", 0) == 0; }),
+                  3)
+            << c.Name;
         EXPECT_EQ(FixedClock.Waits, 2) << c.Name;
         EXPECT_EQ(FixedClock.Ticks, 6000u) << c.Name;
     }
@@ -188,6 +193,32 @@ TEST_F(AutoHandleMail, FailuresRetryTwiceAfterWaitsOnTheClock) {
     EXPECT_EQ(RunLog.Lines, Concat({Prologue, Try, {"メール送信処理エラー"}}));
     EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 1u);
     EXPECT_EQ(FixedClock.Waits, 0);
+}
+
+// Sent while a race is to come: no try runs past that race's processing
+// time, and none starts after it.
+TEST_F(AutoHandleMail, TheNextRacesTimeBoundsEveryTry) {
+    TSmtpScript script;
+    script.Silent = true;
+    // The server closes after its 30 s: a try the deadline did not cut would end so.
+    TLoopbackSmtpServer server(script);
+    TAutoHandleMail mailer = Mailer(server, 60000);
+    mailer.Smtp.ConnectTimeoutMs = 60000;
+    mailer.Deadline = IncMilliSecond(Now(), 300);
+    Config.MailRetry = true;
+    mailer.SendReportMail(Run, 2, "東京11R", "本文");
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(FixedClock.Waits, 0);
+    EXPECT_EQ(RunLog.Lines, Concat({Prologue, Try, {"メール送信処理エラー"}}));
+    EXPECT_NE(mailer.LastError.find("SMTPサーバーから時間内に応答がありません"), std::string::npos) << mailer.LastError;
+    EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 2u);
+
+    RunLog.Lines.clear();
+    mailer.Deadline = Now();
+    mailer.SendReportMail(Run, 2, "東京11R", "本文");
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(RunLog.Lines, Concat({Prologue, {"メール送信処理エラー"}}));
+    EXPECT_NE(mailer.LastError.find("次のレースの処理時刻"), std::string::npos) << mailer.LastError;
 }
 
 TEST_F(AutoHandleMail, NoMailWhenOffInSimulationOrForABadAddress) {

@@ -33,6 +33,12 @@ void Mail(TAutoHandleOptionValues& v) {
 
 TEST(AutoHandleOption, CheckInputRefusesInOrderNamingTabAndControl) {
     using F = TOptionField;
+    const char* const ToForm =
+        "送信先メールアドレスが正しくありません。\r\n"
+        "空白・「<」・「>」を含まない254文字以内の半角のアドレスを指定してください（複数のときは「,」で区切ります）";
+    const char* const FromForm =
+        "送信元メールアドレスが正しくありません。\r\n"
+        "空白・「<」・「>」を含まない254文字以内の半角のアドレスを一つ指定してください";
     using Edit = void (*)(TAutoHandleOptionValues&);
     const struct {
         const char* Name;
@@ -73,6 +79,25 @@ TEST(AutoHandleOption, CheckInputRefusesInOrderNamingTabAndControl) {
          F::MailSmtpPort, TOptionTab::Mail, "高度な設定を行う場合は、ポート番号を指定する必要があります"},
         {"port empty while basic", [](TAutoHandleOptionValues& v) { v.MailSmtpPort = ""; }, 0, F::None,
          TOptionTab::Kihon, ""},
+        // An address reaches the SMTP envelope as typed: only a plain one is taken, mail on or off.
+        {"a list of plain addresses", [](TAutoHandleOptionValues& v) { Mail(v); v.MailTo = "a@x.jp, b@x.jp;c@x.jp"; },
+         0, F::None, TOptionTab::Kihon, ""},
+        {"to with a parameter", [](TAutoHandleOptionValues& v) { Mail(v); v.MailTo = "a@x.jp> NOTIFY=SUCCESS"; }, -900,
+         F::MailTo, TOptionTab::Mail, ToForm},
+        {"to with a blank", [](TAutoHandleOptionValues& v) { v.MailTo = "a @x.jp"; }, -900, F::MailTo,
+         TOptionTab::Mail, ToForm},
+        {"to in brackets", [](TAutoHandleOptionValues& v) { Mail(v); v.MailTo = "me <a@x.jp>"; }, -900, F::MailTo,
+         TOptionTab::Mail, ToForm},
+        {"to of 255 bytes", [](TAutoHandleOptionValues& v) { Mail(v); v.MailTo = std::string(248, 'a') + "@x.jp.j"; },
+         -900, F::MailTo, TOptionTab::Mail, ToForm},
+        {"to of 254 bytes", [](TAutoHandleOptionValues& v) { Mail(v); v.MailTo = std::string(249, 'a') + "@x.jp"; },
+         0, F::None, TOptionTab::Kihon, ""},
+        {"from with >", [](TAutoHandleOptionValues& v) { Mail(v); v.MailFrom = "qv@example.jp>"; }, -900, F::MailFrom,
+         TOptionTab::Mail, FromForm},
+        {"two senders", [](TAutoHandleOptionValues& v) { v.MailFrom = "a@x.jp,b@x.jp"; }, -900, F::MailFrom,
+         TOptionTab::Mail, FromForm},
+        {"from with a full-width blank", [](TAutoHandleOptionValues& v) { Mail(v); v.MailFrom = "qv@example.jp　"; },
+         -900, F::MailFrom, TOptionTab::Mail, FromForm},
     };
     for (const auto& c : cases) {
         TAutoHandleOptionValues v = Valid();
@@ -179,6 +204,8 @@ TEST(AutoHandleOption, TestMailTakesTheDialogsInputsAndPort25UnlessAdvanced) {
         {[](TAutoHandleOptionValues& x) { x.MailFrom.clear(); }, TOptionField::MailFrom, false},
         {[](TAutoHandleOptionValues& x) { x.MailTo.clear(); }, TOptionField::MailTo, false},
         {[](TAutoHandleOptionValues& x) { x.MailSmtpPort = " "; }, TOptionField::MailSmtpPort, true},
+        {[](TAutoHandleOptionValues& x) { x.MailTo = "a@x.jp> NOTIFY=SUCCESS"; }, TOptionField::MailTo, false},
+        {[](TAutoHandleOptionValues& x) { x.MailFrom = "q v@example.jp"; }, TOptionField::MailFrom, false},
     };
     for (const auto& c : refused) {
         TAutoHandleOptionValues x = v;

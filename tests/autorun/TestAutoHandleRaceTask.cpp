@@ -216,6 +216,27 @@ TEST_F(RaceTask, AutomaticRunVotesEachAccountsLines) {
     EXPECT_TRUE(MemoHas("中央競馬　速報オッズ取得成功"));
 }
 
+// A processing that reaches the post (long live-data retries, say) votes nothing.
+TEST_F(RaceTask, NoVoteOnceThePostTimeHasCome) {
+    UseIpatSimulator();
+    Run->RunMode = 1;
+    Conditions({JokenLine(1, 1), JokenLine(1, 2)});
+    const _RaceKanriWork& r = Run->RaceList[0];
+    const TDateTime post = IncMinute(Run->KaisaiDate, r.HassoHour * 60 + r.HassoMinute);
+    JVSokuhoOddsRequest().RequestSokuhoOdds = [this, post](const std::string&, uint8_t, TDateTime) {
+        FixedClock.Current = post;
+        return 0;
+    };
+    EXPECT_EQ(Task->Process(0), 0);
+    EXPECT_TRUE(std::none_of(Sim->Journal.begin(), Sim->Journal.end(),
+                             [](const TSimJournalEntry& e) { return e.Call == "IPATBet"; }));
+    EXPECT_TRUE(MemoHas("※ 東京11Rは発走時刻（" + FormatDateTime("hh:nn", post) + "）を過ぎたため投票しません"));
+    EXPECT_TRUE(r.ShoriZumi);
+    EXPECT_EQ(r.RaceKingaku, 0);
+    EXPECT_TRUE(r.HanteiZumi);
+    EXPECT_EQ(Run->TohyoTotal, 0);
+}
+
 TEST_F(RaceTask, ConditionWithoutAccountEndsTheRaceBeforeAnyVote) {
     UseIpatSimulator();
     Run->RunMode = 1;

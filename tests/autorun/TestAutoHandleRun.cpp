@@ -2,6 +2,7 @@
 // checks, the retries of the live data, the end conditions and the stop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,106 @@ TEST_F(AutoRunDay, DefaultCollaborators) {
     EXPECT_TRUE(Tasks.Processed.empty());
     EXPECT_TRUE(LogContains("自動運転 - 電源切断"));
     EXPECT_TRUE(View.Controls);
+}
+
+}  // namespace
+
+namespace {
+
+// Twelve races of 東京 five minutes apart from 10:00, and a mail server that
+// stalls: every mail takes 96 s (three tries of 30 s, two waits of 3 s).
+// Each race mails two cancel notices, its listing and its vote report.
+class AutoRunStalledMail : public TAutoRunFixture {
+protected:
+    struct TStallingMailer : TAutoReportMailer {
+        TFixedClock* Clock = nullptr;
+        int64_t StallMs = 96000;
+        struct TSent {
+            std::string Label;
+            TDateTime At, Deadline;
+        };
+        std::vector<TSent> Sent;
+        void SendReportMail(TAutoHandle& run, uint8_t, const std::string& label, const std::string&) override {
+            Sent.push_back({label, Now(), run.MailDeadline()});
+            Clock->Advance(StallMs);
+        }
+    };
+    AutoRunStalledMail() {
+        for (int no = 1; no <= 12; ++no) {
+            const int t = 10 * 60 + 5 * (no - 1);
+            AddRace("05", no, std::to_string(t / 60) + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60), Day);
+        }
+        View.Rows = {Joken("05", "1", "12")};
+        Cfg->MailEnabled = true;
+        Cfg->MailTohyoCancel = true;
+        Mailer.Clock = &FixedClock;
+        Run->SetReportMailer(&Mailer);
+        Tasks.OnTask = [](TAutoHandle& run, size_t i) {
+            const _RaceKanriWork& r = run.RaceList.at(i);
+            const std::string label = "東京" + std::to_string(r.RaceNo) + "R";
+            run.NotifyTohyoChushi(2, 2, "オッズ情報読込エラー", 11, 0, r.JoCode, r.RaceNo);
+            run.NotifyTohyoChushi(2, 2, "出走頭数が条件範囲外", 11, 0, r.JoCode, r.RaceNo);
+            run.SendReportMail(2, label, "買い目リスト");
+            run.SendReportMail(2, label, "投票結果");
+        };
+        At(9, 30);
+    }
+    static TDateTime Post(int no) { return EncodeDateTime(2026, 12, 20, 10, 5 * (no - 1), 0); }
+    TStallingMailer Mailer;
+};
+
+TEST_F(AutoRunStalledMail, ARaceDueWhileMailsStallIsProcessedBeforeItsPost) {
+    ASSERT_EQ(Start(), 0);
+    TickUntil(EncodeDateTime(2026, 12, 20, 13, 0, 0));
+    EXPECT_FALSE(Run->Running());
+
+    ASSERT_EQ(Tasks.Processed.size(), 12u);
+    for (size_t k = 0; k < 12; ++k) {
+        const auto& p = Tasks.Processed[k];
+        EXPECT_EQ(p.Race, "05-" + std::to_string(k + 1));
+        // Never before its processing time, always before its post.
+        EXPECT_GE(p.At, IncMinute(Post(int(k) + 1), -3)) << p.Race << " " << Hms(p.At);
+        EXPECT_LT(p.At, Post(int(k) + 1)) << p.Race << " " << Hms(p.At);
+    }
+    // Every mail went, in the order made, the end notice last. One sent
+    // while a race was still to come was bounded by that race's processing
+    // time, at least half a minute ahead when it began.
+    ASSERT_EQ(Mailer.Sent.size(), 12u * 4 + 1);
+    EXPECT_EQ(Mailer.Sent[0].Label, "東京01R");
+    EXPECT_EQ(Mailer.Sent[3].Label, "東京1R");
+    EXPECT_EQ(Mailer.Sent[4].Label, "東京02R");
+    EXPECT_EQ(Mailer.Sent.back().Label, "");
+    EXPECT_EQ(Hms(Mailer.Sent[0].Deadline), "10:02:00");
+    for (const auto& m : Mailer.Sent)
+        if (m.Deadline.Value != 0) {
+            EXPECT_GE(std::llround((m.Deadline.Value - m.At.Value) * MSecsPerDay), 30000) << Hms(m.At);
+        }
+    EXPECT_EQ(Run->QueuedMails(), 0u);
+    EXPECT_TRUE(MemoHas("全レースの処理を完了"));
+}
+
+// A pass that comes after a race's post (the machine slept) skips the race:
+// a line in the run log and the application log, nothing processed, and
+// the next race, due and not yet off, is taken in the same pass.
+TEST_F(AutoRunStalledMail, ARaceWhosePostHasPassedIsSkippedAndLogged) {
+    Mailer.StallMs = 0;
+    ASSERT_EQ(Start(), 0);
+    TickUntil(EncodeDateTime(2026, 12, 20, 10, 10, 0));
+    ASSERT_EQ(Tasks.Processed.size(), 3u);
+    FixedClock.Advance(9 * 60 * 1000);  // to 10:19:00
+    Run->timAutoTimer();
+    ASSERT_EQ(Tasks.Processed.size(), 4u);
+    EXPECT_EQ(Tasks.Processed[3].Race + " " + Hms(Tasks.Processed[3].At), "05-5 10:19:00");
+    const _RaceKanriWork& r4 = Run->RaceList.at(3);
+    EXPECT_TRUE(r4.ShoriZumi && r4.HanteiZumi);
+    EXPECT_EQ(r4.RaceKingaku, 0);
+    EXPECT_TRUE(MemoHas("※ 東京4Rは発走時刻（10:15）を過ぎたため投票しません"));
+    EXPECT_TRUE(LogContains("[自動運転] ※ 東京4Rは発走時刻（10:15）を過ぎたため投票しません"));
+    EXPECT_NE(ReadFileBytes(ToPath(Run->AutoLogFile())).find("※ 東京4Rは発走時刻（10:15）を過ぎたため投票しません\r\n"),
+              std::string::npos);
+    TickUntil(EncodeDateTime(2026, 12, 20, 13, 0, 0));
+    EXPECT_EQ(Tasks.Processed.size(), 11u);
+    EXPECT_FALSE(Run->Running());
 }
 
 }  // namespace

@@ -164,12 +164,23 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         {"no match", [&] { View.Rows = {Joken("06", "13", "14")}; }, "条件に合致するレースが一つもありません"},
         {"bad condition", [&] { View.Rows.push_back({true, "a,1,0"}); }, "自動運転 - 条件照合例外（5行目）"},
         {"bad post time", [&] { AddRace("10", 1, "1x00", Day); }, "自動運転 - 基本レース抽出例外"},
+        // Limits the settings file lost are typed before a run: an empty box is no "no limit" here.
+        {"unread limits left empty", [&] {
+             Cfg->KonyuKingakuJogenUnread = true;
+             Cfg->ShushiMinusUnread = true;
+             View.Minus = "3000";
+         },
+         "終了条件（購入金額）が設定されていません。"},
+        {"an unread limit of letters", [&] { Cfg->ShushiPlusUnread = true; View.Plus = "x"; },
+         "終了条件（収支（プラス））が設定されていません。"},
     };
     for (const Case& c : cases) {
         At(9, 0);
         View.HasDate = true;
         View.Day = Day;
         View.Rows = Rows();
+        View.Konyu = View.Plus = View.Minus = "";
+        Cfg->KonyuKingakuJogenUnread = Cfg->ShushiPlusUnread = Cfg->ShushiMinusUnread = false;
         Cfg->TekichuHanteiSpan = 3;
         c.set();
         Ui.Boxes.clear();
@@ -182,12 +193,31 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         EXPECT_TRUE(View.Window) << c.name;
     }
     // A missing index file ends the start after the check's own list.
+    Cfg->ShushiPlusUnread = false;
     At(9, 0);
     View.Rows = {Joken("06", "1", "12")};
     Tasks.SisuResult = -900;
     Ui.Boxes.clear();
     EXPECT_EQ(Run->btnStartClick(), -900);
     EXPECT_TRUE(Ui.Boxes.empty());
+}
+
+// A limit the settings file lost counts as set once typed, 0 included.
+TEST_F(AutoRunStart, UnreadLimitsStartOnceTyped) {
+    At(9, 0);
+    Cfg->KonyuKingakuJogenUnread = true;
+    Cfg->ShushiPlusUnread = true;
+    View.Konyu = "";
+    View.Plus = "0";
+    Ui.Answers = {TMsgResult::Yes};
+    EXPECT_EQ(Run->btnStartClick(), -900);
+    EXPECT_TRUE(Cfg->KonyuKingakuJogenUnread);
+    EXPECT_FALSE(Cfg->ShushiPlusUnread);
+    View.Konyu = "12000";
+    EXPECT_EQ(Start(), 0);
+    EXPECT_FALSE(Cfg->AnyLimitUnread());
+    EXPECT_EQ(Run->KonyuJogen, 12000);
+    EXPECT_EQ(Run->ShushiPlusJogen, 0);
 }
 
 TEST_F(AutoRunStart, JockeySnapshotAndInconsistentCard) {

@@ -442,13 +442,27 @@ TEST_F(AutoTohyo, VoteReportMailWithBalances) {
     const std::string& body = Tasks.Mails[0].Body;
     EXPECT_EQ(Tasks.Mails[0].Kind, 2);
     EXPECT_EQ(Tasks.Mails[0].Label, "東京11R");
-    EXPECT_EQ(body.rfind("東京11R芝1600m\r\n(09:30)\r\n投票結果正常", 0), 0u) << body;
-    EXPECT_NE(body.find("投票口座 口座A\r\n"), std::string::npos);
+    // Each item on a line of its own: the result, the amount, then the totals and balances.
+    EXPECT_EQ(body.rfind("東京11R芝1600m\r\n(09:30)\r\n投票結果正常\r\n投票計   (200)円\r\n"
+                         "\r\n投票累計 (200)円\r\n\r\n投票口座 口座A\r\n残高",
+                         0),
+              0u)
+        << body;
     EXPECT_NE(body.find("購入可能件数"), std::string::npos);
     // Test mode and the simulation mail nothing.
     View.Test = true;
     Tohyo.SendTohyoMail(0, 11, report, "05", 11);
     EXPECT_EQ(Tasks.Mails.size(), 1u);
+
+    // In detail the bets come between the result and the amount, one a line.
+    View.Test = false;
+    Cfg->MailNaiyoKubun = 0;
+    total = 0;
+    report.clear();
+    Tohyo.SumTohyoKekka(4, 1, total, report, Day, "05", 11, w[1].MatomeLines);
+    EXPECT_EQ(report.rfind("\r\n(09:30)\r\n投票結果正常\r\n単勝", 0), 0u) << report;
+    EXPECT_NE(report.find(" ○\r\n投票計   (200)円\r\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\r\n\r\n"), std::string::npos) << report;
 }
 
 TEST_F(AutoTohyo, AccountBalanceReadsOpenNoDialog) {

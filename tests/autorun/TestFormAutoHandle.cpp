@@ -524,4 +524,23 @@ TEST_F(FormAutoHandle, ARunKeepsTheWindowOpenUntilItStops) {
     EXPECT_TRUE(Sub->close());
 }
 
+// A purchase limit the settings file lost: the window says so, leaves the
+// box empty and marked, and closing it untouched never writes 0 (= no limit).
+TEST_F(FormAutoHandle, ALimitTheSettingsFileLostIsNeverSavedAsNoLimit) {
+    const std::string ini = Config->AppDir + "/qvvalmorauto.ini";
+    WriteFileBytes(ToPath(ini), std::string("[Kihon]\r\nKonyuKingakuJogen=0x10\r\nShushiPlus=5000\r\n"));
+    Open();
+    ASSERT_FALSE(Ui.Boxes.empty());
+    EXPECT_NE(Ui.Boxes[0].Text.find(ini), std::string::npos);
+    EXPECT_NE(Ui.Boxes[0].Text.find("KonyuKingakuJogen=0x10"), std::string::npos);
+    EXPECT_TRUE(Form->edtKonyuKingakuJogen->text().isEmpty());
+    EXPECT_EQ(T(Form->edtKonyuKingakuJogen->placeholderText()), "未設定");
+    EXPECT_EQ(T(Form->edtShushiPlus->text()), "5000");
+    EXPECT_TRUE(Form->edtShushiPlus->placeholderText().isEmpty());
+    ASSERT_TRUE(Sub->close());
+    const std::string saved = ReadFileBytes(ToPath(ini));
+    EXPECT_NE(saved.find("KonyuKingakuJogen=\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ShushiPlus=5000\r\n"), std::string::npos) << saved;
+}
+
 }  // namespace

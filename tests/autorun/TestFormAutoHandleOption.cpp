@@ -218,6 +218,10 @@ TEST_F(FormAutoHandleOption, TestMailReachesTheServerThroughTheWindowsMailer) {
     EXPECT_EQ(mails[0].AuthUser, "user");
     EXPECT_TRUE(mails[0].Tls);
     EXPECT_TRUE(d.isEnabled() && d.btnMailTest->isEnabled());
+    // The outcome is told in a box.
+    ASSERT_EQ(Ui.Boxes.size(), 3u);
+    EXPECT_EQ(Ui.Boxes[2].Text, "テストメールを送信しました。\r\n届いているかをご確認下さい。");
+    EXPECT_EQ(Ui.Boxes[2].Icon, TMsgIcon::Information);
     // The settings are not touched by the test.
     EXPECT_NE(gAutoHandleConfig->MailServer, "127.0.0.1");
     // The password shows nowhere.
@@ -239,11 +243,11 @@ TEST_F(FormAutoHandleOption, TestMailUsesPort25WhileBasicAndReenablesAfterAFailu
     bool lockedWhileSending = false;
     // Port 25 cannot be bound here: the sender is redirected to the server
     // after the port the dialog chose was recorded.
-    d.SendTestMail = [&](const TTestMail& m) {
+    d.SendTestMail = [&](const TTestMail& m, std::string& why) {
         port = m.Port;
         lockedWhileSending = !d.isEnabled() && !d.btnMailTest->isEnabled();
         return Form->Mailer().SendMail(Form->Run(), m.Host, m.From, m.Account, m.Password, m.To, m.Subject, m.Body,
-                                       server.Port());
+                                       server.Port(), &why);
     };
     Ui.Answers = {TMsgResult::OK};
     d.btnMailTest->click();
@@ -252,8 +256,12 @@ TEST_F(FormAutoHandleOption, TestMailUsesPort25WhileBasicAndReenablesAfterAFailu
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(server.Mails().empty());
     EXPECT_TRUE(d.isEnabled() && d.btnMailTest->isEnabled());
-    // The sender reported the failure; the dialog adds no box of its own.
-    EXPECT_EQ(Ui.Boxes.size(), 1u);
+    // The failure is told in a box of its own, in Japanese, with the reason.
+    ASSERT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes[1].Text.rfind("テストメールを送信できませんでした。\r\n\r\nSMTPサーバーとの接続が途中で切れました", 0),
+              0u)
+        << Ui.Boxes[1].Text;
+    EXPECT_EQ(Ui.Boxes[1].Icon, TMsgIcon::Error);
 
     // A missing recipient is refused before the question, the tab left as it is.
     d.pgcOption->setCurrentIndex(1);
@@ -261,7 +269,69 @@ TEST_F(FormAutoHandleOption, TestMailUsesPort25WhileBasicAndReenablesAfterAFailu
     d.btnMailTest->click();
     EXPECT_EQ(Ui.Boxes.back().Text, "メール送信指定時は、送信先メールアドレスを指定する必要があります");
     EXPECT_EQ(d.pgcOption->currentIndex(), 1);
-    EXPECT_EQ(Ui.Boxes.size(), 2u);
+    EXPECT_EQ(Ui.Boxes.size(), 3u);
+}
+
+// What the box says when the test mail does not go: each reason the user can act on.
+TEST_F(FormAutoHandleOption, TestMailTellsWhyItDidNotGo) {
+    int closedPort = 0;
+    {
+        TLoopbackSmtpServer gone;
+        closedPort = gone.Port();
+    }
+    struct TCase {
+        const char* Name;
+        TSmtpScript Script;
+        bool Closed;
+        const char* To;
+        const char* Says;
+    };
+    TSmtpScript noTls;
+    noTls.OfferStartTls = false;
+    TSmtpScript refusing;
+    refusing.RcptReply = "550 5.1.1 No such user";
+    const TCase cases[] = {
+        {"no STARTTLS with an account", noTls, false, "me@example.jp",
+         "SMTPサーバーがSTARTTLSに対応していないため送信しませんでした"},
+        {"server unreachable", {}, true, "me@example.jp", "SMTPサーバーに接続できません"},
+        {"address refused by the server", refusing, false, "me@example.jp",
+         "SMTPサーバーが送信先メールアドレスを拒否しました"},
+    };
+    for (const TCase& c : cases) {
+        TLoopbackSmtpServer server(c.Script);
+        TfrmAutoHandleOption d(*Form, *gAutoHandleConfig);
+        d.edtMailServer->setText(QStringLiteral("127.0.0.1"));
+        d.edtMailFrom->setText(QStringLiteral("qv@example.jp"));
+        d.edtMailTo->setText(Cp932ToQString(c.To));
+        d.edtMailAccount->setText(QStringLiteral("user"));
+        d.edtMailPass->setText(QStringLiteral("pa55word"));
+        d.chkMailSmtp->setChecked(true);
+        d.edtMailSmtpPort->setText(QString::number(c.Closed ? closedPort : server.Port()));
+        Ui.Boxes.clear();
+        Ui.Answers = {TMsgResult::OK};
+        d.btnMailTest->click();
+        ASSERT_EQ(Ui.Boxes.size(), 2u) << c.Name;
+        const std::string& box = Ui.Boxes[1].Text;
+        EXPECT_EQ(box.rfind("テストメールを送信できませんでした。", 0), 0u) << c.Name << ": " << box;
+        EXPECT_NE(box.find(c.Says), std::string::npos) << c.Name << ": " << box;
+        EXPECT_EQ(box.find("pa55word"), std::string::npos) << c.Name;
+        EXPECT_TRUE(server.Mails().empty()) << c.Name;
+    }
+
+    // An address that would add to the SMTP command is refused before anything is sent.
+    TLoopbackSmtpServer server;
+    TfrmAutoHandleOption d(*Form, *gAutoHandleConfig);
+    d.edtMailServer->setText(QStringLiteral("127.0.0.1"));
+    d.edtMailFrom->setText(QStringLiteral("qv@example.jp"));
+    d.edtMailTo->setText(QStringLiteral("a@x.jp> NOTIFY=SUCCESS"));
+    d.chkMailSmtp->setChecked(true);
+    d.edtMailSmtpPort->setText(QString::number(server.Port()));
+    Ui.Boxes.clear();
+    Ui.Answers = {TMsgResult::OK};
+    d.btnMailTest->click();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind("送信先メールアドレスが正しくありません。", 0), 0u);
+    EXPECT_EQ(server.Connections(), 0);
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_F(Smtp, AccountOnlyAfterStartTls) {
         s.Password = "secret";
         const TSmtpResult r = SmtpSend(s, Options());
         EXPECT_FALSE(r.Ok);
-        EXPECT_NE(r.Error.find("STARTTLS"), std::string::npos) << r.Error;
+        EXPECT_EQ(r.Failure, TSmtpFailure::NoStartTls) << r.Error;
+        EXPECT_NE(r.Error.find("STARTTLSに対応していない"), std::string::npos) << r.Error;
         const auto verbs = server.Verbs();
         EXPECT_FALSE(Has(verbs, "AUTH"));
         EXPECT_FALSE(Has(verbs, "MAIL"));
@@ -107,6 +108,7 @@ TEST_F(Smtp, WithoutAccountStartTlsIsUsedWhenOfferedAndTheCertificateChecked) {
         o.CaPem.clear();
         const TSmtpResult r = SmtpSend(Mail(server), o);
         EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Failure, TSmtpFailure::Tls) << r.Error;
         EXPECT_TRUE(server.Mails().empty());
         EXPECT_FALSE(Has(server.Verbs(), "MAIL"));
     }
@@ -116,20 +118,29 @@ TEST_F(Smtp, RefusalsDropsAndSilenceFailTheSend) {
     struct TCase {
         const char* Name;
         TSmtpScript Script;
-        bool TimedOut;
+        TSmtpFailure Failure;
+        const char* Says;  // the reason as the user reads it
     };
     std::vector<TCase> cases;
-    auto add = [&](const char* name, auto spoil, bool timedOut = false) {
+    auto add = [&](const char* name, auto spoil, TSmtpFailure failure, const char* says) {
         TSmtpScript s;
         spoil(s);
-        cases.push_back({name, s, timedOut});
+        cases.push_back({name, s, failure, says});
     };
-    add("554 greeting", [](TSmtpScript& s) { s.Greeting = "554 5.3.2 No service"; });
-    add("535 on AUTH", [](TSmtpScript& s) { s.AuthReply = "535 5.7.8 Authentication failed"; });
-    add("550 on RCPT", [](TSmtpScript& s) { s.RcptReply = "550 5.1.1 No such user"; });
-    add("554 on DATA end", [](TSmtpScript& s) { s.DataReply = "554 5.7.1 Rejected"; });
-    add("dropped at MAIL", [](TSmtpScript& s) { s.DropAt = "MAIL"; });
-    add("silent", [](TSmtpScript& s) { s.Silent = true; }, true);
+    using F = TSmtpFailure;
+    add("554 greeting", [](TSmtpScript& s) { s.Greeting = "554 5.3.2 No service"; }, F::Refused,
+        "SMTPサーバーがメールを受け付けません（127.0.0.1:");
+    add("535 on AUTH", [](TSmtpScript& s) { s.AuthReply = "535 5.7.8 Authentication failed"; }, F::LoginDenied,
+        "SMTPサーバーがアカウントまたはパスワードを受け付けません");
+    add("550 on MAIL", [](TSmtpScript& s) { s.MailReply = "550 5.1.0 Sender refused"; }, F::SenderRefused,
+        "SMTPサーバーが送信元メールアドレスを拒否しました");
+    add("550 on RCPT", [](TSmtpScript& s) { s.RcptReply = "550 5.1.1 No such user"; }, F::RecipientRefused,
+        "SMTPサーバーが送信先メールアドレスを拒否しました");
+    add("554 on DATA end", [](TSmtpScript& s) { s.DataReply = "554 5.7.1 Rejected"; }, F::Refused,
+        "SMTPサーバーがメールを受け付けません");
+    add("dropped at MAIL", [](TSmtpScript& s) { s.DropAt = "MAIL"; }, F::Unreachable,
+        "SMTPサーバーとの接続が途中で切れました");
+    add("silent", [](TSmtpScript& s) { s.Silent = true; }, F::TimedOut, "SMTPサーバーから時間内に応答がありません");
     for (const TCase& c : cases) {
         TLoopbackSmtpServer server(c.Script);
         TSmtpSend s = Mail(server);
@@ -140,12 +151,25 @@ TEST_F(Smtp, RefusalsDropsAndSilenceFailTheSend) {
         const int pumpsBefore = Ui.Pumps;
         const TSmtpResult r = SmtpSend(s, o);
         EXPECT_FALSE(r.Ok) << c.Name;
-        EXPECT_EQ(r.TimedOut, c.TimedOut) << c.Name << ": " << r.Error;
-        EXPECT_FALSE(r.Error.empty()) << c.Name;
+        EXPECT_EQ(r.Failure, c.Failure) << c.Name << ": " << r.Error;
+        EXPECT_EQ(r.TimedOut, c.Failure == F::TimedOut) << c.Name << ": " << r.Error;
+        EXPECT_NE(r.Error.find(c.Says), std::string::npos) << c.Name << ": " << r.Error;
         EXPECT_EQ(r.Error.find("pa55word"), std::string::npos) << c.Name;
         EXPECT_TRUE(server.Mails().empty()) << c.Name;
-        if (c.TimedOut) { EXPECT_GT(Ui.Pumps, pumpsBefore) << c.Name; }
+        if (r.TimedOut) { EXPECT_GT(Ui.Pumps, pumpsBefore) << c.Name; }
     }
+
+    // A port nobody listens on any more.
+    TSmtpSend s;
+    {
+        TLoopbackSmtpServer gone;
+        s = Mail(gone);
+    }
+    const TSmtpResult r = SmtpSend(s, Options());
+    EXPECT_EQ(r.Failure, F::Unreachable) << r.Error;
+    EXPECT_NE(r.Error.find("SMTPサーバーに接続できません（127.0.0.1:" + std::to_string(s.Port) + "）"),
+              std::string::npos)
+        << r.Error;
 }
 
 TEST_F(Smtp, BadHostOrAddressIsRefusedBeforeConnecting) {
@@ -161,15 +185,31 @@ TEST_F(Smtp, BadHostOrAddressIsRefusedBeforeConnecting) {
         {"recipient with CRLF", [](TSmtpSend& s) { s.Recipients = {"a@x.jp>\r\nRCPT TO:<evil@x.jp"}; }},
         {"sender with LF", [](TSmtpSend& s) { s.From = "qv@example.jp\nx"; }},
         {"no recipient", [](TSmtpSend& s) { s.Recipients.clear(); }},
+        // The envelope takes a plain address only: nothing can be added to RCPT or MAIL.
+        {"recipient with a parameter", [](TSmtpSend& s) { s.Recipients = {"a@x.jp> NOTIFY=SUCCESS"}; }},
+        {"bracketed recipient with a tail", [](TSmtpSend& s) { s.Recipients = {"<a@x.jp> NOTIFY=SUCCESS"}; }},
+        {"recipient with a blank", [](TSmtpSend& s) { s.Recipients = {"a@x.jp", "b @x.jp"}; }},
+        {"sender with >", [](TSmtpSend& s) { s.From = "qv@example.jp> SIZE=1"; }},
+        {"recipient of 255 bytes", [](TSmtpSend& s) { s.Recipients = {std::string(250, 'a') + "@x.jp"}; }},
+        {"recipient beyond ASCII", [](TSmtpSend& s) { s.Recipients = {"山田@x.jp"}; }},
     };
     for (const auto& c : cases) {
         TSmtpSend s = Mail(server);
         c.Spoil(s);
         const TSmtpResult r = SmtpSend(s, Options());
         EXPECT_FALSE(r.Ok) << c.Name;
+        EXPECT_EQ(r.Failure, TSmtpFailure::Setting) << c.Name;
         EXPECT_FALSE(r.Error.empty()) << c.Name;
     }
     EXPECT_EQ(server.Connections(), 0);
+
+    // 254 bytes and a name before the address still go.
+    TSmtpSend s = Mail(server);
+    s.Recipients = {std::string(249, 'a') + "@x.jp", "山田 <b@x.jp>"};
+    const TSmtpResult r = SmtpSend(s, Options());
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(server.Mails()[0].Recipients, (std::vector<std::string>{std::string(249, 'a') + "@x.jp", "b@x.jp"}));
 }
 
 }  // namespace
