@@ -350,8 +350,10 @@ void TfrmBakenSimulationTripleUmatan::ClearJoken() {
     edtHaibunKingaku->clear();
     cboSisuCode->setCurrentIndex(cboSisuCode->count() > 0 ? 0 : -1);
     Check(TekichuRitsuChoseiOption, 0);
-    edtTekichuRitsuGensanKeisu->clear();
-    edtTekichuRitsuChoseiKeisu->clear();
+    // The coefficients go back to the settings' default, 1: empty boxes would
+    // be saved as 0.
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(Currency::FromInt(1))));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(Currency::FromInt(1))));
     cboTanRenFuku->setCurrentIndex(0);
     for (TRightEdit* e : {edtHeikinTekichuRitsuKeisu, edtKitaichiFrom, edtKitaichiTo}) e->clear();
     Check(ShukeiTanni, 0);

@@ -207,6 +207,9 @@ TEST_F(FormBakenSimulationTripleUmatan, ConditionFilesClearingAndTheKeptSettings
     EXPECT_EQ(gSimulationJokenTripleUmatan->Rec.JoNo, "3042434445");
     // The default formula position (4) is not in the one-entry combo.
     EXPECT_EQ(Form->cboTanshoRitsuKeisan->currentIndex(), -1);
+    // The coefficients go back to the settings' default.
+    EXPECT_EQ(T(Form->edtTekichuRitsuGensanKeisu->text()), "1");
+    EXPECT_EQ(T(Form->edtTekichuRitsuChoseiKeisu->text()), "1");
 
     Form->fraSimuJoken->chkHeikinTekichuRitsuRange->setChecked(false);
     Form->btnLoadJoken->click();
@@ -317,6 +320,24 @@ TEST_F(FormBakenSimulationTripleUmatan, ARunLocksTheWindowsAndEveryEndUnlocksThe
     }
     EXPECT_TRUE(Logged("[馬券シミュレーショントリプル馬単] 「シミュレーション」ボタン"));
     EXPECT_TRUE(Sub->close());
+}
+
+// Cleared conditions saved hold the coefficients' default, 1, not 0.
+TEST_F(FormBakenSimulationTripleUmatan, ClearedConditionsSaveTheDefaultCoefficients) {
+    Form->edtTekichuRitsuGensanKeisu->setText(QStringLiteral("0.5"));
+    Form->edtTekichuRitsuChoseiKeisu->clear();
+    Ui.Answers.push_back(TMsgResult::Yes);
+    Form->btnClearJoken->click();
+    const std::string file = Config->AppDir + "/cleared.dat";
+    Form->PickSaveFile = [&](std::string& f) {
+        f = file;
+        return true;
+    };
+    Form->btnSaveJoken->click();
+    TSimulationJokenTripleUmatan saved;
+    ASSERT_EQ(saved.LoadFromFile(file), 0);
+    EXPECT_EQ(saved.Rec.TekichuRitsuGensanKeisu.Raw, 10000);
+    EXPECT_EQ(saved.Rec.TekichuRitsuChoseiKeisu.Raw, 10000);
 }
 
 TEST_F(FormBakenSimulationTripleUmatan, ACorrectionFamilyDisablesTheCorrectionBox) {
