@@ -538,9 +538,10 @@ void TfrmBakenSimulationTripleUmatan::ProgressClose() { CloseProgress(busyCursor
 void TfrmBakenSimulationTripleUmatan::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanRow& row) {
-    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3);
+    if (BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3)) grdSimulationDrawCell();
 }
 
 void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
-    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
+    BakenSimulationLegsForm::ShowTotals(grdSimulation, TotalFields(), t, 11);
+    grdSimulationDrawCell();
 }

@@ -492,9 +492,10 @@ void TfrmBakenSimulationWin5::ProgressClose() { CloseProgress(busyCursor_); }
 void TfrmBakenSimulationWin5::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationWin5::AddRow(const TBakenSimulationWin5Row& row) {
-    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), Win5SimCols, 12, 5);
+    if (BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), Win5SimCols, 12, 5)) grdSimulationDrawCell();
 }
 
 void TfrmBakenSimulationWin5::ShowTotals(const TBakenSimulationWin5Totals& t) {
-    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
+    BakenSimulationLegsForm::ShowTotals(grdSimulation, TotalFields(), t, 13);
+    grdSimulationDrawCell();
 }

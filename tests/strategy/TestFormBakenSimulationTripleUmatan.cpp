@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../screens/ScreensTestSupport.h"
+#include "FitTestSupport.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
@@ -374,6 +375,45 @@ TEST_F(FormBakenSimulationTripleUmatan, TheTotalsFollowTheirColumns) {
         EXPECT_LT(Form->txtMaxShushi->mapTo(Form, QPoint(0, 0)).x() + Form->txtMaxShushi->width() + 92,
                   Form->txtMaxRuikei->mapTo(Form, QPoint(0, 0)).x() + 1);
     }
+}
+
+// The largest figures a meeting row and the totals can hold show whole, the
+// totals stay under their columns, and no label covers a box: a carry-over
+// field of 15 digits, 16 starters a race (240^3 combinations), a 999,990-yen
+// unit on each of them, 27 winning tickets at the 600,000,000-yen cap.
+TEST_F(FormBakenSimulationTripleUmatan, TheLargestFiguresShowWholeAndNothingCoversABox) {
+    Sub->resize(1000, 700);
+    QApplication::processEvents();
+    TBakenSimulationTripleUmatanRow row;
+    row.Cells = {"2099/12/31",         "",       "",       "",      "999,999,999,999,999",  "13,824,000",
+                 "",                   "",       "",       "13,824,000", TripleUmatanTekichuMark(3),
+                 "13,823,861,760,000", "16,200,000,000", "2700.0%", "2700.0%", "-13,823,861,760,000",
+                 "-999,999,999,999,999"};
+    Form->AddRow(row);
+    TBakenSimulationTripleUmatanTotals t;
+    t.TotalKonyuKingaku = t.TotalHaraimodoshiKingaku = "999,999,999,999,999";
+    t.TotalShushi = t.MaxShushi = t.MinShushi = t.MaxRuikei = t.MinRuikei = "-999,999,999,999,999";
+    t.TotalTekichuRitsu = "2700.0%";
+    t.TotalKaishuRitsu = "6000000000.0%";
+    t.TekichuCount = "2147483647";
+    t.RaceCount = "99999";
+    Form->ShowTotals(t);
+    QApplication::processEvents();
+
+    TRichGrid* g = Form->grdSimulation;
+    for (int col : {0, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16}) EXPECT_TRUE(ShowsWhole(g, col, 1)) << col;
+    for (QLineEdit* box : Form->TotalFields()) EXPECT_TRUE(ShowsWhole(box)) << box->objectName().toStdString();
+    const std::pair<int, QLineEdit*> under[] = {{11, Form->txtTotalKonyuKingaku},
+                                                {12, Form->txtTotalHaraimodoshiKingaku},
+                                                {14, Form->txtTotalTekichuRitsu},
+                                                {15, Form->txtTotalShushi}};
+    for (const auto& [col, field] : under) {
+        const QPoint column = g->viewport()->mapTo(Form, QPoint(g->columnViewportPosition(col), 0));
+        EXPECT_EQ(field->mapTo(Form, QPoint(0, 0)).x(), column.x()) << col;
+        EXPECT_EQ(field->width(), g->Cells().ColWidth(col)) << col;
+    }
+    const QList<QWidget*> parts = Form->pnlTotal->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(Overlapping(std::vector<QWidget*>(parts.begin(), parts.end())), "");
 }
 
 // The run itself over the demo's triple-umatan day, meeting by meeting.
