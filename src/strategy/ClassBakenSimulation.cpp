@@ -423,6 +423,12 @@ void TBakenSimulation::WriteRow(const TTally& t, bool group, const std::string& 
     const bool race100 = gConfig && gConfig->RaceTekichuRitsu100;
     const int64_t shushi = CheckedSub(t.Haraimodoshi, t.Konyu);
     ruikei_ = CheckedAdd(ruikei_, shushi);
+    // The first row sets the extremes, so a balance beyond the seeds cannot
+    // leave a seed standing as an extreme.
+    if (rows_ == 0) {
+        maxShushi_ = minShushi_ = shushi;
+        maxRuikei_ = minRuikei_ = ruikei_;
+    }
     if (shushi > maxShushi_) maxShushi_ = shushi;
     if (shushi < minShushi_) minShushi_ = shushi;
     if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;

@@ -731,6 +731,8 @@ void TfrmBakenNaviTripleUmatan::RefreshSelectionAndStakes() {
 
 void TfrmBakenNaviTripleUmatan::ShowTotals() {
     NaviShowTotals(navi_.Navi.Totals, TotalsFields(), this);
+    // A box may have grown for its figure.
+    PlaceTotals();
 }
 
 void TfrmBakenNaviTripleUmatan::PlaceTotals() {

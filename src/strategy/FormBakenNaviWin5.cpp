@@ -691,6 +691,8 @@ void TfrmBakenNaviWin5::RefreshSelectionAndStakes() {
 
 void TfrmBakenNaviWin5::ShowTotals() {
     NaviShowTotals(navi_.Navi.Totals, TotalsFields(), this);
+    // A box may have grown for its figure.
+    PlaceTotals();
 }
 
 void TfrmBakenNaviWin5::PlaceTotals() {

@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,6 +45,7 @@
 #include "strategy/FormBakenSimulationSetting.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitBakenSimulationSetting.h"
+#include "strategy/UnitFitTextQt.h"
 
 namespace {
 
@@ -161,10 +165,19 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     gSimulationJoken = joken_.get();
     frmBakenSimulationSetting = new TfrmBakenSimulationSetting(this, joken_.get());
 
+    // The conditions above the results, divided so that the results keep a
+    // useful height: on a small screen the conditions scroll, and the buttons
+    // below stay in view.
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
+    auto* split = new BakenSimulationLegsForm::TJokenSplitter(this);
+    splJoken = split;
+    scrJoken = split->Joken;
+    pnlResult = split->Results;
+    root->addWidget(splJoken, 1);
+    auto* pnlJoken = Named(new QWidget, "pnlJoken");
+    auto* top = new QHBoxLayout(pnlJoken);
+    top->setContentsMargins(0, 0, 0, 0);
 
     // ---- レース検索条件 ----
     grpKensakuJoken = Named(new QGroupBox(Q("レース検索条件"), this), "grpKensakuJoken");
@@ -192,16 +205,34 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
         kg->addWidget(Label(grpKensakuJoken, "日付："), row, 0);
         kg->addLayout(dl, row++, 1, 1, 5);
     }
-    auto combo = [&](const char* caption, const char* name) {
+    auto combo = [&](const char* name) {
         auto* c = Named(new QComboBox(grpKensakuJoken), name);
         c->setMinimumWidth(120);
-        kg->addWidget(Label(grpKensakuJoken, caption), row, 0);
-        kg->addWidget(c, row++, 1, 1, 5, Qt::AlignLeft);
         return c;
     };
-    cboTohyoArea = combo("投票場所：", "cboTohyoArea");
-    cboJomei = combo("競馬場：", "cboJomei");
-    cboTrack = combo("トラック：", "cboTrack");
+    // Two conditions a line where they fit, to keep the group short.
+    auto line = [&](const char* caption, QWidget* first, const char* caption2, QLayout* second) {
+        auto* hl = new QHBoxLayout;
+        hl->addWidget(first);
+        if (caption2) {
+            hl->addSpacing(8);
+            hl->addWidget(Label(grpKensakuJoken, caption2));
+            hl->addLayout(second);
+        }
+        hl->addStretch();
+        kg->addWidget(Label(grpKensakuJoken, caption), row, 0);
+        kg->addLayout(hl, row++, 1, 1, 5);
+    };
+    auto one = [](QWidget* w) {
+        auto* l = new QHBoxLayout;
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(w);
+        return l;
+    };
+    cboTohyoArea = combo("cboTohyoArea");
+    cboJomei = combo("cboJomei");
+    line("投票場所：", cboTohyoArea, "競馬場：", one(cboJomei));
+    cboTrack = combo("cboTrack");
     {
         auto* bl = new QHBoxLayout;
         const char* names[4] = {"chkBabaJotai1", "chkBabaJotai2", "chkBabaJotai3", "chkBabaJotai4"};
@@ -211,13 +242,13 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
             chkBabaJotai[i]->setChecked(true);
             bl->addWidget(chkBabaJotai[i]);
         }
-        bl->addStretch();
-        kg->addWidget(Label(grpKensakuJoken, "馬場状態："), row, 0);
-        kg->addLayout(bl, row++, 1, 1, 5);
+        line("トラック：", cboTrack, "馬場状態：", bl);
     }
-    cboShubetsu = combo("競走種別：", "cboShubetsu");
-    cboJoken = combo("競走条件：", "cboJoken");
-    cboJuryo = combo("重量種別：", "cboJuryo");
+    cboShubetsu = combo("cboShubetsu");
+    cboJoken = combo("cboJoken");
+    line("競走種別：", cboShubetsu, "競走条件：", one(cboJoken));
+    cboJuryo = combo("cboJuryo");
+    line("重量種別：", cboJuryo, nullptr, nullptr);
     auto rangeRow = [&](int i) {
         const TRangeRowDef& d = RangeDefs[i];
         TRangeRow& r = RangeRows[static_cast<size_t>(i)];
@@ -254,9 +285,13 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     kg->setRowStretch(row, 1);
     top->addWidget(grpKensakuJoken);
 
-    // ---- 買い目抽出条件 and the options ----
+    // ---- 買い目抽出条件 and the options, in three more columns ----
     auto* middle = new QVBoxLayout;
     top->addLayout(middle);
+    auto* optLeft = new QVBoxLayout;
+    auto* optRight = new QVBoxLayout;
+    top->addLayout(optLeft);
+    top->addLayout(optRight);
     grpKaimeChushutsuJoken = Named(new QGroupBox(Q("買い目抽出条件"), this), "grpKaimeChushutsuJoken");
     auto* cl = new QVBoxLayout(grpKaimeChushutsuJoken);
     {
@@ -264,26 +299,16 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
         cboKakeshiki = Named(new QComboBox(grpKaimeChushutsuJoken), "cboKakeshiki");
         hl->addWidget(Label(grpKaimeChushutsuJoken, "馬券種類："));
         hl->addWidget(cboKakeshiki);
+        hl->addSpacing(8);
+        chkDaiyoEnabled = Named(new QCheckBox(Q("代用馬券を適用する"), grpKaimeChushutsuJoken), "chkDaiyoEnabled");
+        hl->addWidget(chkDaiyoEnabled);
+        hl->addWidget(Label(grpKaimeChushutsuJoken, "（ﾘｱﾙｵｯｽﾞ使用時のみ）"));
         hl->addStretch();
         cl->addLayout(hl);
-        auto* dl = new QHBoxLayout;
-        chkDaiyoEnabled = Named(new QCheckBox(Q("代用馬券を適用する"), grpKaimeChushutsuJoken), "chkDaiyoEnabled");
-        dl->addWidget(chkDaiyoEnabled);
-        dl->addWidget(Label(grpKaimeChushutsuJoken, "（ﾘｱﾙｵｯｽﾞ使用時のみ）"));
-        dl->addStretch();
-        cl->addLayout(dl);
     }
     fraChushutsuJoken1 = Named(new TfraChushutsuJoken(grpKaimeChushutsuJoken), "fraChushutsuJoken1");
     fraChushutsuJoken1->lblHeikinTekichuRitsu->setText(Q("平均的中率×"));
     cl->addWidget(fraChushutsuJoken1);
-    middle->addWidget(grpKaimeChushutsuJoken);
-
-    auto* options = new QHBoxLayout;
-    middle->addLayout(options);
-    auto* optLeft = new QVBoxLayout;
-    auto* optRight = new QVBoxLayout;
-    options->addLayout(optLeft);
-    options->addLayout(optRight);
 
     grpKingakuHaibun = Named(new QGroupBox(Q("金額配分"), this), "grpKingakuHaibun");
     {
@@ -305,18 +330,26 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
         for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu, radHaibunHaraimodoshi})
             connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
     }
-    optLeft->addWidget(grpKingakuHaibun);
 
     rgrHoshiki = Named(new QGroupBox(Q("シミュレーション馬券構成区分"), this), "rgrHoshiki");
-    Hoshiki = RadioGroup(rgrHoshiki, {"通常", "流し", "BOX", "ﾌｫｰﾒｰｼｮﾝ"}, Qt::Vertical);
-    btnSetting = Named(new QPushButton(Q("対象馬の設定"), rgrHoshiki), "btnSetting");
-    rgrHoshiki->layout()->addWidget(btnSetting);
-    optLeft->addWidget(rgrHoshiki);
+    {
+        // Two items a line, the button under them.
+        auto* hl = new QGridLayout(rgrHoshiki);
+        Hoshiki = new QButtonGroup(rgrHoshiki);
+        const char* items[4] = {"通常", "流し", "BOX", "ﾌｫｰﾒｰｼｮﾝ"};
+        for (int i = 0; i < 4; ++i) {
+            auto* b = new QRadioButton(Q(items[i]), rgrHoshiki);
+            Hoshiki->addButton(b, i);
+            hl->addWidget(b, i / 2, i % 2);
+        }
+        Hoshiki->button(0)->setChecked(true);
+        btnSetting = Named(new QPushButton(Q("対象馬の設定"), rgrHoshiki), "btnSetting");
+        hl->addWidget(btnSetting, 2, 0, 1, 2);
+    }
 
     grpSisuCode = Named(new QGroupBox(Q("対象指数"), this), "grpSisuCode");
     cboSisuCode = Named(new QComboBox(grpSisuCode), "cboSisuCode");
     (new QVBoxLayout(grpSisuCode))->addWidget(cboSisuCode);
-    optLeft->addWidget(grpSisuCode);
 
     grpTanshoRitsuKeisan = Named(new QGroupBox(Q("単勝率計算式"), this), "grpTanshoRitsuKeisan");
     cboTanshoRitsuKeisan = Named(new QComboBox(grpTanshoRitsuKeisan), "cboTanshoRitsuKeisan");
@@ -325,8 +358,6 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     lblTanshoRitsuKeisan->setGeometry(16, 20, 200, 24);
     lblTanshoRitsuKeisan->hide();
     grpTanshoRitsuKeisan->setMinimumSize(220, 52);
-    optLeft->addWidget(grpTanshoRitsuKeisan);
-    optLeft->addStretch();
 
     rgrTekichuRitsuChoseiOption = Named(new QGroupBox(Q("的中率調整オプション"), this), "rgrTekichuRitsuChoseiOption");
     TekichuRitsuChoseiOption = RadioGroup(
@@ -341,11 +372,9 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     const int blankAt = 20 + QFontMetrics(font()).horizontalAdvance(Q("平均的中率×"));
     edtTekichuRitsuGensanKeisu->move(blankAt, 0);
     edtTekichuRitsuChoseiKeisu->move(20 + QFontMetrics(font()).horizontalAdvance(Q("的中率×")), 0);
-    optRight->addWidget(rgrTekichuRitsuChoseiOption);
 
     rgrOddsKubun = Named(new QGroupBox(Q("使用ｵｯｽﾞ"), this), "rgrOddsKubun");
     OddsKubun = RadioGroup(rgrOddsKubun, {" ﾘｱﾙ", "予測"}, Qt::Horizontal);
-    optRight->addWidget(rgrOddsKubun);
 
     grpTenMAOddsKubun = Named(new QGroupBox(Q("10分前予想オッズ設定"), this), "grpTenMAOddsKubun");
     {
@@ -390,22 +419,41 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
         il->addWidget(btnTenMAOdds, 3, 3);
         tl->addWidget(rgrTenMAOddsImage, 3, 0, 1, 5);
     }
-    optRight->addWidget(grpTenMAOddsKubun);
 
     grpHoseiNyuryoku = Named(new QGroupBox(this), "grpHoseiNyuryoku");
     chkHoseiNyuryoku = Named(new QCheckBox(Q("補正入力値を使用"), grpHoseiNyuryoku), "chkHoseiNyuryoku");
     chkHoseiNyuryoku->setChecked(true);
     (new QVBoxLayout(grpHoseiNyuryoku))->addWidget(chkHoseiNyuryoku);
-    optRight->addWidget(grpHoseiNyuryoku);
-    optRight->addStretch();
-
-    // ---- Results ----
+    // The aggregation unit with the conditions, so the results keep its height.
     rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), this), "rgrShukeiTanni");
     ShukeiTanni = RadioGroup(rgrShukeiTanni, {"計のみ", "ﾚｰｽ毎", "日毎", "月毎"}, Qt::Horizontal);
-    root->addWidget(rgrShukeiTanni);
+    // Side by side where two small groups fit the width of a column.
+    auto pair = [](QWidget* a, QWidget* b) {
+        auto* l = new QHBoxLayout;
+        l->addWidget(a);
+        l->addWidget(b);
+        return l;
+    };
+    middle->addWidget(grpKaimeChushutsuJoken);
+    middle->addLayout(pair(grpSisuCode, grpTanshoRitsuKeisan));
+    middle->addStretch();
+    optLeft->addWidget(rgrHoshiki);
+    optLeft->addWidget(grpKingakuHaibun);
+    optLeft->addLayout(pair(rgrOddsKubun, grpHoseiNyuryoku));
+    optLeft->addWidget(rgrShukeiTanni);
+    optLeft->addStretch();
+    optRight->addWidget(rgrTekichuRitsuChoseiOption);
+    optRight->addWidget(grpTenMAOddsKubun);
+    optRight->addStretch();
+    top->addStretch();
+    scrJoken->setWidget(pnlJoken);
+
+    // ---- Results ----
+    auto* results = new QVBoxLayout(pnlResult);
+    results->setContentsMargins(0, 0, 0, 0);
 
     grdSimulation = Named(new TRichGrid(this), "grdSimulation");
-    root->addWidget(grdSimulation, 1);
+    results->addWidget(grdSimulation, 1);
     TGridCells& gc = grdSimulation->Cells();
     gc.SetColCount(GridCols);
     gc.SetRowCount(1);
@@ -418,6 +466,7 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     }
     grdSimulation->installEventFilter(this);
     grdSimulation->OnColumnResized = [this](int) { grdSimulationDrawCell(); };
+    BakenSimulationLegsForm::KeepResultRows(grdSimulation);
 
     pnlTotal = Named(new QWidget(this), "pnlTotal");
     pnlTotal->setFixedHeight(52);
@@ -435,21 +484,14 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     txtMinRuikei = TotalField(pnlTotal, "txtMinRuikei");
     {
         // The second line: recovery rate, counts and the extremes, left to right.
-        int x = 4;
         const std::pair<const char*, QLineEdit*> line[] = {
             {"回収率：", txtTotalKaishuRitsu}, {"対象レース数：", txtRaceCount}, {"的中レース数：", txtTekichuCount},
             {"最大収支：", txtMaxShushi},      {"最小収支：", txtMinShushi},     {"最大累計：", txtMaxRuikei},
             {"最小累計：", txtMinRuikei}};
-        for (const auto& [caption, field] : line) {
-            QLabel* l = Label(pnlTotal, caption);
-            l->adjustSize();
-            l->move(x, 30);
-            x += l->width() + 2;
-            field->setGeometry(x, 26, 80, 22);
-            x += 86;
-        }
+        for (size_t i = 0; i < totalLine_.size(); ++i) totalLine_[i] = {Label(pnlTotal, line[i].first), line[i].second};
+        PlaceTotalLine();
     }
-    root->addWidget(pnlTotal);
+    results->addWidget(pnlTotal);
 
     // ---- Bottom bar and status bar ----
     auto* bar = new QHBoxLayout;
@@ -881,7 +923,11 @@ void TfrmBakenSimulation::btnSettingClick() {
 
 void TfrmBakenSimulation::grdSimulationResize() {
     TGridCells& c = grdSimulation->Cells();
-    const int width = std::max(0, grdSimulation->width() - OtherColumnsWidth);
+    int others = 0;
+    for (int col = 0; col < GridCols; ++col)
+        if (col != 3) others += c.ColWidth(col);
+    // The designed columns leave 640 pixels; a column grown for its figure more.
+    const int width = std::max(0, grdSimulation->width() - std::max(OtherColumnsWidth, others));
     if (c.ColWidth(3) != width) {
         c.SetColWidth(3, width);
         grdSimulation->ApplySection(Qt::Horizontal, 3);
@@ -894,7 +940,7 @@ void TfrmBakenSimulation::grdSimulationDrawCell() {
     QLineEdit* const fields[5] = {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTenTekichuRitsu,
                                   txtTotalRaceTekichuRitsu, txtTotalShushi};
     const TGridCells& c = grdSimulation->Cells();
-    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->pos();
+    const QPoint origin = grdSimulation->viewport()->mapTo(this, QPoint(0, 0)) - pnlTotal->mapTo(this, QPoint(0, 0));
     int x = origin.x() + grdSimulation->columnViewportPosition(5);
     for (int i = 0; i < 5; ++i) {
         const int w = c.ColWidth(5 + i);
@@ -942,6 +988,26 @@ void TfrmBakenSimulation::AddRow(const TBakenSimulationRow& row) {
     }
     c.EndUpdate();
     grdSimulation->ApplyLayout();
+    // A single figure is never cut: its column grows for it (買い目 takes
+    // what the others leave).
+    bool widened = false;
+    for (int col = 0; col < GridCols; ++col)
+        if (col != 3 && row.Cells[static_cast<size_t>(col)].find(' ') == std::string::npos &&
+            WidenColumnToCell(grdSimulation, col, r))
+            widened = true;
+    if (widened) grdSimulationResize();
+}
+
+void TfrmBakenSimulation::PlaceTotalLine() {
+    // Each box as wide as its figure needs, at least as designed, one after another.
+    int x = 4;
+    for (const auto& [label, field] : totalLine_) {
+        label->adjustSize();
+        label->move(x, 30);
+        x += label->width() + 2;
+        field->setGeometry(x, 26, std::max(80, BoxWidthFor(field, S(field))), 22);
+        x += field->width() + 6;
+    }
 }
 
 void TfrmBakenSimulation::ShowTotals(const TBakenSimulationTotals& t) {
@@ -953,6 +1019,14 @@ void TfrmBakenSimulation::ShowTotals(const TBakenSimulationTotals& t) {
         {txtMaxShushi, &t.MaxShushi},                     {txtMinShushi, &t.MinShushi},
         {txtMaxRuikei, &t.MaxRuikei},                     {txtMinRuikei, &t.MinRuikei}};
     for (const auto& [field, text] : fields) field->setText(Q(*text));
+    // A total under its column is as wide as the column: the column grows for it.
+    bool widened = false;
+    QLineEdit* const under[5] = {txtTotalKonyuKingaku, txtTotalHaraimodoshiKingaku, txtTotalTenTekichuRitsu,
+                                 txtTotalRaceTekichuRitsu, txtTotalShushi};
+    for (int i = 0; i < 5; ++i)
+        if (WidenColumnForBox(grdSimulation, 5 + i, under[i])) widened = true;
+    PlaceTotalLine();
+    if (widened) grdSimulationResize();
 }
 
 // ---- Conditions: settings, files, clear-all -------------------------------------------
@@ -1195,5 +1269,8 @@ void TfrmBakenSimulation::btnTenMAOddsClick() {
         Focus(failure);
         return;
     }
-    for (size_t i = 0; i < 3; ++i) txtTenMAOdds[i]->setText(Q(estimates[i]));
+    for (size_t i = 0; i < 3; ++i) {
+        WidenBoxFor(txtTenMAOdds[i], estimates[i]);
+        txtTenMAOdds[i]->setText(Q(estimates[i]));
+    }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "strategy/UnitBakenSimulationBinding.h"
@@ -25,6 +26,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
+class QSplitter;
 class QStatusBar;
 class TRichGrid;
 class TRightEdit;
@@ -119,6 +122,10 @@ public:
     // The entry field a check names, or nullptr.
     QWidget* Field(TSimField field) const;
 
+    // The conditions (scrolling when the window is small) over the results.
+    QSplitter* splJoken;
+    QScrollArea* scrJoken;
+    QWidget* pnlResult;
     // Bottom bar.
     QPushButton *btnSimulate, *btnSaveJoken, *btnLoadJoken, *btnClearJoken, *btnClose;
     // レース検索条件.
@@ -194,6 +201,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The second line of totals, each box wide enough for its figure.
+    void PlaceTotalLine();
+    std::array<std::pair<QLabel*, QLineEdit*>, 7> totalLine_{};
     void Focus(const TSimCheckFailure& failure);
     TJokenControlValue ReadControl(const TJokenBinding& b) const;
     void WriteControl(const TJokenBinding& b, const TJokenControlValue& v);

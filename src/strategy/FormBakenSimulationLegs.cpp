@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
 #include <filesystem>
@@ -36,13 +37,65 @@
 #include "strategy/ClassBakenNaviLegs.h"
 #include "strategy/ClassChushutsuJoken.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitFitTextQt.h"
 
 namespace BakenSimulationLegsForm {
 
 namespace {
 const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
 constexpr uint64_t PumpBudgetMs = 50;
+
+// Asks for the whole height of the conditions (a plain scroll area asks for
+// a few lines only) and gives way down to a few lines.
+class TJokenScrollArea : public QScrollArea {
+public:
+    explicit TJokenScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        QSize s = widget()->sizeHint();
+        // A horizontal bar takes its height from the view.
+        if (widget()->minimumSizeHint().width() > viewport()->width())
+            s.rheight() += horizontalScrollBar()->sizeHint().height();
+        return s;
+    }
+    QSize minimumSizeHint() const override { return {100, 4 * fontMetrics().height()}; }
+};
+
 }  // namespace
+
+TJokenSplitter::TJokenSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
+    setObjectName(QStringLiteral("splJoken"));
+    setChildrenCollapsible(false);
+    Joken = new TJokenScrollArea(this);
+    Joken->setObjectName(QStringLiteral("scrJoken"));
+    Results = new QWidget(this);
+    Results->setObjectName(QStringLiteral("pnlResult"));
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+}
+
+void TJokenSplitter::Fit() {
+    if (QLayout* l = Joken->widget() ? Joken->widget()->layout() : nullptr) l->activate();
+    const int total = height() - handleWidth();
+    if (total <= 0) return;
+    const int least = Joken->minimumSizeHint().height();
+    const int joken =
+        std::max(least, std::min(Joken->sizeHint().height(), total - Results->minimumSizeHint().height()));
+    setSizes({joken, std::max(0, total - joken)});
+}
+
+void TJokenSplitter::resizeEvent(QResizeEvent* event) {
+    QSplitter::resizeEvent(event);
+    Fit();
+}
+
+void KeepResultRows(TRichGrid* grid) {
+    grid->setMinimumHeight(2 * grid->frameWidth() +
+                           (TJokenSplitter::ResultRows + 1) * grid->Cells().DefaultRowHeight());
+}
 
 QString Q(const std::string& s) { return Cp932ToQString(s); }
 std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
@@ -124,7 +177,24 @@ void CloseProgress(bool& busyCursor) {
     }
 }
 
-void ShowTotals(const TTotalFields& f, const TBakenSimulationLegsTotals& t) {
+namespace {
+
+// The four totals under the grid, with the column each stands under, from
+// the purchase column on.
+std::array<std::pair<int, QLineEdit*>, 4> UnderColumns(const TTotalFields& f, int konyuCol) {
+    return {{{konyuCol, f[0]}, {konyuCol + 1, f[1]}, {konyuCol + 3, f[2]}, {konyuCol + 4, f[3]}}};
+}
+
+// Widths of the boxes beside the grid before a run: a recovery rate, counts
+// and balances of the size a long run reaches; a larger figure widens its box.
+const char* const WidestRate = "99999.9%";
+const char* const WidestCount = "9999999";
+const char* const WidestDays = "99999";
+const char* const WidestYen = "-999,999,999,999";
+
+}  // namespace
+
+void ShowTotals(TRichGrid* grid, const TTotalFields& f, const TBakenSimulationLegsTotals& t, int konyuCol) {
     const std::string* texts[] = {&t.TotalKonyuKingaku, &t.TotalHaraimodoshiKingaku,
                                   &t.TotalTekichuRitsu, &t.TotalShushi,
                                   &t.TotalKaishuRitsu,  &t.MaxShushi,
@@ -132,25 +202,22 @@ void ShowTotals(const TTotalFields& f, const TBakenSimulationLegsTotals& t) {
                                   &t.MinRuikei,         &t.TekichuCount,
                                   &t.RaceCount};
     for (size_t i = 0; i < f.size(); ++i) f[i]->setText(Q(*texts[i]));
+    // A total under its column is as wide as the column: the column grows for it.
+    for (const auto& [col, field] : UnderColumns(f, konyuCol)) WidenColumnForBox(grid, col, field);
 }
 
 void PlaceTotals(QWidget* form, TRichGrid* grid, QWidget* pnlTotal, const TTotalFields& f, int konyuCol,
                  int extremesCol) {
-    QLineEdit *txtTotalKonyuKingaku = f[0], *txtTotalHaraimodoshiKingaku = f[1], *txtTotalTekichuRitsu = f[2],
-              *txtTotalShushi = f[3], *txtTotalKaishuRitsu = f[4], *txtMaxShushi = f[5], *txtMinShushi = f[6],
-              *txtMaxRuikei = f[7], *txtMinRuikei = f[8], *txtTekichuCount = f[9], *txtRaceCount = f[10];
+    QLineEdit *txtTotalKaishuRitsu = f[4], *txtMaxShushi = f[5], *txtMinShushi = f[6], *txtMaxRuikei = f[7],
+              *txtMinRuikei = f[8], *txtTekichuCount = f[9], *txtRaceCount = f[10];
     const TGridCells& c = grid->Cells();
-    const QPoint origin = grid->viewport()->mapTo(form, QPoint(0, 0)) - pnlTotal->pos();
+    const QPoint origin = grid->viewport()->mapTo(form, QPoint(0, 0)) - pnlTotal->mapTo(form, QPoint(0, 0));
     auto colX = [&](int col) { return origin.x() + grid->columnViewportPosition(col); };
     // Under the columns 購入金額, 配当金, 的中率 and 収支, as wide as they are.
-    const std::pair<int, QLineEdit*> under[] = {{konyuCol, txtTotalKonyuKingaku},
-                                                {konyuCol + 1, txtTotalHaraimodoshiKingaku},
-                                                {konyuCol + 3, txtTotalTekichuRitsu},
-                                                {konyuCol + 4, txtTotalShushi}};
-    for (const auto& [col, field] : under) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
-    // 回収率, 的中数 and 対象開催数 at the left; the extremes from extremesCol
-    // on.
-    auto pair = [pnlTotal](const char* caption, QLineEdit* field, int x, int y, int width) {
+    for (const auto& [col, field] : UnderColumns(f, konyuCol)) field->setGeometry(colX(col), 2, c.ColWidth(col), 22);
+    // Beside the grid, each label then its box, left to right without
+    // covering one another; a box is wide enough for its figure.
+    auto label = [pnlTotal](const char* caption, QLineEdit* field) {
         const QString name = field->objectName() + QStringLiteral("Label");
         auto* l = pnlTotal->findChild<QLabel*>(name);
         if (!l) {
@@ -159,19 +226,43 @@ void PlaceTotals(QWidget* form, TRichGrid* grid, QWidget* pnlTotal, const TTotal
             l->show();
         }
         l->adjustSize();
-        l->move(x, y + 4);
-        field->setGeometry(x + l->width() + 2, y, width, 22);
-        return x + l->width() + 2 + width;
+        return l;
     };
+    auto width = [](QLineEdit* field, const char* widest) {
+        return std::max({64, BoxWidthFor(field, widest), BoxWidthFor(field, S(field))});
+    };
+    auto pair = [](QLabel* l, QLineEdit* field, int x, int labelWidth, int y, int w) {
+        l->move(x, y + 4);
+        field->setGeometry(x + labelWidth + 2, y, w, 22);
+        return x + labelWidth + 2 + w;
+    };
+    // 回収率 above 的中数, 対象開催数 after 的中数.
     const int x0 = std::max(4, colX(0));
-    pair("回収率：", txtTotalKaishuRitsu, x0, 2, 64);
-    pair("的中数：", txtTekichuCount, x0, 26, 64);
-    pair("対象開催数：", txtRaceCount, x0 + 150, 26, 50);
-    const int xe = colX(extremesCol);
+    QLabel* lKaishu = label("回収率：", txtTotalKaishuRitsu);
+    QLabel* lTekichu = label("的中数：", txtTekichuCount);
+    QLabel* lRace = label("対象開催数：", txtRaceCount);
+    const int firstLabel = std::max(lKaishu->width(), lTekichu->width());
+    const int end0 = pair(lKaishu, txtTotalKaishuRitsu, x0, firstLabel, 2, width(txtTotalKaishuRitsu, WidestRate));
+    const int tekichuEnd = pair(lTekichu, txtTekichuCount, x0, firstLabel, 26, width(txtTekichuCount, WidestCount));
     const int end1 =
-        std::max(pair("最大収支：", txtMaxShushi, xe, 2, 90), pair("最小収支：", txtMinShushi, xe, 26, 90));
-    pair("最大累計：", txtMaxRuikei, end1 + 92, 2, 90);
-    pair("最小累計：", txtMinRuikei, end1 + 92, 26, 90);
+        pair(lRace, txtRaceCount, tekichuEnd + 8, lRace->width(), 26, width(txtRaceCount, WidestDays));
+    // The extremes from the column extremesCol on, after what stands left of them.
+    QLabel* lMaxShushi = label("最大収支：", txtMaxShushi);
+    QLabel* lMinShushi = label("最小収支：", txtMinShushi);
+    QLabel* lMaxRuikei = label("最大累計：", txtMaxRuikei);
+    QLabel* lMinRuikei = label("最小累計：", txtMinRuikei);
+    const int xe = std::max(colX(extremesCol), std::max(end0, end1) + 12);
+    const int shushiLabel = std::max(lMaxShushi->width(), lMinShushi->width());
+    const int shushiWidth = std::max(width(txtMaxShushi, WidestYen), width(txtMinShushi, WidestYen));
+    const int end2 = pair(lMaxShushi, txtMaxShushi, xe, shushiLabel, 2, shushiWidth);
+    pair(lMinShushi, txtMinShushi, xe, shushiLabel, 26, shushiWidth);
+    const int ruikeiLabel = std::max(lMaxRuikei->width(), lMinRuikei->width());
+    const int ruikeiWidth = std::max(width(txtMaxRuikei, WidestYen), width(txtMinRuikei, WidestYen));
+    // A wide gap, narrowed where the totals under the columns would be met.
+    const int room = colX(konyuCol) - 4 - (end2 + ruikeiLabel + 2 + ruikeiWidth);
+    const int xr = end2 + std::clamp(room, 12, 92);
+    pair(lMaxRuikei, txtMaxRuikei, xr, ruikeiLabel, 2, ruikeiWidth);
+    pair(lMinRuikei, txtMinRuikei, xr, ruikeiLabel, 26, ruikeiWidth);
 }
 
 TTotalFields TBakenSimulationLegsControls::TotalFields() const {
@@ -182,8 +273,11 @@ TTotalFields TBakenSimulationLegsControls::TotalFields() const {
 void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenSimulationLegsLayout& l) {
     auto* root = new QVBoxLayout(form);
     root->setContentsMargins(4, 4, 4, 0);
-    auto* top = new QHBoxLayout;
-    root->addLayout(top);
+    auto* split = new TJokenSplitter(form);
+    root->addWidget(split, 1);
+    auto* pnlJoken = Named(new QWidget, "pnlJoken");
+    auto* top = new QHBoxLayout(pnlJoken);
+    top->setContentsMargins(0, 0, 0, 0);
 
     // ---- Period and extraction conditions ----
     auto* left = new QVBoxLayout;
@@ -297,16 +391,19 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
     c.chkHoseiNyuryoku->setChecked(true);
     (new QVBoxLayout(grpHosei))->addWidget(c.chkHoseiNyuryoku);
     right->addWidget(grpHosei);
-    right->addStretch();
-
-    // ---- Results ----
+    // The aggregation unit with the conditions, so the results keep its height.
     c.rgrShukeiTanni = Named(new QGroupBox(Q("集計単位"), form), "rgrShukeiTanni");
     c.ShukeiTanni = RadioGroup(c.rgrShukeiTanni, {l.ShukeiTanniItems[0], l.ShukeiTanniItems[1], l.ShukeiTanniItems[2]},
                                   Qt::Horizontal);
-    root->addWidget(c.rgrShukeiTanni);
+    right->addWidget(c.rgrShukeiTanni);
+    right->addStretch();
+    split->Joken->setWidget(pnlJoken);
 
+    // ---- Results ----
+    auto* results = new QVBoxLayout(split->Results);
+    results->setContentsMargins(0, 0, 0, 0);
     c.grdSimulation = Named(new TRichGrid(form), "grdSimulation");
-    root->addWidget(c.grdSimulation, 1);
+    results->addWidget(c.grdSimulation, 1);
     TGridCells& gc = c.grdSimulation->Cells();
     gc.SetColCount(l.Cols);
     gc.SetRowCount(1);
@@ -318,6 +415,7 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
         gc.Cell(col, 0).Align = TCellAlign::Center;
     }
     c.grdSimulation->installEventFilter(form);
+    KeepResultRows(c.grdSimulation);
 
     c.pnlTotal = Named(new QWidget(form), "pnlTotal");
     c.pnlTotal->setFixedHeight(52);
@@ -332,7 +430,7 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
     c.txtMinRuikei = TotalField(c.pnlTotal, "txtMinRuikei");
     c.txtTekichuCount = TotalField(c.pnlTotal, "txtTekichuCount");
     c.txtRaceCount = TotalField(c.pnlTotal, "txtRaceCount");
-    root->addWidget(c.pnlTotal);
+    results->addWidget(c.pnlTotal);
 
     auto* bar = new QHBoxLayout;
     c.btnSimulate = Named(new QPushButton(Q("シミュレーション"), form), "btnSimulate");
@@ -421,7 +519,7 @@ void ClearRows(TRichGrid* grid) {
     grid->ApplyLayout();
 }
 
-void AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, int lastLeftCol) {
+bool AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, int lastLeftCol) {
     TGridCells& c = grid->Cells();
     const int r = c.RowCount();
     c.BeginUpdate();
@@ -439,6 +537,13 @@ void AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, in
     }
     c.EndUpdate();
     grid->ApplyLayout();
+    // A single figure or the hit mark is never cut: its column grows for it.
+    // The race texts and the lists of odds are left as they fall.
+    bool widened = false;
+    for (int col = 0; col < cols; ++col)
+        if ((col == markCol || cells[col].find(' ') == std::string::npos) && WidenColumnToCell(grid, col, r))
+            widened = true;
+    return widened;
 }
 
 void SetCloseMenuEnabled(QWidget* form, bool enabled) {
@@ -458,6 +563,11 @@ void PlaceSimulationWindow(QWidget* form) {
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
     else if (h == 0)
         frame->resize(1000, 680);
+    // The division between conditions and results follows the size.
+    if (auto* split = dynamic_cast<TJokenSplitter*>(form->findChild<QSplitter*>(QStringLiteral("splJoken")))) {
+        form->layout()->activate();
+        split->Fit();
+    }
 }
 
 void StoreSimulationPlacement(QWidget* form) {

@@ -3,6 +3,8 @@
 // makers, the coefficient texts, the condition-file dialog, the pumping
 // progress steps, and the grid rows and totals of a run. The windows differ
 // only in their columns, which come in as parameters.
+#include <QScrollArea>
+#include <QSplitter>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,6 +32,28 @@ class TRightEdit;
 class TfraChushutsuJoken;
 
 namespace BakenSimulationLegsForm {
+
+// The conditions of a back-test window over its results. The conditions take
+// the height they need while the results keep the rows of a short run; in a
+// smaller window they scroll, so every control can be reached and the buttons
+// below stay in view.
+class TJokenSplitter : public QSplitter {
+public:
+    // Builds the scroll area of the conditions (Joken) and the results panel
+    // (Results), both empty.
+    explicit TJokenSplitter(QWidget* parent);
+    QScrollArea* Joken = nullptr;
+    QWidget* Results = nullptr;
+    // Divides the height anew: after a resize and when the window opens.
+    void Fit();
+    // The rows of results kept in view before the conditions give way.
+    static constexpr int ResultRows = 6;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+// Gives the grid the height of the header and ResultRows rows at least.
+void KeepResultRows(TRichGrid* grid);
 
 QString Q(const std::string& s);
 std::string S(const QLineEdit* e);
@@ -72,10 +96,11 @@ void StoreSimulationPlacement(QWidget* form);
 
 // The eleven total fields, in the order of TBakenSimulationLegsTotals.
 using TTotalFields = std::array<QLineEdit*, 11>;
-void ShowTotals(const TTotalFields& fields, const TBakenSimulationLegsTotals& t);
+// Shows the totals; a column under which a total does not fit grows for it.
+void ShowTotals(TRichGrid* grid, const TTotalFields& fields, const TBakenSimulationLegsTotals& t, int konyuCol);
 // Places the total fields under the grid: the purchase, payout, hit-rate and
 // balance fields under the columns from konyuCol on (konyuCol, +1, +3, +4),
-// the extremes from the column extremesCol.
+// the extremes from the column extremesCol on, after the boxes left of them.
 void PlaceTotals(QWidget* form, TRichGrid* grid, QWidget* pnlTotal, const TTotalFields& fields, int konyuCol,
                  int extremesCol);
 
@@ -142,7 +167,8 @@ void SetTanshoRitsuKeisanControls(TBakenSimulationLegsControls& c);
 // Down to the header row.
 void ClearRows(TRichGrid* grid);
 // A result row: the columns up to lastLeftCol left, the hit mark (markup
-// with its colour) centred, the rest right.
-void AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, int lastLeftCol);
+// with its colour) centred, the rest right. True when a column grew to show
+// a figure whole.
+bool AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, int lastLeftCol);
 
 }  // namespace BakenSimulationLegsForm

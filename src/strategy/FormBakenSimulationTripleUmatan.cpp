@@ -356,8 +356,10 @@ void TfrmBakenSimulationTripleUmatan::ClearJoken() {
     edtHaibunKingaku->clear();
     cboSisuCode->setCurrentIndex(cboSisuCode->count() > 0 ? 0 : -1);
     Check(TekichuRitsuChoseiOption, 0);
-    edtTekichuRitsuGensanKeisu->clear();
-    edtTekichuRitsuChoseiKeisu->clear();
+    // The coefficients go back to the settings' default, 1: empty boxes would
+    // be saved as 0.
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(Currency::FromInt(1))));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(Currency::FromInt(1))));
     cboTanRenFuku->setCurrentIndex(0);
     for (TRightEdit* e : {edtHeikinTekichuRitsuKeisu, edtKitaichiFrom, edtKitaichiTo}) e->clear();
     Check(ShukeiTanni, 0);
@@ -542,9 +544,10 @@ void TfrmBakenSimulationTripleUmatan::ProgressClose() { CloseProgress(busyCursor
 void TfrmBakenSimulationTripleUmatan::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationTripleUmatan::AddRow(const TBakenSimulationTripleUmatanRow& row) {
-    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3);
+    if (BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), TripleUmatanSimCols, 10, 3)) grdSimulationDrawCell();
 }
 
 void TfrmBakenSimulationTripleUmatan::ShowTotals(const TBakenSimulationTripleUmatanTotals& t) {
-    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
+    BakenSimulationLegsForm::ShowTotals(grdSimulation, TotalFields(), t, 11);
+    grdSimulationDrawCell();
 }

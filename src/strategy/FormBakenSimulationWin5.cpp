@@ -331,8 +331,10 @@ void TfrmBakenSimulationWin5::ClearJoken() {
     edtHaibunKingaku->clear();
     cboSisuCode->setCurrentIndex(cboSisuCode->count() > 0 ? 0 : -1);
     Check(TekichuRitsuChoseiOption, 0);
-    edtTekichuRitsuGensanKeisu->clear();
-    edtTekichuRitsuChoseiKeisu->clear();
+    // The coefficients go back to the settings' default, 1: empty boxes would
+    // be saved as 0.
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(Currency::FromInt(1))));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(Currency::FromInt(1))));
     cboTanRenFuku->setCurrentIndex(0);
     for (TRightEdit* e : {edtHeikinTekichuRitsuKeisu, edtKitaichiFrom, edtKitaichiTo}) e->clear();
     Check(ShukeiTanni, 0);
@@ -496,9 +498,10 @@ void TfrmBakenSimulationWin5::ProgressClose() { CloseProgress(busyCursor_); }
 void TfrmBakenSimulationWin5::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
 
 void TfrmBakenSimulationWin5::AddRow(const TBakenSimulationWin5Row& row) {
-    BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), Win5SimCols, 12, 5);
+    if (BakenSimulationLegsForm::AddRow(grdSimulation, row.Cells.data(), Win5SimCols, 12, 5)) grdSimulationDrawCell();
 }
 
 void TfrmBakenSimulationWin5::ShowTotals(const TBakenSimulationWin5Totals& t) {
-    BakenSimulationLegsForm::ShowTotals(TotalFields(), t);
+    BakenSimulationLegsForm::ShowTotals(grdSimulation, TotalFields(), t, 13);
+    grdSimulationDrawCell();
 }

@@ -12,7 +12,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/ClassConfig.h"
 #include "app/RightEditQt.h"
@@ -23,6 +25,7 @@
 #include "race/UnitRaceLists.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitFitTextQt.h"
 
 namespace {
 
@@ -232,6 +235,11 @@ QWidget* NaviBuildTotalsPanel(QWidget* parent, TNaviTotalsFields& f) {
     f.KonyuKingaku = NaviTotalField(totals, "txtTotalKonyuKingaku");
     f.En = new QLabel(Q("円"), totals);
     f.En->setObjectName("lblEn");
+    // Wide enough for the figures of a full extraction from the start: every
+    // combination ticked, a hit-rate sum of 100 %; larger ones widen their box.
+    const std::pair<QLineEdit*, const char*> widest[] = {
+        {f.KaimeCount, "99999999"}, {f.TekichuRitsu, "100.000000%"}, {f.Kitaichi, "9999.9%"}, {f.KonyuKingaku, "9999999999"}};
+    for (const auto& [box, text] : widest) WidenBoxFor(box, text);
     return totals;
 }
 
@@ -275,10 +283,12 @@ QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit
 }
 
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window) {
-    f.KaimeCount->setText(Q(t.KaimeCount));
-    f.TekichuRitsu->setText(Q(t.TekichuRitsu));
-    f.Kitaichi->setText(Q(t.Kitaichi));
-    f.KonyuKingaku->setText(Q(t.KonyuKingaku));
+    const std::pair<QLineEdit*, const std::string*> shown[] = {
+        {f.KaimeCount, &t.KaimeCount}, {f.TekichuRitsu, &t.TekichuRitsu}, {f.Kitaichi, &t.Kitaichi}, {f.KonyuKingaku, &t.KonyuKingaku}};
+    for (const auto& [box, text] : shown) {
+        WidenBoxFor(box, *text);
+        box->setText(Q(*text));
+    }
     const int32_t color = NaviPaintColor(t.KitaichiPaint);
     QPalette p = f.Kitaichi->palette();
     p.setColor(QPalette::Base, color == clDefault ? window->palette().color(QPalette::Base) : BgrToQColor(color));
@@ -286,13 +296,23 @@ void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const 
 }
 
 void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols) {
-    // Under the given columns, following the columns' widths.
+    // Under the given columns, following the columns' widths; a box grown
+    // past its column pushes the next one along rather than covering it.
     auto x = [grid](int col) { return grid->frameWidth() + grid->columnViewportPosition(col); };
-    f.KaimeCount->move(x(cols.No), 2);
-    f.TekichuRitsu->move(x(cols.TekichuRitsu), 2);
-    f.Kitaichi->move(x(cols.Kitaichi), 2);
-    f.KonyuKingaku->move(x(cols.Kingaku), 2);
-    f.En->move(x(cols.Kingaku) + f.KonyuKingaku->width() + 3, 6);
-    if (auto* ten = f.KaimeCount->parentWidget()->findChild<QLabel*>("lblTen"))
-        ten->move(x(cols.No) + f.KaimeCount->width() + 2, 6);
+    auto* ten = f.KaimeCount->parentWidget()->findChild<QLabel*>("lblTen");
+    int end = 0;
+    auto place = [&end](QWidget* w, int at, int y, int gap) {
+        w->move(std::max(at, end + gap), y);
+        end = w->x() + w->width();
+    };
+    place(f.KaimeCount, x(cols.No), 2, 0);
+    if (ten) {
+        ten->adjustSize();
+        place(ten, 0, 6, 2);
+    }
+    place(f.TekichuRitsu, x(cols.TekichuRitsu), 2, 4);
+    place(f.Kitaichi, x(cols.Kitaichi), 2, 4);
+    place(f.KonyuKingaku, x(cols.Kingaku), 2, 4);
+    f.En->adjustSize();
+    place(f.En, 0, 6, 3);
 }

@@ -50,15 +50,19 @@ std::vector<TJokenBinding> BuildBindings() {
     text("DD2", "edtDD2");
     add("TohyoAreaIndex", "cboTohyoArea", K::Area, O::Window, "0", "SimulationJokenJRAFlagIndex");
     add("JomeiIndex", "cboJomei", K::Item, O::Window, nullptr);  // as the area refilled it
+    t.back().BlankFirst = true;
     add("TrackIndex", "cboTrack", K::Item, O::Window, "-1");
+    t.back().BlankFirst = true;
     triple("Kyori1", "Kyori2", "KyoriRange", "edtKyori1", "edtKyori2", "chkKyoriRange");
     check("BabaJotai1", "chkBabaJotai1", O::Window, "1");
     check("BabaJotai2", "chkBabaJotai2", O::Window, "1");
     check("BabaJotai3", "chkBabaJotai3", O::Window, "1");
     check("BabaJotai4", "chkBabaJotai4", O::Window, "1");
     add("ShubetsuIndex", "cboShubetsu", K::Item, O::Window, "-1");
+    t.back().BlankFirst = true;
     add("JokenIndex", "cboJoken", K::Joken, O::Window, "-1");
     add("JuryoIndex", "cboJuryo", K::Item, O::Window, "-1");
+    t.back().BlankFirst = true;
     triple("Tosu1", "Tosu2", "TosuRange", "edtTosu1", "edtTosu2", "chkTosuRange");
     text("RaceNo1", "edtRaceNo1");
     text("RaceNo2", "edtRaceNo2");
@@ -103,8 +107,10 @@ std::vector<TJokenBinding> BuildBindings() {
     text("HaibunKingaku", "edtHaibunKingaku");
     add("TekichuRitsuChoseiOptionIndex", "rgrTekichuRitsuChoseiOption", K::Item, O::Window, "0",
         "SimulationJokenTekichuRitsuChoseiOption");
-    add("TekichuRitsuGensanKeisu", "edtTekichuRitsuGensanKeisu", K::Keisu, O::Window, "");
-    add("TekichuRitsuChoseiKeisu", "edtTekichuRitsuChoseiKeisu", K::Keisu, O::Window, "");
+    // The coefficients clear to the settings' default, 1: an empty box would
+    // be saved as 0, which turns the adjustment into nothing or everything.
+    add("TekichuRitsuGensanKeisu", "edtTekichuRitsuGensanKeisu", K::Keisu, O::Window, "1");
+    add("TekichuRitsuChoseiKeisu", "edtTekichuRitsuChoseiKeisu", K::Keisu, O::Window, "1");
     add("TanshoRitsuKeisanIndex", "cboTanshoRitsuKeisan", K::Tansho, O::Window, "-1");
     add("SisuKubun", "cboSisuCode", K::Sisu, O::Window, "0", "SelectSisuIndexSimulation");
 
@@ -317,7 +323,7 @@ void Store(const TJokenBinding& b, const TJokenControlValue& v, Obj& o, const Va
         case K::Text:
         case K::Sample: SetText(o, field, v.Text); break;
         case K::Check: SetInt(o, field, v.On ? 1 : 0); break;
-        case K::Item:
+        case K::Item: SetInt(o, field, b.BlankFirst ? std::max(0, v.Item) : v.Item); break;
         case K::Area:
         case K::Tansho: SetInt(o, field, v.Item); break;
         case K::Option3: SetInt(o, field, std::max(0, v.Item)); break;

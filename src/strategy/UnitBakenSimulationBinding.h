@@ -42,6 +42,9 @@ struct TJokenBinding {
     std::string Clear;       // clear-all value: text, switch "1"/"0" or item
     bool KeepOnClear;        // clear-all leaves the control as it is
     std::string ConfigKey;   // settings key
+    // The combo's item 0 is the blank item, "all": a combo without a
+    // selection is stored as that item, not as -1.
+    bool BlankFirst = false;
 };
 
 // Every condition field, in the order the last conditions are restored.

@@ -256,6 +256,9 @@ bool CheckDateRows(const std::array<std::string, 3>& row1, const std::array<std:
             return Fail(failure, "日付の値が不正です", TSimField::YY1);
         if (!EndDateOf(dates[1].Value[0], dates[1].Value[1], dates[1].Value[2], end))
             return Fail(failure, "日付の値が不正です", TSimField::YY2);
+        // A period that ends before it starts finds no race: say so of the
+        // dates rather than of the races.
+        if (end < start) return Fail(failure, "日付の範囲指定が不正です", TSimField::YY1);
         from = start;
         to = end;
         return true;

@@ -21,6 +21,12 @@ void TBakenSimulationLegsRuikei::Reset() { *this = TBakenSimulationLegsRuikei{};
 int64_t TBakenSimulationLegsRuikei::AddRow(const TBakenSimulationLegsTally& row) {
     const int64_t shushi = CheckedSub(row.Haraimodoshi, row.Konyu);
     ruikei_ = CheckedAdd(ruikei_, shushi);
+    // The first row sets the extremes: a balance beyond the seeds (a carry-over
+    // paid out) must not leave a seed standing as the row's extreme.
+    if (rows_ == 0) {
+        maxShushi_ = minShushi_ = shushi;
+        maxRuikei_ = minRuikei_ = ruikei_;
+    }
     if (shushi > maxShushi_) maxShushi_ = shushi;
     if (shushi < minShushi_) minShushi_ = shushi;
     if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;

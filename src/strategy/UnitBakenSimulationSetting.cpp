@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const kInvalid = "入力値が不正です";
 const char* const kOtherThanKitaichi = "「単勝期待値」以外のいずれかは入力必須です";
 const char* const kAutoOtherThanKitaichi = "対象馬設定の「単勝期待値」以外のいずれかは入力必須です。";
 
@@ -39,26 +38,57 @@ std::optional<TTaishoBaError> Required(const TTaishoBaSetting& s, TTaishoBaGroup
     return std::nullopt;
 }
 
-// requiredMessage null: the group needs no input (通常).
-std::optional<TTaishoBaError> CheckGroup(const TTaishoBaSetting& s, TTaishoBaGroupId id,
+// The group as its caption names it in a message; the single group of the
+// 通常 and BOX tabs needs no name. The formation legs of 馬単 and ３連単 are
+// captioned by place.
+std::string GroupName(TTaishoBaGroupId id, uint8_t kakeshiki) {
+    const bool byPlace = kakeshiki == 6 || kakeshiki == 8;
+    switch (id) {
+        case TTaishoBaGroupId::Jiku: return "軸馬の";
+        case TTaishoBaGroupId::Aite: return "相手馬の";
+        case TTaishoBaGroupId::Frm1: return byPlace ? "1着馬の" : "構成馬 (1)の";
+        case TTaishoBaGroupId::Frm2: return byPlace ? "2着馬の" : "構成馬 (2)の";
+        case TTaishoBaGroupId::Frm3: return byPlace ? "3着馬の" : "構成馬 (3)の";
+        case TTaishoBaGroupId::TsuJo:
+        case TTaishoBaGroupId::Box: break;
+    }
+    return {};
+}
+
+const char* RitsuName(uint8_t kubun) {
+    switch (kubun) {
+        case 1: return "連勝率";
+        case 2: return "複勝率";
+        default: return "単勝率";
+    }
+}
+
+// requiredMessage null: the group needs no input (通常). Each refusal names
+// the field it is about.
+std::optional<TTaishoBaError> CheckGroup(const TTaishoBaSetting& s, TTaishoBaGroupId id, uint8_t kakeshiki,
                                          const char* requiredMessage) {
     const TTaishoBaGroup& g = s.Group(id);
-    auto fail = [&](TTaishoBaField f, const char* m) { return std::optional<TTaishoBaError>({id, f, m}); };
+    const std::string name = GroupName(id, kakeshiki);
+    auto fail = [&](TTaishoBaField f, const std::string& m) { return std::optional<TTaishoBaError>({id, f, m}); };
     if (requiredMessage && MissingInput(g)) return fail(TTaishoBaField::None, requiredMessage);
     const int32_t rankFrom = IntOr(g.RankFrom, 1);
-    if (rankFrom < 1 || rankFrom > 24) return fail(TTaishoBaField::RankFrom, kInvalid);
+    if (rankFrom < 1 || rankFrom > 24)
+        return fail(TTaishoBaField::RankFrom, name + "指数順位の値が不正です（1～24の整数を入力して下さい）");
     const int32_t rankTo = IntOr(g.RankTo, 99);
-    if (rankTo < 1 || rankTo > 99) return fail(TTaishoBaField::RankTo, kInvalid);
-    if (rankTo < rankFrom) return fail(TTaishoBaField::RankFrom, kInvalid);
+    if (rankTo < 1 || rankTo > 99)
+        return fail(TTaishoBaField::RankTo, name + "指数順位の値が不正です（1～99の整数を入力して下さい）");
+    if (rankTo < rankFrom) return fail(TTaishoBaField::RankFrom, name + "指数順位の範囲指定が不正です");
     if (!g.Heikin) {
-        if (!(CurrOr(g.RitsuFrom, 0) < CurrOr(g.RitsuTo, 1000000))) return fail(TTaishoBaField::RitsuFrom, kInvalid);
+        if (!(CurrOr(g.RitsuFrom, 0) < CurrOr(g.RitsuTo, 1000000)))
+            return fail(TTaishoBaField::RitsuFrom, name + RitsuName(g.RitsuKubun) + "の範囲指定が不正です");
     } else {
         if (Blank(g.KeisuFrom) && Blank(g.KeisuTo))
             return fail(TTaishoBaField::KeisuFrom, "「単勝平均的中率」のチェック時は値の入力必須です");
-        if (!(CurrOr(g.KeisuFrom, 0) < CurrOr(g.KeisuTo, 1000000))) return fail(TTaishoBaField::KeisuFrom, kInvalid);
+        if (!(CurrOr(g.KeisuFrom, 0) < CurrOr(g.KeisuTo, 1000000)))
+            return fail(TTaishoBaField::KeisuFrom, name + "単勝平均的中率の範囲指定が不正です");
     }
     if (id != TTaishoBaGroupId::TsuJo && !(CurrOr(g.KitaichiFrom, 0) < CurrOr(g.KitaichiTo, 1000000)))
-        return fail(TTaishoBaField::KitaichiFrom, kInvalid);
+        return fail(TTaishoBaField::KitaichiFrom, name + "単勝期待値の範囲指定が不正です");
     return std::nullopt;
 }
 
@@ -184,20 +214,20 @@ std::optional<TTaishoBaError> ValidateTaishoBa(const TTaishoBaSetting& s, uint8_
     using G = TTaishoBaGroupId;
     switch (hoshiki) {
         case 0:
-            if (kakeshiki == 1 || kakeshiki == 2) return CheckGroup(s, G::TsuJo, nullptr);
+            if (kakeshiki == 1 || kakeshiki == 2) return CheckGroup(s, G::TsuJo, kakeshiki, nullptr);
             return std::nullopt;
         case 1:
-            if (auto e = CheckGroup(s, G::Jiku, "流しを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です"))
+            if (auto e = CheckGroup(s, G::Jiku, kakeshiki, "流しを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です"))
                 return e;
-            return CheckGroup(s, G::Aite, kOtherThanKitaichi);
+            return CheckGroup(s, G::Aite, kakeshiki, kOtherThanKitaichi);
         case 2:
-            return CheckGroup(s, G::Box, "ボックスを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です");
+            return CheckGroup(s, G::Box, kakeshiki, "ボックスを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です");
         case 3:
-            if (auto e = CheckGroup(s, G::Frm1,
+            if (auto e = CheckGroup(s, G::Frm1, kakeshiki,
                                     "フォーメーションを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です"))
                 return e;
-            if (auto e = CheckGroup(s, G::Frm2, kOtherThanKitaichi)) return e;
-            if (HasLeg3(kakeshiki)) return CheckGroup(s, G::Frm3, kOtherThanKitaichi);
+            if (auto e = CheckGroup(s, G::Frm2, kakeshiki, kOtherThanKitaichi)) return e;
+            if (HasLeg3(kakeshiki)) return CheckGroup(s, G::Frm3, kakeshiki, kOtherThanKitaichi);
             return std::nullopt;
         default:
             return std::nullopt;

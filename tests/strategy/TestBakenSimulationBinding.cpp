@@ -125,7 +125,7 @@ TEST(BakenSimulationBinding, ClearAllValues) {
     const std::pair<const char*, const char*> texts[] = {
         {"TenMAOddsNperDown", "20"}, {"TenMAOddsVirHyoALL", "10000"}, {"TenMAOddsVirHyoVMR", "20"},
         {"TenMAOdds1", "10.0"},      {"TenMAOdds2", "100.0"},         {"TenMAOdds3", "1000"},
-        {"YY1", ""},                 {"TekichuRitsuGensanKeisu", ""}};
+        {"YY1", ""},                 {"TekichuRitsuGensanKeisu", "1"}, {"TekichuRitsuChoseiKeisu", "1"}};
     for (const auto& [field, text] : texts) EXPECT_EQ(v[IndexOf(field)].Text, text) << field;
     EXPECT_FALSE(v[IndexOf("NagashiMulti")].On);
     EXPECT_EQ(v[IndexOf("TanshoRitsuKeisanIndex")].Item, 3);

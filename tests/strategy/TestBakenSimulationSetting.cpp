@@ -13,7 +13,6 @@ namespace {
 using G = TTaishoBaGroupId;
 using F = TTaishoBaField;
 
-const std::string kInvalid = "入力値が不正です";
 
 // Records what the automatic condition is told.
 struct TFakeTarget : TAutoJokenTarget {
@@ -62,21 +61,29 @@ TEST(BakenSimulationSetting, GroupChecksInOrderWithTheirMessagesAndFocus) {
     TTaishoBaGroup evBad = Rank("1", "3");
     evBad.KitaichiFrom = "120";
     evBad.KitaichiTo = "80";
+    TTaishoBaGroup placeRate = rate10to10;
+    placeRate.RitsuKubun = 2;
+    // Every refusal names its field; the 流し and ﾌｫｰﾒｰｼｮﾝ groups name their group too.
+    const auto named = [](F f, const char* m) { return std::make_pair(f, std::string(m)); };
     const std::vector<TCase> cases = {
         {"流し with only 単勝期待値", 1, evOnly,
          std::make_pair(F::None, std::string("流しを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です"))},
         {"axis average box alone", 1, heikinOnly,
          std::make_pair(F::KeisuFrom, std::string("「単勝平均的中率」のチェック時は値の入力必須です"))},
-        {"rank from 25", 2, Rank("25", ""), std::make_pair(F::RankFrom, kInvalid)},
-        {"rank from 0", 2, Rank("0", ""), std::make_pair(F::RankFrom, kInvalid)},
-        {"rank to 100", 2, Rank("", "100"), std::make_pair(F::RankTo, kInvalid)},
+        {"rank from 25", 2, Rank("25", ""), named(F::RankFrom, "指数順位の値が不正です（1～24の整数を入力して下さい）")},
+        {"rank from 0", 2, Rank("0", ""), named(F::RankFrom, "指数順位の値が不正です（1～24の整数を入力して下さい）")},
+        {"rank to 100", 2, Rank("", "100"), named(F::RankTo, "指数順位の値が不正です（1～99の整数を入力して下さい）")},
         {"empty to 30", 2, Rank("", "30"), std::nullopt},
-        {"5 to 3", 2, Rank("5", "3"), std::make_pair(F::RankFrom, kInvalid)},
-        {"rate 10 to 10", 2, rate10to10, std::make_pair(F::RitsuFrom, kInvalid)},
+        {"5 to 3", 2, Rank("5", "3"), named(F::RankFrom, "指数順位の範囲指定が不正です")},
+        {"axis 3 to 1", 1, Rank("3", "1"), named(F::RankFrom, "軸馬の指数順位の範囲指定が不正です")},
+        {"leg 1 3 to 1", 3, Rank("3", "1"), named(F::RankFrom, "構成馬 (1)の指数順位の範囲指定が不正です")},
+        {"rate 10 to 10", 2, rate10to10, named(F::RitsuFrom, "単勝率の範囲指定が不正です")},
+        {"複勝率 10 to 10", 2, placeRate, named(F::RitsuFrom, "複勝率の範囲指定が不正です")},
         {"rate 10 to empty", 2, rate10, std::nullopt},
-        {"factors reversed", 2, heikinBad, std::make_pair(F::KeisuFrom, kInvalid)},
+        {"factors reversed", 2, heikinBad, named(F::KeisuFrom, "単勝平均的中率の範囲指定が不正です")},
         {"factor from only", 2, heikinFromOnly, std::nullopt},
-        {"EV reversed", 2, evBad, std::make_pair(F::KitaichiFrom, kInvalid)},
+        {"EV reversed", 2, evBad, named(F::KitaichiFrom, "単勝期待値の範囲指定が不正です")},
+        {"axis EV reversed", 1, evBad, named(F::KitaichiFrom, "軸馬の単勝期待値の範囲指定が不正です")},
         {"BOX blank", 2, TTaishoBaGroup{},
          std::make_pair(F::None, std::string("ボックスを選択した場合、対象馬設定画面の「単勝期待値」以外のいずれかは入力必須です"))},
         {"formation leg 1 blank", 3, TTaishoBaGroup{},
@@ -115,6 +122,11 @@ TEST(BakenSimulationSetting, PartnerAndLaterLegsHaveTheirOwnMessage) {
     e = ValidateTaishoBa(s, 8, 3);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Group, G::Frm3);
+    // The legs of 馬単 and ３連単 are named by their place.
+    s.Frm[1] = Rank("4", "2");
+    e = ValidateTaishoBa(s, 8, 3);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message, "2着馬の指数順位の範囲指定が不正です");
 }
 
 class BakenSimulationStore : public TUiClockFixture {};

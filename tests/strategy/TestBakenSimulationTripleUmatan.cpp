@@ -3,6 +3,7 @@
 // the rows and totals as the view receives them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "race/ClassHaito.h"
 #include "race/ClassRaceTripleUmatan.h"
 #include "strategy/ClassBakenSimulationTripleUmatan.h"
+#include "strategy/UnitBakenSimulationLegs.h"
 
 namespace {
 
@@ -168,6 +170,42 @@ TEST_F(BakenSimulationTripleUmatanTest, KeiNomiAndMonthRows) {
     EXPECT_EQ(View.Rows[1].Cells[16], "7,600");
     EXPECT_EQ(View.Totals.MaxShushi, "8,400");
     EXPECT_EQ(View.Totals.MinRuikei, "7,600");
+}
+
+// The extremes under the grid are the written rows' own: with no row none,
+// and a balance beyond the seeds of ±999,999,999 (a carry-over paid out)
+// is its own maximum and minimum.
+TEST(BakenSimulationLegsRuikei, ExtremesAreTheRowsOwn) {
+    struct TCase {
+        const char* Label;
+        uint8_t Unit;
+        std::vector<std::pair<int64_t, int64_t>> Rows;  // stake, payout
+        std::array<const char*, 4> Extremes;            // max, min balance; max, min cumulative
+    } cases[] = {
+        {"no row", 1, {}, {"", "", "", ""}},
+        {"totals only", 0, {{100, 1000}}, {"", "", "", ""}},
+        {"a carry-over paid", 1, {{100, 1058400100}}, {"1,058,400,000", "1,058,400,000", "1,058,400,000", "1,058,400,000"}},
+        {"a loss beyond the seed", 2, {{1200000000, 0}}, {"-1,200,000,000", "-1,200,000,000", "-1,200,000,000", "-1,200,000,000"}},
+        {"two rows", 1, {{800, 300}, {200, 500}}, {"300", "-500", "-200", "-500"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TBakenSimulationLegsRuikei ruikei;
+        TBakenSimulationLegsTally total;
+        for (const auto& [stake, payout] : c.Rows) {
+            TBakenSimulationLegsTally row;
+            row.Konyu = stake;
+            row.Haraimodoshi = payout;
+            row.RaceCount = 1;
+            ruikei.AddRow(row);
+            total.Add(row);
+        }
+        const TBakenSimulationLegsTotals t = ruikei.Totals(c.Unit, total);
+        EXPECT_EQ(t.MaxShushi, c.Extremes[0]);
+        EXPECT_EQ(t.MinShushi, c.Extremes[1]);
+        EXPECT_EQ(t.MaxRuikei, c.Extremes[2]);
+        EXPECT_EQ(t.MinRuikei, c.Extremes[3]);
+    }
 }
 
 TEST_F(BakenSimulationTripleUmatanTest, DaysThatAreNotSimulated) {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include "../screens/ScreensTestSupport.h"
+#include "FitTestSupport.h"
 #include "app/RightEditQt.h"
 #include "app/UnitGeneral.h"
 #include "platform/RichGridQt.h"
@@ -122,6 +123,41 @@ TEST_F(FormBakenNaviWin5, OpensTheDayWithItsLegsAndExtracts) {
     ASSERT_TRUE(QMetaObject::invokeMethod(form, "ReflectConfigChange", Q_RETURN_ARG(int, rc)));
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(form->Navi().RacesLoaded, 0);
+}
+
+// The totals under the grid show their figures whole and side by side: a
+// hit-rate sum near 100 % (it was shown as "8.717611%"), a stake total of
+// eleven digits; the box of the count holds the most combinations of a day
+// (18 runners in each of five legs) and that of the sum 100 %.
+TEST_F(FormBakenNaviWin5, TheTotalsShowTheirFiguresWhole) {
+    TfrmBakenNaviWin5* form = Open();
+    for (int m = 0; m < 5; ++m) {
+        form->grdCheckRaceClickCell(m, 0, 5);
+        form->grdCheckRaceCheckBoxClick(m, 1, true);
+        form->grdCheckRaceCheckBoxClick(m, 2, true);
+    }
+    form->btnKaimeChushutsuClick();
+    std::vector<TNaviLegsRow>& rows = form->Navi().Navi.Rows;
+    ASSERT_EQ(rows.size(), 32u);
+    for (TNaviLegsRow& r : rows) {
+        r.TekichuRitsu = 0;
+        r.HasStake = true;
+        r.Kingaku = 2000000000;
+    }
+    rows[0].TekichuRitsu = 98.717611;
+    form->grdNaviCheckBoxClick(1, true);
+    EXPECT_EQ(Text(form->txtTotalTekichuRitsu), "98.717611%");
+    EXPECT_EQ(Text(form->txtTotalKonyuKingaku), "64000000000");
+    QWidget* const parts[] = {form->txtTotalKaimeCount, form->txtTotalTekichuRitsu, form->txtTotalKitaichi,
+                              form->txtTotalKonyuKingaku, form->lblEn};
+    for (QLineEdit* box : {form->txtTotalKaimeCount, form->txtTotalTekichuRitsu, form->txtTotalKitaichi,
+                           form->txtTotalKonyuKingaku})
+        EXPECT_TRUE(ShowsWhole(box)) << box->objectName().toStdString();
+    EXPECT_EQ(Overlapping(std::vector<QWidget*>(std::begin(parts), std::end(parts))), "");
+    form->txtTotalKaimeCount->setText("1889568");
+    form->txtTotalTekichuRitsu->setText("100.000000%");
+    EXPECT_TRUE(ShowsWhole(form->txtTotalKaimeCount));
+    EXPECT_TRUE(ShowsWhole(form->txtTotalTekichuRitsu));
 }
 
 TEST_F(FormBakenNaviWin5, SettingsComeBackAndCloseKeepsThem) {

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <memory>
@@ -381,6 +383,31 @@ TEST_F(FormBakenSimulation, ResizingKeepsTheFiveTotalsUnderTheirColumns) {
             EXPECT_EQ(fields[i]->width(), g->Cells().ColWidth(5 + i)) << i;
             EXPECT_EQ(fields[i]->y(), fields[0]->y());
         }
+    }
+}
+
+// On the MDI area a maximised main window leaves on a 1600 x 1000 screen the
+// conditions show whole, the button bar is in view and the grid shows rows
+// enough to read; on 1366 x 768 the conditions scroll, the buttons stay in
+// view and the grid keeps its rows.
+TEST_F(FormBakenSimulation, TheButtonsAndResultsStayInViewOnCommonScreens) {
+    struct TCase {
+        QSize Area;
+        bool JokenWhole;
+        int Rows;
+    } cases[] = {{{1600, 840}, true, 9}, {{1366, 620}, false, 6}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Area.width());
+        Area.resize(c.Area);
+        Sub->showMaximized();
+        QApplication::processEvents();
+        const QRect view = Area.viewport()->rect();
+        for (QWidget* w : std::initializer_list<QWidget*>{Form->btnSimulate, Form->btnClose, Form->grdSimulation})
+            EXPECT_TRUE(view.contains(QRect(w->mapTo(Area.viewport(), QPoint(0, 0)), w->size())))
+                << w->objectName().toStdString();
+        EXPECT_EQ(Form->scrJoken->verticalScrollBar()->maximum() == 0, c.JokenWhole);
+        EXPECT_GE(Form->grdSimulation->viewport()->height(),
+                  c.Rows * Form->grdSimulation->Cells().DefaultRowHeight());
     }
 }
 

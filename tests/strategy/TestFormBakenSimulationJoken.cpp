@@ -20,6 +20,7 @@
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
 #include "app/UnitChildWindowHooks.h"
+#include "platform/Files.h"
 #include "platform/TextQt.h"
 #include "strategy/FormBakenSimulation.h"
 #include "strategy/FormBakenSimulationSetting.h"
@@ -239,6 +240,37 @@ TEST_F(FormBakenSimulationJoken, ClearAllAsksThenResetsBothTables) {
     EXPECT_EQ(Form->cboTanshoRitsuKeisan->currentIndex(), Config->TanshoRitsuKeisanDefault);
     EXPECT_TRUE(Form->radTenMAOddsNotUse->isChecked());
     EXPECT_FALSE(Form->frmBakenSimulationSetting->chkNagashiMulti->isChecked());
+}
+
+// Cleared conditions saved to a file hold the defaults: the coefficients 1,
+// the lists with a blank first item that item (0), the bet type -1, its own
+// "none"; an older file's -1 still loads as no selection.
+TEST_F(FormBakenSimulationJoken, ClearedConditionsSaveTheirDefaults) {
+    Form->edtTekichuRitsuGensanKeisu->setText(QStringLiteral("0.5"));
+    Form->cboTrack->setCurrentIndex(2);
+    Form->cboKakeshiki->setCurrentIndex(3);
+    Ui.Answers.push_back(TMsgResult::Yes);
+    Form->btnClearJoken->click();
+    EXPECT_EQ(T(Form->edtTekichuRitsuGensanKeisu->text()), "1");
+    EXPECT_EQ(T(Form->edtTekichuRitsuChoseiKeisu->text()), "1");
+
+    Chosen = File("cleared.sim");
+    Form->btnSaveJoken->click();
+    std::string saved;
+    ASSERT_TRUE(ReadFileBytes(Chosen, saved));
+    for (const char* line : {"SimulationJokenTekichuRitsuGensanKeisu=1\r\n", "SimulationJokenTekichuRitsuChoseiKeisu=1\r\n",
+                             "SimulationJokenJomeiIndex=0\r\n", "SimulationJokenTrackIndex=0\r\n",
+                             "SimulationJokenShubetsuIndex=0\r\n", "SimulationJokenJokenIndex=0\r\n",
+                             "SimulationJokenJuryoIndex=0\r\n", "SimulationJokenKakeshikiIndex=-1\r\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+
+    WriteSim("old.sim", "SimulationJokenTrackIndex=-1\r\nSimulationJokenShubetsuIndex=-1\r\n");
+    Form->cboTrack->setCurrentIndex(2);
+    Chosen = File("old.sim");
+    Form->btnLoadJoken->click();
+    EXPECT_EQ(Form->cboTrack->currentIndex(), -1);
+    EXPECT_EQ(Form->cboShubetsu->currentIndex(), -1);
+    EXPECT_TRUE(Ui.Boxes.size() == 1u) << LastBox();
 }
 
 TEST_F(FormBakenSimulationJoken, TenMinutesBeforeGroupEnablesItsControlsAndPreviews) {

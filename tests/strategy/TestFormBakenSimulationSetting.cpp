@@ -95,7 +95,7 @@ TEST_F(FormBakenSimulationSetting, OkStoresIntoBothConditionsOrWarnsWithFocus) {
     Type(d, "edtBoxRuleNumOrder2", "3");
     d.btnOKClick();
     ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, "入力値が不正です");
+    EXPECT_EQ(Ui.Boxes[0].Text, "指数順位の範囲指定が不正です");
     EXPECT_EQ(d.focusWidget(), Find<TRightEdit>(d, "edtBoxRuleNumOrder1"));
     EXPECT_TRUE(d.isVisible());
 

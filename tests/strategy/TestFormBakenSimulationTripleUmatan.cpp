@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../screens/ScreensTestSupport.h"
+#include "FitTestSupport.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
@@ -121,7 +122,7 @@ TEST_F(FormBakenSimulationTripleUmatan, TheChecksBeforeARun) {
         bool UnitEmptied;
     } cases[] = {
         {"year alone", {"2014", "", "", "", "", ""}, "100", true, "", "2014/01/01", "2099/12/31", false},
-        {"reversed", {"2025", "", "", "2024", "3", ""}, "100", true, "", "2025/01/01", "2024/03/31", false},
+        {"reversed", {"2025", "", "", "2024", "3", ""}, "100", true, "日付の範囲指定が不正です", "", "", false},
         {"month without year", {"", "6", "", "", "", ""}, "100", true, "月を指定する場合は年の指定も必要です", "", "", false},
         {"day 31 of April", {"2024", "4", "31", "", "", ""}, "100", true, "日付の値が不正です", "", "", false},
         {"unit 105", {"2024", "", "", "", "", ""}, "105", true, "配分金額の値が不正です（10円単位で金額を入力して下さい）", "", "", true},
@@ -207,6 +208,9 @@ TEST_F(FormBakenSimulationTripleUmatan, ConditionFilesClearingAndTheKeptSettings
     EXPECT_EQ(gSimulationJokenTripleUmatan->Rec.JoNo, "3042434445");
     // The default formula position (4) is not in the one-entry combo.
     EXPECT_EQ(Form->cboTanshoRitsuKeisan->currentIndex(), -1);
+    // The coefficients go back to the settings' default.
+    EXPECT_EQ(T(Form->edtTekichuRitsuGensanKeisu->text()), "1");
+    EXPECT_EQ(T(Form->edtTekichuRitsuChoseiKeisu->text()), "1");
 
     Form->fraSimuJoken->chkHeikinTekichuRitsuRange->setChecked(false);
     Form->btnLoadJoken->click();
@@ -324,6 +328,24 @@ TEST_F(FormBakenSimulationTripleUmatan, ARunLocksTheWindowsAndEveryEndUnlocksThe
     EXPECT_TRUE(Sub->close());
 }
 
+// Cleared conditions saved hold the coefficients' default, 1, not 0.
+TEST_F(FormBakenSimulationTripleUmatan, ClearedConditionsSaveTheDefaultCoefficients) {
+    Form->edtTekichuRitsuGensanKeisu->setText(QStringLiteral("0.5"));
+    Form->edtTekichuRitsuChoseiKeisu->clear();
+    Ui.Answers.push_back(TMsgResult::Yes);
+    Form->btnClearJoken->click();
+    const std::string file = Config->AppDir + "/cleared.dat";
+    Form->PickSaveFile = [&](std::string& f) {
+        f = file;
+        return true;
+    };
+    Form->btnSaveJoken->click();
+    TSimulationJokenTripleUmatan saved;
+    ASSERT_EQ(saved.LoadFromFile(file), 0);
+    EXPECT_EQ(saved.Rec.TekichuRitsuGensanKeisu.Raw, 10000);
+    EXPECT_EQ(saved.Rec.TekichuRitsuChoseiKeisu.Raw, 10000);
+}
+
 TEST_F(FormBakenSimulationTripleUmatan, ACorrectionFamilyDisablesTheCorrectionBox) {
     int hosei = -1;
     for (int i = 0; i < Form->cboSisuCode->count() && hosei < 0; ++i)
@@ -358,6 +380,45 @@ TEST_F(FormBakenSimulationTripleUmatan, TheTotalsFollowTheirColumns) {
         EXPECT_LT(Form->txtMaxShushi->mapTo(Form, QPoint(0, 0)).x() + Form->txtMaxShushi->width() + 92,
                   Form->txtMaxRuikei->mapTo(Form, QPoint(0, 0)).x() + 1);
     }
+}
+
+// The largest figures a meeting row and the totals can hold show whole, the
+// totals stay under their columns, and no label covers a box: a carry-over
+// field of 15 digits, 16 starters a race (240^3 combinations), a 999,990-yen
+// unit on each of them, 27 winning tickets at the 600,000,000-yen cap.
+TEST_F(FormBakenSimulationTripleUmatan, TheLargestFiguresShowWholeAndNothingCoversABox) {
+    Sub->resize(1000, 700);
+    QApplication::processEvents();
+    TBakenSimulationTripleUmatanRow row;
+    row.Cells = {"2099/12/31",         "",       "",       "",      "999,999,999,999,999",  "13,824,000",
+                 "",                   "",       "",       "13,824,000", TripleUmatanTekichuMark(3),
+                 "13,823,861,760,000", "16,200,000,000", "2700.0%", "2700.0%", "-13,823,861,760,000",
+                 "-999,999,999,999,999"};
+    Form->AddRow(row);
+    TBakenSimulationTripleUmatanTotals t;
+    t.TotalKonyuKingaku = t.TotalHaraimodoshiKingaku = "999,999,999,999,999";
+    t.TotalShushi = t.MaxShushi = t.MinShushi = t.MaxRuikei = t.MinRuikei = "-999,999,999,999,999";
+    t.TotalTekichuRitsu = "2700.0%";
+    t.TotalKaishuRitsu = "6000000000.0%";
+    t.TekichuCount = "2147483647";
+    t.RaceCount = "99999";
+    Form->ShowTotals(t);
+    QApplication::processEvents();
+
+    TRichGrid* g = Form->grdSimulation;
+    for (int col : {0, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16}) EXPECT_TRUE(ShowsWhole(g, col, 1)) << col;
+    for (QLineEdit* box : Form->TotalFields()) EXPECT_TRUE(ShowsWhole(box)) << box->objectName().toStdString();
+    const std::pair<int, QLineEdit*> under[] = {{11, Form->txtTotalKonyuKingaku},
+                                                {12, Form->txtTotalHaraimodoshiKingaku},
+                                                {14, Form->txtTotalTekichuRitsu},
+                                                {15, Form->txtTotalShushi}};
+    for (const auto& [col, field] : under) {
+        const QPoint column = g->viewport()->mapTo(Form, QPoint(g->columnViewportPosition(col), 0));
+        EXPECT_EQ(field->mapTo(Form, QPoint(0, 0)).x(), column.x()) << col;
+        EXPECT_EQ(field->width(), g->Cells().ColWidth(col)) << col;
+    }
+    const QList<QWidget*> parts = Form->pnlTotal->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(Overlapping(std::vector<QWidget*>(parts.begin(), parts.end())), "");
 }
 
 // The run itself over the demo's triple-umatan day, meeting by meeting.

@@ -1,0 +1,19 @@
+#pragma once
+// Boxes and grid columns of the navigation and back-test windows that grow
+// to show their numbers whole: the designed widths were made for another
+// font, and a figure cut at its left edge still looks like a valid number.
+#include <string>
+
+class QLineEdit;
+class TRichGrid;
+
+// The width a box needs to show the text without scrolling it.
+int BoxWidthFor(const QLineEdit* box, const std::string& text);
+// Gives the box at least the width for the text (it never narrows).
+void WidenBoxFor(QLineEdit* box, const std::string& text);
+// Gives the column at least the width the box standing under it needs for
+// its text; true when it grew.
+bool WidenColumnForBox(TRichGrid* grid, int col, const QLineEdit* box);
+// Gives the column at least the width of what the cell shows; true when it
+// grew.
+bool WidenColumnToCell(TRichGrid* grid, int col, int row);
