@@ -45,8 +45,8 @@ Currency GensanKeisuSetting() { return gConfig != nullptr ? gConfig->TanshoRitsu
 
 }  // namespace
 
-TRaceLegs::TRaceLegs(int legs, uint8_t maxHorse) : maxHorse_(maxHorse) {
-    for (int i = 0; i < legs; ++i) Races.push_back(std::make_unique<TRace>(0));
+TRaceLegs::TRaceLegs(TRaceLegsFamily family) : family_(std::move(family)) {
+    for (int i = 0; i < family_.Legs; ++i) Races.push_back(std::make_unique<TRace>(0));
 }
 
 TRaceLegs::~TRaceLegs() = default;
@@ -62,7 +62,7 @@ const TRace& TRaceLegs::Leg(int leg) const {
 }
 
 int TRaceLegs::CheckHorse(int horse) const {
-    if (horse < 1 || horse > maxHorse_) ThrowIndexError(horse, 1, maxHorse_);
+    if (horse < 1 || horse > family_.MaxHorse) ThrowIndexError(horse, 1, family_.MaxHorse);
     return horse;
 }
 
@@ -113,7 +113,7 @@ void TRaceLegs::GetCheckGridTexts(int leg, int horse, int32_t kind, std::string&
         return;
     }
     sisuText = FormatFloatTrunc(1, m.GassanSisu[kind]);
-    if (!truncRitsuText_) {
+    if (!family_.TruncRitsuText) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.1f", m.TanshoRitsu[kind].ToDouble());
         ritsuText = buf;
@@ -257,6 +257,58 @@ int32_t TRaceLegs::RequestLegOdds(const std::string& record, TDateTime date, boo
     return RaceOk;
 }
 
+int32_t TRaceLegs::ImportRecordOdds(int32_t read, const std::string& record, TDateTime date) {
+    if (read != 0) return read;
+    try {
+        return RequestLegOdds(record, date, family_.Jra);
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(RaceException, family_.Operation + " - 速報オッズ取得", e.what(), "");
+        return RaceFailed;
+    }
+}
+
+// ---- Table ----------------------------------------------------------------------
+
+int TRaceLegs::LegRunners(int leg) const {
+    const int n = Leg(leg).TorokuTosu;
+    if (n > family_.MaxHorse) ThrowIndexError(n, 0, family_.MaxHorse);
+    return n;
+}
+
+void TRaceLegs::ReportNoMemory(size_t count) const {
+    if (gErrorLog)
+        gErrorLog->Error(RaceException, family_.Operation + " - 組番テーブル作成", "メモリを確保できませんでした",
+                         "組番数 = " + std::to_string(count));
+}
+
+// ---- Loading ----------------------------------------------------------------------
+
+int32_t TRaceLegs::LoadLegs(const std::string& sisuCode, int32_t kind, TDateTime date, const std::string& record,
+                            uint8_t useHosei, uint8_t* loaded, const int32_t* formulas, bool sim) {
+    SisuKind = kind;
+    int leg = 0;
+    try {
+        for (; leg < LegCount(); ++leg) {
+            const TLegLoad load{sisuCode,
+                                kind,
+                                date,
+                                useHosei,
+                                static_cast<uint8_t>(sim || loaded == nullptr ? 0 : *loaded),
+                                static_cast<uint8_t>(formulas[leg]),
+                                sim,
+                                sim || family_.FinishingOnLoad};
+            const int32_t r = LoadLeg(leg, record, load);
+            if (r != 0) return r;
+        }
+        if (!sim && loaded != nullptr) *loaded = 1;
+        CalcHeikinTekichuRitsu();
+        return CalcKumibanTable(kind);
+    } catch (const std::exception& e) {
+        Leg(leg < LegCount() ? leg : 0).ReportError(family_.Operation + " - " + family_.LoadStep, e);
+        return RaceFailed;
+    }
+}
+
 // ---- Loading one leg ------------------------------------------------------------
 
 int32_t TRaceLegs::LoadLeg(int leg, const std::string& record, const TLegLoad& load) {
@@ -278,7 +330,7 @@ int32_t TRaceLegs::LoadLeg(int leg, const std::string& record, const TLegLoad& l
         if ((r = race.ReadDenma()) != 0) return fail(r, "出馬情報を取得できませんでした");
         if (!load.Sim && (r = race.ReadSokuhoUmagoto()) != 0) return fail(r, "速報出馬情報を取得できませんでした");
         // Estimated odds rest on these odds: a leg without them is not loaded.
-        r = load.Jra ? race.ReadOddsJRAWithYoso() : race.ReadOddsNARWithYoso();
+        r = family_.Jra ? race.ReadOddsJRAWithYoso() : race.ReadOddsNARWithYoso();
         if (r != 0) return fail(r, "オッズ情報を取得できませんでした");
         if (!hoseiCode) {
             race.TanshoRitsuGensanKeisu = GensanKeisuSetting();

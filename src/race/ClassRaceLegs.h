@@ -4,7 +4,14 @@
 // legs, the per-leg loading steps and the per-leg and per-runner questions
 // of their screens. Legs are numbered from 0; runners by horse number from 1
 // up to the model's highest; anything outside is a range error.
+//
+// A family plugs in with a TRaceLegsFamily (legs, highest horse number, its
+// link, its texts) and overrides the four steps of its combination table
+// (the leg average it narrows by, the table's build, the day's average hit
+// rate and payout rate). Its day file and its cells stay its own.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +34,65 @@ struct TDayRecordFile {
     std::string Operation;       // of the logged failure
 };
 
+// A zeroed table of cells that keeps its storage for the next build that
+// fits it. Allocation failures are reported, never thrown.
+template <typename TCell>
+class TJushoStore {
+public:
+    // count cells, all zero; false when the memory cannot be had.
+    bool Reset(size_t count) {
+        if (count > capacity_) {
+            cells_.reset();
+            capacity_ = 0;
+            void* p = std::calloc(count, sizeof(TCell));
+            if (p == nullptr) {
+                count_ = 0;
+                return false;
+            }
+            cells_.reset(static_cast<TCell*>(p));
+            capacity_ = count;
+        } else if (count_ > 0) {
+            std::fill(cells_.get(), cells_.get() + count_, TCell{});
+        }
+        count_ = count;
+        return true;
+    }
+    void Clear() {
+        if (count_ > 0) std::fill(cells_.get(), cells_.get() + count_, TCell{});
+    }
+    void Release() {
+        cells_.reset();
+        capacity_ = count_ = 0;
+    }
+    size_t Count() const { return count_; }
+    TCell& operator[](size_t i) { return cells_[i]; }
+    const TCell& operator[](size_t i) const { return cells_[i]; }
+
+private:
+    struct TFree {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<TCell[], TFree> cells_;
+    size_t capacity_ = 0;
+    size_t count_ = 0;
+};
+
+// The rules of one family of day models.
+struct TRaceLegsFamily {
+    int Legs = 0;
+    uint8_t MaxHorse = 0;
+    bool Jra = true;               // the legs' odds tree and realtime link
+    bool FinishingOnLoad = false;  // the interactive load computes finishing-order probabilities too
+    // The check grid's win rate cut to one decimal like the other numbers
+    // (triple umatan) instead of rounded by "%.1f" (WIN5).
+    bool TruncRitsuText = false;
+    std::string Operation;  // of the logged failures ("voreWIN5")
+    std::string LoadStep;   // the load's step in them ("WIN5読込")
+};
+
 class TRaceLegs {
 public:
-    TRaceLegs(int legs, uint8_t maxHorse);
+    explicit TRaceLegs(TRaceLegsFamily family);
     virtual ~TRaceLegs();
     TRaceLegs(const TRaceLegs&) = delete;
     TRaceLegs& operator=(const TRaceLegs&) = delete;
@@ -69,6 +132,22 @@ public:
     // Win-rate formula choices of the interactive and the back-test windows.
     static void SetTanshoRitsuKeisanCombo(TRaceList& combo) { TRace::SetTanshoRitsuKeisanCombo(combo); }
     static void SetTanshoRitsuKeisanComboSim(TRaceList& combo);
+
+    // ---- The family's combination table ----
+    virtual void ClearKumibanTable() = 0;
+    // Rebuilds the table for the legs as loaded. 0; -900 when its memory
+    // cannot be had (logged; the table is then empty).
+    virtual int32_t CalcKumibanTable(int32_t kind) = 0;
+    // Frees the table's memory; getters then read empty cells.
+    virtual void ReleaseKumibanTable() = 0;
+    virtual void CalcHeikinTekichuRitsu() = 0;
+    virtual void SetHaraimodoshiRitsu() = 0;
+    // The leg's average hit rate (percent) of the target narrowing.
+    virtual double LegHeikinRitsu(int leg) const = 0;
+    // "rate >= coefficient x the leg's average" (the narrowing's test).
+    bool IsOverHeikinRitsu(int leg, const std::string& keisuText, double ritsu) const {
+        return IsOverAverage(keisuText, ritsu, LegHeikinRitsu(leg));
+    }
 
     std::vector<std::unique_ptr<TRace>> Races;
     double HeikinTekichuRitsu = 0;
@@ -114,9 +193,33 @@ protected:
     // failure is warned with its text and returned.
     int32_t RequestLegOdds(const std::string& record, TDateTime date, bool jra);
 
-    // The steps of one leg's load. jra selects the odds tree; sim the silent
-    // back-test form (no live data, no ordering win rates). finishing asks
-    // for the finishing-order probabilities after the win rates.
+    // The realtime odds of the legs of a record read with code read (its
+    // code when not 0); a failure is logged. 0 or the code.
+    int32_t ImportRecordOdds(int32_t read, const std::string& record, TDateTime date);
+
+    // Every leg of the record, then the day's average and the table. formulas
+    // holds one formula per leg; sim is the silent back-test form (no live
+    // data, no ordering win rates, finishing-order probabilities always).
+    // loaded 1 keeps the legs' runners, odds and index values and only
+    // recomputes the win rates (the interactive load sets it). 0 or the
+    // failing step's code.
+    int32_t LoadLegs(const std::string& sisuCode, int32_t kind, TDateTime date, const std::string& record,
+                     uint8_t useHosei, uint8_t* loaded, const int32_t* formulas, bool sim);
+
+    // The legs' runner counts for a table; ERangeError above MaxHorse.
+    int LegRunners(int leg) const;
+    // A table of count cells, the failure logged. false: no memory.
+    template <typename TCell>
+    bool ResetTable(TJushoStore<TCell>& table, size_t count) const {
+        if (table.Reset(count)) return true;
+        ReportNoMemory(count);
+        return false;
+    }
+
+    const TRaceLegsFamily& Family() const { return family_; }
+
+private:
+    // The steps of one leg's load.
     struct TLegLoad {
         std::string SisuCode;
         int32_t Kind = 0;
@@ -124,14 +227,11 @@ protected:
         uint8_t UseHosei = 0;
         uint8_t Loaded = 0;
         uint8_t Formula = 0;
-        bool Jra = true;
         bool Sim = false;
         bool Finishing = false;
     };
     int32_t LoadLeg(int leg, const std::string& record, const TLegLoad& load);
+    void ReportNoMemory(size_t count) const;
 
-    uint8_t maxHorse_;
-    // The check grid's win rate cut to one decimal like the other numbers
-    // (triple umatan) instead of rounded by "%.1f" (WIN5).
-    bool truncRitsuText_ = false;
+    TRaceLegsFamily family_;
 };

@@ -1,10 +1,9 @@
 #include "race/ClassRaceTripleUmatan.h"
 
-#include <exception>
+#include <algorithm>
 #include <vector>
 
 #include "app/ClassConfig.h"
-#include "app/ClassErrorLog.h"
 
 namespace {
 
@@ -25,7 +24,9 @@ constexpr double OddsNum = 10000.0, OddsDen = 1000.0;
 
 }  // namespace
 
-TRaceTripleUmatan::TRaceTripleUmatan() : TRaceLegs(Legs, MaxHorse) { truncRitsuText_ = true; }
+TRaceTripleUmatan::TRaceTripleUmatan()
+    : TRaceLegs({Legs, MaxHorse, /*Jra=*/false, /*FinishingOnLoad=*/true, /*TruncRitsuText=*/true, "voreトリプル馬単",
+                 "トリプル馬単読込"}) {}
 
 double TRaceTripleUmatan::UmatanShare(double first, double second) {
     const double rest = 100.0 - first;
@@ -45,53 +46,22 @@ int32_t TRaceTripleUmatan::ReadTripleUmatanRecord(const std::string& courseCode,
 
 int32_t TRaceTripleUmatan::ImportSokuhoOdds(const std::string& courseCode, TDateTime date) {
     std::string record;
-    const int32_t r = ReadTripleUmatanRecord(courseCode, record, date);
-    if (r != 0) return r;
-    try {
-        return RequestLegOdds(record, date, false);
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->Error(RaceException, "voreトリプル馬単 - 速報オッズ取得", e.what(), "");
-        return RaceFailed;
-    }
+    const int32_t read = ReadTripleUmatanRecord(courseCode, record, date);
+    return ImportRecordOdds(read, record, date);
 }
 
 int32_t TRaceTripleUmatan::LoadTripleUmatanRaces(const std::string& sisuCode, int32_t kind, TDateTime date,
                                                  const std::string& record, uint8_t useHosei, uint8_t& loaded,
                                                  const std::array<int32_t, Legs>& formulas) {
-    SisuKind = kind;
-    int leg = 0;
-    try {
-        for (; leg < Legs; ++leg) {
-            TLegLoad load{sisuCode, kind, date, useHosei, loaded, static_cast<uint8_t>(formulas[leg]), false, false,
-                          true};
-            const int32_t r = LoadLeg(leg, record, load);
-            if (r != 0) return r;
-        }
-        loaded = 1;
-        CalcHeikinTekichuRitsu();
-        return CalcKumibanTable(kind);
-    } catch (const std::exception& e) {
-        Leg(leg < Legs ? leg : 0).ReportError("voreトリプル馬単 - トリプル馬単読込", e);
-        return RaceFailed;
-    }
+    return LoadLegs(sisuCode, kind, date, record, useHosei, &loaded, formulas.data(), false);
 }
 
 int32_t TRaceTripleUmatan::LoadTripleUmatanRacesSim(const std::string& sisuCode, int32_t kind, TDateTime date,
                                                     const std::string& record, uint8_t useHosei,
                                                     uint8_t formula) {
-    SisuKind = kind;
-    int leg = 0;
-    try {
-        for (; leg < Legs; ++leg) {
-            const int32_t r = LoadLeg(leg, record, {sisuCode, kind, date, useHosei, 0, formula, false, true, true});
-            if (r != 0) return r;
-        }
-        CalcHeikinTekichuRitsu();
-        return CalcKumibanTable(kind);
-    } catch (const std::exception& e) {
-        Leg(leg < Legs ? leg : 0).ReportError("voreトリプル馬単 - トリプル馬単読込", e);
-        return RaceFailed;
-    }
+    std::array<int32_t, Legs> formulas;
+    formulas.fill(formula);
+    return LoadLegs(sisuCode, kind, date, record, useHosei, nullptr, formulas.data(), true);
 }
 
 // ---- Table ----------------------------------------------------------------------
@@ -141,16 +111,12 @@ int32_t TRaceTripleUmatan::CalcKumibanTable(int32_t kind) {
     KakuritsuGokei = 0;
     size_t count = 1;
     for (int i = 0; i < Legs; ++i) {
-        const int n = Leg(i).TorokuTosu;
-        if (n > MaxHorse) ThrowIndexError(n, 0, MaxHorse);
+        const int n = LegRunners(i);
         runners_[static_cast<size_t>(i)] = n;
         count *= static_cast<size_t>(n > 1 ? n * (n - 1) : 0);
     }
-    if (!table_.Reset(count)) {
+    if (!ResetTable(table_, count)) {
         runners_ = {};
-        if (gErrorLog)
-            gErrorLog->Error(RaceException, "voreトリプル馬単 - 組番テーブル作成", "メモリを確保できませんでした",
-                             "組番数 = " + std::to_string(count));
         return RaceFailed;
     }
     SetHaraimodoshiRitsu();

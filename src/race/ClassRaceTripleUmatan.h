@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "race/ClassRaceWin5.h"
+#include "race/ClassRaceLegs.h"
 
 struct TTripleUmatanCell {
     double TekichuRitsu = 0;  // percent
@@ -46,14 +46,13 @@ public:
     int32_t LoadTripleUmatanRacesSim(const std::string& sisuCode, int32_t kind, TDateTime date,
                                      const std::string& record, uint8_t useHosei, uint8_t formula);
 
-    void ClearKumibanTable();
-    // 0; -900 when its memory cannot be had (logged; the table is then empty).
-    int32_t CalcKumibanTable(int32_t kind);
-    void ReleaseKumibanTable();
+    void ClearKumibanTable() override;
+    int32_t CalcKumibanTable(int32_t kind) override;
+    void ReleaseKumibanTable() override;
     void CalcSuiteiOdds(int f1, int s1, int f2, int s2, int f3, int s3);
     void CalcTekichuRitsu(int f1, int s1, int f2, int s2, int f3, int s3);
-    void CalcHeikinTekichuRitsu();
-    void SetHaraimodoshiRitsu();
+    void CalcHeikinTekichuRitsu() override;
+    void SetHaraimodoshiRitsu() override;
 
     bool IsValidKaime(int f1, int s1, int f2, int s2, int f3, int s3) const;
     int32_t GetSuiteiOdds(int f1, int s1, int f2, int s2, int f3, int s3) const;
@@ -64,9 +63,7 @@ public:
 
     int32_t GetUmatanNinki(int race, int first, int second) const;
     double GetHeikinUmatanRitsu(int race) const { return Leg(race).HeikinTekichuRitsu[6]; }
-    bool IsOverHeikinRitsu(int race, const std::string& keisuText, double ritsu) const {
-        return IsOverAverage(keisuText, ritsu, GetHeikinUmatanRitsu(race));
-    }
+    double LegHeikinRitsu(int race) const override { return GetHeikinUmatanRitsu(race); }
 
     // Harville's share in percent of first and second from their predicted
     // support rates in percent; 0 when the first takes everything.

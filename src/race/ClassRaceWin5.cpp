@@ -1,10 +1,8 @@
 #include "race/ClassRaceWin5.h"
 
-#include <exception>
 #include <vector>
 
 #include "app/ClassConfig.h"
-#include "app/ClassErrorLog.h"
 
 namespace {
 
@@ -34,7 +32,9 @@ constexpr double OddsNum = 1000.0, OddsDen = 10000.0;
 
 }  // namespace
 
-TRaceWin5::TRaceWin5() : TRaceLegs(Legs, MaxHorse) {}
+TRaceWin5::TRaceWin5()
+    : TRaceLegs({Legs, MaxHorse, /*Jra=*/true, /*FinishingOnLoad=*/false, /*TruncRitsuText=*/false, "voreWIN5",
+                 "WIN5読込"}) {}
 
 // ---- File and loading -------------------------------------------------------------
 
@@ -46,52 +46,21 @@ int32_t TRaceWin5::ReadWin5Record(std::string& record, TDateTime date) {
 
 int32_t TRaceWin5::ImportSokuhoOdds(TDateTime date) {
     std::string record;
-    const int32_t r = ReadWin5Record(record, date);
-    if (r != 0) return r;
-    try {
-        return RequestLegOdds(record, date, true);
-    } catch (const std::exception& e) {
-        if (gErrorLog) gErrorLog->Error(RaceException, "voreWIN5 - 速報オッズ取得", e.what(), "");
-        return RaceFailed;
-    }
+    const int32_t read = ReadWin5Record(record, date);
+    return ImportRecordOdds(read, record, date);
 }
 
 int32_t TRaceWin5::LoadWin5Races(const std::string& sisuCode, int32_t kind, TDateTime date,
                                  const std::string& record, uint8_t useHosei, uint8_t& loaded,
                                  const std::array<int32_t, Legs>& formulas) {
-    SisuKind = kind;
-    int leg = 0;
-    try {
-        for (; leg < Legs; ++leg) {
-            TLegLoad load{sisuCode, kind, date, useHosei, loaded, static_cast<uint8_t>(formulas[leg]), true, false,
-                          false};
-            const int32_t r = LoadLeg(leg, record, load);
-            if (r != 0) return r;
-        }
-        loaded = 1;
-        CalcHeikinTekichuRitsu();
-        return CalcKumibanTable(kind);
-    } catch (const std::exception& e) {
-        Leg(leg < Legs ? leg : 0).ReportError("voreWIN5 - WIN5読込", e);
-        return RaceFailed;
-    }
+    return LoadLegs(sisuCode, kind, date, record, useHosei, &loaded, formulas.data(), false);
 }
 
 int32_t TRaceWin5::LoadWin5RacesSim(const std::string& sisuCode, int32_t kind, TDateTime date,
                                     const std::string& record, uint8_t useHosei, uint8_t formula) {
-    SisuKind = kind;
-    int leg = 0;
-    try {
-        for (; leg < Legs; ++leg) {
-            const int32_t r = LoadLeg(leg, record, {sisuCode, kind, date, useHosei, 0, formula, true, true, true});
-            if (r != 0) return r;
-        }
-        CalcHeikinTekichuRitsu();
-        return CalcKumibanTable(kind);
-    } catch (const std::exception& e) {
-        Leg(leg < Legs ? leg : 0).ReportError("voreWIN5 - WIN5読込", e);
-        return RaceFailed;
-    }
+    std::array<int32_t, Legs> formulas;
+    formulas.fill(formula);
+    return LoadLegs(sisuCode, kind, date, record, useHosei, nullptr, formulas.data(), true);
 }
 
 // ---- Table ----------------------------------------------------------------------
@@ -129,16 +98,11 @@ int32_t TRaceWin5::CalcKumibanTable(int32_t kind) {
     KakuritsuGokei = 0;
     size_t count = 1;
     for (int i = 0; i < Legs; ++i) {
-        const int n = Leg(i).TorokuTosu;
-        if (n > MaxHorse) ThrowIndexError(n, 0, MaxHorse);
-        dims_[i] = n;
-        count *= static_cast<size_t>(n);
+        dims_[i] = LegRunners(i);
+        count *= static_cast<size_t>(dims_[i]);
     }
-    if (!table_.Reset(count)) {
+    if (!ResetTable(table_, count)) {
         dims_ = {};
-        if (gErrorLog)
-            gErrorLog->Error(RaceException, "voreWIN5 - 組番テーブル作成", "メモリを確保できませんでした",
-                             "組番数 = " + std::to_string(count));
         return RaceFailed;
     }
     SetHaraimodoshiRitsu();

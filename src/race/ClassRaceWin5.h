@@ -9,11 +9,8 @@
 // later builds that fit it and freed by ReleaseKumibanTable or the
 // destructor. Horse numbers 1..24 address it as the race object does; a
 // number beyond a leg's runners reads as an empty cell.
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "race/ClassRaceLegs.h"
@@ -23,49 +20,6 @@ struct _JushoCell {
     int32_t SuiteiOdds = 0;   // x10; 0 = none
     double TekichuRitsu = 0;  // percent
     double SortTekichuRitsu = 0;
-};
-
-// A zeroed table of cells that keeps its storage for the next build that
-// fits it. Allocation failures are reported, never thrown.
-template <typename TCell>
-class TJushoStore {
-public:
-    // count cells, all zero; false when the memory cannot be had.
-    bool Reset(size_t count) {
-        if (count > capacity_) {
-            cells_.reset();
-            capacity_ = 0;
-            void* p = std::calloc(count, sizeof(TCell));
-            if (p == nullptr) {
-                count_ = 0;
-                return false;
-            }
-            cells_.reset(static_cast<TCell*>(p));
-            capacity_ = count;
-        } else if (count_ > 0) {
-            std::fill(cells_.get(), cells_.get() + count_, TCell{});
-        }
-        count_ = count;
-        return true;
-    }
-    void Clear() {
-        if (count_ > 0) std::fill(cells_.get(), cells_.get() + count_, TCell{});
-    }
-    void Release() {
-        cells_.reset();
-        capacity_ = count_ = 0;
-    }
-    size_t Count() const { return count_; }
-    TCell& operator[](size_t i) { return cells_[i]; }
-    const TCell& operator[](size_t i) const { return cells_[i]; }
-
-private:
-    struct TFree {
-        void operator()(void* p) const { std::free(p); }
-    };
-    std::unique_ptr<TCell[], TFree> cells_;
-    size_t capacity_ = 0;
-    size_t count_ = 0;
 };
 
 class TRaceWin5 : public TRaceLegs {
@@ -93,17 +47,14 @@ public:
     int32_t LoadWin5RacesSim(const std::string& sisuCode, int32_t kind, TDateTime date, const std::string& record,
                              uint8_t useHosei, uint8_t formula);
 
-    void ClearKumibanTable();
-    // Rebuilds the table for the legs as loaded. 0; -900 when its memory
-    // cannot be had (logged; the table is then empty).
-    int32_t CalcKumibanTable(int32_t kind);
-    // Frees the table's memory; getters then read empty cells.
-    void ReleaseKumibanTable();
+    void ClearKumibanTable() override;
+    int32_t CalcKumibanTable(int32_t kind) override;
+    void ReleaseKumibanTable() override;
     void CalcSuiteiOdds(int h1, int h2, int h3, int h4, int h5);
     void CalcTekichuRitsu(int h1, int h2, int h3, int h4, int h5, int32_t kind);
     void CalcSortTekichuRitsu(int h1, int h2, int h3, int h4, int h5, int32_t kind);
-    void CalcHeikinTekichuRitsu();
-    void SetHaraimodoshiRitsu();
+    void CalcHeikinTekichuRitsu() override;
+    void SetHaraimodoshiRitsu() override;
 
     bool IsValidKaime(int h1, int h2, int h3, int h4, int h5) const;
     int32_t GetSuiteiOdds(int h1, int h2, int h3, int h4, int h5) const;
@@ -116,9 +67,7 @@ public:
     bool IsSisuAllZero() const;
 
     double GetHeikinTanshoRitsu(int leg) const { return Leg(leg).HeikinTekichuRitsu[1]; }
-    bool IsOverHeikinRitsu(int leg, const std::string& keisuText, double ritsu) const {
-        return IsOverAverage(keisuText, ritsu, GetHeikinTanshoRitsu(leg));
-    }
+    double LegHeikinRitsu(int leg) const override { return GetHeikinTanshoRitsu(leg); }
 
 private:
     // nullptr for a horse beyond its leg's runners (an empty cell).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -11,7 +12,9 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
+#include "platform/GridCells.h"
 #include "platform/UiServices.h"
+#include "race/ClassRaceLegs.h"
 #include "race/ClassSort.h"
 
 namespace {
@@ -403,4 +406,169 @@ void SaveNaviJoken(const TChushutsuJokenValues& v, const TNaviJokenKeys& k) {
     *k.OddsRange = v.Odds.Range;
     *k.HeikinTekichuRitsuKeisu = v.HeikinTekichuRitsu.Lower;
     *k.HeikinTekichuRitsuEnabled = v.HeikinTekichuRitsuEnabled;
+}
+
+// ---- The day ----------------------------------------------------------------------
+
+TBakenNaviDay::TBakenNaviDay(const TNaviDayFamily& family, std::unique_ptr<TRaceLegs> race,
+                             const TNaviLegsInputs& inputs, TNaviCheckLeg* checks)
+    : Navi(family.Caption, family.Operation, family.Legs * family.PlacesPerLeg, family.Unit),
+      family_(family),
+      race_(std::move(race)),
+      sort_(std::make_unique<TSort>()),
+      inputs_(inputs),
+      checks_(checks) {}
+
+TBakenNaviDay::~TBakenNaviDay() = default;
+
+void TBakenNaviDay::SetModel(std::unique_ptr<TNaviLegsModel> model) { model_ = std::move(model); }
+
+void TBakenNaviDay::Log(const std::string& text) const {
+    if (gErrorLog != nullptr) gErrorLog->AddTagged(family_.Caption, text);
+}
+
+void TBakenNaviDay::Report(const std::string& step, const std::exception& e) const {
+    if (gErrorLog != nullptr) gErrorLog->Error(NaviException, family_.Operation + " - " + step, "", e.what());
+}
+
+uint8_t TBakenNaviDay::HoseiFlag() const {
+    return inputs_.SisuCode.rfind("HOSEIO", 0) == 0 || inputs_.HoseiNyuryoku ? 1 : 0;
+}
+
+int32_t TBakenNaviDay::BuildCheckGrids() {
+    GridsBuilt = false;
+    try {
+        Loader();  // the model reports its own failures; the grids show what it holds
+        Navi.ClearTargets();
+        for (int m = 0; m < family_.Legs; ++m) {
+            TNaviCheckLeg& leg = checks_[m];
+            leg = {};
+            race_->GetKeibajoName(m, leg.Jomei);
+            leg.RaceNo = std::to_string(race_->GetRaceNo(m));
+            race_->GetRaceRyakusho(m, leg.RaceName);
+            std::string hasso;
+            race_->GetHassoJikoku(m, hasso);
+            leg.HassoTime = "発走 " + hasso;
+            const int runners = race_->GetTosu(m);
+            for (int h = 1; h <= runners; ++h) {
+                TNaviCheckRunner r;
+                r.Umaban = static_cast<uint8_t>(h);
+                r.Wakuban = race_->GetWakuBan(m, h);
+                race_->GetCheckGridTexts(m, h, inputs_.SisuKind, r.Sisu, r.TanshoRitsu, r.RenshoRitsu, r.FukushoRitsu);
+                r.Starts = r.Sisu != "取消" && r.Sisu != "除外" && !r.TanshoRitsu.empty();
+                for (int p = 0; p < family_.PlacesPerLeg; ++p)
+                    Navi.SetTarget(m * family_.PlacesPerLeg + p, h, r.Starts);
+                leg.Runners.push_back(std::move(r));
+            }
+        }
+        GridsBuilt = true;
+        return 0;
+    } catch (const std::exception& e) {
+        Report("チェックグリッド表示", e);
+        return NaviException;
+    }
+}
+
+bool TBakenNaviDay::SetPlaceTarget(int leg, int place, int horse, bool on) {
+    if (Navi.Busy() || place < 0 || place >= family_.PlacesPerLeg) return false;
+    if (leg < 0 || leg >= family_.Legs) throw std::out_of_range("leg");
+    const auto& runners = checks_[leg].Runners;
+    if (horse < 1 || static_cast<size_t>(horse) > runners.size() || !runners[static_cast<size_t>(horse - 1)].Starts)
+        return false;
+    Navi.ClearKaime();
+    Navi.SetTarget(leg * family_.PlacesPerLeg + place, horse, on);
+    return true;
+}
+
+void TBakenNaviDay::TogglePlaceTargets(int leg, int place) {
+    if (Navi.Busy() || place < 0 || place >= family_.PlacesPerLeg) return;
+    if (leg < 0 || leg >= family_.Legs) throw std::out_of_range("leg");
+    const auto& runners = checks_[leg].Runners;
+    const int at = leg * family_.PlacesPerLeg + place;
+    bool anyOff = false;
+    for (const TNaviCheckRunner& r : runners)
+        if (r.Starts && !Navi.Target(at, r.Umaban)) anyOff = true;
+    Navi.ClearKaime();
+    for (const TNaviCheckRunner& r : runners)
+        if (r.Starts) Navi.SetTarget(at, r.Umaban, anyOff);
+}
+
+int32_t TBakenNaviDay::NarrowPlace(int place, int rateKind, const std::string& keisu, const std::string& from,
+                                   const std::string& to) {
+    if (Navi.Busy() || place < 0 || place >= family_.PlacesPerLeg) return NaviFailed;
+    if (!TBakenNaviLegs::CheckKitaichiRange(from, to)) return NaviFailed;
+    try {
+        Navi.ClearKaime();
+        for (int m = 0; m < family_.Legs; ++m)
+            for (int h = 1; h <= family_.MaxHorse; ++h) Navi.SetTarget(m * family_.PlacesPerLeg + place, h, false);
+        for (int m = 0; m < family_.Legs; ++m) {
+            const int runners = race_->GetTosu(m);
+            for (int h = 1; h <= runners; ++h) {
+                if (race_->GetIjoKubun(m, h) != 0) continue;
+                const double rate = rateKind == 1   ? race_->GetRenshoRitsu(m, h)
+                                    : rateKind == 2 ? race_->GetFukushoRitsu(m, h)
+                                                    : race_->GetTanshoRitsu(m, h, inputs_.SisuKind);
+                Navi.SetTarget(m * family_.PlacesPerLeg + place, h,
+                               race_->IsOverHeikinRitsu(m, keisu, rate) &&
+                                   race_->IsTanshoKitaichiInRange(h, inputs_.SisuKind, from, to, m));
+            }
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        Report("対象馬絞込", e);
+        return NaviException;
+    }
+}
+
+int32_t TBakenNaviDay::ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus) {
+    auto report = [this](const std::exception& e) { Report("買い目抽出", e); };
+    return Navi.ExtractAfterLoad(joken, TBakenNaviLegs::ReadLimit(limitText, family_.DefaultLimit), Loader, report,
+                                 *model_, *sort_, focus);
+}
+
+void TBakenNaviDay::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
+    Navi.ForEachKaime(joken, *model_, visit);
+}
+
+// ---- Panels -----------------------------------------------------------------------
+
+bool TNaviDayRecord::Paid(const std::string& record) {
+    const std::string kind = record.size() > KindAt ? record.substr(KindAt, 1) : std::string();
+    return kind == "3" || kind == "7";
+}
+
+void TNaviDayRecord::ForEachItem(const std::string& record, const std::function<bool(size_t at)>& visit) {
+    for (int i = 0; i < Items; ++i) {
+        const size_t at = ItemAt + ItemStep * static_cast<size_t>(i);
+        if (record.size() < at + ItemCodeLength || JTrim(record.substr(at, ItemCodeLength)).empty()) return;
+        if (!visit(at)) return;
+    }
+}
+
+std::string NaviHaitoText(int64_t yen) {
+    const std::string text = yen == 0 ? std::string("-") : FormatThousands(yen) + "円";
+    return text.size() >= 20 ? text : std::string(20 - text.size(), ' ') + text;
+}
+
+int32_t NaviJoSlotColor(std::array<std::string, 3>& slots, const std::string& jomei) {
+    static constexpr int32_t Colors[3] = {0xFF0000, 0x008000, 0xFF00FF};  // blue, green, fuchsia
+    for (size_t k = 0; k < slots.size(); ++k) {
+        if (slots[k].empty()) slots[k] = jomei;
+        if (slots[k] == jomei) return Colors[k];
+    }
+    return clDefault;
+}
+
+TNaviPatInfo NaviIpatInfo() {
+    TNaviPatInfo p;
+    p.Caption = "PAT情報";
+    if (gConfig == nullptr) return p;
+    const TConfig& c = *gConfig;
+    p.Kaishi = FormatThousands(c.IpatLatestKaishiKingaku);
+    p.Konyu = FormatThousands(c.IpatLatestKonyuKingaku);
+    p.Haraimodoshi = FormatThousands(c.IpatLatestHaraimodoshiKingaku);
+    p.Gendogaku = FormatThousands(c.IpatLatestGendogaku);
+    p.KanouKensu = FormatThousands(c.IpatLatestKonyuKanouKensu);
+    if (!c.IpatLatestUpdateTime.empty()) p.Caption += " (" + c.IpatLatestUpdateTime + ")";
+    return p;
 }

@@ -8,15 +8,23 @@
 // A place is one horse of a combination (a WIN5 leg; a triple-umatan
 // race's first or second). The day model answers per combination through
 // TNaviLegsModel; the core never reads a widget while it extracts.
+//
+// TBakenNaviDay below is the day around that core: a family derives from it,
+// hands it its rules (TNaviDayFamily: legs, places per leg, stake unit,
+// texts), its day model, load inputs, check grids and TNaviLegsModel, and
+// adds only its own loading call, combination text, panels and vote.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/ClassChushutsuJoken.h"
 
+class TRaceLegs;
 class TSort;
 
 inline constexpr int NaviLegsMaxPlaces = 6;
@@ -187,3 +195,101 @@ private:
     std::array<std::array<bool, NaviLegsMaxHorse + 1>, NaviLegsMaxPlaces> targets_{};
     bool busy_ = false;
 };
+
+// The rules of one family of day navigations.
+struct TNaviDayFamily {
+    std::string Caption;    // the log tag
+    std::string Operation;  // the window's name in reported failures ("voreWIN5")
+    int Legs = 0;
+    int PlacesPerLeg = 1;  // the horses of one leg in a combination (WIN5 1, triple umatan 2)
+    uint8_t MaxHorse = NaviLegsMaxHorse;
+    int32_t Unit = 100;            // stake unit, yen
+    int32_t DefaultLimit = 10000;  // display limit when its field is no number
+};
+
+class TBakenNaviDay {
+public:
+    virtual ~TBakenNaviDay();
+    TBakenNaviDay(const TBakenNaviDay&) = delete;
+    TBakenNaviDay& operator=(const TBakenNaviDay&) = delete;
+
+    TBakenNaviLegs Navi;
+    std::string Record;
+    TDateTime Day;
+    bool GridsBuilt = false;
+    uint8_t RacesLoaded = 0;
+    // Loads the legs of the day (replaced by tests and benchmarks, which fill
+    // the legs by hand). 0 or the model's code.
+    std::function<int32_t()> Loader;
+
+    // Check grids: load, then every leg's labels and runners; targets are
+    // the starting runners with a win rate, in every place of their leg.
+    // 0; -999 (reported).
+    int32_t BuildCheckGrids();
+    // Range check, load, extraction with the display-limit text. 0, -900, -999.
+    int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
+    // The extraction's loop over the loaded day with the load inputs'
+    // adjustment, handing each passing combination to visit instead of
+    // keeping rows (the back-test's collection). Failures pass to the caller.
+    void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
+
+protected:
+    // race: the day model; inputs and checks (Legs of them): the family's
+    // members, read only after construction.
+    TBakenNaviDay(const TNaviDayFamily& family, std::unique_ptr<TRaceLegs> race, const TNaviLegsInputs& inputs,
+                  TNaviCheckLeg* checks);
+    // The model the core extracts from, made by the family once its members stand.
+    void SetModel(std::unique_ptr<TNaviLegsModel> model);
+
+    // A target box of a leg's place changed; false when the runner's box cannot change.
+    bool SetPlaceTarget(int leg, int place, int horse, bool on);
+    // The row title clicked: every starting runner of the leg ticked in that
+    // place when one is not, else all unticked.
+    void TogglePlaceTargets(int leg, int place);
+    // Target narrowing of one place over all legs by rate kind (0 単勝率,
+    // 1 連勝率, 2 複勝率), average factor and 単勝 expected-value range.
+    // 0; -900 refused; -999 (reported).
+    int32_t NarrowPlace(int place, int rateKind, const std::string& keisu, const std::string& from,
+                        const std::string& to);
+    // The load's correction flag: a correction product always reads its corrections.
+    uint8_t HoseiFlag() const;
+
+    void Log(const std::string& text) const;
+    void Report(const std::string& step, const std::exception& e) const;
+
+    const TNaviDayFamily& Family() const { return family_; }
+    TRaceLegs& DayModel() const { return *race_; }
+
+private:
+    TNaviDayFamily family_;
+    // The model's table and the sort buffer are allocated by the first load
+    // and extraction and freed with this object.
+    std::unique_ptr<TRaceLegs> race_;
+    std::unique_ptr<TSort> sort_;
+    std::unique_ptr<TNaviLegsModel> model_;
+    const TNaviLegsInputs& inputs_;
+    TNaviCheckLeg* checks_;
+};
+
+// ---- The payout and account panels of a day ----
+
+// The payout record of a multi-race day: its kind, carry-overs and up to 243
+// items of a combination code and an amount (offsets from 0).
+struct TNaviDayRecord {
+    static constexpr size_t KindAt = 2, LastCarryAt = 136, NextCarryAt = 151, CarryLength = 15;
+    static constexpr size_t ItemAt = 166, ItemStep = 29, ItemCodeLength = 10, ItemYenAt = 10, ItemYenLength = 9;
+    static constexpr int Items = 243;
+    // Data kind "3" or "7": the results are in.
+    static bool Paid(const std::string& record);
+    // The items in order up to the first whose code field is missing or
+    // blank; visit (given the item's offset) returns false to end the list.
+    static void ForEachItem(const std::string& record, const std::function<bool(size_t at)>& visit);
+};
+// An amount cell of the payout list: "-" for none, else the amount and
+// "円", right-aligned in 20 characters.
+std::string NaviHaitoText(int64_t yen);
+// The colour of a course's race mark: the first of blue, green and fuchsia
+// its course takes among slots (courses share one); clDefault beyond three.
+int32_t NaviJoSlotColor(std::array<std::string, 3>& slots, const std::string& jomei);
+// The account group of the stored IPAT figures.
+TNaviPatInfo NaviIpatInfo();

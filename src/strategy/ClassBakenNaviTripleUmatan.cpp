@@ -1,7 +1,6 @@
 #include "strategy/ClassBakenNaviTripleUmatan.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 
 #include "app/ClassConfig.h"
@@ -9,7 +8,6 @@
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
-#include "platform/GridCells.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
@@ -22,14 +20,6 @@ namespace {
 constexpr int32_t NaviFailed = -900;
 constexpr int32_t NaviException = -999;
 constexpr const char* Operation = "voreトリプル馬単";
-
-void Report(const std::string& step, const std::exception& e) {
-    if (gErrorLog != nullptr) gErrorLog->Error(NaviException, std::string(Operation) + " - " + step, "", e.what());
-}
-
-// Record fields (offsets from 0).
-constexpr size_t KindAt = 2, LastCarryAt = 136, NextCarryAt = 151, ItemAt = 166, ItemStep = 29;
-constexpr int Items = 243;
 
 std::string Part(const std::string& record, size_t at, size_t length) {
     return at < record.size() ? record.substr(at, length) : std::string();
@@ -109,14 +99,15 @@ private:
 };
 
 TBakenNaviTripleUmatan::TBakenNaviTripleUmatan()
-    : Navi(Caption, Operation, Races * 2, 10),
-      race_(std::make_unique<TRaceTripleUmatan>()),
-      sort_(std::make_unique<TSort>()),
-      model_(std::make_unique<TModel>(*race_, Inputs)) {
+    : TBakenNaviDay({Caption, Operation, Races, 2, MaxHorse, 10, DefaultLimit}, std::make_unique<TRaceTripleUmatan>(),
+                    Inputs, CheckRaces.data()) {
+    SetModel(std::make_unique<TModel>(Race(), Inputs));
     Loader = [this] { return LoadRaces(); };
 }
 
 TBakenNaviTripleUmatan::~TBakenNaviTripleUmatan() = default;
+
+TRaceTripleUmatan& TBakenNaviTripleUmatan::Race() { return static_cast<TRaceTripleUmatan&>(DayModel()); }
 
 void TBakenNaviTripleUmatan::SetDay(const std::string& record, TDateTime date) {
     Record = record;
@@ -125,112 +116,12 @@ void TBakenNaviTripleUmatan::SetDay(const std::string& record, TDateTime date) {
 }
 
 int32_t TBakenNaviTripleUmatan::LoadRaces() {
-    // A correction product always reads its corrections.
-    const bool hosei = Inputs.SisuCode.rfind("HOSEIO", 0) == 0 || Inputs.HoseiNyuryoku;
-    return race_->LoadTripleUmatanRaces(Inputs.SisuCode, Inputs.SisuKind, Day, Record, hosei ? 1 : 0, RacesLoaded,
+    return Race().LoadTripleUmatanRaces(Inputs.SisuCode, Inputs.SisuKind, Day, Record, HoseiFlag(), RacesLoaded,
                                         Inputs.Formulas);
 }
 
 std::string TBakenNaviTripleUmatan::KaimeText(const TNaviHorses& h) {
     return FormatTripleUmatanKaime(h[0], h[1], h[2], h[3], h[4], h[5]);
-}
-
-// ---- Check grids ---------------------------------------------------------------------
-
-int32_t TBakenNaviTripleUmatan::BuildCheckGrids() {
-    GridsBuilt = false;
-    try {
-        Loader();  // the model reports its own failures; the grids show what it holds
-        Navi.ClearTargets();
-        for (int r = 0; r < Races; ++r) {
-            TNaviCheckLeg& leg = CheckRaces[static_cast<size_t>(r)];
-            leg = {};
-            race_->GetKeibajoName(r, leg.Jomei);
-            leg.RaceNo = std::to_string(race_->GetRaceNo(r));
-            race_->GetRaceRyakusho(r, leg.RaceName);
-            std::string hasso;
-            race_->GetHassoJikoku(r, hasso);
-            leg.HassoTime = "発走 " + hasso;
-            const int runners = race_->GetTosu(r);
-            for (int h = 1; h <= runners; ++h) {
-                TNaviCheckRunner x;
-                x.Umaban = static_cast<uint8_t>(h);
-                x.Wakuban = race_->GetWakuBan(r, h);
-                race_->GetCheckGridTexts(r, h, Inputs.SisuKind, x.Sisu, x.TanshoRitsu, x.RenshoRitsu, x.FukushoRitsu);
-                x.Starts = x.Sisu != "取消" && x.Sisu != "除外" && !x.TanshoRitsu.empty();
-                Navi.SetTarget(r * 2, h, x.Starts);
-                Navi.SetTarget(r * 2 + 1, h, x.Starts);
-                leg.Runners.push_back(std::move(x));
-            }
-        }
-        GridsBuilt = true;
-        return 0;
-    } catch (const std::exception& e) {
-        Report("チェックグリッド表示", e);
-        return NaviException;
-    }
-}
-
-bool TBakenNaviTripleUmatan::SetTarget(int race, int place, int horse, bool on) {
-    if (Navi.Busy() || place < 0 || place > 1) return false;
-    const auto& runners = CheckRaces.at(static_cast<size_t>(race)).Runners;
-    if (horse < 1 || static_cast<size_t>(horse) > runners.size() || !runners[static_cast<size_t>(horse - 1)].Starts)
-        return false;
-    Navi.ClearKaime();
-    Navi.SetTarget(race * 2 + place, horse, on);
-    return true;
-}
-
-void TBakenNaviTripleUmatan::ToggleAllTargets(int race, int place) {
-    if (Navi.Busy() || place < 0 || place > 1) return;
-    const auto& runners = CheckRaces.at(static_cast<size_t>(race)).Runners;
-    bool anyOff = false;
-    for (const TNaviCheckRunner& r : runners)
-        if (r.Starts && !Target(race, place, r.Umaban)) anyOff = true;
-    Navi.ClearKaime();
-    for (const TNaviCheckRunner& r : runners)
-        if (r.Starts) Navi.SetTarget(race * 2 + place, r.Umaban, anyOff);
-}
-
-// ---- Narrowing -------------------------------------------------------------------------
-
-int32_t TBakenNaviTripleUmatan::NarrowTaishoBa(int place, int rateKind, const std::string& keisu,
-                                              const std::string& from, const std::string& to) {
-    if (Navi.Busy() || place < 0 || place > 1) return NaviFailed;
-    if (!TBakenNaviLegs::CheckKitaichiRange(from, to)) return NaviFailed;
-    try {
-        Navi.ClearKaime();
-        for (int r = 0; r < Races; ++r)
-            for (int h = 1; h <= MaxHorse; ++h) Navi.SetTarget(r * 2 + place, h, false);
-        for (int r = 0; r < Races; ++r) {
-            const int runners = race_->GetTosu(r);
-            for (int h = 1; h <= runners; ++h) {
-                if (race_->GetIjoKubun(r, h) != 0) continue;
-                const double rate = rateKind == 1   ? race_->GetRenshoRitsu(r, h)
-                                    : rateKind == 2 ? race_->GetFukushoRitsu(r, h)
-                                                    : race_->GetTanshoRitsu(r, h, Inputs.SisuKind);
-                Navi.SetTarget(r * 2 + place, h,
-                               race_->IsOverHeikinRitsu(r, keisu, rate) &&
-                                   race_->IsTanshoKitaichiInRange(h, Inputs.SisuKind, from, to, r));
-            }
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        Report("対象馬絞込", e);
-        return NaviException;
-    }
-}
-
-// ---- Extraction ------------------------------------------------------------------------
-
-int32_t TBakenNaviTripleUmatan::ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText,
-                                             TJokenField& focus) {
-    auto report = [](const std::exception& e) { Report("買い目抽出", e); };
-    return Navi.ExtractAfterLoad(joken, TBakenNaviLegs::ReadLimit(limitText, DefaultLimit), Loader, report, *model_, *sort_, focus);
-}
-
-void TBakenNaviTripleUmatan::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
-    Navi.ForEachKaime(joken, *model_, visit);
 }
 
 // ---- Vote button -----------------------------------------------------------------------
@@ -279,64 +170,38 @@ int32_t TBakenNaviTripleUmatan::NagashiTensu(size_t& badRow) {
 // ---- Panels ----------------------------------------------------------------------------
 
 TTripleUmatanHaito TBakenNaviTripleUmatan::Haito() const {
+    using R = TNaviDayRecord;
     TTripleUmatanHaito out;
-    out.LastCarryOver = YenText(Part(Record, LastCarryAt, 15));
-    const std::string kind = Part(Record, KindAt, 1);
-    if (kind != "3" && kind != "7") return out;
+    out.LastCarryOver = YenText(Part(Record, R::LastCarryAt, R::CarryLength));
+    if (!R::Paid(Record)) return out;
     out.Paid = true;
-    for (int i = 0; i < Items; ++i) {
-        const size_t at = ItemAt + ItemStep * static_cast<size_t>(i);
-        const std::string hex = JTrim(Part(Record, at, 10));
-        if (hex.empty()) break;
+    R::ForEachItem(Record, [&](size_t at) {
         std::array<int, 6> h{};
         int64_t yen = 0;
         // A damaged item ends the list as a blank one does.
-        if (!ReadKaime(hex, h) || !ReadDigits(Part(Record, at + 10, 9), yen)) break;
-        TTripleUmatanHaitoItem item;
-        item.Kaime = FormatTripleUmatanKaime(h[0], h[1], h[2], h[3], h[4], h[5]);
-        const std::string amount = yen == 0 ? std::string("-") : FormatThousands(yen) + "円";
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%20s", amount.c_str());
-        item.Haito = buf;
-        out.Items.push_back(std::move(item));
-    }
-    out.NextCarryOver = YenText(Part(Record, NextCarryAt, 15));
+        if (!ReadKaime(JTrim(Part(Record, at, R::ItemCodeLength)), h) ||
+            !ReadDigits(Part(Record, at + R::ItemYenAt, R::ItemYenLength), yen))
+            return false;
+        out.Items.push_back({FormatTripleUmatanKaime(h[0], h[1], h[2], h[3], h[4], h[5]), NaviHaitoText(yen)});
+        return true;
+    });
+    out.NextCarryOver = YenText(Part(Record, R::NextCarryAt, R::CarryLength));
     return out;
 }
 
 std::array<TNaviJoColor, TBakenNaviTripleUmatan::Races> TBakenNaviTripleUmatan::JoColors() const {
-    static constexpr int32_t Colors[3] = {0xFF0000, 0x008000, 0xFF00FF};  // blue, green, fuchsia
     std::array<std::string, 3> slots;
     std::array<TNaviJoColor, Races> out;
     for (int r = 0; r < Races; ++r) {
         TNaviJoColor& c = out[static_cast<size_t>(r)];
-        race_->GetKeibajoName(r, c.Jomei);
-        c.Label = c.Jomei + std::to_string(race_->GetRaceNo(r)) + "R";
-        c.Color = clDefault;
-        for (size_t s = 0; s < slots.size(); ++s) {
-            if (slots[s].empty()) slots[s] = c.Jomei;
-            if (slots[s] == c.Jomei) {
-                c.Color = Colors[s];
-                break;
-            }
-        }
+        DayModel().GetKeibajoName(r, c.Jomei);
+        c.Label = c.Jomei + std::to_string(DayModel().GetRaceNo(r)) + "R";
+        c.Color = NaviJoSlotColor(slots, c.Jomei);
     }
     return out;
 }
 
-TTripleUmatanPatInfo TBakenNaviTripleUmatan::PatInfo() {
-    TTripleUmatanPatInfo p;
-    p.Caption = "PAT情報";
-    if (gConfig == nullptr) return p;
-    const TConfig& c = *gConfig;
-    p.Kaishi = FormatThousands(c.IpatLatestKaishiKingaku);
-    p.Konyu = FormatThousands(c.IpatLatestKonyuKingaku);
-    p.Haraimodoshi = FormatThousands(c.IpatLatestHaraimodoshiKingaku);
-    p.Gendogaku = FormatThousands(c.IpatLatestGendogaku);
-    p.KanouKensu = FormatThousands(c.IpatLatestKonyuKanouKensu);
-    if (!c.IpatLatestUpdateTime.empty()) p.Caption += " (" + c.IpatLatestUpdateTime + ")";
-    return p;
-}
+TTripleUmatanPatInfo TBakenNaviTripleUmatan::PatInfo() { return NaviIpatInfo(); }
 
 int32_t TBakenNaviTripleUmatan::GetPatZandaka() {
     if (gErrorLog != nullptr) gErrorLog->AddTagged(Caption, "「残高照会」ボタン");

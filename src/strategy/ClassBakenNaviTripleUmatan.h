@@ -46,12 +46,9 @@ struct TNaviJoColor {
 };
 
 // The account group's five figures and caption.
-struct TTripleUmatanPatInfo {
-    std::string Kaishi, Konyu, Haraimodoshi, Gendogaku, KanouKensu;
-    std::string Caption;
-};
+using TTripleUmatanPatInfo = TNaviPatInfo;
 
-class TBakenNaviTripleUmatan {
+class TBakenNaviTripleUmatan : public TBakenNaviDay {
 public:
     static constexpr const char* Caption = "voreゲーショントリプル馬単";
     static constexpr int Races = 3;
@@ -59,23 +56,13 @@ public:
     static constexpr int32_t DefaultLimit = 100000;
 
     TBakenNaviTripleUmatan();
-    ~TBakenNaviTripleUmatan();
-    TBakenNaviTripleUmatan(const TBakenNaviTripleUmatan&) = delete;
-    TBakenNaviTripleUmatan& operator=(const TBakenNaviTripleUmatan&) = delete;
+    ~TBakenNaviTripleUmatan() override;
 
-    TBakenNaviLegs Navi;
     TTripleUmatanLoadInputs Inputs;
-    std::string Record;
     std::string KeibajoCode;  // race 1's course, the day's course
-    TDateTime Day;
-    bool GridsBuilt = false;
-    uint8_t RacesLoaded = 0;
     std::array<TNaviCheckLeg, Races> CheckRaces;
 
-    TRaceTripleUmatan& Race() { return *race_; }
-    // Loads the three races of the day (replaced by tests and benchmarks,
-    // which fill the races by hand). 0 or the model's code.
-    std::function<int32_t()> Loader;
+    TRaceTripleUmatan& Race();
     int32_t LoadRaces();
 
     // Keeps the day: its record, date and the course of race 1.
@@ -84,30 +71,22 @@ public:
     // the families of the other regional areas.
     int32_t SisuListKind() const { return KeibajoCode == "30" ? 4 : 3; }
 
-    // Check grids: load, then every race's labels and runners; targets are
-    // the starting runners with a win rate, for both places. 0; -999 (reported).
-    int32_t BuildCheckGrids();
+    // Check grids (BuildCheckGrids): targets for both places.
     // A target box of race r, place 0 (1st) or 1 (2nd) changed; false when
     // the runner's box cannot change.
-    bool SetTarget(int race, int place, int horse, bool on);
+    bool SetTarget(int race, int place, int horse, bool on) { return SetPlaceTarget(race, place, horse, on); }
     // The row title clicked: every starting runner of the race ticked in that
     // place when one is not, else all unticked.
-    void ToggleAllTargets(int race, int place);
+    void ToggleAllTargets(int race, int place) { TogglePlaceTargets(race, place); }
     bool Target(int race, int place, int horse) const { return Navi.Target(race * 2 + place, horse); }
 
     // Target narrowing of one place (0 1st, 1 2nd) over all races by rate
     // kind (0 単勝率, 1 連勝率, 2 複勝率), average factor and 単勝 expected-value
     // range. 0; -900 refused; -999 (reported).
     int32_t NarrowTaishoBa(int place, int rateKind, const std::string& keisu, const std::string& from,
-                           const std::string& to);
-
-    // Range check, load, extraction with the display-limit text. 0, -900, -999.
-    int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
-
-    // The extraction's loop over the loaded day with the load inputs'
-    // adjustment, handing each passing combination to visit (the back-test's
-    // collection). Failures pass to the caller.
-    void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
+                           const std::string& to) {
+        return NarrowPlace(place, rateKind, keisu, from, to);
+    }
 
     // "%2d>%2d" of each race joined by " - ".
     static std::string KaimeText(const TNaviHorses& h);
@@ -137,8 +116,5 @@ public:
     int32_t GetPatZandaka();
 
 private:
-    std::unique_ptr<TRaceTripleUmatan> race_;
-    std::unique_ptr<TSort> sort_;
     class TModel;
-    std::unique_ptr<TModel> model_;
 };

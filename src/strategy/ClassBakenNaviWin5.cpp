@@ -21,9 +21,15 @@ namespace {
 constexpr int32_t NaviFailed = -900;
 constexpr int32_t NaviException = -999;
 
-void Report(const std::string& step, const std::exception& e) {
-    if (gErrorLog != nullptr) gErrorLog->Error(NaviException, std::string("voreWIN5 - ") + step, "", e.what());
-}
+// Puts the busy flag and the window's controls back on every path.
+struct TBusyRestore {
+    const std::function<void(bool)>& SetBusy;
+    bool& Busy;
+    ~TBusyRestore() {
+        Busy = false;
+        if (SetBusy) SetBusy(false);
+    }
+};
 
 }  // namespace
 
@@ -71,23 +77,20 @@ private:
 };
 
 TBakenNaviWin5::TBakenNaviWin5()
-    : Navi(Caption, "voreWIN5", Legs, 100),
-      race_(std::make_unique<TRaceWin5>()),
-      sort_(std::make_unique<TSort>()),
-      model_(std::make_unique<TModel>(*race_, Inputs)) {
+    : TBakenNaviDay({Caption, "voreWIN5", Legs, 1, NaviLegsMaxHorse, 100, 10000}, std::make_unique<TRaceWin5>(),
+                    Inputs, CheckLegs.data()) {
+    SetModel(std::make_unique<TModel>(Race(), Inputs));
     Loader = [this] { return LoadRaces(); };
 }
 
 TBakenNaviWin5::~TBakenNaviWin5() = default;
 
+TRaceWin5& TBakenNaviWin5::Race() { return static_cast<TRaceWin5&>(DayModel()); }
+
 int32_t TBakenNaviWin5::LoadRaces() {
-    // A correction product always reads its corrections.
-    const bool hosei = Inputs.SisuCode.rfind("HOSEIO", 0) == 0 || Inputs.HoseiNyuryoku;
-    return race_->LoadWin5Races(Inputs.SisuCode, Inputs.SisuKind, Day, Record, hosei ? 1 : 0, RacesLoaded,
+    return Race().LoadWin5Races(Inputs.SisuCode, Inputs.SisuKind, Day, Record, HoseiFlag(), RacesLoaded,
                                 Inputs.Formulas);
 }
-
-int64_t TBakenNaviWin5::KeisuX10000(const std::string& text) { return TBakenNaviLegs::KeisuX10000(text); }
 
 std::string TBakenNaviWin5::KaimeText(const TNaviHorses& h) {
     std::string s;
@@ -134,115 +137,11 @@ void TWin5NaviRows::GetCell(int col, int row, TRichCell& cell) const {
     }
 }
 
-// ---- Check grids ---------------------------------------------------------------------
-
-int32_t TBakenNaviWin5::BuildCheckGrids() {
-    GridsBuilt = false;
-    try {
-        Loader();  // the model reports its own failures; the grids show what it holds
-        Navi.ClearTargets();
-        for (int m = 0; m < Legs; ++m) {
-            TWin5CheckLeg& leg = CheckLegs[static_cast<size_t>(m)];
-            leg = {};
-            race_->GetKeibajoName(m, leg.Jomei);
-            leg.RaceNo = std::to_string(race_->GetRaceNo(m));
-            race_->GetRaceRyakusho(m, leg.RaceName);
-            std::string hasso;
-            race_->GetHassoJikoku(m, hasso);
-            leg.HassoTime = "発走 " + hasso;
-            const int runners = race_->GetTosu(m);
-            for (int h = 1; h <= runners; ++h) {
-                TWin5CheckRunner r;
-                r.Umaban = static_cast<uint8_t>(h);
-                r.Wakuban = race_->GetWakuBan(m, h);
-                race_->GetCheckGridTexts(m, h, Inputs.SisuKind, r.Sisu, r.TanshoRitsu, r.RenshoRitsu, r.FukushoRitsu);
-                r.Starts = r.Sisu != "取消" && r.Sisu != "除外" && !r.TanshoRitsu.empty();
-                Navi.SetTarget(m, h, r.Starts);
-                leg.Runners.push_back(std::move(r));
-            }
-        }
-        GridsBuilt = true;
-        return 0;
-    } catch (const std::exception& e) {
-        Report("チェックグリッド表示", e);
-        return NaviException;
-    }
-}
-
-bool TBakenNaviWin5::SetTarget(int leg, int horse, bool on) {
-    if (Navi.Busy()) return false;
-    const auto& runners = CheckLegs.at(static_cast<size_t>(leg)).Runners;
-    if (horse < 1 || static_cast<size_t>(horse) > runners.size() || !runners[static_cast<size_t>(horse - 1)].Starts)
-        return false;
-    Navi.ClearKaime();
-    Navi.SetTarget(leg, horse, on);
-    return true;
-}
-
-void TBakenNaviWin5::ToggleAllTargets(int leg) {
-    if (Navi.Busy()) return;
-    const auto& runners = CheckLegs.at(static_cast<size_t>(leg)).Runners;
-    bool anyOff = false;
-    for (const TWin5CheckRunner& r : runners)
-        if (r.Starts && !Navi.Target(leg, r.Umaban)) anyOff = true;
-    Navi.ClearKaime();
-    for (const TWin5CheckRunner& r : runners)
-        if (r.Starts) Navi.SetTarget(leg, r.Umaban, anyOff);
-}
-
-// ---- Narrowing -------------------------------------------------------------------------
-
-bool TBakenNaviWin5::CheckKitaichiRange(const std::string& from, const std::string& to) {
-    return TBakenNaviLegs::CheckKitaichiRange(from, to);
-}
-
-int32_t TBakenNaviWin5::NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from,
-                                       const std::string& to) {
-    if (Navi.Busy()) return NaviFailed;
-    if (!CheckKitaichiRange(from, to)) return NaviFailed;
-    try {
-        Navi.ClearKaime();
-        Navi.ClearTargets();
-        for (int m = 0; m < Legs; ++m) {
-            const int runners = race_->GetTosu(m);
-            for (int h = 1; h <= runners; ++h) {
-                if (race_->GetIjoKubun(m, h) != 0) continue;
-                const double rate = rateKind == 1   ? race_->GetRenshoRitsu(m, h)
-                                    : rateKind == 2 ? race_->GetFukushoRitsu(m, h)
-                                                    : race_->GetTanshoRitsu(m, h, Inputs.SisuKind);
-                Navi.SetTarget(m, h,
-                               race_->IsOverHeikinRitsu(m, keisu, rate) &&
-                                   race_->IsTanshoKitaichiInRange(h, Inputs.SisuKind, from, to, m));
-            }
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        Report("対象馬絞込", e);
-        return NaviException;
-    }
-}
-
-// ---- Extraction ------------------------------------------------------------------------
-
-int32_t TBakenNaviWin5::ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText,
-                                     TJokenField& focus) {
-    auto report = [](const std::exception& e) { Report("買い目抽出", e); };
-    return Navi.ExtractAfterLoad(joken, TBakenNaviLegs::ReadLimit(limitText), Loader, report, *model_, *sort_, focus);
-}
-
-void TBakenNaviWin5::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
-    Navi.ForEachKaime(joken, *model_, visit);
-}
-
 // ---- Payout and account panels ------------------------------------------------------------
 
 namespace {
 
 void Warn(const std::string& text) { UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK); }
-
-void Log(const std::string& text) {
-    if (gErrorLog != nullptr) gErrorLog->AddTagged(TBakenNaviWin5::Caption, text);
-}
 
 void LogSave(const std::string& text) {
     if (gErrorLog != nullptr) gErrorLog->AddAndSave(text);
@@ -258,69 +157,44 @@ int64_t Digits(const std::string& record, size_t at, size_t length) {
 
 std::string Yen(int64_t value) { return FormatThousands(value) + "円"; }
 
-// Right-aligned in width bytes ("%20s").
-std::string PadLeft(const std::string& text, size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 }  // namespace
 
 TWin5HaitoPanel TBakenNaviWin5::HaitoPanel(const std::string& record) {
+    using R = TNaviDayRecord;
     TWin5HaitoPanel p;
     p.LastCarryOverTitle = "前回からのｷｬﾘｰｵｰﾊﾞｰ";
-    p.LastCarryOver = Yen(Digits(record, 136, 15));
-    const std::string kind = record.size() > 2 ? record.substr(2, 1) : std::string();
-    p.Kakutei = kind == "3" || kind == "7";
+    p.LastCarryOver = Yen(Digits(record, R::LastCarryAt, R::CarryLength));
+    p.Kakutei = R::Paid(record);
     if (!p.Kakutei) return p;
-    // Three colour slots: blue, green, fuchsia; legs at one course share one,
-    // a fourth course gets none.
-    static constexpr int32_t SlotColors[3] = {0xFF0000, 0x008000, 0xFF00FF};
+    // The legs' marks come from the record's course codes: a fourth course gets none.
     std::array<std::string, 3> slots;
     for (size_t m = 0; m < static_cast<size_t>(Legs); ++m) {
         const size_t at = 21 + 8 * m;
         const std::string code = record.size() >= at + 8 ? record.substr(at, 2) : std::string();
         const std::string name = code.empty() ? std::string() : KeibajoName(code);
         p.Legs[m] = name + std::to_string(Digits(record, at + 6, 2)) + "R";
-        for (size_t k = 0; k < slots.size(); ++k)
-            if (slots[k].empty() || slots[k] == name) {
-                slots[k] = name;
-                p.LegColors[m] = SlotColors[k];
-                break;
-            }
+        p.LegColors[m] = NaviJoSlotColor(slots, name);
     }
-    for (size_t i = 0; i < 243; ++i) {
-        const size_t at = 166 + 29 * i;
-        if (record.size() < at + 10 || JTrim(record.substr(at, 10)).empty()) break;
+    R::ForEachItem(record, [&](size_t at) {
         int n[5] = {};
         for (size_t k = 0; k < 5; ++k) n[k] = static_cast<int>(Digits(record, at + 2 * k, 2));
-        const int64_t haito = Digits(record, at + 10, 9);
-        p.Items.push_back({FormatWin5Kaime(n[0], n[1], n[2], n[3], n[4]), PadLeft(haito == 0 ? "-" : Yen(haito), 20)});
-    }
+        p.Items.push_back({FormatWin5Kaime(n[0], n[1], n[2], n[3], n[4]),
+                           NaviHaitoText(Digits(record, at + R::ItemYenAt, R::ItemYenLength))});
+        return true;
+    });
     p.NextCarryOverTitle = "次回へのｷｬﾘｰｵｰﾊﾞｰ";
-    p.NextCarryOver = Yen(Digits(record, 151, 15));
+    p.NextCarryOver = Yen(Digits(record, R::NextCarryAt, R::CarryLength));
     return p;
 }
 
-TNaviPatInfo TBakenNaviWin5::PatInfo() {
-    TNaviPatInfo p;
-    p.Caption = "PAT情報";
-    if (gConfig == nullptr) return p;
-    const TConfig& c = *gConfig;
-    p.Kaishi = FormatThousands(c.IpatLatestKaishiKingaku);
-    p.Konyu = FormatThousands(c.IpatLatestKonyuKingaku);
-    p.Haraimodoshi = FormatThousands(c.IpatLatestHaraimodoshiKingaku);
-    p.Gendogaku = FormatThousands(c.IpatLatestGendogaku);
-    p.KanouKensu = FormatThousands(c.IpatLatestKonyuKanouKensu);
-    if (!c.IpatLatestUpdateTime.empty()) p.Caption += " (" + c.IpatLatestUpdateTime + ")";
-    return p;
-}
+TNaviPatInfo TBakenNaviWin5::PatInfo() { return NaviIpatInfo(); }
 
 int32_t TBakenNaviWin5::GetPatZandaka() {
     Log("「残高照会」ボタン");
     if (Busy()) return NaviFailed;
     busy_ = true;
     // The hook asks the UMACA card for account 6 and the IPAT account otherwise.
-    const int32_t rc = NaviZandaka(false, [](const std::exception& e) { Report("残高照会", e); });
+    const int32_t rc = NaviZandaka(false, [this](const std::exception& e) { Report("残高照会", e); });
     busy_ = false;
     return rc;
 }
@@ -332,14 +206,7 @@ int32_t TBakenNaviWin5::Refresh(const char* button, const char* step, const std:
     Log(std::string("「") + button + "」ボタン");
     if (Busy()) return NaviFailed;
     busy_ = true;
-    struct TRestore {
-        const std::function<void(bool)>& SetBusy;
-        bool& Busy;
-        ~TRestore() {
-            Busy = false;
-            if (SetBusy) SetBusy(false);
-        }
-    } restore{setBusy, busy_};
+    TBusyRestore restore{setBusy, busy_};
     TBusyCursor cursor;
     if (setBusy) setBusy(true);
     try {
@@ -371,7 +238,7 @@ int32_t TBakenNaviWin5::RequestSokuhoInfo(const std::function<void(bool)>& setBu
 
 int32_t TBakenNaviWin5::ImportSokuhoOdds(const std::function<void(bool)>& setBusy) {
     // A failure is told by the model.
-    return Refresh("対象ﾚｰｽｵｯｽﾞ取得", "対象ﾚｰｽｵｯｽﾞ取得", setBusy, [&] { return race_->ImportSokuhoOdds(Day); });
+    return Refresh("対象ﾚｰｽｵｯｽﾞ取得", "対象ﾚｰｽｵｯｽﾞ取得", setBusy, [&] { return Race().ImportSokuhoOdds(Day); });
 }
 
 // ---- Vote --------------------------------------------------------------------------------
@@ -444,14 +311,7 @@ TWin5TohyoResult TBakenNaviWin5::Tohyo(bool matome, const std::string& retryText
         }
         UiServices().ProcessMessages();
         busy_ = true;
-        struct TRestore {
-            const std::function<void(bool)>& SetBusy;
-            bool& Busy;
-            ~TRestore() {
-                Busy = false;
-                if (SetBusy) SetBusy(false);
-            }
-        } restore{ui.SetBusy, busy_};
+        TBusyRestore restore{ui.SetBusy, busy_};
         if (ui.SetBusy) ui.SetBusy(true);
         TBusyCursor cursor;
         r.Lines = hooks.Win5LineCount(request);
@@ -496,14 +356,7 @@ TWin5TohyoResult TBakenNaviWin5::NagashiTensu(const std::function<void(bool)>& s
         const TNaviTohyoHooks& hooks = NaviTohyoHooks();
         if (!hooks.Win5LineCount) throw Exception("voting is not installed");
         busy_ = true;
-        struct TRestore {
-            const std::function<void(bool)>& SetBusy;
-            bool& Busy;
-            ~TRestore() {
-                Busy = false;
-                if (SetBusy) SetBusy(false);
-            }
-        } restore{setBusy, busy_};
+        TBusyRestore restore{setBusy, busy_};
         if (setBusy) setBusy(true);
         TBusyCursor cursor;
         r.Lines = hooks.Win5LineCount(request);

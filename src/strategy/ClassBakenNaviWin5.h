@@ -77,54 +77,37 @@ struct TWin5LoadInputs : TNaviLegsInputs {
     std::array<int32_t, 5> Formulas{4, 4, 4, 4, 4};
 };
 
-class TBakenNaviWin5 {
+class TBakenNaviWin5 : public TBakenNaviDay {
 public:
     static constexpr const char* Caption = "voreゲーションWIN5";
     static constexpr int Legs = 5;
 
     TBakenNaviWin5();
-    ~TBakenNaviWin5();
-    TBakenNaviWin5(const TBakenNaviWin5&) = delete;
-    TBakenNaviWin5& operator=(const TBakenNaviWin5&) = delete;
+    ~TBakenNaviWin5() override;
 
-    TBakenNaviLegs Navi;
     TWin5NaviRows GridRows{Navi};
     TWin5LoadInputs Inputs;
-    std::string Record;
-    TDateTime Day;
-    bool GridsBuilt = false;
-    uint8_t RacesLoaded = 0;
     std::array<TWin5CheckLeg, Legs> CheckLegs;
 
-    TRaceWin5& Race() { return *race_; }
-    // Loads the five races of the day (replaced by tests and benchmarks,
-    // which fill the legs by hand). 0 or the model's code.
-    std::function<int32_t()> Loader;
+    TRaceWin5& Race();
     int32_t LoadRaces();
 
-    // Check grids: load, then every leg's labels and runners; targets are
-    // the starting runners with a win rate. 0; -999 (reported).
-    int32_t BuildCheckGrids();
     // A target box changed; false when the runner's box cannot change.
-    bool SetTarget(int leg, int horse, bool on);
+    bool SetTarget(int leg, int horse, bool on) { return SetPlaceTarget(leg, 0, horse, on); }
     // The row title clicked: every starting runner of the leg ticked when one
     // is not, else all unticked.
-    void ToggleAllTargets(int leg);
+    void ToggleAllTargets(int leg) { TogglePlaceTargets(leg, 0); }
     bool Target(int leg, int horse) const { return Navi.Target(leg, horse); }
 
     // The 単勝 expected-value range of the narrowing; false after the warning.
-    static bool CheckKitaichiRange(const std::string& from, const std::string& to);
+    static bool CheckKitaichiRange(const std::string& from, const std::string& to) {
+        return TBakenNaviLegs::CheckKitaichiRange(from, to);
+    }
     // Target narrowing by rate kind (0 単勝率, 1 連勝率, 2 複勝率), average
     // factor and 単勝 expected-value range. 0; -900 refused; -999 (reported).
-    int32_t NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from, const std::string& to);
-
-    // Range check, load, extraction with the display-limit text. 0, -900, -999.
-    int32_t ExtractKaime(const TChushutsuJoken& joken, const std::string& limitText, TJokenField& focus);
-
-    // The extraction's loop over the loaded day with the load inputs'
-    // adjustment, handing each passing combination to visit instead of
-    // keeping rows (the back-test's collection). Failures pass to the caller.
-    void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
+    int32_t NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from, const std::string& to) {
+        return NarrowPlace(0, rateKind, keisu, from, to);
+    }
 
     // ---- Panels and refresh ----------------------------------------------
     static TWin5HaitoPanel HaitoPanel(const std::string& record);
@@ -149,7 +132,7 @@ public:
     bool Busy() const { return busy_ || Navi.Busy(); }
 
     // A coefficient field x10000, rounded; empty or not a number is 0.
-    static int64_t KeisuX10000(const std::string& text);
+    static int64_t KeisuX10000(const std::string& text) { return TBakenNaviLegs::KeisuX10000(text); }
     // "%2d" of the five horses joined by ">".
     static std::string KaimeText(const TNaviHorses& h);
 
@@ -159,10 +142,5 @@ private:
     int32_t Refresh(const char* button, const char* step, const std::function<void(bool)>& setBusy,
                     const std::function<int32_t()>& request);
     bool busy_ = false;
-    // The model's table and the sort buffer are allocated by the first load
-    // and extraction and freed with this object.
-    std::unique_ptr<TRaceWin5> race_;
-    std::unique_ptr<TSort> sort_;
     class TModel;
-    std::unique_ptr<TModel> model_;
 };

@@ -345,10 +345,7 @@ void TfrmBrowse::HandlePage() {
             RunLog("合計金額入力画面にきた");
             int32_t amount = 0;
             if (ReadGokeiNyuryoku(amount)) {
-                edtKakuninKingaku->setText(QString::number(amount));
-                grpTohyo->show();
-                btnSendTohyo->setEnabled(true);
-                btnSendTohyo->setFocus();
+                ShowTotal(amount);
                 if (AutoFlag) pending_ = TPending::Send;
                 ShowKaimeInfo();
                 AddMessage(AutoFlag ? "以下の内容で自動投票します。"
@@ -388,22 +385,7 @@ void TfrmBrowse::HandlePage() {
                         read = true;
                     }
                 }
-                btnClose->setEnabled(true);
-                ShowKaimeInfo();
-                if (read) {
-                    StatusCode = 0;
-                    AddMessage("");
-                    AddMessage(kVoted);
-                    RunLog(kVoted);
-                } else {
-                    // A result page whose codes or figures cannot be read:
-                    // the vote may have been taken, so it is never retried.
-                    StatusCode = ipatNotAccepted;
-                    Bought = 0;
-                    Accepted.clear();
-                    ReportUnknownOutcome();
-                }
-                if (AutoFlag) pending_ = TPending::Close;
+                EndResultPage(read);
             }
         }
     } catch (const std::exception& e) {
@@ -415,56 +397,80 @@ void TfrmBrowse::HandlePage() {
 }
 
 bool TfrmBrowse::ReadGokeiNyuryoku(int32_t& amount) {
-    Codes.clear();
     Rows.clear();
-    amount = 0;
-    try {
-        const TVotePage page = ReadGokeiNyuryokuPage(webMain.DocumentInnerHtml(), SiteFlag == 1);
+    return ReadCodes(amount, "合計金額入力画面の投票買い目の解析で例外発生 ……", [this](const std::string& html) {
+        TVotePage page = ReadGokeiNyuryokuPage(html, SiteFlag == 1);
         if (page.NoContent) {
             AddMessage("投票できる内容がありません。");
             AddMessage("投票締め切り時刻を過ぎた可能性があります。");
             AddMessage("");
         }
-        Codes = page.Codes;
         Rows = page.Rows;
-        amount = page.Amount;
-        return page.Ok;
-    } catch (const std::exception& e) {
-        RunLog(std::string("合計金額入力画面の投票買い目の解析で例外発生 ……") + e.what());
-        amount = 0;
-        return false;
-    }
+        return page;
+    });
 }
 
 bool TfrmBrowse::ReadKekkaBetCode(int32_t& amount) {
-    Codes.clear();
     Rows.clear();
-    amount = 0;
-    try {
-        const TVotePage page = ReadKekkaBetCodePage(webMain.DocumentInnerHtml(), SiteFlag == 1);
-        Codes = page.Codes;
+    return ReadCodes(amount, "投票結果画面の投票買い目の解析で例外発生 ……", [this](const std::string& html) {
+        TVotePage page = ReadKekkaBetCodePage(html, SiteFlag == 1);
         Rows = page.Rows;
-        amount = page.Amount;
-        return page.Ok;
-    } catch (const std::exception& e) {
-        RunLog(std::string("投票結果画面の投票買い目の解析で例外発生 ……") + e.what());
-        amount = 0;
-        return false;
-    }
+        return page;
+    });
+}
+
+bool TfrmBrowse::TakeFigures(const TKekkaFigures& f) {
+    if (!f.Ok) return false;
+    Bought = f.Bought;
+    Purchasable = f.Purchasable;
+    Balance = f.Balance;
+    return true;
 }
 
 bool TfrmBrowse::ReadTohyoKekka() {
     try {
-        const TKekkaFigures f = ReadTohyoKekkaPage(webMain.DocumentInnerHtml());
-        if (!f.Ok) return false;
-        Bought = f.Bought;
-        Purchasable = f.Purchasable;
-        Balance = f.Balance;
-        return true;
+        return TakeFigures(ReadTohyoKekkaPage(webMain.DocumentInnerHtml()));
     } catch (const std::exception& e) {
         RunLog(std::string("「投票結果」画面から情報を読み取るときに例外発生 …… ") + e.what());
         return false;
     }
+}
+
+void TfrmBrowse::ShowTotal(int32_t amount) {
+    edtKakuninKingaku->setText(QString::number(amount));
+    grpTohyo->show();
+    btnSendTohyo->setEnabled(true);
+    btnSendTohyo->setFocus();
+}
+
+void TfrmBrowse::EndResultPage(bool read) {
+    btnClose->setEnabled(true);
+    ShowKaimeInfo();
+    if (read) {
+        StatusCode = 0;
+        AddMessage("");
+        AddMessage(kVoted);
+        RunLog(kVoted);
+    } else {
+        StatusCode = ipatNotAccepted;
+        Bought = 0;
+        Accepted.clear();
+        ReportUnknownOutcome();
+    }
+    if (AutoFlag) pending_ = TPending::Close;
+}
+
+void TfrmBrowse::PostTotal(const std::string& form, const std::string& url,
+                           const std::function<std::string(const std::map<std::string, std::string>& site)>& body) {
+    std::map<std::string, std::string> site;
+    for (const char* key : {"uh", "inetid", "u", "t", "mli", "uk", "uu", "uzj"})
+        site[key] = webMain.FormValue(form, key).value_or("");
+    std::string text = body(site);
+    Sent = true;
+    sentAt_ = completions_;
+    Navigate(url, TIPAT::NavFlags, "", TextToPostData(text), TIPAT::FormHeader);
+    std::fill(text.begin(), text.end(), '\0');
+    std::fill(site["uu"].begin(), site["uu"].end(), '\0');
 }
 
 void TfrmBrowse::ShowKaimeRows(const std::vector<std::vector<std::string>>& rows) {
@@ -504,16 +510,11 @@ void TfrmBrowse::btnSendTohyoClick() {
     try {
         SendBaseUrl = SiteFlag == 1 ? engine_.UmacaBaseUrl : engine_.OtherBaseUrl;
         Screen = ipatScreenGokei;
-        std::map<std::string, std::string> site;
-        for (const char* key : {"uh", "inetid", "u", "t", "mli", "uk", "uu", "uzj"})
-            site[key] = webMain.FormValue("FORM0", key).value_or("");
-        std::string body = MakeGokeiSendBody(Codes, site, QStringToCp932(edtKakuninKingaku->text()));
-        RunLog("「投票結果」画面に買い目を送信します。");
-        Sent = true;
-        sentAt_ = completions_;
-        Navigate(SendBaseUrl + "pw_742_i.cgi", TIPAT::NavFlags, "", TextToPostData(body), TIPAT::FormHeader);
-        std::fill(body.begin(), body.end(), '\0');
-        std::fill(site["uu"].begin(), site["uu"].end(), '\0');
+        PostTotal("FORM0", SendBaseUrl + "pw_742_i.cgi", [this](const std::map<std::string, std::string>& site) {
+            std::string body = MakeGokeiSendBody(Codes, site, QStringToCp932(edtKakuninKingaku->text()));
+            RunLog("「投票結果」画面に買い目を送信します。");
+            return body;
+        });
     } catch (const std::exception& e) {
         SystemError(std::string("「投票結果」画面に買い目を送るときに例外発生 …… ") + e.what());
         close();

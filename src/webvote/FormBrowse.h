@@ -7,9 +7,16 @@
 // A window sends at most once. After the send, every outcome other than a
 // refusal the site names is reason 899 (unknown whether bought), which every
 // caller treats as final. A page that never comes ends the wait after 120 s.
+//
+// The WIN5 vote window (TfrmWin5Browse) is this window with its own pages:
+// it overrides the page handler, the grid's rows and alignment and the send
+// button, and reads its pages through the helpers below (ReadCodes,
+// TakeFigures, ShowTotal, EndResultPage, PostTotal).
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +124,36 @@ protected:
     void SystemError(const std::string& text);
     // Polled by ExecTohyo's loop every 50 ms.
     virtual void Poll();
+
+    // The codes and total of the page as read (read: from the document's
+    // HTML to a page with Codes, Amount and Ok); a throw is logged after
+    // errorText. false: not read.
+    template <typename TRead>
+    bool ReadCodes(int32_t& amount, const std::string& errorText, const TRead& read) {
+        Codes.clear();
+        amount = 0;
+        try {
+            const auto page = read(webMain.DocumentInnerHtml());
+            Codes = page.Codes;
+            amount = page.Amount;
+            return page.Ok;
+        } catch (const std::exception& e) {
+            RunLog(errorText + e.what());
+            amount = 0;
+            return false;
+        }
+    }
+    // The result page's figures kept; false when it had none.
+    bool TakeFigures(const TKekkaFigures& figures);
+    // The total-amount page read: the total and the send button shown.
+    void ShowTotal(int32_t amount);
+    // The result page handled: read, the vote is done; else it may have been
+    // taken, so it is final (reason 899) and never retried.
+    void EndResultPage(bool read);
+    // Sends the total once: the site's hidden values of form to body, posted
+    // to url; both wiped after.
+    void PostTotal(const std::string& form, const std::string& url,
+                   const std::function<std::string(const std::map<std::string, std::string>& site)>& body);
     void closeEvent(QCloseEvent* event) override;
 
 private:

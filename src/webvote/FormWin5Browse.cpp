@@ -13,10 +13,6 @@
 #include "voting/UnitTohyoLog.h"
 #include "webvote/UnitIpatFunction.h"
 
-namespace {
-const char* const kVoted = "投票されました。「閉じる」ボタンでこのウィンドウを閉じてください。";
-}  // namespace
-
 TfrmWin5Browse::TfrmWin5Browse(TIPAT& engine) : TfrmBrowse(engine) {
     setObjectName(QStringLiteral("frmWin5Browse"));
     setWindowTitle(Cp932ToQString("WIN5投票"));
@@ -103,10 +99,7 @@ void TfrmWin5Browse::AnalyzeBody() {
             RunLog("「WIN5合計金額入力」画面に遷移した");
             int32_t amount = 0;
             if (ListUpBetCode(amount)) {
-                edtKakuninKingaku->setText(QString::number(amount));
-                grpTohyo->show();
-                btnSendTohyo->setEnabled(true);
-                btnSendTohyo->setFocus();
+                ShowTotal(amount);
                 ShowKaimeInfo();
                 if (AutoFlag) {
                     pending_ = TPending::Send;
@@ -142,20 +135,7 @@ void TfrmWin5Browse::AnalyzeBody() {
                     read = ReadTohyoKekka();
                     WriteTohyoLog();
                 }
-                btnClose->setEnabled(true);
-                ShowKaimeInfo();
-                if (read) {
-                    StatusCode = 0;
-                    AddMessage("");
-                    AddMessage(kVoted);
-                    RunLog(kVoted);
-                } else {
-                    // The codes or the figures of the result page cannot be
-                    // read: the vote may have been taken, so it is final.
-                    StatusCode = ipatNotAccepted;
-                    ReportUnknownOutcome();
-                }
-                if (AutoFlag) pending_ = TPending::Close;
+                EndResultPage(read);
             }
         }
     } catch (const std::exception& e) {
@@ -190,35 +170,16 @@ void TfrmWin5Browse::WriteTohyoLog() {
 }
 
 bool TfrmWin5Browse::ListUpBetCode(int32_t& amount) {
-    Codes.clear();
-    amount = 0;
-    try {
-        const TWin5Page page = ListUpWin5BetCode(webMain.DocumentInnerHtml());
-        Codes = page.Codes;
-        amount = page.Amount;
-        return page.Ok;
-    } catch (const std::exception& e) {
-        RunLog(std::string("ListUpBetCodeで例外発生 ……") + e.what());
-        amount = 0;
-        return false;
-    }
+    return ReadCodes(amount, "ListUpBetCodeで例外発生 ……", ListUpWin5BetCode);
 }
 
 bool TfrmWin5Browse::ListUpKekkaBetCode(int32_t& amount) {
-    Codes.clear();
-    amount = 0;
-    try {
-        const TWin5Page page = ListUpWin5KekkaBetCode(webMain.DocumentInnerHtml());
+    return ReadCodes(amount, "ListUpBetCodeで例外発生 ……", [this](const std::string& html) {
+        TWin5Page page = ListUpWin5KekkaBetCode(html);
         for (size_t i = 0; i < page.Lines.size(); ++i)
             RunLog("ＷＩＮ５投票結果画面：" + std::to_string(i) + "行目。" + MaskUuValues(page.Lines[i]));
-        Codes = page.Codes;
-        amount = page.Amount;
-        return page.Ok;
-    } catch (const std::exception& e) {
-        RunLog(std::string("ListUpBetCodeで例外発生 ……") + e.what());
-        amount = 0;
-        return false;
-    }
+        return page;
+    });
 }
 
 bool TfrmWin5Browse::ReadTohyoKekka() {
@@ -226,10 +187,7 @@ bool TfrmWin5Browse::ReadTohyoKekka() {
     ReceiptTime = "??:??";
     try {
         const TKekkaFigures f = ReadWin5TohyoKekkaPage(webMain.DocumentInnerHtml());
-        if (!f.Ok) return false;
-        Bought = f.Bought;
-        Purchasable = f.Purchasable;
-        Balance = f.Balance;
+        if (!TakeFigures(f)) return false;
         ReceiptNo = f.ReceiptNo;
         ReceiptTime = f.ReceiptTime;
         return true;
@@ -247,16 +205,9 @@ void TfrmWin5Browse::btnSendTohyoClick() {
     UiServices().SetBusyCursor(true);
     Screen = ipatScreenGokei;
     try {
-        std::map<std::string, std::string> site;
-        for (const char* key : {"uh", "inetid", "t", "u", "mli", "uk", "uu", "uzj"})
-            site[key] = webMain.FormValue("s", key).value_or("");
-        std::string body = MakeWin5SendBody(Codes, site, Ybcd, QStringToCp932(edtKakuninKingaku->text()));
-        Sent = true;
-        sentAt_ = completions_;
-        Navigate(engine_.UmacaBaseUrl + "pw_763_i.cgi", TIPAT::NavFlags, "", TextToPostData(body),
-                 TIPAT::FormHeader);
-        std::fill(body.begin(), body.end(), '\0');
-        std::fill(site["uu"].begin(), site["uu"].end(), '\0');
+        PostTotal("s", engine_.UmacaBaseUrl + "pw_763_i.cgi", [this](const std::map<std::string, std::string>& site) {
+            return MakeWin5SendBody(Codes, site, Ybcd, QStringToCp932(edtKakuninKingaku->text()));
+        });
     } catch (const std::exception& e) {
         SystemError(std::string("「WIN5投票結果」画面に買い目を送信時に例外発生 …… ") + e.what());
         Closed = true;
