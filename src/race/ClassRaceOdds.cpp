@@ -174,10 +174,12 @@ bool OnOrAfter(TDateTime date, int y, int m, int d) { return DateOf(date) >= Enc
 
 constexpr int32_t kOddsCap[9] = {0, 9999, 9999, 99999, 999999, 99999, 999999, 999999, 9999999};
 
+// Odds x10 rounded to the nearest whole number, halves away from zero, then
+// held at the bet type's cap.
 int32_t Capped(uint8_t kakeshiki, double odds10) {
-    const double cap = kOddsCap[kakeshiki];
-    if (!(odds10 < cap)) return kOddsCap[kakeshiki];
-    return static_cast<int32_t>(RoundHalfEven(odds10));
+    const double rounded = std::round(odds10);
+    if (!(rounded < kOddsCap[kakeshiki])) return kOddsCap[kakeshiki];
+    return static_cast<int32_t>(rounded);
 }
 
 }  // namespace

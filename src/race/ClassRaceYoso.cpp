@@ -102,7 +102,12 @@ void TRace::CalcYosoShijiRitsu(uint8_t useRaceVotes) {
     for (int32_t v : w) sum += v;
     const int32_t total = CheckedCast<int32_t>(sum);
     YosoHyosuGokei = total;
-    if (total <= 0) return;
+    // Without any weight there is no blend: rates left from an earlier read
+    // would price this race by another one's pools.
+    if (total <= 0) {
+        for (int i = 1; i <= TorokuTosu; ++i) Members[i].YosoShijiRitsu = 0;
+        return;
+    }
     for (int i = 1; i <= TorokuTosu; ++i) {
         TMemberInfo& m = Members[i];
         double weighted = 0;

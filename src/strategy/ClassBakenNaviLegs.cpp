@@ -1,6 +1,7 @@
 #include "strategy/ClassBakenNaviLegs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -353,7 +354,18 @@ int32_t TBakenNaviLegs::SelectNumbers(std::string& number1, std::string& number2
 
 // ---- Cell texts -------------------------------------------------------------------
 
-std::string TBakenNaviLegs::TekichuRitsuText(double tekichuRitsu) { return FormatFloatTrunc(6, tekichuRitsu); }
+std::string TBakenNaviLegs::TekichuRitsuText(double tekichuRitsu) {
+    std::string text = FormatFloatTrunc(6, tekichuRitsu);
+    // A rate too small for six decimals is not 0: three significant digits,
+    // cut as the decimals are, in the same width.
+    if (tekichuRitsu > 0 && std::isfinite(tekichuRitsu) && text.find_first_not_of("0.") == std::string::npos) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3e", tekichuRitsu);
+        text = buf;
+        text.erase(text.find('e') - 1, 1);
+    }
+    return text;
+}
 
 std::string TBakenNaviLegs::SonekiText(double tekichuRitsu) {
     return tekichuRitsu == 0 ? std::string() : FormatFloatTrunc(1, InvertPercent(tekichuRitsu));

@@ -179,7 +179,7 @@ public:
     int32_t SelectNumbers(std::string& number1, std::string& number2, bool range, TNumberFocus& focus);
 
     // Cell texts shared by the windows.
-    static std::string TekichuRitsuText(double tekichuRitsu);  // 6 decimals, cut
+    static std::string TekichuRitsuText(double tekichuRitsu);  // 6 decimals, cut; smaller as "8.64e-12"
     static std::string SonekiText(double tekichuRitsu);        // break-even odds, 1 decimal cut
     static std::string OddsText(double odds);                  // "%.1f"
     static std::string KitaichiText(double kitaichi);          // 1 decimal, cut

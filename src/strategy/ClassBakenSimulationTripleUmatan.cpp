@@ -250,7 +250,7 @@ void TBakenSimulationTripleUmatan::Judge(const std::string& record, TTally& day)
         const auto& u = k.Umaban;
         const int32_t pay = haito_->GetTripleUmatanHaraimodoshi(u[0], u[1], u[2], u[3], u[4], u[5], record);
         if (pay <= 0) continue;
-        int64_t amount = CheckedMul<int64_t>(pay, k.Units);
+        int64_t amount = CheckedMul<int64_t>(pay, k.Units / TripleUmatanUnitsPerHaito);
         if (cap > 0 && cap < amount) amount = cap;
         day.Haraimodoshi = CheckedAdd(day.Haraimodoshi, amount);
         day.KaimeTekichu = CheckedAdd<int64_t>(day.KaimeTekichu, 1);
@@ -297,7 +297,7 @@ std::string TBakenSimulationTripleUmatan::YosoOddsText(const std::string& record
 std::string TBakenSimulationTripleUmatan::RealOddsText(const std::string& record) {
     std::vector<double> odds;
     for (const TPaidItem& item : PaidItems(record))
-        if (item.Haraimodoshi != 0) odds.push_back(item.Haraimodoshi / static_cast<double>(TripleUmatanHaitoUnit));
+        if (item.Haraimodoshi != 0) odds.push_back(item.Haraimodoshi / 100.0);
     return odds.empty() ? "-" : Joined(odds);
 }
 

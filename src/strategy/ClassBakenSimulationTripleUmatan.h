@@ -24,8 +24,9 @@ class TBakenNaviTripleUmatan;
 class THaito;
 class TRaceTripleUmatan;
 
-// A triple-umatan payout item is yen per ticket of 10 yen.
-constexpr int32_t TripleUmatanHaitoUnit = 10;
+// A triple-umatan payout item is yen per 100 yen, while the ticket list keeps
+// a ticket's stake in 10-yen units.
+constexpr int32_t TripleUmatanUnitsPerHaito = 10;
 
 struct TBakenSimulationTripleUmatanRunJoken : TBakenSimulationLegsRunJoken {
     std::vector<std::string> Keibajo;  // two-digit course codes of the run
@@ -73,7 +74,7 @@ public:
     void AddResultRow(const std::string& key, const std::string& record);
 
     // The paid items of a record up to the first blank or damaged one: the
-    // six horses, the payout per ticket unit.
+    // six horses, the payout per 100 yen.
     struct TPaidItem {
         std::array<int, 6> Horses{};
         int32_t Haraimodoshi = 0;

@@ -201,6 +201,19 @@ TEST_F(HanteiTest, RacesThatCannotBeJudgedYetStayOpen) {
     }
 }
 
+// A 馬単 流し line from axis 3 to 5 and 7 is two tickets, 3>5 and 3>7: it
+// pays on 3>5; the same line read as its reverse order would not.
+TEST_F(HanteiTest, ExactaWheelPaysOnAxisThenPartner) {
+    const size_t i = AddListRace("05", 11);
+    AddPayoutRow("05", 11, {{"馬単払戻組番1", "0305"}, {"馬単払戻払戻金1", 1200}});
+    WriteVoteLog({Record(Tag, "05", 11, 6, 1, Mask({3}), Empty, Mask({5, 7}), 2),
+                  Record(Tag, "05", 11, 6, 1, Mask({5}), Empty, Mask({3, 7}), 1)});
+
+    EXPECT_EQ(H.TekichuHantei(*Run, i), 0);
+    EXPECT_EQ(H.TekichuLines, std::vector<std::string>{"3>5,7 (2400)円"});
+    EXPECT_EQ(Run->HaraimodoshiTotal, 500 + 2400);
+}
+
 TEST_F(HanteiTest, AllLostStillMailsAndJudges) {
     const size_t i = AddListRace("05", 11);
     StandardPayout();

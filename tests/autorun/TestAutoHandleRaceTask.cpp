@@ -195,6 +195,47 @@ TEST_F(RaceTask, ConditionOutOfRunnerRangeIsDroppedOthersMakeLines) {
     }
 }
 
+// The runner bounds hold both ends: a condition for exactly the race's
+// number of starters is processed, one starter fewer or more is not.
+TEST_F(RaceTask, RunnerBoundsIncludeBothEnds) {
+    Conditions({JokenLine(1, 1)});
+    ASSERT_EQ(Task->Process(0), 0);
+    const int n = Task->Race.CountShussoTosu();
+    ASSERT_GT(n, 2);
+    auto withRunners = [](bool range, int from, const std::string& to) {
+        TAutoHandleJoken j;
+        j.SetJokenLine(JokenLine(1, 1));
+        j.Rec.TosuRange = range;
+        j.Rec.Tosu1 = std::to_string(from);
+        j.Rec.Tosu2 = to;
+        std::string line;
+        j.GetJokenLine(line);
+        return line;
+    };
+    struct TCase {
+        bool Range;
+        int From;
+        std::string To;
+        bool Processed;
+    } cases[] = {
+        {false, n, "", true},
+        {true, n, std::to_string(n), true},
+        {true, 1, std::to_string(n), true},
+        {true, n, "", true},
+        {false, n - 1, "", false},
+        {true, 1, std::to_string(n - 1), false},
+        {true, n + 1, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + (c.Range ? "-" + c.To : ""));
+        Run->RaceList[0].ShoriZumi = false;
+        Conditions({withRunners(c.Range, c.From, c.To)});
+        ASSERT_EQ(Task->Process(0), 0);
+        EXPECT_EQ(Run->RaceList[0].Joken[0].KaimeNo != 0, c.Processed);
+        EXPECT_EQ(Lines(1), c.Processed ? n : 0);
+    }
+}
+
 TEST_F(RaceTask, AutomaticRunVotesEachAccountsLines) {
     UseIpatSimulator();
     Run->RunMode = 1;

@@ -132,6 +132,19 @@ TEST_F(Simulation, TheDateOfferedAndTheStartLoggedOnlyWithADate) {
     }
 }
 
+// Each simulation plans from nothing: the second one of the day shows its
+// own two races' 600 yen, not the 1,200 of both runs.
+TEST_F(Simulation, ASecondRunStartsItsPlannedTotalAtZero) {
+    Simulate();
+    Simulate();
+    EXPECT_EQ(Tasks.Processed.size(), 4u);
+    std::vector<std::string> totals;
+    for (const std::string& t : LogTexts())
+        if (t.rfind("投票金額合計", 0) == 0) totals.push_back(t);
+    EXPECT_EQ(totals, (std::vector<std::string>{"投票金額合計 = 600円", "投票金額合計 = 600円"}));
+    EXPECT_EQ(Run->KeikakuTotal, 600);
+}
+
 TEST_F(Simulation, CancelDuringTheWalkEndsBeforeTheNextRace) {
     Sim.Tekichu = true;
     Tasks.OnTask = [](TAutoHandle& run, size_t) { run.CancelFlag = true; };

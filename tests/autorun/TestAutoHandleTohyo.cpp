@@ -336,6 +336,19 @@ TEST_F(AutoTohyo, AnAccountStoppedByThePurchaseLimitSaysSo) {
     EXPECT_FALSE(MemoContains("投票結果正常"));
 }
 
+// The batches bought earlier in the same vote count toward the limit: of 60
+// lines of 100 yen under a limit of 5,500 the first batch (5,000) is bought,
+// the second (1,000 more) is never sent.
+TEST_F(AutoTohyo, PurchaseLimitCountsTheBatchesOfTheSameVote) {
+    Run->KonyuJogen = 5500;
+    const int64_t total = VoteAndSum(TSimService::Ipat, 1, JraLines(60, 1));
+    EXPECT_EQ(Sent(TSimService::Ipat), std::vector<int>{50});
+    EXPECT_EQ(total, 5000);
+    EXPECT_EQ(Run->TohyoTotal, 5000);
+    EXPECT_TRUE(Tohyo.LimitReached());
+    EXPECT_TRUE(MemoHas(TAutoHandleTohyo::LimitText));
+}
+
 // Never buy twice: a reply that may hide a purchase is not sent again, what
 // it may have bought counts; a refusal that the account proves empty is.
 TEST_F(AutoTohyo, LostReplyBuysOnceAndCountsOnEveryService) {

@@ -128,6 +128,9 @@ TEST_F(PayoutRateTest, OddsOfTenMinutesBefore) {
     EXPECT_EQ(t.Sanrentan[4][3][2].Odds, 54);  // pool 7,250: 1,450 votes less 100
     race->CalcTenMAOddsVirHyo(10000, 1000);
     EXPECT_EQ(t.Tansho[2].Odds, 9999);  // 80,000 capped
+    t.Tansho[1].Odds = 100;
+    race->CalcTenMAOddsVirHyo(10000, 544);
+    EXPECT_EQ(t.Tansho[1].Odds, 313);  // 8,000 / 256 x 10 = 312.5 halves away from zero
 }
 
 // One value, as the back-test window's preview shows its samples: n = 20 and

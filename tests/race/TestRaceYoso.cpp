@@ -62,7 +62,8 @@ TEST_F(RaceYosoTest, SupportRateBlendsThePoolShares) {
     EXPECT_EQ(race->YosoHyosuGokei, 2470);
     EXPECT_DOUBLE_EQ(race->Members[1].YosoShijiRitsu, 20.55);
 
-    // No weight at all leaves the rates; a total beyond 32 bits fails.
+    // No weight at all: no rate, none kept from the read before; a total
+    // beyond 32 bits fails.
     Config->TotalHyosuTansyo = 0;
     Config->TotalHyosuUmaren = 0;
     Config->TotalHyosuUmatan = 0;
@@ -70,7 +71,8 @@ TEST_F(RaceYosoTest, SupportRateBlendsThePoolShares) {
     Config->TotalHyosuSanrentan = 0;
     race->CalcYosoShijiRitsu(0);
     EXPECT_EQ(race->YosoHyosuGokei, 0);
-    EXPECT_DOUBLE_EQ(race->Members[1].YosoShijiRitsu, 20.55);
+    EXPECT_DOUBLE_EQ(race->Members[1].YosoShijiRitsu, 0);
+    EXPECT_DOUBLE_EQ(race->Members[2].YosoShijiRitsu, 0);
     race->Hyosu[1] = 2000000000;
     race->Hyosu[8] = 2000000000;
     EXPECT_THROW(race->CalcYosoShijiRitsu(1), EIntOverflow);

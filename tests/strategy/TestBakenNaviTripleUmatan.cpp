@@ -232,6 +232,17 @@ TEST_F(BakenNaviTripleUmatanTest, StakesInTenYenUnits) {
     }
 }
 
+// The hit-rate column: six decimals cut; a rate above 0 that they would show
+// as 0 keeps three significant digits in the same width.
+TEST(BakenNaviHitRateText, SmallRatesAreNotShownAsZero) {
+    struct TCase {
+        double Ritsu;
+        const char* Text;
+    } cases[] = {{3.125, "3.125000"},          {0.0000014, "0.000001"}, {0.0000004, "4.00e-07"},
+                 {8.6436e-12, "8.64e-12"},     {1.2349e-9, "1.23e-09"}, {0, "0.000000"}};
+    for (const TCase& c : cases) EXPECT_EQ(TBakenNaviLegs::TekichuRitsuText(c.Ritsu), c.Text) << c.Ritsu;
+}
+
 TEST_F(BakenNaviTripleUmatanTest, NumberSelectionAndNewExtractionWithoutStakes) {
     ASSERT_EQ(Build(), 0);
     ASSERT_EQ(Extract(), 0);

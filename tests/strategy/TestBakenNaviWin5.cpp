@@ -177,6 +177,25 @@ TEST_F(BakenNaviWin5Test, NarrowingByAverageAndExpectedValueRange) {
     }
 }
 
+// The narrowing rate by its kind: 0 the win rate, 1 the top-2 rate, 2 the
+// place rate, each against 1.2 x the leg's average win rate (40 %).
+TEST_F(BakenNaviWin5Test, NarrowingByTheChosenRate) {
+    Legs[0] = {{20, 50, 50}, {30, 30, 30}, {50, 20, 20}};
+    ASSERT_EQ(Build(), 0);
+    TRace& leg = Navi.Race().Leg(0);
+    leg.HeikinTekichuRitsu[1] = 100.0 / 3;
+    const double rensho[] = {20, 60, 20}, fukusho[] = {10, 20, 70};
+    for (int h = 1; h <= 3; ++h) {
+        leg.Members[h].RenshoRitsu = rensho[h - 1];
+        leg.Members[h].FukushoRitsu = fukusho[h - 1];
+    }
+    const int expected[] = {1, 2, 3};  // the one target of each kind
+    for (int kind = 0; kind <= 2; ++kind) {
+        ASSERT_EQ(Navi.NarrowTaishoBa(kind, "1.2", "", ""), 0) << kind;
+        for (int h = 1; h <= 3; ++h) EXPECT_EQ(Navi.Target(0, h), h == expected[kind]) << kind << " " << h;
+    }
+}
+
 TEST_F(BakenNaviWin5Test, TotalsOfTheTickedRows) {
     Legs.assign(5, EvenLeg(2));  // 32 combinations of 3.125 % each
     ASSERT_EQ(Build(), 0);

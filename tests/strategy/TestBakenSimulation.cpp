@@ -3,12 +3,14 @@
 // stops and the boxes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../screens/ScreensTestSupport.h"
 #include "app/ClassConfig.h"
+#include "index/SisuRecords.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
 #include "strategy/ClassBakenSimulation.h"
@@ -111,6 +113,30 @@ protected:
         return out;
     }
     std::string LastBox() const { return Ui.Boxes.empty() ? "" : Ui.Boxes.back().Text; }
+    // Three digits at a 0-based offset of the first day's index line of a race at course 05.
+    void SetSisuField(int raceNo, size_t at, int value) {
+        const std::string path = Sisu.GetSisuFilePath(Kind("VMRJRA"), "2024", "0602");
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(path, bytes));
+        std::vector<std::string> lines = SplitLines(bytes);
+        char race[3], digits[4];
+        std::snprintf(race, sizeof race, "%.2d", raceNo);
+        std::snprintf(digits, sizeof digits, "%.3d", value);
+        int changed = 0;
+        for (std::string& l : lines)
+            if (l.size() >= at + 3 && l.compare(SisuRecord::RaceKey + 8, 2, "05") == 0 &&
+                l.compare(SisuRecord::RaceKey + 10, 2, race) == 0) {
+                l.replace(at, 3, digits);
+                ++changed;
+            }
+        ASSERT_EQ(changed, 1) << raceNo;
+        WriteFileAtomic(path, JoinLinesCrLf(lines));
+    }
+    std::vector<std::string> RaceNos() const {
+        std::vector<std::string> out;
+        for (const TBakenSimulationRow& r : View.Rows) out.push_back(r.Cells[2]);
+        return out;
+    }
 
     TBakenSimulationRunJoken Joken;
     TFakeView View;
@@ -176,6 +202,56 @@ TEST_F(BakenSimulation, RaceRowJudgementAndTotals) {
     WriteFileAtomic(Config->SimulationEndSoundFileName, "RIFF");
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Ui.Sounds, std::vector<std::string>{Config->SimulationEndSoundFileName});
+}
+
+// Rates are cut after one decimal, never rounded: 2 hits of 3 tickets, 500
+// paid back on 300.
+TEST_F(BakenSimulation, PercentagesAreTruncatedToOneDecimal) {
+    Joken.RaceNo1 = Joken.RaceNo2 = 11;
+    Joken.Taisho.TsuJoRuleNumOrder1 = "1";
+    Joken.Taisho.TsuJoRuleNumOrder2 = "3";
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(View.Rows.size(), 1u);
+    const std::vector<std::string> bought = Tickets(View.Rows[0]);
+    ASSERT_EQ(bought.size(), 3u);
+    Exec(Dm->conRace,
+         "UPDATE \"払戻\" SET \"単勝払戻馬番1\" = '" + bought[0] + "', \"単勝払戻払戻金1\" = 200, \"単勝払戻馬番2\" = '" +
+             bought[2] + "', \"単勝払戻払戻金2\" = 300, \"単勝払戻馬番3\" = '', \"単勝払戻払戻金3\" = 0",
+         kDay1, 11);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(View.Rows.size(), 1u);
+    EXPECT_EQ(View.Rows[0].Cells[7], "66.6%");
+    EXPECT_EQ(View.Totals.TotalTenTekichuRitsu, "66.6%");
+    EXPECT_EQ(View.Totals.TotalKaishuRitsu, "166.6%");
+}
+
+// The race ratios of the index line: whole percent, lower bound kept, upper
+// bound dropped. Races 1-3 have fill rates 80, 79, 0 and after-rest ratios
+// 30, 29, 0.
+TEST_F(BakenSimulation, RaceRatiosKeepTheLowerBoundAndDropTheUpper) {
+    const int fill[] = {80, 79, 0}, yasumiake[] = {30, 29, 0};
+    for (int r = 1; r <= 3; ++r) {
+        SetSisuField(r, SisuRecord::JusokuRate, fill[r - 1]);
+        SetSisuField(r, SisuRecord::FirstTimeRatios + 3, yasumiake[r - 1]);  // the second ratio
+    }
+    struct TCase {
+        const char* Label;
+        uint8_t Jusoku1, Jusoku2, Yasumiake1, Yasumiake2;
+        std::vector<std::string> Races;
+    } cases[] = {
+        {"no bounds", 0, 101, 0, 101, {"1", "2", "3"}},
+        {"fill rate 0 to 80", 0, 80, 0, 101, {"2", "3"}},
+        {"fill rate 79 to 80", 79, 80, 0, 101, {"2"}},
+        {"after-rest ratio 29 to 30", 0, 101, 29, 30, {"2"}},
+    };
+    for (const TCase& c : cases) {
+        Joken.JusokuRitsu1 = c.Jusoku1;
+        Joken.JusokuRitsu2 = c.Jusoku2;
+        Joken.YasumiakeRitsu1 = c.Yasumiake1;
+        Joken.YasumiakeRitsu2 = c.Yasumiake2;
+        ASSERT_EQ(Run(), 0) << c.Label;
+        EXPECT_EQ(RaceNos(), c.Races) << c.Label;
+    }
 }
 
 // 均等払い戻し: the 単価 of each race spread over its three best runners; an

@@ -12,6 +12,7 @@
 #include "../race/RaceLegsTestSupport.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
+#include "platform/Database.h"
 #include "race/ClassHaito.h"
 #include "race/ClassRaceTripleUmatan.h"
 #include "strategy/ClassBakenSimulationTripleUmatan.h"
@@ -37,7 +38,7 @@ public:
     bool TotalsShown = false;
 };
 
-// A paid item: the six horses as twelve digits, payout per ticket unit, votes.
+// A paid item: the six horses as twelve digits, payout per 100 yen, votes.
 struct TPaid {
     std::string Digits;
     int Haraimodoshi;
@@ -93,6 +94,20 @@ protected:
         return r;
     }
     void WriteDays(const std::vector<std::string>& lines) { WriteDayFile(Config->TripleUmatanFilePath, lines); }
+    // The payout row of a race: its starters and one 馬単 winner.
+    void AddHaito(TDateTime day, const std::string& course, int raceNo, int tosu, const std::string& umatan,
+                  int haraimodoshi) {
+        TStatement st(Dm->conRace,
+                      "INSERT INTO \"払戻\" (\"開催年月日\", \"競馬場コード\", \"レース番号\", \"出走頭数\", "
+                      "\"馬単払戻組番1\", \"馬単払戻払戻金1\") VALUES (:d, :c, :r, :n, :k, :p)");
+        st.SetParam("d", TDbValue(day));
+        st.SetParam("c", TDbValue(course));
+        st.SetParam("r", TDbValue(raceNo));
+        st.SetParam("n", TDbValue(tosu));
+        st.SetParam("k", TDbValue(umatan));
+        st.SetParam("p", TDbValue(haraimodoshi));
+        st.ExecSQL();
+    }
     int32_t Run() { return Sim.Run(Joken, View); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
@@ -110,13 +125,13 @@ const char* const NoDay = "シミュレーション可能なレースが1件も�
 
 }  // namespace
 
-TEST_F(BakenSimulationTripleUmatanTest, PayoutsPerTenYenTheCapAndOneRowPerMeeting) {
-    // Eight 100-yen tickets a day. Day 1 at two courses: 12,340 per 10 yen
-    // earns 123,400; at the second course nobody bought the winner, so it
+TEST_F(BakenSimulationTripleUmatanTest, PayoutsPer100YenTheCapAndOneRowPerMeeting) {
+    // Eight 100-yen tickets a day. Day 1 at two courses: 12,340 per 100 yen
+    // earns 12,340; at the second course nobody bought the winner, so it
     // earns the carry-over passed on. Day 2: the cap below the amount.
     WriteDays({Day('7', "20240603", "44", {{Winner, 12340, 7}}),
                Day('7', "20240603", "45", {{Winner, 0, 0}}, 300000000),
-               Day('3', "20240604", "44", {{Winner, 12340, 7}}, 50000)});
+               Day('3', "20240604", "44", {{Winner, 12340, 7}}, 5000)});
     Joken.ShukeiTanni = 1;
     ASSERT_EQ(Run(), 0);
     ASSERT_EQ(View.Rows.size(), 3u);
@@ -125,27 +140,49 @@ TEST_F(BakenSimulationTripleUmatanTest, PayoutsPerTenYenTheCapAndOneRowPerMeetin
     EXPECT_EQ(d1[1], KeibajoName("44") + "9R");  // no payout row of the race
     EXPECT_EQ(d1[5], "");
     EXPECT_EQ(d1[6], "");
-    EXPECT_EQ(d1[8], "1234.0");
+    EXPECT_EQ(d1[8], "123.4");
     EXPECT_EQ(d1[9], "8");
     EXPECT_EQ(d1[10], TripleUmatanTekichuMark(3));
     EXPECT_EQ(d1[11], "800");
-    EXPECT_EQ(d1[12], "123,400");
+    EXPECT_EQ(d1[12], "12,340");
     EXPECT_EQ(d1[14], "100.0%");
-    EXPECT_EQ(d1[15], "122,600");
+    EXPECT_EQ(d1[15], "11,540");
     EXPECT_EQ(View.Rows[1].Cells[0], "2024/06/03");
     EXPECT_EQ(View.Rows[1].Cells[12], "300,000,000");
     EXPECT_EQ(View.Rows[1].Cells[8], "-");
-    EXPECT_EQ(View.Rows[2].Cells[12], "50,000");
-    EXPECT_EQ(View.Rows[2].Cells[16], FormatThousands(int64_t{123400} + 300000000 + 50000 - 2400));
+    EXPECT_EQ(View.Rows[2].Cells[12], "5,000");
+    EXPECT_EQ(View.Rows[2].Cells[16], FormatThousands(int64_t{12340} + 300000000 + 5000 - 2400));
     EXPECT_EQ(View.Totals.TotalKonyuKingaku, "2,400");
     EXPECT_EQ(View.Totals.RaceCount, "3");
     EXPECT_EQ(View.Totals.TekichuCount, "3");
-    EXPECT_EQ(View.Totals.MinShushi, "49,200");
+    EXPECT_EQ(View.Totals.MinShushi, "4,200");
     EXPECT_TRUE(Ui.Boxes.empty());
 }
 
+// The races of a meeting-day row from their payout rows: 10, 12 and 8
+// starters give 90 x 132 x 56 combinations; the rolled-over odds multiply
+// the three 馬単 odds. A 1,000-yen ticket holds ten 100-yen units.
+TEST_F(BakenSimulationTripleUmatanTest, RaceTextsCombinationsAndStakesAbove100Yen) {
+    const TDateTime day = EncodeDate(2024, 6, 3);
+    AddHaito(day, "44", 9, 10, "0102", 350);
+    AddHaito(day, "44", 10, 12, "0201", 1200);
+    AddHaito(day, "44", 11, 8, "0102", 200);
+    WriteDays({Day('7', "20240603", "44", {{Winner, 12340, 7}})});
+    Joken.ShukeiTanni = 1;
+    Joken.HaibunKingaku = 1000;
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(View.Rows.size(), 1u);
+    const auto& c = View.Rows[0].Cells;
+    EXPECT_EQ(c[1], KeibajoName("44") + "9R 組番1>2 3.5倍 0人 10頭");
+    EXPECT_EQ(c[2], KeibajoName("44") + "10R 組番2>1 12.0倍 0人 12頭");
+    EXPECT_EQ(c[5], "665,280");
+    EXPECT_EQ(c[6], "84.0");
+    EXPECT_EQ(c[11], "8,000");
+    EXPECT_EQ(c[12], "123,400");
+}
+
 TEST_F(BakenSimulationTripleUmatanTest, KeiNomiAndMonthRows) {
-    const std::vector<std::string> days = {Day('7', "20240603", "44", {{Winner, 1000, 5}}),
+    const std::vector<std::string> days = {Day('7', "20240603", "44", {{Winner, 10000, 5}}),
                                            Day('7', "20240610", "42", {}), Day('7', "20240701", "43", {})};
     WriteDays(days);
     Joken.ShukeiTanni = 0;
@@ -214,25 +251,29 @@ TEST_F(BakenSimulationTripleUmatanTest, DaysThatAreNotSimulated) {
     WriteDays({Day('1', "20240601", "44", {}), Day('7', "20240602", "44", {}), Day('7', "20240603", "30", {}),
                shortLine, Day('7', "20240606", "44", {}, 0, 12345), Day('7', "20240607", "44", {}),
                Day('7', "20240801", "44", {}), Day('7', "20240802", "44", {})});
+    const TDateTime july = EncodeDate(2024, 7, 31);
     struct TCase {
         const char* Label;
+        TDateTime To;
         bool CarryOverOnly;
         std::string TekichuRitsuGokei;
         std::vector<std::string> Loads;
         int Steps;
         std::string Days;
     } cases[] = {
-        {"range, kind and course", false, "", {"2024/06/02 44", "2024/06/06 44", "2024/06/07 44"}, 7, "3"},
-        {"carry-over only", true, "", {"2024/06/06 44"}, 7, "1"},
+        {"range, kind and course", july, false, "", {"2024/06/02 44", "2024/06/06 44", "2024/06/07 44"}, 7, "3"},
+        {"carry-over only", july, true, "", {"2024/06/06 44"}, 7, "1"},
         // Simulated but not bought: no day counted, and no box either.
-        {"hit-rate sum", false, "1000", {"2024/06/02 44", "2024/06/06 44", "2024/06/07 44"}, 7, "0"},
+        {"hit-rate sum", july, false, "1000", {"2024/06/02 44", "2024/06/06 44", "2024/06/07 44"}, 7, "0"},
+        // The period's last day is a day of the file: it is taken.
+        {"ending on a day", EncodeDate(2024, 6, 6), false, "", {"2024/06/02 44", "2024/06/06 44"}, 6, "2"},
     };
     Joken.DateFrom = EncodeDate(2024, 6, 2);
-    Joken.DateTo = EncodeDate(2024, 7, 31);
     for (const TCase& c : cases) {
         View = {};
         Ui.Boxes.clear();
         Loads.clear();
+        Joken.DateTo = c.To;
         Joken.CarryOverOnly = c.CarryOverOnly;
         Joken.Chushutsu.TekichuRitsuGokei.Lower = c.TekichuRitsuGokei;
         ASSERT_EQ(Run(), 0) << c.Label;

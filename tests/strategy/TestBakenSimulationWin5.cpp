@@ -183,15 +183,17 @@ TEST_F(BakenSimulationWin5Test, DaysThatAreNotSimulated) {
         std::string TekichuRitsuGokei;
         size_t Loads;
         int Steps;
-        std::string Stake, Days, Box;
+        std::string Stake, Days, Ritsu, Box;  // Ritsu: hit and return ratio
     } cases[] = {
         // Lines of other kinds, a short line and a day after the range, which
         // ends the loop before the last line.
-        {"no day of kind 3 or 7", EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 30), "", 0, 4, "0", "0", NoDay},
-        {"first day after the last", EncodeDate(2024, 7, 1), EncodeDate(2024, 6, 1), "", 0, 4, "0", "0", NoDay},
+        {"no day of kind 3 or 7", EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 30), "", 0, 4, "0", "0", "", NoDay},
+        {"first day after the last", EncodeDate(2024, 7, 1), EncodeDate(2024, 6, 1), "", 0, 4, "0", "0", "", NoDay},
         // A day whose hit-rate sum fails the frame adds no stake and is not counted.
-        {"hit-rate sum", EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "200", 2, 5, "0", "0", ""},
-        {"every day", EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "", 2, 5, "600", "2", ""},
+        {"hit-rate sum", EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "200", 2, 5, "0", "0", "", ""},
+        {"every day", EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "", 2, 5, "600", "2", "50.0%", ""},
+        // The period's last day is a WIN5 day of its own.
+        {"ending on a WIN5 day", EncodeDate(2024, 1, 1), EncodeDate(2024, 7, 7), "", 1, 5, "300", "1", "100.0%", ""},
     };
     std::string shortLine = Day('7', "20240616", {{"0101010101", 100, 1}});
     shortLine.resize(TBakenSimulationWin5::MinLineLength - 1);
@@ -209,10 +211,22 @@ TEST_F(BakenSimulationWin5Test, DaysThatAreNotSimulated) {
         EXPECT_EQ(View.Steps, c.Steps) << c.Label;
         EXPECT_EQ(View.Totals.TotalKonyuKingaku, c.Stake) << c.Label;
         EXPECT_EQ(View.Totals.RaceCount, c.Days) << c.Label;
-        EXPECT_EQ(View.Totals.TotalKaishuRitsu, c.Stake == "0" ? "0%" : "50.0%") << c.Label;
-        EXPECT_EQ(View.Totals.TotalTekichuRitsu, c.Days == "0" ? "" : "50.0%") << c.Label;
+        EXPECT_EQ(View.Totals.TotalKaishuRitsu, c.Stake == "0" ? "0%" : c.Ritsu) << c.Label;
+        EXPECT_EQ(View.Totals.TotalTekichuRitsu, c.Ritsu) << c.Label;
         EXPECT_EQ(Texts(), c.Box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Box}) << c.Label;
     }
+}
+
+// Ratios are cut after one decimal: two winning days of three show 66.6 %.
+TEST_F(BakenSimulationWin5Test, TwoHitsOfThreeDaysShow666) {
+    WriteDays({Day('7', "20240602", {{"0101010101", 100, 1}}), Day('7', "20240609", {{"0202020202", 100, 1}}),
+               Day('7', "20240616", {{"0101010101", 100, 1}})});
+    Joken.ShukeiTanni = 2;
+    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(View.Rows.size(), 1u);
+    EXPECT_EQ(View.Rows[0].Cells[16], "66.6%");
+    EXPECT_EQ(View.Totals.TotalTekichuRitsu, "66.6%");
+    EXPECT_EQ(View.Totals.TotalKaishuRitsu, "66.6%");
 }
 
 TEST_F(BakenSimulationWin5Test, CancelKeepsTheRowsAndWritesNoTotals) {

@@ -118,6 +118,12 @@ TEST_F(ShushiKanri, LinesAreSettledAgainstThePayoutRow) {
     AddHaito(6, {{"登録頭数", 16}, {"返還フラグ　単勝", 1}, {"返還フラグ　馬連", 1}, {"返還フラグ　馬単", 1},
                  {"返還馬番情報7", 1}, {"馬連払戻組番1", "0102"}, {"馬連払戻払戻金1", 800}});
 
+    // Race 7: horse 7 scratched, ３連単 refunded on it. Races 8 and 9: 枠連
+    // refunds on bracket 4, for one of its runners, then for its same-bracket pair.
+    AddHaito(7, {{"登録頭数", 16}, {"返還フラグ　3連単", 1}, {"返還馬番情報7", 1}});
+    AddHaito(8, {{"登録頭数", 16}, {"返還フラグ　枠連", 1}, {"返還枠番情報4", 1}});
+    AddHaito(9, {{"登録頭数", 16}, {"返還フラグ　枠連", 1}, {"返還同枠情報4", 1}});
+
     struct Case {
         std::string line;
         std::string result;  // fields 15-21
@@ -134,6 +140,14 @@ TEST_F(ShushiKanri, LinesAreSettledAgainstThePayoutRow) {
         {Line(6, 1, "0", {Mask({3}), Empty, Empty}, 1), "1,100,1,0,0,0,0", "単勝 beside the scratched runner"},
         {Line(6, 1, "0", {Mask({7}), Empty, Empty}, 2), "1,200,1,0,0,1,200", "単勝 on the scratched runner"},
         {Line(6, 6, "2", {Mask({2, 7}), Empty, Empty}, 1), "2,200,1,0,0,2,200", "馬単 BOX: both orders refunded"},
+        {Line(7, 8, "2", {Mask({2, 5, 7}), Empty, Empty}, 1), "6,600,1,0,0,6,600",
+         "３連単 BOX 2,5,7: every order holds the scratched runner"},
+        {Line(7, 8, "2", {Mask({2, 5, 6}), Empty, Empty}, 1), "6,600,1,0,0,0,0", "３連単 BOX without it"},
+        {Line(8, 3, "0", {Mask({4}), Mask({4}), Empty}, 1), "1,100,1,0,0,0,0",
+         "枠連 4-4 is not refunded for a runner of bracket 4"},
+        {Line(8, 3, "0", {Mask({3}), Mask({4}), Empty}, 1), "1,100,1,0,0,1,100", "枠連 3-4 is"},
+        {Line(9, 3, "0", {Mask({4}), Mask({4}), Empty}, 1), "1,100,1,0,0,1,100", "枠連 4-4 by its same-bracket field"},
+        {Line(9, 3, "0", {Mask({3}), Mask({4}), Empty}, 1), "1,100,1,0,0,0,0", "枠連 3-4 is not by it"},
     };
     TShushiKanri s(Race);
     for (const Case& c : cases) EXPECT_EQ(Result(s.JudgeTekichu(c.line)), c.result) << c.what;
