@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/ClassConfig.h"
@@ -22,7 +23,6 @@ void SetTextColor(QLabel* label, const QColor& color) {
 
 TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("fraRaceHeader"));
-    setFixedHeight(48);
     auto make = [this](QLabel*& field, const char* name, const char* text = "") {
         field = new QLabel(Cp932ToQString(text), this);
         field->setObjectName(QString::fromLatin1(name));
@@ -99,6 +99,8 @@ TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     bottom->addStretch(1);
     rows->addLayout(top);
     rows->addLayout(bottom);
+    // 48 pixels unless the installed font needs more for its two rows.
+    setFixedHeight(std::max(48, rows->minimumSize().height()));
     ApplyColor(Qt::black);
 }
 
