@@ -93,7 +93,8 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(fraRaceHeader2, 1);
     top->addWidget(pnlNaviButtons);
-    pnlTop->setFixedHeight(std::max(49, top->minimumSize().height()));
+    pnlTop->setMinimumHeight(49);
+    pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     pagSeiseki = new QTabWidget(this);
     pagSeiseki->setObjectName(QStringLiteral("pagSeiseki"));
@@ -106,7 +107,10 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     grdSeisekiMain->OnCanEditCell = [](int, int) { return false; };
     pnlSubInfo = new QWidget(tabMain);
     pnlSubInfo->setObjectName(QStringLiteral("pnlSubInfo"));
-    pnlSubInfo->setFixedHeight(100);
+    // 100 pixels unless the font needs more for the payouts or the corner
+    // rows beside them.
+    pnlSubInfo->setMinimumHeight(100);
+    pnlSubInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grdHaito = new TRichGrid(pnlSubInfo);
     grdHaito->setObjectName(QStringLiteral("grdHaito"));
     grdHaito->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,9 +241,10 @@ void TfrmSeiseki::FormCreate() {
     if (gErrorLog) gErrorLog->AddTagged("競走成績", "生成");
     grdSeisekiMain->hide();
     Presenter.SetupGrids();
-    // The payout columns take the largest entry a payout row holds: nine
-    // digits of yen, and the longest combination of their bet types.
+    // The payout columns take their labels and the largest entry a payout
+    // row holds: nine digits of yen, the longest combination of their types.
     TGridCells& haito = grdHaito->Cells();
+    for (int col : {0, 4, 8, 12}) grdHaito->GrowColumnToContent(col);
     const std::pair<int, const char*> widest[] = {{1, "18"}, {2, "999999999円"}, {5, "18-18"},
                                                   {6, "999999999円"}, {9, "18>18"}, {10, "999999999円"},
                                                   {13, "18>18>18"}, {14, "999999999円"}};
@@ -328,9 +333,6 @@ void TfrmSeiseki::HaitoFilled() {
     int width = 2;
     for (int c = 0; c < cells.ColCount(); ++c) width += cells.ColWidth(c);
     grdHaito->setFixedWidth(width);
-    // The panel keeps its 100 pixels unless the installed font needs more
-    // for the payouts or the corner rows beside them.
-    pnlSubInfo->setFixedHeight(std::max({100, height + 10, pnlSubInfo->layout()->minimumSize().height()}));
 }
 
 // ---- Comments and marks ------------------------------------------------------

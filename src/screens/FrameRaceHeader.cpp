@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <stdexcept>
 
 #include "app/ClassConfig.h"
@@ -99,8 +98,9 @@ TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     bottom->addStretch(1);
     rows->addLayout(top);
     rows->addLayout(bottom);
-    // 48 pixels unless the installed font needs more for its two rows.
-    setFixedHeight(std::max(48, rows->minimumSize().height()));
+    // 48 pixels unless the font needs more for its two rows.
+    setMinimumHeight(48);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ApplyColor(Qt::black);
 }
 
