@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "platform/TextQt.h"
@@ -71,6 +72,222 @@ TLineBox MeasureLine(const QFont& base, const TRichCell& cell, const TRichLine& 
 
 QRect CheckRectIn(const QRect& cellRect) {
     return QRect(cellRect.left() + kPad, cellRect.top() + (cellRect.height() - kCheckSize) / 2, kCheckSize, kCheckSize);
+}
+
+// Where a cell's lines go: inside the padding, right of its check box.
+QRect ContentRectIn(const TRichCell& cell, const QRect& cellRect) {
+    QRect content = cellRect.adjusted(kPad, 1, -kPad, -1);
+    if (cell.HasCheck) content.setLeft(CheckRectIn(cellRect).right() + 3);
+    return content;
+}
+
+const QString& ElisionMark() {
+    static const QString mark(QChar(0x2026));
+    return mark;
+}
+
+// The longest start of the text that fits the width with the mark after it.
+QString ElideWithMark(const QFontMetrics& fm, const QString& text, int width) {
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid) + ElisionMark()) <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    return text.left(lo) + ElisionMark();
+}
+
+// A run as drawn: its text from the baseline's left end.
+struct TPlacedRun {
+    QString Text;
+    QFont Font;
+    QColor Color;
+    QPoint At;
+};
+
+// What a cell shows at its size. A number cut at the cell's edge would still
+// look like a number, so nothing is drawn cut: a line too wide for the cell
+// ends in the mark where it is cut, and lines below the cell's bottom are
+// left out, the last line drawn ending in the mark.
+struct TCellLayout {
+    std::vector<TPlacedRun> Runs;
+    std::vector<QString> Lines;
+    bool Elided = false;
+};
+
+// One line of runs before placing.
+struct TLineRuns {
+    struct TRun {
+        QString Text;
+        QFont Font;
+        QColor Color;
+        int X = 0;  // from the line's start
+    };
+    std::vector<TRun> Runs;
+    QFont Font;  // of an empty line, and of a mark after the last run
+    QColor Color;
+    int Width = 0, Height = 0, Ascent = 0;
+    bool RightAlign = false;
+};
+
+// Places the line at y (its top) in the content's width, with the mark after
+// it when mark is set, or elided when it is too wide.
+void PlaceLine(const TLineRuns& line, bool mark, TCellAlign align, const QRect& content, int y, TCellLayout& out) {
+    const int room = content.width();
+    QString shown;
+    auto place = [&](const QString& text, const QFont& font, const QColor& color, int x) {
+        out.Runs.push_back({text, font, color, QPoint(x, y + line.Ascent)});
+        shown += text;
+    };
+    const int markWidth = mark ? QFontMetrics(line.Font).horizontalAdvance(ElisionMark()) : 0;
+    if (line.Width + markWidth <= room) {
+        const int width = line.Width + markWidth;
+        int x0 = content.left();
+        if (line.RightAlign || align == TCellAlign::Right) x0 = content.right() + 1 - width;
+        else if (align == TCellAlign::Center) x0 = content.left() + (content.width() - width) / 2;
+        for (const TLineRuns::TRun& run : line.Runs) place(run.Text, run.Font, run.Color, x0 + run.X);
+        if (mark) place(ElisionMark(), line.Font, line.Color, x0 + line.Width);
+    } else {
+        // Too wide: from the left, up to the last run that still has room
+        // for the mark after its start.
+        out.Elided = true;
+        size_t cut = line.Runs.size();
+        while (cut > 0) {
+            const TLineRuns::TRun& run = line.Runs[cut - 1];
+            if (run.X + QFontMetrics(run.Font).horizontalAdvance(ElisionMark()) <= room) break;
+            --cut;
+        }
+        if (cut == 0) {
+            place(ElisionMark(), line.Font, line.Color, content.left());
+        } else {
+            for (size_t i = 0; i + 1 < cut; ++i) {
+                const TLineRuns::TRun& run = line.Runs[i];
+                place(run.Text, run.Font, run.Color, content.left() + run.X);
+            }
+            const TLineRuns::TRun& run = line.Runs[cut - 1];
+            place(ElideWithMark(QFontMetrics(run.Font), run.Text, room - run.X), run.Font, run.Color,
+                  content.left() + run.X);
+        }
+    }
+    out.Lines.push_back(shown);
+}
+
+// The lines from the top of the content as long as they fit above the cell's
+// bottom; centred or at the bottom when all fit. When not even the first
+// fits, it is drawn centred, marked as not whole.
+TCellLayout PlaceLines(const std::vector<TLineRuns>& lines, const TRichCell& cell, const QRect& content,
+                       int bottom, bool fromTop) {
+    TCellLayout out;
+    const int room = bottom + 1 - content.top();
+    int total = 0;
+    for (const TLineRuns& line : lines) total += line.Height;
+    size_t shown = lines.size();
+    if (total > room) {
+        int used = 0;
+        shown = 0;
+        while (shown < lines.size() && used + lines[shown].Height <= room) used += lines[shown++].Height;
+    }
+    const bool squeezed = shown == 0 && !lines.empty();
+    if (squeezed) shown = 1;
+    const bool marked = shown < lines.size() || squeezed;
+    int y = content.top();
+    if (squeezed) {
+        y += (content.height() - lines[0].Height) / 2;
+    } else if (!marked && !fromTop) {
+        if (cell.VAlign == TCellVAlign::Center) y += std::max(0, (content.height() - total) / 2);
+        if (cell.VAlign == TCellVAlign::Bottom) y += std::max(0, content.height() - total);
+    }
+    for (size_t i = 0; i < shown; ++i) {
+        PlaceLine(lines[i], marked && i + 1 == shown, cell.Align, content, y, out);
+        y += lines[i].Height;
+    }
+    out.Elided = out.Elided || marked;
+    return out;
+}
+
+QColor RunColor(const TRichRun* run, const QColor& cellColor) {
+    return run && run->Color != clDefault ? BgrToQColor(run->Color) : cellColor;
+}
+
+// The cell's lines as they are: runs at their positions.
+std::vector<TLineRuns> LinesOf(const QFont& base, const TRichCell& cell, const QColor& cellColor) {
+    std::vector<TLineRuns> lines;
+    lines.reserve(cell.Lines.size());
+    for (const TRichLine& line : cell.Lines) {
+        TLineRuns l;
+        l.RightAlign = line.RightAlign;
+        l.Font = CellFont(base, cell, nullptr);
+        l.Color = cellColor;
+        const TLineBox box = MeasureLine(base, cell, line);
+        l.Width = box.Width;
+        l.Height = box.Height;
+        l.Ascent = box.Ascent;
+        int x = 0;
+        for (const TRichRun& run : line.Runs) {
+            const QFont f = CellFont(base, cell, &run);
+            if (run.X >= 0) x = std::max(x, run.X);
+            const QString text = Cp932ToQString(run.Text);
+            l.Runs.push_back({text, f, RunColor(&run, cellColor), x});
+            x += QFontMetrics(f).horizontalAdvance(text);
+            l.Font = f;
+            l.Color = l.Runs.back().Color;
+        }
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+// A wrapped cell's lines: each line broken at the content's width (between
+// words where it can, else anywhere), in its first run's font and colour.
+std::vector<TLineRuns> WrappedLinesOf(const QFont& base, const TRichCell& cell, const QColor& cellColor, int width) {
+    std::vector<TLineRuns> lines;
+    for (const TRichLine& line : cell.Lines) {
+        QString text;
+        for (const TRichRun& run : line.Runs) text += Cp932ToQString(run.Text);
+        const TRichRun* first = line.Runs.empty() ? nullptr : &line.Runs.front();
+        const QFont font = CellFont(base, cell, first);
+        const QFontMetrics fm(font);
+        const QColor color = RunColor(first, cellColor);
+        auto add = [&](const QString& piece) {
+            TLineRuns l;
+            l.RightAlign = line.RightAlign;
+            l.Font = font;
+            l.Color = color;
+            l.Height = fm.height();
+            l.Ascent = fm.ascent();
+            if (!piece.isEmpty()) l.Runs.push_back({piece, font, color, 0});
+            // Blanks where the line broke take no room.
+            QString trimmed = piece;
+            while (!trimmed.isEmpty() && trimmed.back().isSpace()) trimmed.chop(1);
+            l.Width = fm.horizontalAdvance(trimmed);
+            lines.push_back(std::move(l));
+        };
+        if (text.isEmpty()) {
+            add(text);
+            continue;
+        }
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine tl = layout.createLine(); tl.isValid(); tl = layout.createLine()) {
+            tl.setLineWidth(std::max(1, width));
+            add(text.mid(tl.textStart(), tl.textLength()));
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+TCellLayout LayoutCell(const QFont& base, const TRichCell& cell, const QRect& cellRect, const QColor& defaultColor) {
+    if (cell.Lines.empty()) return {};
+    const QRect content = ContentRectIn(cell, cellRect);
+    const QColor cellColor = cell.FontColor != clDefault ? BgrToQColor(cell.FontColor) : defaultColor;
+    if (cell.WordWrap)
+        return PlaceLines(WrappedLinesOf(base, cell, cellColor, content.width()), cell, content, cellRect.bottom(), true);
+    return PlaceLines(LinesOf(base, cell, cellColor), cell, content, cellRect.bottom(), false);
 }
 
 }  // namespace
@@ -145,13 +362,11 @@ public:
             sel.setAlpha(90);
             p->fillRect(rc, sel);
         }
-        QRect content = rc.adjusted(kPad, 1, -kPad, -1);
         if (cell.HasCheck) {
             QStyleOptionButton box;
             box.rect = CheckRectIn(rc);
             box.state = QStyle::State_Enabled | (cell.Checked ? QStyle::State_On : QStyle::State_Off);
             grid_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, grid_);
-            content.setLeft(box.rect.right() + 3);
         }
         const QPixmap* pic = cell.PictureState >= 0 ? grid_->StatePicture(cell.PictureState) : nullptr;
         if (!pic && !cell.PictureFile.empty()) pic = &grid_->FilePicture(cell.PictureFile);
@@ -162,7 +377,7 @@ public:
                 size.scale(room.size(), Qt::KeepAspectRatio);
             p->drawPixmap(QRect(room.topLeft(), size), *pic);
         }
-        PaintLines(p, opt, cell, content);
+        PaintLines(p, opt, cell, rc);
         if (row == g.FixedRows() - 1 && col == grid_->sortCol_) {
             // The sort indicator: a small triangle at the right.
             const int x = rc.right() - 10, y = rc.center().y();
@@ -179,66 +394,11 @@ public:
         p->restore();
     }
 
-    void PaintLines(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& content) const {
-        if (cell.Lines.empty()) return;
-        if (cell.WordWrap) return PaintWrapped(p, opt, cell, content);
-        const QFont& base = grid_->font();
-        std::vector<TLineBox> boxes;
-        boxes.reserve(cell.Lines.size());
-        int total = 0;
-        for (const TRichLine& line : cell.Lines) {
-            boxes.push_back(MeasureLine(base, cell, line));
-            total += boxes.back().Height;
-        }
-        int y = content.top();
-        if (cell.VAlign == TCellVAlign::Center) y += std::max(0, (content.height() - total) / 2);
-        if (cell.VAlign == TCellVAlign::Bottom) y += std::max(0, content.height() - total);
-        const QColor defaultColor =
-            cell.FontColor != clDefault ? BgrToQColor(cell.FontColor) : opt.palette.text().color();
-        for (size_t i = 0; i < cell.Lines.size(); ++i) {
-            const TRichLine& line = cell.Lines[i];
-            const TLineBox& box = boxes[i];
-            int x0 = content.left();
-            if (line.RightAlign || cell.Align == TCellAlign::Right)
-                x0 = content.right() + 1 - box.Width;
-            else if (cell.Align == TCellAlign::Center)
-                x0 = content.left() + (content.width() - box.Width) / 2;
-            int x = 0;
-            for (const TRichRun& run : line.Runs) {
-                const QFont f = CellFont(base, cell, &run);
-                const QFontMetrics fm(f);
-                if (run.X >= 0) x = std::max(x, run.X);
-                const QString text = Cp932ToQString(run.Text);
-                p->setFont(f);
-                p->setPen(run.Color != clDefault ? BgrToQColor(run.Color) : defaultColor);
-                p->drawText(QPoint(x0 + x, y + box.Ascent), text);
-                x += fm.horizontalAdvance(text);
-            }
-            y += box.Height;
-        }
-    }
-
-    // Each line broken at the cell's width, from the top.
-    void PaintWrapped(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& content) const {
-        const QFont& base = grid_->font();
-        const QColor defaultColor =
-            cell.FontColor != clDefault ? BgrToQColor(cell.FontColor) : opt.palette.text().color();
-        const int align = cell.Align == TCellAlign::Right    ? Qt::AlignRight
-                          : cell.Align == TCellAlign::Center ? Qt::AlignHCenter
-                                                             : Qt::AlignLeft;
-        int y = content.top();
-        for (const TRichLine& line : cell.Lines) {
-            QString text;
-            for (const TRichRun& run : line.Runs) text += Cp932ToQString(run.Text);
-            const TRichRun* first = line.Runs.empty() ? nullptr : &line.Runs.front();
-            p->setFont(CellFont(base, cell, first));
-            p->setPen(first && first->Color != clDefault ? BgrToQColor(first->Color) : defaultColor);
-            const QRect room(content.left(), y, content.width(), std::max(0, content.bottom() + 1 - y));
-            QRect used;
-            const int h = line.RightAlign ? Qt::AlignRight : align;
-            p->drawText(room, h | Qt::AlignTop | Qt::TextWordWrap, text, &used);
-            y += std::max(used.height(), QFontMetrics(p->font()).height());
-            if (y > content.bottom()) break;
+    void PaintLines(QPainter* p, const QStyleOptionViewItem& opt, const TRichCell& cell, const QRect& rc) const {
+        for (const TPlacedRun& run : LayoutCell(grid_->font(), cell, rc, opt.palette.text().color()).Runs) {
+            p->setFont(run.Font);
+            p->setPen(run.Color);
+            p->drawText(run.At, run.Text);
         }
     }
 
@@ -664,8 +824,9 @@ void TRichGrid::Sort(int col, bool ascending) {
     cells_.SortRows(col, ascending);
 }
 
-int TRichGrid::ContentWidth(int col, int row) const {
-    const TRichCell& cell = cells_.Cell(col, row);
+int TRichGrid::ContentWidth(int col, int row) const { return ContentWidth(cells_.Cell(col, row)); }
+
+int TRichGrid::ContentWidth(const TRichCell& cell) const {
     int w = 0;
     for (const TRichLine& line : cell.Lines) w = std::max(w, MeasureLine(font(), cell, line).Width);
     if (cell.HasCheck) w += kCheckSize + 3;
@@ -674,10 +835,39 @@ int TRichGrid::ContentWidth(int col, int row) const {
 
 int TRichGrid::ContentHeight(int col, int row) const {
     const TRichCell& cell = cells_.Cell(col, row);
+    if (!cell.WordWrap) return ContentHeight(cell);
+    int h = 0;
+    const QRect content = ContentRectIn(cell, CellRect(col, row));
+    for (const TLineRuns& line : WrappedLinesOf(font(), cell, QColor(), content.width())) h += line.Height;
+    if (cell.HasCheck) h = std::max(h, kCheckSize);
+    return h + 2;
+}
+
+int TRichGrid::ContentHeight(const TRichCell& cell) const {
     int h = 0;
     for (const TRichLine& line : cell.Lines) h += MeasureLine(font(), cell, line).Height;
     if (cell.HasCheck) h = std::max(h, kCheckSize);
     return h + 2;
+}
+
+QRect TRichGrid::CellRect(int col, int row) const {
+    // As the view paints it: the merge's columns and rows, less the grid line.
+    const TCellSpan span = cells_.SpanOf(col, row);
+    int w = 0, h = 0;
+    for (int c = span.Col; c < span.Col + span.Cols; ++c) w += cells_.ColWidth(c);
+    for (int r = span.Row; r < span.Row + span.Rows; ++r) h += cells_.RowHeight(r);
+    const int grid = showGrid() ? 1 : 0;
+    return QRect(0, 0, std::max(0, w - grid), std::max(0, h - grid));
+}
+
+TRichGrid::TShownText TRichGrid::ShownText(int col, int row) const {
+    const TCellSpan span = cells_.SpanOf(col, row);
+    const TCellLayout layout =
+        LayoutCell(font(), cells_.Cell(span.Col, span.Row), CellRect(col, row), palette().text().color());
+    TShownText shown;
+    for (const QString& line : layout.Lines) shown.Lines.push_back(QStringToCp932(line));
+    shown.Elided = layout.Elided;
+    return shown;
 }
 
 void TRichGrid::AutoSizeColumn(int col) {
@@ -692,6 +882,25 @@ void TRichGrid::AutoSizeRow(int row) {
     for (int c = 0; c < cells_.ColCount(); ++c)
         if (cells_.ColWidth(c) > 0 && cells_.SpanOf(c, row).Rows == 1) h = std::max(h, ContentHeight(c, row));
     cells_.SetRowHeight(row, h);
+}
+
+void TRichGrid::GrowRowsToContent(int first, int last) {
+    const int cols = last < 0 ? cells_.ColCount() : std::min(last + 1, cells_.ColCount());
+    for (int r = std::max(0, first); r < cells_.RowCount(); ++r) {
+        if (cells_.IsSourceRow(r) || cells_.RowHeight(r) == 0) continue;
+        int h = 0;
+        for (int c = 0; c < cols; ++c)
+            if (cells_.ColWidth(c) > 0 && cells_.SpanOf(c, r).Rows == 1) h = std::max(h, ContentHeight(c, r));
+        if (h > cells_.RowHeight(r)) cells_.SetRowHeight(r, h);
+    }
+}
+
+void TRichGrid::GrowColumnToContent(int col, int firstRow) {
+    if (cells_.ColWidth(col) == 0) return;
+    int w = 0;
+    for (int r = std::max(0, firstRow); r < cells_.RowCount(); ++r)
+        if (cells_.SpanOf(col, r).Cols == 1) w = std::max(w, ContentWidth(col, r));
+    if (w > cells_.ColWidth(col)) cells_.SetColWidth(col, w);
 }
 
 void TRichGrid::AutoSizeColumns() {

@@ -49,13 +49,35 @@ public:
     bool SortAscending() const { return sortAscending_; }
     void Sort(int col, bool ascending);
 
-    // Width and height to content (lines, check box, picture).
+    // Width and height to content (lines, check box, picture). A wrapped
+    // cell's height is that of its lines broken at the column's width.
     int ContentWidth(int col, int row) const;
     int ContentHeight(int col, int row) const;
+    // The width and height a cell of this grid needs for the cell given
+    // (its lines unbroken).
+    int ContentWidth(const TRichCell& cell) const;
+    int ContentHeight(const TRichCell& cell) const;
+    // What a cell shows at its present size, line by line. No text is drawn
+    // cut at a cell's edge, where a cut number would still look like a
+    // number: a line too wide for the cell ends in the mark "…" where it is
+    // cut, and when lines do not fit the cell's height the last one drawn
+    // ends in the mark; Elided then tells so.
+    struct TShownText {
+        std::vector<std::string> Lines;
+        bool Elided = false;
+    };
+    TShownText ShownText(int col, int row) const;
     void AutoSizeColumn(int col);
     void AutoSizeRow(int row);
     void AutoSizeColumns();
     void AutoSizeRows();
+    // Stored rows from first on grown to the content of columns 0 to last
+    // (-1: every column) where it needs more than their height; no row
+    // shrinks (a height a layout gives is the least).
+    void GrowRowsToContent(int first = 0, int last = -1);
+    // The column widened to the content of its rows from firstRow on where it
+    // needs more than its width; never narrowed.
+    void GrowColumnToContent(int col, int firstRow = 0);
 
     // Where the check box of a cell is drawn, in viewport coordinates.
     QRect CheckBoxRect(int col, int row) const;
@@ -119,6 +141,8 @@ private:
     void PlaceOverlays();
     void ApplyLayoutTo(QTableView* view, int maxCol, int maxRow);
     int FixedWidth() const;
+    // The rectangle a cell is painted in, at the origin.
+    QRect CellRect(int col, int row) const;
     int FixedHeight() const;
     // The sizable edge under a point of a view (Kind 1 a column's right
     // edge, 2 a row's bottom edge, 0 none).

@@ -139,9 +139,7 @@ void TDenmaGrids::SetMainColumnWidths() {
     const bool detailed = format == 1 || format == 2;
     pastWidth_ = format == 1 ? 186 : format == 2 ? 90 : 0;
     main_.SetRowCount(std::max<int>(2, race_.TorokuTosu + 1));
-    if (detailed)
-        for (int r = 1; r < main_.RowCount(); ++r) main_.SetRowHeight(r, 41);
-    main_.SetRowHeight(0, 42);
+    ApplyMainRowHeights();
     const int n = PastHeaderCount();
     main_.SetColCount(pos_[P9] + std::max(1, n));
     main_.SetColWidth(8, detailed && c.DenmaFukuImageVisible ? 44 : 0);
@@ -206,7 +204,7 @@ void TDenmaGrids::SetupHojoGrid() {
     hojo_.SetRowCount(std::max<int>(2, race_.TorokuTosu + 1));
     hojo_.SetFixedRows(1);
     hojo_.SetFixedCols(0);
-    for (int r = 1; r < hojo_.RowCount(); ++r) hojo_.SetRowHeight(r, 53);
+    ApplyHojoRowHeights();
     const struct {
         const char* text;
         int width;
@@ -239,7 +237,7 @@ void TDenmaGrids::SetupCommentGrid() {
     comment_.SetColCount(n + 3);
     comment_.SetRowCount(std::max<int>(2, race_.TorokuTosu + 1));
     comment_.SetFixedRows(1);
-    for (int r = 1; r < comment_.RowCount(); ++r) comment_.SetRowHeight(r, c.DenmaCommentCellHeight);
+    ApplyCommentRowHeights();
     comment_.SetText(0, 0, "枠");
     comment_.SetText(1, 0, "馬番");
     comment_.SetText(2, 0, "馬名");
@@ -254,7 +252,6 @@ void TDenmaGrids::SetupCommentGrid() {
 }
 
 void TDenmaGrids::SetupChokyoGrid() {
-    const TConfig& c = *gConfig;
     chokyo_.BeginUpdate();
     const int n = PastHeaderCount();
     chokyo_.SetColCount(n + 4);
@@ -268,12 +265,41 @@ void TDenmaGrids::SetupChokyoGrid() {
     chokyo_.SetColWidth(1, 30);
     chokyo_.SetColWidth(2, nameWidth_);
     for (int i = 1; i <= n; ++i) chokyo_.SetText(3 + i, 0, PastHeader(i));
-    if (c.ChokyoHyojiHoho == 1) {
-        const int h = std::max(41, c.ChokyoHyojiGyosu * 12 + 5);
-        chokyo_.SetRowHeight(0, 44);
-        for (int r = 1; r < chokyo_.RowCount(); ++r) chokyo_.SetRowHeight(r, h);
-    }
+    ApplyChokyoRowHeights();
     chokyo_.EndUpdate();
+}
+
+void TDenmaGrids::ApplyMainRowHeights() {
+    const int format = gConfig->DenmaCellFormat;
+    if (format == 1 || format == 2)
+        for (int r = 1; r < main_.RowCount(); ++r) main_.SetRowHeight(r, 41);
+    main_.SetRowHeight(0, 42);
+}
+
+void TDenmaGrids::ApplyHojoRowHeights() {
+    for (int r = 1; r < hojo_.RowCount(); ++r) hojo_.SetRowHeight(r, 53);
+}
+
+void TDenmaGrids::ApplyCommentRowHeights() {
+    for (int r = 1; r < comment_.RowCount(); ++r) comment_.SetRowHeight(r, gConfig->DenmaCommentCellHeight);
+}
+
+void TDenmaGrids::ApplyChokyoRowHeights() {
+    const TConfig& c = *gConfig;
+    if (c.ChokyoHyojiHoho != 1) return;
+    chokyo_.SetRowHeight(0, 44);
+    for (int r = 1; r < chokyo_.RowCount(); ++r) chokyo_.SetRowHeight(r, ChokyoRowHeight(12));
+}
+
+int TDenmaGrids::ChokyoRowHeight(int lineHeight) { return std::max(41, gConfig->ChokyoHyojiGyosu * lineHeight + 5); }
+
+void TDenmaGrids::ApplyRowHeights() {
+    for (TGridCells* g : {&main_, &hojo_, &comment_, &chokyo_}) g->BeginUpdate();
+    ApplyMainRowHeights();
+    ApplyHojoRowHeights();
+    ApplyCommentRowHeights();
+    ApplyChokyoRowHeights();
+    for (TGridCells* g : {&main_, &hojo_, &comment_, &chokyo_}) g->EndUpdate();
 }
 
 void TDenmaGrids::ResetColumnPositions() {
@@ -845,7 +871,9 @@ void TDenmaGrids::ShowHojoPage() {
         auto prize = [&t](const char* field) { return Fmt("%7.0f", t.GetCurrency(field).ToDouble() / 100) + "万円"; };
         for (int r = 1; r <= race_.TorokuTosu; ++r) {
             const TMemberInfo& m = race_.Members[r];
-            hojo_.ClearRow(r);
+            // Column 2 keeps the horse-name cell the basic columns wrote.
+            for (int col = 0; col < hojo_.ColCount(); ++col)
+                if (col != 2) hojo_.Cell(col, r).Clear();
             hojo_.Cell(0, r).SetInt(m.Wakuban);
             hojo_.Cell(1, r).SetInt(r);
             if (m.KettoTorokuBango == 0 || !t.Seek({m.KettoTorokuBango}, TSeekOption::FirstEq)) continue;

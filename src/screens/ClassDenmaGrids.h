@@ -106,6 +106,13 @@ public:
     void SetupHojoGrid();
     void SetupCommentGrid();
     void SetupChokyoGrid();
+    // The four grids' rows at the heights of their layout, every runner row
+    // there is now (a load changes their number).
+    void ApplyRowHeights();
+    // A training row's height for lines of the given height: as many lines
+    // as ChokyoHyojiGyosu asks for (the layout's 12 pixels a line are the
+    // original font's).
+    static int ChokyoRowHeight(int lineHeight);
     void ResetColumnPositions();
     void RemoveReferenceColumns();
     void AddReferenceColumns();
@@ -157,6 +164,10 @@ public:
 private:
     void ApplyMainAttributes();
     void ApplyHojoAttributes();
+    void ApplyMainRowHeights();
+    void ApplyHojoRowHeights();
+    void ApplyCommentRowHeights();
+    void ApplyChokyoRowHeights();
     bool IsScratched(int row) const;
     std::string NameCell(int r) const;
     void ShowFuku(int r, bool placeholderOk, bool& jvStopped);

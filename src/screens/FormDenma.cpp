@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -372,7 +374,16 @@ void TfrmDenma::showEvent(QShowEvent* event) {
     placed_ = true;
     // Placed once shown, when the MDI frame holds the card: created, the card
     // has no frame yet to take the stored size and the maximised state.
-    if (gConfig) ApplyChildPlacement(this, gConfig->FormDenmaHeight, gConfig->FormDenmaWidth);
+    if (!gConfig) return;
+    int32_t height = gConfig->FormDenmaHeight, width = gConfig->FormDenmaWidth;
+    // No larger than the MDI area, where 次 and the buttons would lie out of reach.
+    auto* sub = qobject_cast<QMdiSubWindow*>(ChildFrame(this));
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        const QSize room = area->isVisible() ? area->viewport()->size() : area->size();
+        height = std::min(height != 0 ? height : sub->height(), room.height());
+        width = std::min(width != 0 ? width : sub->width(), room.width());
+    }
+    ApplyChildPlacement(this, height, width);
 }
 
 void TfrmDenma::resizeEvent(QResizeEvent* event) {
@@ -402,6 +413,7 @@ namespace {
 template <class F>
 void Step(TfrmDenma& form, bool& closeWanted, TDenmaPresenter& p, F&& f) {
     f();
+    form.FitGrids();
     if (closeWanted && !p.Busy()) {
         closeWanted = false;
         form.close();
@@ -415,7 +427,10 @@ void TfrmDenma::ShowRace(int32_t position) {
 void TfrmDenma::ReloadRace() {
     Step(*this, closeWanted_, *presenter_, [&] { presenter_->ReloadRace(); });
 }
-void TfrmDenma::ReflectSisuKubunChange() { presenter_->ReflectSisuKubunChange(); }
+void TfrmDenma::ReflectSisuKubunChange() {
+    presenter_->ReflectSisuKubunChange();
+    FitGrids();
+}
 void TfrmDenma::ReflectConfigChange() {
     Step(*this, closeWanted_, *presenter_, [&] { presenter_->ReflectConfigChange(); });
 }
@@ -447,7 +462,39 @@ void TfrmDenma::btnCloseClick() {
     if (gErrorLog) gErrorLog->AddTagged(TDenmaPresenter::Caption, "「閉じる」ボタン");
     ChildFrame(this)->close();  // the MDI frame with it, else an empty frame stays
 }
-void TfrmDenma::pagDenmaChange() { presenter_->pagDenmaChange(); }
+void TfrmDenma::pagDenmaChange() {
+    presenter_->pagDenmaChange();
+    FitGrids();
+}
+
+void TfrmDenma::FitGrids() {
+    // The reference, index, rate, odds and body-weight numbers whole.
+    const TGridCells& main = grdDenmaMain->Cells();
+    const int first = grids_->Col(P0) - grids_->ReferenceCount();
+    for (int col = first; col <= grids_->Col(P8) && col < main.ColCount(); ++col)
+        grdDenmaMain->GrowColumnToContent(col, main.FixedRows());
+    grdDenmaMain->GrowRowsToContent();
+    grdDenmaHojo->GrowRowsToContent();
+    // Past-race comments keep the rows' chosen height (they end in the mark
+    // when longer); the runner's cells show whole.
+    constexpr int kNameCol = 2;
+    grdDenmaComment->GrowRowsToContent(0, kNameCol);
+    if (gConfig && gConfig->ChokyoHyojiHoho == 1) {
+        // As many training lines as the setting asks for, in the lines of
+        // the installed font.
+        TRichCell line;
+        line.SetText("0");
+        line.Face = "ＭＳ ゴシック";
+        line.Size = 9;
+        TGridCells& chokyo = grdDenmaChokyo->Cells();
+        const int height = TDenmaGrids::ChokyoRowHeight(grdDenmaChokyo->ContentHeight(line) - 2);
+        for (int r = 1; r < chokyo.RowCount(); ++r)
+            if (chokyo.RowHeight(r) > 0 && chokyo.RowHeight(r) < height) chokyo.SetRowHeight(r, height);
+        grdDenmaChokyo->GrowRowsToContent(0, kNameCol);
+    } else {
+        grdDenmaChokyo->GrowRowsToContent();
+    }
+}
 void TfrmDenma::cboSisuCodeChange() {
     Step(*this, closeWanted_, *presenter_, [&] { presenter_->cboSisuCodeChange(); });
 }
@@ -597,6 +644,8 @@ void TfrmDenma::ClearRows(int32_t rowCount) {
         cells.SetRowCount(std::max(rowCount, 1));
         for (int r = 1; r < cells.RowCount(); ++r) cells.ClearRow(r);
     }
+    // Rows new to the grids take the layout's heights too.
+    grids_->ApplyRowHeights();
     // Every runner row shows its horse number and four unticked boxes.
     TGridCells& main = grdDenmaMain->Cells();
     if (main.ColCount() < 7) return;

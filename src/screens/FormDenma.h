@@ -75,6 +75,10 @@ public:
     int32_t SisuIndex() const { return presenter_->SisuIndex(); }
 
     void ArrangeControls();
+    // The main grid's number columns widened and the grids' rows grown where
+    // the installed fonts need more than the layout's sizes (after every
+    // step that fills cells).
+    void FitGrids();
 
     // Handlers.
     void btnPriorClick();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -53,7 +54,14 @@ TDenmaKitaichiTab::TDenmaKitaichiTab(TfrmDenma& card) : QWidget(card.tabKitaichi
     setObjectName(QStringLiteral("pnlKitaichi"));
     auto* tabLayout = new QHBoxLayout(card.tabKitaichi);
     tabLayout->setContentsMargins(0, 0, 0, 0);
-    tabLayout->addWidget(this);
+    // The tab needs more room than a small screen leaves the card: there it
+    // scrolls, so that the card's own rows and buttons stay in view.
+    auto* scroll = new QScrollArea(card.tabKitaichi);
+    scroll->setObjectName(QStringLiteral("scrKitaichi"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(this);
+    tabLayout->addWidget(scroll);
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 

@@ -79,7 +79,6 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
 
     auto* pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setFixedHeight(49);
     fraRaceHeader2 = new TfraRaceHeader(pnlTop);
     fraRaceHeader2->setObjectName(QStringLiteral("fraRaceHeader2"));
     auto* pnlNaviButtons = new QWidget(pnlTop);
@@ -94,6 +93,8 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(fraRaceHeader2, 1);
     top->addWidget(pnlNaviButtons);
+    pnlTop->setMinimumHeight(49);
+    pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     pagSeiseki = new QTabWidget(this);
     pagSeiseki->setObjectName(QStringLiteral("pagSeiseki"));
@@ -106,7 +107,10 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     grdSeisekiMain->OnCanEditCell = [](int, int) { return false; };
     pnlSubInfo = new QWidget(tabMain);
     pnlSubInfo->setObjectName(QStringLiteral("pnlSubInfo"));
-    pnlSubInfo->setFixedHeight(100);
+    // 100 pixels unless the font needs more for the payouts or the corner
+    // rows beside them.
+    pnlSubInfo->setMinimumHeight(100);
+    pnlSubInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grdHaito = new TRichGrid(pnlSubInfo);
     grdHaito->setObjectName(QStringLiteral("grdHaito"));
     grdHaito->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,6 +241,18 @@ void TfrmSeiseki::FormCreate() {
     if (gErrorLog) gErrorLog->AddTagged("競走成績", "生成");
     grdSeisekiMain->hide();
     Presenter.SetupGrids();
+    // The payout columns take their labels and the largest entry a payout
+    // row holds: nine digits of yen, the longest combination of their types.
+    TGridCells& haito = grdHaito->Cells();
+    for (int col : {0, 4, 8, 12}) grdHaito->GrowColumnToContent(col);
+    const std::pair<int, const char*> widest[] = {{1, "18"}, {2, "999999999円"}, {5, "18-18"},
+                                                  {6, "999999999円"}, {9, "18>18"}, {10, "999999999円"},
+                                                  {13, "18>18>18"}, {14, "999999999円"}};
+    for (const auto& [col, text] : widest) {
+        TRichCell cell;
+        cell.SetText(text);
+        haito.SetColWidth(col, std::max(haito.ColWidth(col), grdHaito->ContentWidth(cell)));
+    }
     if (gConfig) {
         pnlCommentUma->setFixedHeight(gConfig->SeisekiCommentHeight);
         // As a plain window; inside the MDI area FindOrCreate sizes the frame.
@@ -317,7 +333,6 @@ void TfrmSeiseki::HaitoFilled() {
     int width = 2;
     for (int c = 0; c < cells.ColCount(); ++c) width += cells.ColWidth(c);
     grdHaito->setFixedWidth(width);
-    // pnlSubInfo keeps its fixed height of 100 whatever the grid asks.
 }
 
 // ---- Comments and marks ------------------------------------------------------

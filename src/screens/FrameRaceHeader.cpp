@@ -22,7 +22,6 @@ void SetTextColor(QLabel* label, const QColor& color) {
 
 TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("fraRaceHeader"));
-    setFixedHeight(48);
     auto make = [this](QLabel*& field, const char* name, const char* text = "") {
         field = new QLabel(Cp932ToQString(text), this);
         field->setObjectName(QString::fromLatin1(name));
@@ -99,6 +98,9 @@ TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     bottom->addStretch(1);
     rows->addLayout(top);
     rows->addLayout(bottom);
+    // 48 pixels unless the font needs more for its two rows.
+    setMinimumHeight(48);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ApplyColor(Qt::black);
 }
 

@@ -224,7 +224,6 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
                                   {"レース数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支",
                                    "レース的中率", "回収率"},
                                   this);
-    grdGokei->setFixedHeight(2 * grdGokei->Cells().DefaultRowHeight() + 8);
     grdRace->Cells().SetColWidth(0, 12);
     grdDetail->Cells().SetColWidth(0, 12);
     grdDetail->Cells().SetColWidth(1, 0);
@@ -249,6 +248,12 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
             grdDetail->Cells().SetColWidth(static_cast<int>(i) + 2, gConfig->*DetailWidthKeys[i]);
         splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
     }
+    // No number is shown cut: every column takes the largest value it can hold.
+    const TShushiLargestRows largest = TShushiKanriSearch::LargestRows();
+    FitShushiKanriColumns(grdRace, largest.Race);
+    FitShushiKanriColumns(grdDetail, largest.Detail);
+    FitShushiKanriColumns(grdGokei, largest.Gokei);
+    FitShushiKanriGokeiHeight(grdGokei);
     resize(ShushiKanriDesignSize);
     int y = 0, m = 0, d = 0;
     DecodeDate(Clock().Now(), y, m, d);

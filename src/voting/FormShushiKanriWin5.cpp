@@ -121,7 +121,6 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
                                   {"開催数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支", "的中率",
                                    "回収率"},
                                   this);
-    grdGokei->setFixedHeight(2 * grdGokei->Cells().DefaultRowHeight() + 8);
     grdRace->Cells().SetColWidth(0, 12);
     grdRace->Cells().SetColWidth(5, 0);
     grdDetail->Cells().SetColWidth(0, 12);
@@ -148,6 +147,12 @@ TfrmShushiKanriWin5::TfrmShushiKanriWin5(QWidget* parent) : QWidget(parent) {
             if (k.Applied) grdDetail->Cells().SetColWidth(k.Column, gConfig->*k.Key);
         splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
     }
+    // No number is shown cut: every column takes the largest value it can hold.
+    const TShushiLargestRows largest = TShushiKanriWin5::LargestRows();
+    FitShushiKanriColumns(grdRace, largest.Race);
+    FitShushiKanriColumns(grdDetail, largest.Detail);
+    FitShushiKanriColumns(grdGokei, largest.Gokei);
+    FitShushiKanriGokeiHeight(grdGokei);
     resize(ShushiKanriDesignSize);
     int y = 0, m = 0, d = 0;
     DecodeDate(Clock().Now(), y, m, d);

@@ -1,5 +1,6 @@
 #include "voting/UnitShushiKanriQt.h"
 
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/ClassConfig.h"
@@ -41,6 +42,30 @@ void SetShushiKanriRows(TRichGrid* grid, const std::vector<TGridRow>& rows, cons
         }
     }
     c.EndUpdate();
+}
+
+void FitShushiKanriColumns(TRichGrid* grid, const std::vector<TGridRow>& rows) {
+    TGridCells& c = grid->Cells();
+    c.BeginUpdate();
+    for (int col = 0; col < c.ColCount(); ++col) {
+        if (c.ColWidth(col) == 0) continue;
+        int width = c.ColWidth(col);
+        for (const TGridRow& row : rows) {
+            if (static_cast<size_t>(col) >= row.size()) continue;
+            TRichCell cell;
+            cell.SetText(row[static_cast<size_t>(col)]);
+            width = std::max(width, grid->ContentWidth(cell));
+        }
+        c.SetColWidth(col, width);
+    }
+    c.EndUpdate();
+}
+
+void FitShushiKanriGokeiHeight(TRichGrid* grid) {
+    const TGridCells& c = grid->Cells();
+    int rows = 0;
+    for (int r = 0; r < 2; ++r) rows += r < c.RowCount() ? c.RowHeight(r) : c.DefaultRowHeight();
+    grid->setFixedHeight(rows + 2 * grid->frameWidth() + grid->horizontalScrollBar()->sizeHint().height());
 }
 
 void ApplyShushiKanriPlacement(QWidget* form) {

@@ -17,6 +17,11 @@ class TRichGrid;
 TRichGrid* NewShushiKanriGrid(const char* name, const std::vector<const char*>& headers, QWidget* parent);
 // Rows of text below the header row; align(column) gives each cell's alignment.
 void SetShushiKanriRows(TRichGrid* grid, const std::vector<TGridRow>& rows, const std::function<TCellAlign(int)>& align);
+// Widens every shown column that is narrower than its text in any of the rows.
+void FitShushiKanriColumns(TRichGrid* grid, const std::vector<TGridRow>& rows);
+// The totals grid's height: its two rows and a horizontal scroll bar, so that
+// the totals stay in view when the columns are wider than the window.
+void FitShushiKanriGokeiHeight(TRichGrid* grid);
 
 // The size of either window when no size is stored.
 inline constexpr QSize ShushiKanriDesignSize{900, 640};

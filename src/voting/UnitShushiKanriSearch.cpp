@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 #include "app/ClassErrorLog.h"
@@ -500,21 +501,23 @@ int TShushiKanriSearch::Search(const TShushiJoken& j) {
 
 // ---- Grid texts ----
 
-std::vector<TGridRow> TShushiKanriSearch::RaceRows() const {
-    std::vector<TGridRow> rows;
-    for (const _RaceBetInfo& r : Races) {
-        if (r.RaceDate.empty()) break;
-        rows.push_back({"", RaceDateText(r.RaceDate), KeibajoName(r.Course),
-                        std::to_string(r.RaceNo), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
-                        FormatThousands(r.Konyu), r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
-                        FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)});
-    }
-    return rows;
+TGridRow TShushiKanriSearch::RaceRow(const _RaceBetInfo& r) {
+    return {"", RaceDateText(r.RaceDate), KeibajoName(r.Course),
+            std::to_string(r.RaceNo), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
+            FormatThousands(r.Konyu), r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
+            FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)};
 }
 
-TGridRow TShushiKanriSearch::GokeiRow() const {
-    if (Totals.Races == 0) return {};
-    const TShushiTotals& t = Totals;
+TGridRow TShushiKanriSearch::DetailRow(const _DetailBetInfo& d) {
+    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
+    return {"", d.UkeNo, d.Time, KeibajoName(d.Course), std::to_string(d.RaceNo),
+            MakeKaimeText(d.Kakeshiki, d.Hoshiki, d.Masks, d.Multi), FormatThousands(d.Tensu),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), mark, FormatThousands(d.Haraimodoshi),
+            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
+            std::to_string(d.Kakeshiki), d.Hoshiki, d.Masks[0], d.Masks[1], d.Masks[2]};
+}
+
+TGridRow TShushiKanriSearch::GokeiRow(const TShushiTotals& t) {
     return {FormatThousands(t.Races),
             FormatThousands(t.Konyu),
             FormatThousands(t.Henkan),
@@ -523,6 +526,20 @@ TGridRow TShushiKanriSearch::GokeiRow() const {
             ShushiText(t.Haraimodoshi, t.Konyu, t.Henkan),
             TekichuRitsuText(t.TekichuRaces, t.TekichuRitsuRaces),
             KaishuRitsuText(t.Haraimodoshi, t.Henkan, t.Konyu)};
+}
+
+std::vector<TGridRow> TShushiKanriSearch::RaceRows() const {
+    std::vector<TGridRow> rows;
+    for (const _RaceBetInfo& r : Races) {
+        if (r.RaceDate.empty()) break;
+        rows.push_back(RaceRow(r));
+    }
+    return rows;
+}
+
+TGridRow TShushiKanriSearch::GokeiRow() const {
+    if (Totals.Races == 0) return {};
+    return GokeiRow(Totals);
 }
 
 std::vector<TGridRow> TShushiKanriSearch::DetailRows(const std::string& ymd, const std::string& course,
@@ -534,13 +551,37 @@ std::vector<TGridRow> TShushiKanriSearch::DetailRows(const std::string& ymd, con
         const std::string k = RaceKey(d);
         if (k < key) continue;
         if (k > key) break;
-        const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
-        rows.push_back({"", d.UkeNo, d.Time, KeibajoName(d.Course), std::to_string(d.RaceNo),
-                        MakeKaimeText(d.Kakeshiki, d.Hoshiki, d.Masks, d.Multi), FormatThousands(d.Tensu),
-                        FormatThousands(d.Tanka), FormatThousands(d.Konyu), mark, FormatThousands(d.Haraimodoshi),
-                        FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
-                        std::to_string(d.Kakeshiki), d.Hoshiki, d.Masks[0], d.Masks[1], d.Masks[2]});
+        rows.push_back(DetailRow(d));
     }
     SortDetailRows(rows);
+    return rows;
+}
+
+TShushiLargestRows TShushiKanriSearch::LargestRows() {
+    // Counts and amounts are 32-bit: every one at its largest, with nothing
+    // paid (the lowest balance), and the largest payout and refund for a
+    // 100-yen stake (the largest return rate).
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    struct TAmounts {
+        int Konyu, Haraimodoshi, Henkan;
+    };
+    const TAmounts amounts[] = {{kMax, 0, 0}, {kMax, kMax, kMax}, {100, kMax, 100}};
+    TShushiLargestRows rows;
+    for (const TAmounts& a : amounts) {
+        _DetailBetInfo d;
+        d.RaceDate = "20241231";
+        d.RaceNo = 12;
+        d.Tanka = kMax;
+        d.Tensu = kMax;
+        d.Kakutei = 1;
+        d.Konyu = a.Konyu;
+        d.Haraimodoshi = a.Haraimodoshi;
+        d.Henkan = a.Henkan;
+        const _RaceBetInfo r{d.RaceDate, "", d.RaceNo, 1, kMax, kMax, 1, a.Konyu, a.Henkan, a.Haraimodoshi};
+        const TShushiTotals total{kMax, 1, 1, a.Konyu, a.Henkan, a.Haraimodoshi};
+        rows.Race.push_back(RaceRow(r));
+        rows.Detail.push_back(DetailRow(d));
+        rows.Gokei.push_back(GokeiRow(total));
+    }
     return rows;
 }

@@ -63,6 +63,11 @@ std::string MakeKaimeText(int kakeshiki, const std::string& hoshiki, const std::
 
 // Grid texts.
 using TGridRow = std::vector<std::string>;
+// For each grid of a bet-history window, rows that hold the widest text each
+// column can take: the windows make their columns wide enough for them.
+struct TShushiLargestRows {
+    std::vector<TGridRow> Race, Detail, Gokei;
+};
 inline constexpr int DetailSortColumn = 13;  // first of the five hidden sort columns
 // Bet type, method ascending; masks descending (a lower horse number first).
 void SortDetailRows(std::vector<TGridRow>& rows);
@@ -90,6 +95,12 @@ public:
     TGridRow GokeiRow() const;  // empty when no race was found
     // The tickets of one race (date "yyyymmdd"), sorted.
     std::vector<TGridRow> DetailRows(const std::string& ymd, const std::string& course, int raceNo) const;
+    // The rows of one race, one ticket and the totals as the grids show them.
+    static TGridRow RaceRow(const _RaceBetInfo& r);
+    static TGridRow DetailRow(const _DetailBetInfo& d);
+    static TGridRow GokeiRow(const TShushiTotals& t);
+    // Rows of the largest values the grids can show.
+    static TShushiLargestRows LargestRows();
 
     TDateTime StartDate, EndDate;
     std::vector<std::string> Work;

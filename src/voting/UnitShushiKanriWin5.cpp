@@ -302,20 +302,21 @@ int TShushiKanriWin5::Aggregate() {
     }
 }
 
-std::vector<TGridRow> TShushiKanriWin5::RaceRows() const {
-    std::vector<TGridRow> rows;
-    for (const _RaceBetInfoWin5& r : Races) {
-        if (r.RaceDate.empty()) break;
-        rows.push_back({"", RaceDateText(r.RaceDate), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
-                        FormatThousands(r.Konyu), "", r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
-                        FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)});
-    }
-    return rows;
+TGridRow TShushiKanriWin5::RaceRow(const _RaceBetInfoWin5& r) {
+    return {"", RaceDateText(r.RaceDate), FormatThousands(r.Kensu), FormatThousands(r.Tensu),
+            FormatThousands(r.Konyu), "", r.Tekichu == 1 ? "有" : "", FormatThousands(r.Haraimodoshi),
+            FormatThousands(r.Henkan), ShushiText(r.Haraimodoshi, r.Konyu, r.Henkan)};
 }
 
-TGridRow TShushiKanriWin5::GokeiRow() const {
-    if (Totals.Days == 0) return {};
-    const TShushiWin5Totals& t = Totals;
+TGridRow TShushiKanriWin5::DetailRow(const _DetailBetInfoWin5& d) {
+    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
+    return {"", d.UkeNo, d.Time, MaskToKumibanTextWin5(d.Masks), FormatThousands(d.Tensu),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", mark, FormatThousands(d.Haraimodoshi),
+            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
+            d.Masks[1], d.Masks[2], d.Masks[3], d.Masks[4]};
+}
+
+TGridRow TShushiKanriWin5::GokeiRow(const TShushiWin5Totals& t) {
     return {FormatThousands(t.Days),
             FormatThousands(t.Konyu),
             FormatThousands(t.Henkan),
@@ -326,17 +327,58 @@ TGridRow TShushiKanriWin5::GokeiRow() const {
             KaishuRitsuText(t.Haraimodoshi, t.Henkan, t.Konyu)};
 }
 
+std::vector<TGridRow> TShushiKanriWin5::RaceRows() const {
+    std::vector<TGridRow> rows;
+    for (const _RaceBetInfoWin5& r : Races) {
+        if (r.RaceDate.empty()) break;
+        rows.push_back(RaceRow(r));
+    }
+    return rows;
+}
+
+TGridRow TShushiKanriWin5::GokeiRow() const {
+    if (Totals.Days == 0) return {};
+    return GokeiRow(Totals);
+}
+
 std::vector<TGridRow> TShushiKanriWin5::DetailRows(const std::string& ymd) const {
     std::vector<TGridRow> rows;
     for (const _DetailBetInfoWin5& d : Details) {
         if (d.RaceDate.empty()) break;
         if (d.RaceDate < ymd) continue;
         if (d.RaceDate > ymd) break;
-        const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
-        rows.push_back({"", d.UkeNo, d.Time, MaskToKumibanTextWin5(d.Masks), FormatThousands(d.Tensu),
-                        FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", mark, FormatThousands(d.Haraimodoshi),
-                        FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
-                        d.Masks[1], d.Masks[2], d.Masks[3], d.Masks[4]});
+        rows.push_back(DetailRow(d));
+    }
+    return rows;
+}
+
+TShushiLargestRows TShushiKanriWin5::LargestRows() {
+    // One ticket alone on its day: all its combinations at the most units
+    // (refunded or not), and one winning combination at the most units
+    // and, for the largest return rate, at one unit.
+    struct TTicket {
+        int64_t Tensu, Tanka, Haraimodoshi, Henkan;
+    };
+    const TTicket tickets[] = {
+        {Win5MaxTensu, Win5MaxTanka, 0, 0},
+        {Win5MaxTensu, Win5MaxTanka, Win5MaxHaraimodoshi, Win5MaxTensu * Win5MaxTanka},
+        {1, 100, Win5MaxPayout, 100},
+    };
+    TShushiLargestRows rows;
+    for (const TTicket& t : tickets) {
+        _DetailBetInfoWin5 d;
+        d.RaceDate = "20241231";
+        d.Tanka = t.Tanka;
+        d.Tensu = t.Tensu;
+        d.Kakutei = 1;
+        d.Konyu = t.Tensu * t.Tanka;
+        d.Haraimodoshi = t.Haraimodoshi;
+        d.Henkan = t.Henkan;
+        _RaceBetInfoWin5 r{d.RaceDate, 1, 1, 1, d.Tensu, d.Konyu, d.Henkan, d.Haraimodoshi};
+        TShushiWin5Totals total{1, 1, 1, d.Konyu, d.Henkan, d.Haraimodoshi};
+        rows.Race.push_back(RaceRow(r));
+        rows.Detail.push_back(DetailRow(d));
+        rows.Gokei.push_back(GokeiRow(total));
     }
     return rows;
 }

@@ -51,6 +51,16 @@ struct TLegHaito {
     std::array<int, 19> HenkanUma{};  // 返還馬番情報1-18
 };
 
+// The largest amounts of one WIN5 ticket: every combination of the five
+// legs at the most units of 100 yen a vote log holds (four hexadecimal
+// digits), paid for one winning combination at the most a WIN5 record
+// holds per 100 yen (nine digits).
+inline constexpr int64_t Win5MaxUnits = 0xFFFF;
+inline constexpr int64_t Win5MaxTensu = 18LL * 18 * 18 * 18 * 18;
+inline constexpr int64_t Win5MaxTanka = Win5MaxUnits * 100;
+inline constexpr int64_t Win5MaxPayout = 999999999;  // per 100 yen
+inline constexpr int64_t Win5MaxHaraimodoshi = Win5MaxPayout * Win5MaxUnits;
+
 // Detail columns: 12-16 hold the five masks for the sort.
 inline constexpr int Win5DetailSortColumn = 12;
 // By the five masks, each descending (a lower horse number first).
@@ -84,6 +94,12 @@ public:
     std::vector<TGridRow> RaceRows() const;
     TGridRow GokeiRow() const;  // empty when no day was found
     std::vector<TGridRow> DetailRows(const std::string& ymd) const;
+    // The rows of one day, one ticket and the totals as the grids show them.
+    static TGridRow RaceRow(const _RaceBetInfoWin5& r);
+    static TGridRow DetailRow(const _DetailBetInfoWin5& d);
+    static TGridRow GokeiRow(const TShushiWin5Totals& t);
+    // Rows of the largest values one ticket brings to each grid.
+    static TShushiLargestRows LargestRows();
 
     TDateTime StartDate, EndDate;
     std::string Record;  // the day's WIN5 record

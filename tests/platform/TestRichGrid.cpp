@@ -215,6 +215,77 @@ TEST_F(RichGridTest, FittingWidensToTheLongerLine) {
     EXPECT_GE(g.RowHeight(3), 2 * QFontMetrics(Grid->font()).height());
 }
 
+// Text that does not fit its cell is never drawn cut at the edge, where
+// ",893,271,040" would pass for a number: it ends in the mark where it is cut
+// (keeping its start, whatever the alignment), lines below the bottom are
+// left out with the mark on the last one drawn (on the only one when not even
+// it fits), and a cell that fits shows its text whole.
+TEST_F(RichGridTest, TextThatDoesNotFitEndsInTheMark) {
+    TGridCells& g = Grid->Cells();
+    const int line = QFontMetrics(Grid->font()).height();
+    struct TCase {
+        const char* Text;
+        TCellAlign Align;
+        bool Wrap;
+        int Width;   // 0: the content's width
+        int Height;  // 0: the content's height
+        std::vector<std::string> Shown;  // how each line starts
+        bool Elided;
+    };
+    const std::string mark = "…";
+    const TCase cases[] = {
+        {"1,893,271,040", TCellAlign::Right, false, 0, 0, {"1,893,271,040"}, false},
+        {"1,893,271,040", TCellAlign::Right, false, 50, 0, {"1,8"}, true},
+        {"1090346.7%", TCellAlign::Center, false, 40, 0, {"10"}, true},
+        {"a\nb\nc", TCellAlign::Left, false, 80, 2 * line + 2, {"a", "b" + mark}, true},
+        {"a\nb\nc", TCellAlign::Left, false, 0, 0, {"a", "b", "c"}, false},
+        {"12,345", TCellAlign::Right, false, 80, line / 2, {"12"}, true},
+        {"123456789 123456789", TCellAlign::Left, true, 60, 0, {"1234", ""}, false},
+        {"123456789 123456789", TCellAlign::Left, true, 60, line + 2, {"1234"}, true},
+    };
+    int row = 1;
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(std::string(t.Text) + " in " + std::to_string(t.Width) + "x" + std::to_string(t.Height));
+        TRichCell& cell = g.Cell(5, row);
+        cell.SetText(t.Text);
+        cell.Align = t.Align;
+        cell.WordWrap = t.Wrap;
+        g.SetColWidth(5, t.Width > 0 ? t.Width : Grid->ContentWidth(5, row));
+        g.SetRowHeight(row, t.Height > 0 ? t.Height : Grid->ContentHeight(5, row));
+        const TRichGrid::TShownText shown = Grid->ShownText(5, row);
+        EXPECT_EQ(shown.Elided, t.Elided);
+        // A wrapped cell's lines are as many as the font needs (when all fit).
+        if (t.Wrap && !t.Elided) ASSERT_GE(shown.Lines.size(), t.Shown.size());
+        else ASSERT_EQ(shown.Lines.size(), t.Shown.size());
+        for (size_t i = 0; i < t.Shown.size(); ++i)
+            EXPECT_EQ(shown.Lines[i].rfind(t.Shown[i], 0), 0u) << shown.Lines[i];
+        if (t.Elided) {
+            const std::string& last = shown.Lines.back();
+            EXPECT_EQ(last.substr(last.size() - mark.size()), mark);
+        } else {
+            std::string joined;
+            for (const std::string& l : shown.Lines) joined += l;
+            std::string text = t.Text;
+            std::erase(text, '\n');
+            std::erase(text, ' ');
+            std::erase(joined, ' ');
+            EXPECT_EQ(joined, text);
+        }
+        ++row;
+    }
+    Grid->viewport()->repaint();  // paints what it shows
+
+    // Rows grow to what the cells of the columns asked for need, and never shrink.
+    g.SetText(3, 20, "one\ntwo\nthree");
+    g.SetText(7, 20, "1\n2\n3\n4\n5\n6");
+    g.SetRowHeight(20, 10);
+    g.SetRowHeight(21, 200);
+    Grid->GrowRowsToContent(20, 6);
+    EXPECT_EQ(g.RowHeight(20), Grid->ContentHeight(3, 20));
+    EXPECT_FALSE(Grid->ShownText(3, 20).Elided);
+    EXPECT_EQ(g.RowHeight(21), 200);
+}
+
 TEST_F(RichGridTest, ClicksReachTheHandlers) {
     std::vector<std::string> seen;
     Grid->OnClickCell = [&](int c, int r) { seen.push_back("click " + std::to_string(c) + "," + std::to_string(r)); };

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
@@ -119,17 +121,21 @@ TEST_F(FormDenma, CloseWhileBusyWaitsForTheStep) {
     EXPECT_TRUE(card.isNull());
 }
 
-// Maximised in the MDI area of a 1366 x 768 screen, on every page and in
-// every method of the voting bar, the card asks for the same width and no
-// more than the area has; at that width the right panel and every button
-// lie inside the card, the grids scrolling inside themselves.
+// Maximised in the MDI area of a 1366 x 768 screen (about 1366 x 640 once
+// the desktop's panel and the main window's title, menu and tool bars have
+// taken theirs), with the race header shown, on every page and in every
+// method of the voting bar, the card asks for the same width and no more
+// room than the area has; the right panel with 前 and 次, every button and
+// the status bar lie inside the area, the grids and the expected-value tab
+// scrolling inside themselves.
 TEST_F(FormDenma, FitsANarrowScreenInEveryVotingMethod) {
     constexpr int kScreenWidth = 1366;
     QMdiArea area;
-    area.resize(kScreenWidth, 690);
+    area.resize(kScreenWidth, 640);
     area.show();
     ChildWindowHooks().AddMdiChild = [&](QWidget* form) { area.addSubWindow(form)->show(); };
     Config->ChildFormMaximize = true;
+    Config->DenmaWindowTitle = false;
     QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
     ChildWindowHooks().AddMdiChild(card);
     card->SetRaceKeyCount(3);
@@ -147,6 +153,8 @@ TEST_F(FormDenma, FitsANarrowScreenInEveryVotingMethod) {
             card->cboHoshikiChange();
             const int width = card->minimumSizeHint().width();
             EXPECT_LE(width + frame, kScreenWidth) << "page " << page << ", method " << method;
+            EXPECT_LE(card->minimumSizeHint().height() + sub->height() - card->height(), area.viewport()->height())
+                << "page " << page << ", method " << method;
             widths.insert(width);
         }
     }
@@ -157,15 +165,79 @@ TEST_F(FormDenma, FitsANarrowScreenInEveryVotingMethod) {
     card->cboHoshikiChange();
     QApplication::processEvents();
     ASSERT_LE(card->width(), kScreenWidth);
+    ASSERT_TRUE(card->pnlRaceHeader->isVisible());
+    const QRect view = area.viewport()->rect();
     for (QWidget* w : std::initializer_list<QWidget*>{card->pnlRaceInfo, card->btnPrior, card->btnNext,
                                                        card->btnClose, card->btnSokuhoGet, card->btnRacingViewer,
-                                                       card->btnTohyo1, card->btnTohyo2, card->cboHoshiki}) {
+                                                       card->btnTohyo1, card->btnTohyo2, card->cboHoshiki,
+                                                       card->stbDenma}) {
         ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_TRUE(card->rect().contains(QRect(w->mapTo(card.data(), QPoint(0, 0)), w->size())))
             << w->objectName().toStdString();
+        EXPECT_TRUE(view.contains(QRect(w->mapTo(area.viewport(), QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString();
     }
+    // Restored without a stored size, the card opens inside the area too.
+    sub->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.contains(sub->geometry()));
     EXPECT_TRUE(card->grdDenmaMain->horizontalScrollBar()->isVisible());  // the past races scroll in the grid
     ChildWindowHooks() = TChildWindowHooks{};
+    delete card;
+}
+
+// The cells of the columns up to last (-1: all) of which the grid leaves a
+// line out at its rows' heights, as "col,row" texts.
+std::vector<std::string> CellsLosingLines(const TRichGrid& grid, int last = -1) {
+    std::vector<std::string> out;
+    const TGridCells& g = grid.Cells();
+    const int cols = last < 0 ? g.ColCount() : last + 1;
+    for (int row = 0; row < g.RowCount(); ++row)
+        for (int col = 0; col < cols; ++col) {
+            const TCellSpan span = g.SpanOf(col, row);
+            if (g.ColWidth(col) == 0 || g.RowHeight(row) == 0 || span.Col != col || span.Row != row) continue;
+            const TRichCell& cell = g.Cell(col, row);
+            const TRichGrid::TShownText shown = grid.ShownText(col, row);
+            if (cell.WordWrap ? shown.Elided : shown.Lines.size() < cell.Lines.size())
+                out.push_back(std::to_string(col) + "," + std::to_string(row));
+        }
+    return out;
+}
+
+// Every page shows every line of its runner rows (the layout's row heights
+// are for the original fonts); the side tabs' rows all get their height,
+// and the sub tab shows the horse-name cell of the main grid.
+TEST_F(FormDenma, PagesShowTheirRowsWhole) {
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->resize(1366, 640);
+    card->show();
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    const TGridCells& main = card->grdDenmaMain->Cells();
+    const int runners = card->Race().TorokuTosu;
+    ASSERT_GT(runners, 2);
+    EXPECT_EQ(CellsLosingLines(*card->grdDenmaMain), std::vector<std::string>{});
+    // The numbers from the index to the body weight whole in their columns.
+    for (int col = card->Grids().Col(P0); col <= card->Grids().Col(P8); ++col)
+        for (int r = 1; r <= runners; ++r)
+            EXPECT_FALSE(card->grdDenmaMain->ShownText(col, r).Elided) << main.Text(col, r);
+    for (int page : {PageHojo, PageComment, PageChokyo}) card->pagDenma->setCurrentIndex(page);
+    EXPECT_EQ(CellsLosingLines(*card->grdDenmaHojo), std::vector<std::string>{});
+    // Past comments keep the rows' chosen height; the runner's cells show whole.
+    EXPECT_EQ(CellsLosingLines(*card->grdDenmaComment, 2), std::vector<std::string>{});
+    EXPECT_EQ(CellsLosingLines(*card->grdDenmaChokyo, 2), std::vector<std::string>{});
+    // Every runner row at least as tall as the layout makes it.
+    const std::pair<TRichGrid*, int> layout[] = {{card->grdDenmaHojo, 53},
+                                                 {card->grdDenmaComment, Config->DenmaCommentCellHeight},
+                                                 {card->grdDenmaChokyo, TDenmaGrids::ChokyoRowHeight(12)}};
+    for (const auto& [grid, height] : layout)
+        for (int r = 1; r <= runners; ++r)
+            EXPECT_GE(grid->Cells().RowHeight(r), height) << grid->objectName().toStdString() << " " << r;
+    for (int r = 1; r <= runners; ++r) {
+        ASSERT_FALSE(main.Text(7, r).empty());
+        EXPECT_EQ(card->grdDenmaHojo->Cells().Text(2, r), main.Text(7, r)) << r;
+    }
     delete card;
 }
 

@@ -2,6 +2,7 @@
 // payouts of Tokyo 1R, paging with 次 and 前, and the sizes kept on closing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -45,6 +46,23 @@ TEST_F(SeisekiWindow, DemoDayPagesThroughTokyo) {
     EXPECT_EQ(std::stoi(haito.Text(1, 0)), static_cast<int>(main.Cell(1, 1).Number()));
     EXPECT_GT(form->grdHaito->height(), 2);
     EXPECT_FALSE(form->lblLapTime->text().isEmpty());
+    // Every payout and label whole, the largest amount a payout row holds
+    // too, and the corner orders beside them inside their panel.
+    TGridCells& amounts = form->grdHaito->Cells();
+    amounts.SetText(14, 1, "999999999円");
+    for (int row = 0; row < amounts.RowCount(); ++row)
+        for (int col = 0; col < amounts.ColCount(); ++col)
+            EXPECT_FALSE(form->grdHaito->ShownText(col, row).Elided) << amounts.Text(col, row);
+    // In a larger face, whose lines need more than the layout's pixels.
+    for (QLabel* label : form->pnlSubInfo->findChildren<QLabel*>())
+        label->setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 12));
+    form->ShowRaceIndex(0);
+    QApplication::processEvents();  // laid out
+    for (QLabel* corner : form->lblTsukaIchi) {
+        const QRect at(corner->mapTo(form->pnlSubInfo, QPoint(0, 0)), corner->size());
+        EXPECT_TRUE(form->pnlSubInfo->rect().contains(at)) << corner->objectName().toStdString();
+        EXPECT_GE(corner->height(), corner->sizeHint().height()) << corner->objectName().toStdString();
+    }
 
     QTest::mouseClick(form->btnNext, Qt::LeftButton);
     EXPECT_EQ(form->Presenter.Position(), 1);

@@ -1,7 +1,9 @@
 // The race header frame: its labels by name and the mark rank's colour.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "AppFixture.h"
@@ -12,9 +14,33 @@ namespace {
 
 class RaceHeaderFrame : public TAppFixture {};
 
+// 48 pixels high, and higher where the font needs more: the prizes of the
+// lower row are never cut at the bottom, where their commas would look like
+// full stops.
+TEST_F(RaceHeaderFrame, FortyEightPixelsUnlessTheFontNeedsMore) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TfraRaceHeader(&host);
+    frame->SetLabelText("lblSyokin", "賞金 1着2,400万円 2着960万円");
+    layout->addWidget(frame);
+    layout->addStretch();
+    host.resize(1000, 300);
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), 48);
+    host.setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 14));
+    QApplication::processEvents();
+    EXPECT_GT(frame->height(), 48);
+    for (QLabel* label : frame->findChildren<QLabel*>()) {
+        if (label->isHidden()) continue;
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString();
+        EXPECT_TRUE(frame->rect().contains(label->geometry())) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(RaceHeaderFrame, RankColourOnLabelsAndRaceNumberBox) {
     TfraRaceHeader frame;
-    EXPECT_EQ(frame.height(), 48);
     auto colours = [&] {
         std::vector<QColor> out{frame.txtRaceNo->palette().color(QPalette::Window)};
         for (QLabel* l : {frame.lblKaisaiYMD, frame.lblJomei, frame.lblJoken, frame.lblRaceName})

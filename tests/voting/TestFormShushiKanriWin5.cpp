@@ -3,6 +3,7 @@
 // placement kept from one opening to the next.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,7 @@
 #include "../race/RaceTestSupport.h"
 #include "app/RightEditQt.h"
 #include "app/UnitGeneral.h"
+#include "platform/Files.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "race/ClassHaito.h"
@@ -124,6 +126,64 @@ TEST_F(Win5HistoryWindow, SettlesTheDemoDayAndKeepsItsPlacement) {
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Text, "月を指定する場合は年の指定も必要です");
     EXPECT_EQ(Rows(form->grdRace), 0);
+}
+
+// Every number of the window shows whole for the largest ticket a day file
+// can hold: all 18^5 combinations at 65,535 units (the four hexadecimal
+// digits of a vote log), paid at the nine-digit most of a WIN5 record per
+// 100 yen, or refunded; and the largest return rate, that payout on one
+// 100-yen combination. Each ticket alone on its day, settled already.
+TEST_F(Win5HistoryWindow, LargestTicketsShowWhole) {
+    TfrmShushiKanriWin5* form = Open();
+    form->edtDD1->setText("2");
+    form->btnKensaku->click();  // the demo day's lines settled
+    const std::string dayFile = TohyoRirekiDayFile(TohyoLogDir(), "skwin5", "20240602");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(dayFile, bytes));
+    const std::vector<std::string> demo = SplitLines(bytes);
+    ASSERT_FALSE(demo.empty());
+
+    struct TTicket {
+        const char* Units;
+        const char* Tensu;
+        const char* Konyu;
+        const char* Haraimodoshi;
+        const char* Henkan;
+    };
+    const TTicket tickets[] = {
+        {"65535", "1889568", "12383283888000", "0", "0"},
+        {"65535", "1889568", "12383283888000", "65534999934465", "12383283888000"},
+        {"1", "1", "100", "999999999", "100"},
+    };
+    for (const TTicket& t : tickets) {
+        SCOPED_TRACE(std::string(t.Konyu) + " " + t.Haraimodoshi);
+        std::vector<std::string> f = SplitTohyoRecord(demo.front());
+        ASSERT_GE(f.size(), 19u);
+        f[7] = t.Units;
+        f[10] = t.Tensu;
+        f[11] = t.Konyu;
+        f[12] = "1";
+        f[14] = t.Haraimodoshi;
+        f[16] = t.Henkan;
+        WriteFileAtomic(dayFile, JoinLinesCrLf({JoinTohyoRecord(f)}));
+        form->btnKensaku->click();
+        ASSERT_EQ(Rows(form->grdDetail), 1);
+        EXPECT_EQ(Cell(form->grdDetail, 0, 9), FormatThousands(static_cast<int64_t>(std::stoll(t.Haraimodoshi))));
+        for (TRichGrid* grid : {form->grdRace, form->grdDetail, form->grdGokei}) {
+            const TGridCells& c = grid->Cells();
+            for (int col = 0; col < c.ColCount(); ++col) {
+                if (c.ColWidth(col) == 0 || c.Text(col, 1).empty()) continue;
+                const TRichGrid::TShownText shown = grid->ShownText(col, 1);
+                EXPECT_FALSE(shown.Elided) << grid->objectName().toStdString() << " " << c.Text(col, 1);
+                ASSERT_EQ(shown.Lines.size(), 1u);
+                EXPECT_EQ(shown.Lines[0], c.Text(col, 1));
+            }
+        }
+    }
+    // The totals row lies in view, above the scroll bar too.
+    QApplication::processEvents();
+    TRichGrid* gokei = form->grdGokei;
+    EXPECT_LE(gokei->rowViewportPosition(1) + gokei->rowHeight(1), gokei->viewport()->height());
 }
 
 }  // namespace
