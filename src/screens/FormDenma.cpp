@@ -269,7 +269,10 @@ TfrmDenma::TfrmDenma(QWidget* owner, TDenmaHooks hooks) : QWidget(owner) {
     grdDenmaComment->OnCanSizeColumn = [this](int col) { return sideGrids_->grdDenmaCommentColumnSize(col); };
     grdDenmaComment->OnCanSizeRow = [this](int row) { return sideGrids_->grdDenmaCommentRowSize(row); };
     grdDenmaComment->OnEndColumnSize = [this](int col) { sideGrids_->grdDenmaCommentEndColumnSize(col); };
-    grdDenmaComment->OnEndRowSize = [this](int row) { sideGrids_->grdDenmaCommentEndRowSize(row); };
+    grdDenmaComment->OnEndRowSize = [this](int row) {
+        sideGrids_->grdDenmaCommentEndRowSize(row);
+        FitGrids();  // no shorter than the runner's cells
+    };
 
     // Race video and course picture.
     imgCourse = new QLabel(pnlMainTop);

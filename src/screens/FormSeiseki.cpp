@@ -93,7 +93,8 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(fraRaceHeader2, 1);
     top->addWidget(pnlNaviButtons);
-    pnlTop->setMinimumHeight(49);
+    // 49 pixels high, more where the header's font needs it.
+    top->addSpacerItem(new QSpacerItem(0, 49, QSizePolicy::Minimum, QSizePolicy::Fixed));
     pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     pagSeiseki = new QTabWidget(this);
@@ -107,9 +108,6 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     grdSeisekiMain->OnCanEditCell = [](int, int) { return false; };
     pnlSubInfo = new QWidget(tabMain);
     pnlSubInfo->setObjectName(QStringLiteral("pnlSubInfo"));
-    // 100 pixels unless the font needs more for the payouts or the corner
-    // rows beside them.
-    pnlSubInfo->setMinimumHeight(100);
     pnlSubInfo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grdHaito = new TRichGrid(pnlSubInfo);
     grdHaito->setObjectName(QStringLiteral("grdHaito"));
@@ -142,6 +140,9 @@ TfrmSeiseki::TfrmSeiseki(QWidget* parent) : QWidget(parent), Presenter(*this) {
     sub->setContentsMargins(0, 0, 0, 0);
     sub->addWidget(grdHaito, 0, Qt::AlignTop);
     sub->addWidget(pnlLapTimeInfo, 1);
+    // 100 pixels high, more where the font needs it for the payouts or the
+    // corner rows beside them.
+    sub->addSpacerItem(new QSpacerItem(0, 100, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* mainLayout = new QVBoxLayout(tabMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(grdSeisekiMain, 1);

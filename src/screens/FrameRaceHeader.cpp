@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/ClassConfig.h"
@@ -98,10 +99,20 @@ TfraRaceHeader::TfraRaceHeader(QWidget* parent) : QFrame(parent) {
     bottom->addStretch(1);
     rows->addLayout(top);
     rows->addLayout(bottom);
-    // 48 pixels unless the font needs more for its two rows.
-    setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ApplyColor(Qt::black);
+}
+
+QSize TfraRaceHeader::sizeHint() const {
+    QSize s = QFrame::sizeHint();
+    s.setHeight(std::max(s.height(), kHeight));
+    return s;
+}
+
+QSize TfraRaceHeader::minimumSizeHint() const {
+    QSize s = QFrame::minimumSizeHint();
+    s.setHeight(std::max(s.height(), kHeight));
+    return s;
 }
 
 QLabel* TfraRaceHeader::Label(const std::string& name) const {

@@ -17,6 +17,11 @@ class TfraRaceHeader : public QFrame, public TRaceHeaderView {
 public:
     explicit TfraRaceHeader(QWidget* parent = nullptr);
 
+    // 48 pixels high, more where the font's two rows need it.
+    static constexpr int kHeight = 48;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // label: an object name below (lblKaisaiYMD, txtRaceNo, StaticText2, ...);
     // an unknown name throws std::invalid_argument.
     void SetLabelText(const std::string& label, const std::string& text) override;

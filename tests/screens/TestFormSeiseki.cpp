@@ -46,23 +46,12 @@ TEST_F(SeisekiWindow, DemoDayPagesThroughTokyo) {
     EXPECT_EQ(std::stoi(haito.Text(1, 0)), static_cast<int>(main.Cell(1, 1).Number()));
     EXPECT_GT(form->grdHaito->height(), 2);
     EXPECT_FALSE(form->lblLapTime->text().isEmpty());
-    // Every payout and label whole, the largest amount a payout row holds
-    // too, and the corner orders beside them inside their panel.
+    // Every payout and label whole, the largest amount a payout row holds too.
     TGridCells& amounts = form->grdHaito->Cells();
     amounts.SetText(14, 1, "999999999円");
     for (int row = 0; row < amounts.RowCount(); ++row)
         for (int col = 0; col < amounts.ColCount(); ++col)
             EXPECT_FALSE(form->grdHaito->ShownText(col, row).Elided) << amounts.Text(col, row);
-    // In a larger face, whose lines need more than the layout's pixels.
-    for (QLabel* label : form->pnlSubInfo->findChildren<QLabel*>())
-        label->setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 12));
-    form->ShowRaceIndex(0);
-    QApplication::processEvents();  // laid out
-    for (QLabel* corner : form->lblTsukaIchi) {
-        const QRect at(corner->mapTo(form->pnlSubInfo, QPoint(0, 0)), corner->size());
-        EXPECT_TRUE(form->pnlSubInfo->rect().contains(at)) << corner->objectName().toStdString();
-        EXPECT_GE(corner->height(), corner->sizeHint().height()) << corner->objectName().toStdString();
-    }
 
     QTest::mouseClick(form->btnNext, Qt::LeftButton);
     EXPECT_EQ(form->Presenter.Position(), 1);
@@ -83,6 +72,34 @@ TEST_F(SeisekiWindow, DemoDayPagesThroughTokyo) {
     EXPECT_EQ(Config->FormSeisekiWidth, width);
     EXPECT_EQ(Config->FormSeisekiHeight, height);
     EXPECT_TRUE(Logged("[競走成績] 終了"));
+}
+
+// In a larger face, whose lines need more than the layout's pixels, the
+// race header and the payout panel grow: the prizes and the corner orders
+// beside the payouts are not cut at the bottom, where their commas would
+// look like full stops.
+TEST_F(SeisekiWindow, PanelsGrowForALargerFont) {
+    struct TAppFont {
+        QFont Saved = QApplication::font();
+        ~TAppFont() { QApplication::setFont(Saved); }
+    } restore;
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 12));
+    auto* form = TfrmSeiseki::FindOrCreate();
+    form->SetRaceKeyCount(1);
+    form->SetRaceKey(0, "05", 1, EncodeDate(2024, 6, 2));
+    form->ShowRaceIndex(0);
+    form->show();
+    QApplication::processEvents();
+    std::vector<QLabel*> labels(form->lblTsukaIchi.begin(), form->lblTsukaIchi.end());
+    labels.push_back(form->fraRaceHeader2->lblSyokin);
+    for (QLabel* label : labels) {
+        ASSERT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << label->objectName().toStdString();
+        QWidget* panel = label == labels.back() ? static_cast<QWidget*>(form->fraRaceHeader2) : form->pnlSubInfo;
+        EXPECT_TRUE(panel->rect().contains(QRect(label->mapTo(panel, QPoint(0, 0)), label->size())))
+            << label->objectName().toStdString();
+    }
+    delete form;
 }
 
 }  // namespace
