@@ -193,6 +193,8 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
 
     int32_t result = 0;
     std::vector<int> unlogged;  // batches whose vote log could not be written
+    int32_t loginFailed = 0;    // a Rakuten login that ended the send
+    int loginBatch = 0;         // the batch it was for
     {
         TDialogsOff dialogsOff;
         for (int i = 0; i < batches; ++i) {
@@ -231,6 +233,8 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                 if (login != 0) {
                     if (gErrorLog) gErrorLog->ErrorNoDialog(login, "voreゲーション - 楽天ログイン", "", "");
                     if (result == 0) result = login;
+                    loginFailed = login;
+                    loginBatch = i;
                     break;
                 }
                 noteBatch("楽天", RakutenAccountLabel());
@@ -263,6 +267,14 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
         UiServices().MessageBox("投票は受け付けられましたが、投票ログを書き込めませんでした\r\n" +
                                     RaceText(sent[static_cast<size_t>(i) * BatchLines]) + " 第" +
                                     std::to_string(i + 1) + "回送信",
+                                VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
+    // Otherwise only the log would know why nothing (or not all) was bought.
+    if (loginFailed != 0)
+        UiServices().MessageBox("楽天競馬にログインできませんでした。楽天のIDとパスワードをご確認下さい。\r\n" +
+                                    (loginBatch == 0 ? std::string("投票は行われていません。")
+                                                     : "第" + std::to_string(loginBatch + 1) +
+                                                           "回送信以降の買い目は投票されていません。") +
+                                    "\r\nエラーコード：" + std::to_string(loginFailed),
                                 VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
     return result;
 }
