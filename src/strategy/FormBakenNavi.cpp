@@ -503,6 +503,9 @@ void TfrmBakenNavi::ShowCheckGrid() {
 void TfrmBakenNavi::PaintNaviRow(int row) {
     TGridCells& c = grdNavi->Cells();
     const TNaviRow& r = navi_.Rows.at(static_cast<size_t>(row - 1));
+    // Marked as the vote windows mark them: bought grey, unknown outcome light orange.
+    const TNaviVoted voted = navi_.RowVoted(static_cast<size_t>(row - 1));
+    const int32_t votedColor = voted == TNaviVoted::Bought ? 0x00E0E0E0 : 0x00C0E0FF;
     for (int col = 1; col < NaviColCount; ++col) {
         TRichCell& cell = c.Cell(col, row);
         if (col == NcSelect) {
@@ -515,7 +518,8 @@ void TfrmBakenNavi::PaintNaviRow(int row) {
         cell.Align = col >= NcSelect && col <= NcKaime ? TCellAlign::Center : TCellAlign::Right;
         const bool numeric = col == NcNo || (col >= NcTekichuRitsu && col != NcSelect);
         cell.Kind = numeric ? TCellKind::Float : TCellKind::Text;
-        cell.Background = PaintColor(col, TBakenNavi::CellPaint(col, r[static_cast<size_t>(col)]));
+        const int32_t paint = PaintColor(col, TBakenNavi::CellPaint(col, r[static_cast<size_t>(col)]));
+        cell.Background = voted != TNaviVoted::No ? votedColor : paint;
     }
 }
 
@@ -741,6 +745,9 @@ void TfrmBakenNavi::btnTohyoClick() {
         for (QWidget* w : std::initializer_list<QWidget*>{grdNavi, btnTohyo, btnClose}) w->setEnabled(!busy);
     };
     const int32_t rc = navi_.Tohyo(setBusy, gridFocus, stakeRow);
+    // Bought rows show unticked, and rows of unknown outcome marked.
+    ShowKaimeGrid();
+    ShowTotals();
     if (gridFocus) {
         grdNavi->setFocus();
         if (stakeRow >= 0) grdNavi->setCurrentIndex(grdNavi->model()->index(stakeRow + 1, NcKingaku));
