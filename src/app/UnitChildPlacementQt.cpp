@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/ClassConfig.h"
 #include "platform/TextQt.h"
@@ -27,6 +28,8 @@ void ApplyChildPlacement(QWidget* form, int32_t height, int32_t width) {
     else if (height != 0) frame->resize(frame->width(), height);
     else if (width != 0) frame->resize(width, frame->height());
     if (gConfig && gConfig->ChildFormMaximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    // A size stored on a larger screen must not push the window past the area.
+    KeepChildInside(form);
 }
 
 // What the MDI frame adds around the window, known before it is shown (the
@@ -46,6 +49,8 @@ void FitFrameTo(QWidget* form, QSize size) {
         return;
     }
     if (!sub->isMaximized()) sub->resize(size.grownBy(FrameMargins(sub)));
+    // The area placed the frame by its size before this one.
+    KeepChildInside(form);
 }
 
 void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width) {
@@ -77,9 +82,24 @@ void ShowChildFrame(QWidget* form) {
     if (frame->isMinimized()) frame->showNormal();
     frame->show();
     form->show();
+    KeepChildInside(form);
     frame->raise();
     auto* sub = qobject_cast<QMdiSubWindow*>(frame);
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) area->setActiveSubWindow(sub);
+}
+
+void KeepChildInside(QWidget* form) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(ChildFrame(form));
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || !area->isVisible() || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty()) return;
+    const QSize size = sub->size().expandedTo(sub->minimumSizeHint()).boundedTo(room);
+    if (size != sub->size()) sub->resize(size);
+    // The frame's size as it took it (a minimum size may have refused less).
+    const QPoint at(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+                    std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
+    if (at != sub->pos()) sub->move(at);
 }
 
 void SetOwnCaption(QWidget* form, const std::string& caption) {

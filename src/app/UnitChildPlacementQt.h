@@ -2,7 +2,9 @@
 // The placement every MDI child shares: it opens at the top-left of the MDI
 // area with its stored size (when not 0), maximised when ChildFormMaximize
 // is set; closing stores the size only in the normal state and the
-// maximised state always.
+// maximised state always. Wherever it was placed, a child that is shown
+// lies inside the visible MDI area, at least as large as its controls need
+// while the area has room (KeepChildInside).
 #include <cstdint>
 #include <string>
 
@@ -24,8 +26,13 @@ void FitFrameTo(QWidget* form, QSize size);
 void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width);
 
 // A window just opened or asked for again: restored when minimised, shown,
-// raised and made the active child of its MDI area.
+// kept inside its MDI area, raised and made the active child of the area.
 void ShowChildFrame(QWidget* form);
+// The frame of a shown child grown to the size its controls need (its
+// minimum size hint), then shrunk and moved so that it lies inside the
+// visible MDI area; a frame that is maximised, minimised or outside a shown
+// area is left as it is.
+void KeepChildInside(QWidget* form);
 
 // A child whose caption turns into the title of its race keeps its own name
 // for the window menu, which then names it by both.

@@ -554,6 +554,10 @@ QTableView* TRichGrid::NewOverlay() {
     auto* view = new TFrozenView(this, [this](QTableView* v, QMouseEvent* e) { mouse_(v, e); });
     view->setModel(model_);
     view->setItemDelegate(delegate_);
+    // The grid alone edits: an overlay told of the grid's editor would take
+    // it for one of its own and warn on every edit.
+    disconnect(delegate_, &QAbstractItemDelegate::commitData, view, nullptr);
+    disconnect(delegate_, &QAbstractItemDelegate::closeEditor, view, nullptr);
     view->setSelectionModel(selectionModel());
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();

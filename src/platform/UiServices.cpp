@@ -43,6 +43,15 @@ void ShowMessage(const std::string& text) {
     UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::None, TMsgButtons::OK);
 }
 
+bool OpenWebPage(const std::string& urlOrPath) {
+    if (UiServices().OpenUrl(urlOrPath)) return true;
+    UiServices().MessageBox("Webブラウザでページを開けませんでした。\r\n"
+                            "Webブラウザがインストールされているかご確認ください。\r\n\r\nアドレス = " +
+                                urlOrPath,
+                            "QVVALMOR", TMsgIcon::Warning, TMsgButtons::OK);
+    return false;
+}
+
 TMsgResult TScriptedUi::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
                                    TMsgButtons buttons, int defaultButton) {
     TMsgResult answer = DefaultAnswer(buttons, defaultButton);

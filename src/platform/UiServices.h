@@ -37,6 +37,11 @@ TMsgResult DefaultAnswer(TMsgButtons buttons, int defaultButton = 0);
 // Information box with an OK button, captioned with the program name.
 void ShowMessage(const std::string& text);
 
+// Opens a web page (or a document) with the desktop's handler. When none
+// opens it (no web browser found), a box says so with the address, so the
+// user can open it by hand. True when it was opened.
+bool OpenWebPage(const std::string& urlOrPath);
+
 // Busy cursor for the lifetime of the object.
 class TBusyCursor {
 public:
@@ -57,6 +62,7 @@ public:
     std::vector<TBox> Boxes;
     std::deque<TMsgResult> Answers;  // taken in order; when empty, the default button
     std::vector<std::string> Opened;
+    bool OpenResult = true;  // what OpenUrl answers
     std::vector<std::string> Sounds;
     int Pumps = 0;
     int Beeps = 0;
@@ -69,7 +75,7 @@ public:
     void Beep() override { ++Beeps; }
     bool OpenUrl(const std::string& urlOrPath) override {
         Opened.push_back(urlOrPath);
-        return true;
+        return OpenResult;
     }
     void PlaySound(const std::string& wavePath) override { Sounds.push_back(wavePath); }
 };

@@ -204,7 +204,7 @@ void TDenmaVideo::OpenRaceMovieArchive() {
                                 TMsgButtons::OK);
         return;
     }
-    UiServices().OpenUrl(url);
+    OpenWebPage(url);
 }
 
 void TDenmaVideo::actRacingViewerExecute() {

@@ -417,7 +417,7 @@ bool TShellLife::FormCreate(const std::string& startMode) {
                 ApplicationTitle, TMsgIcon::Information, TMsgButtons::YesNo);
             config_->UmaConnCheckMonth = month;
             if (answer == TMsgResult::Yes) {
-                UiServices().OpenUrl(UmaConnInstallerUrl());
+                OpenWebPage(UmaConnInstallerUrl());
                 config_->Save();
                 closed_ = true;  // the window's close steps do not run
                 terminated_ = true;

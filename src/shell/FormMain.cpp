@@ -874,10 +874,10 @@ void TfrmMain::actAboutShowExecute() {
     about.ShowModal();
 }
 
-void TfrmMain::actManualExecute() { UiServices().OpenUrl(ManualUrl()); }
-void TfrmMain::actMemberSiteExecute() { UiServices().OpenUrl(MemberSiteUrl()); }
-void TfrmMain::actNarDataSiteExecute() { UiServices().OpenUrl(NarDataUrl()); }
-void TfrmMain::actInetIdExecute() { UiServices().OpenUrl(IpatWebUrl()); }
+void TfrmMain::actManualExecute() { OpenWebPage(ManualUrl()); }
+void TfrmMain::actMemberSiteExecute() { OpenWebPage(MemberSiteUrl()); }
+void TfrmMain::actNarDataSiteExecute() { OpenWebPage(NarDataUrl()); }
+void TfrmMain::actInetIdExecute() { OpenWebPage(IpatWebUrl()); }
 
 void TfrmMain::actTileHorizontalExecute() { TileChildren(true); }
 void TfrmMain::actTileVerticalExecute() { TileChildren(false); }

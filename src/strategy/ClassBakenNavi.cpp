@@ -341,6 +341,7 @@ void TBakenNavi::ShowKaimeGrid(TRace& race) {
             r[NcHyoukachiValue] = Fixed(3, rate && odd ? hyouka : 0);
             r[NcKitaichiValue] = Fixed(3, rate && odd ? kitai : 0);
             r[NcChushutsu] = "1";
+            if (Voted(r) == TNaviVoted::Bought) r[NcSelect] = "0";
             Rows.push_back(r);
             RowOdds.push_back(odds);
         }
@@ -446,7 +447,7 @@ void TBakenNavi::ApplyKeshiCheck() {
             } else {
                 on = passed && !UmaErased(u1) && !UmaErased(u2) && !UmaErased(u3);
             }
-            r[NcSelect] = on ? "1" : "0";
+            r[NcSelect] = on && Voted(r) != TNaviVoted::Bought ? "1" : "0";
         }
     } catch (const std::exception& e) {
         Report("消しチェック反映", e);
@@ -526,6 +527,32 @@ int32_t TBakenNavi::Extract(const TChushutsuJoken& joken, std::string& number1, 
 }
 
 // ---- Stakes, totals ------------------------------------------------------------
+
+std::string TBakenNavi::VotedKey(const TNaviRow& r) const {
+    return FormatDateTime("yyyymmdd", RaceInfo.KaisaiDate) + RaceInfo.KeibajoCode + "/" +
+           std::to_string(RaceInfo.RaceNo) + "/" + r[NcKakeshikiNo] + "/" + r[NcUma1] + "-" + r[NcUma2] + "-" +
+           r[NcUma3];
+}
+
+TNaviVoted TBakenNavi::Voted(const TNaviRow& r) const {
+    const auto it = voted_.find(VotedKey(r));
+    return it == voted_.end() ? TNaviVoted::No : it->second;
+}
+
+TNaviVoted TBakenNavi::RowVoted(size_t row) const { return Voted(Rows.at(row)); }
+
+void TBakenNavi::MarkVoted(const std::vector<size_t>& rows, const std::vector<TNaviVoted>& voted) {
+    for (size_t i = 0; i < rows.size() && i < voted.size(); ++i) {
+        TNaviRow& r = Rows.at(rows[i]);
+        const std::string key = VotedKey(r);
+        if (voted[i] == TNaviVoted::Bought) {
+            voted_[key] = TNaviVoted::Bought;
+            r[NcSelect] = "0";
+        } else if (voted[i] == TNaviVoted::Unknown && Voted(r) != TNaviVoted::Bought) {
+            voted_[key] = TNaviVoted::Unknown;
+        }
+    }
+}
 
 void TBakenNavi::SetSelected(int32_t row, bool on) {
     if (busy_) return;
@@ -785,6 +812,14 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
         gridFocus = true;
         return NaviFailed;
     };
+    std::vector<size_t> betRows;  // the row of each bet
+    std::vector<TNaviVoted> voted;
+    // What went out is marked whatever way the send ends.
+    const auto marked = [&](int32_t rc) {
+        MarkVoted(betRows, voted);
+        if (!voted.empty() && NaviRaceCard() != nullptr) CalcTotal();
+        return rc;
+    };
     try {
         const TBakenNaviRaceInfo& ri = RaceInfo;
         const std::string date = FormatDateTime("yyyy/mm/dd", ri.KaisaiDate);
@@ -817,8 +852,12 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
             request.Bets.push_back({static_cast<uint8_t>(std::stoi(r[NcKakeshikiNo])),
                                     static_cast<uint8_t>(std::stoi(r[NcUma1])),
                                     static_cast<uint8_t>(std::stoi(r[NcUma2])),
-                                    static_cast<uint8_t>(std::stoi(r[NcUma3])), stake});
+                                    static_cast<uint8_t>(std::stoi(r[NcUma3])), stake,
+                                    Voted(r) == TNaviVoted::Unknown});
+            betRows.push_back(i);
         }
+        // Totals left from before a vote may still count rows it bought.
+        if (request.Bets.empty()) return refuse("有効な買い目がありません");
         const size_t limit = request.Nar ? NarLineSlots : JraLineSlots;
         if (request.Bets.size() > limit) return refuse(std::to_string(limit) + "点を超える投票はできません");
         const TNaviTohyoHooks& hooks = NaviTohyoHooks();
@@ -838,10 +877,10 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
         } restore{setBusy, busy_};
         if (setBusy) setBusy(true);
         TBusyCursor cursor;
-        return hooks.Vote(request);
+        return marked(hooks.Vote(request, voted));
     } catch (const std::exception& e) {
         Report("「投票」ボタン", e, RaceInfo.KeibajoCode + " " + std::to_string(RaceInfo.RaceNo));
-        return NaviException;
+        return marked(NaviException);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,11 @@ struct TNaviBet {
     uint8_t Kakeshiki = 0;
     uint8_t Uma1 = 0, Uma2 = 0, Uma3 = 0;
     int32_t Kingaku = 0;  // yen, a positive multiple of 100
+    bool Unknown = false;  // an earlier vote of it has an unknown outcome
 };
+// What a vote did with one ticket: not bought, bought, or sent in a batch
+// whose outcome is unknown (it may have been bought).
+enum class TNaviVoted : uint8_t { No, Bought, Unknown };
 struct TNaviVoteRequest {
     TDateTime RaceDate;
     std::string KeibajoCode;
@@ -133,8 +138,10 @@ struct TNaviTohyoHooks {
     // JRA: the account dialog when the selected account lacks its id; false
     // when the vote must not go on.
     std::function<bool()> EnsureAccount;
-    // Builds, merges and sends the lines. 0 or the ticket list's code.
-    std::function<int32_t(const TNaviVoteRequest&)> Vote;
+    // Builds, merges and sends the lines. 0 or the ticket list's code; -900
+    // when the user would not send tickets of unknown outcome again. voted
+    // gets one entry per bet of the request, also when the send throws.
+    std::function<int32_t(const TNaviVoteRequest&, std::vector<TNaviVoted>& voted)> Vote;
     // Balance of the selected account (NAR: Rakuten).
     std::function<int32_t(bool nar, int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count)>
         GetZandaka;
@@ -221,6 +228,11 @@ public:
     int32_t SetStake(int32_t row, const std::string& text);
     // Selection box of a row changed.
     void SetSelected(int32_t row, bool on);
+    // What the votes of this window did with a row's ticket. A bought row is
+    // unticked and stays unticked when the rows are built or extracted
+    // again, so only what the user ticks anew is bought by the next press; a
+    // row of unknown outcome stays ticked, and the next vote asks first.
+    TNaviVoted RowVoted(size_t row) const;
     int32_t CalcTotal();
     // Odds kind switch and odds re-fetch. 0 or -900.
     int32_t SwitchOddsKind();
@@ -269,5 +281,9 @@ private:
     int32_t ReadOddsAndReflect(TRace& race);
     bool UmaErased(uint8_t uma) const;
     int32_t HaibunOnRace(TRace& race, uint8_t type, int32_t tanka, int32_t total, THaibunFocus& focus);
+    std::string VotedKey(const TNaviRow& r) const;
+    TNaviVoted Voted(const TNaviRow& r) const;
+    void MarkVoted(const std::vector<size_t>& rows, const std::vector<TNaviVoted>& voted);
     bool busy_ = false;
+    std::map<std::string, TNaviVoted> voted_;  // by race and ticket
 };

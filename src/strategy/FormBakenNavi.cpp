@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/ClassConfig.h"
@@ -80,6 +83,17 @@ QLineEdit* AmountField(QWidget* parent, const char* name) {
 
 std::string AmountText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
 
+// Asks for the panels' whole height, so the window opens showing them all
+// where the screen has room (a scroll area asks for a few lines only).
+class TPanelScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int panels = widget() ? widget()->sizeHint().height() : 0;
+        return {minimumWidth(), panels + 2 * frameWidth()};
+    }
+};
+
 }  // namespace
 
 TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
@@ -91,9 +105,20 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
 
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
+    auto* column = new QVBoxLayout;
     root->addLayout(left, 1);
-    root->addLayout(right);
+    root->addLayout(column);
+    scrPanels = new TPanelScroll(this);
+    scrPanels->setObjectName("scrPanels");
+    scrPanels->setFrameShape(QFrame::NoFrame);
+    scrPanels->setWidgetResizable(true);
+    scrPanels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panels = new QWidget(scrPanels);
+    panels->setObjectName("pnlPanels");
+    auto* right = new QVBoxLayout(panels);
+    right->setContentsMargins(0, 0, 0, 0);
+    scrPanels->setWidget(panels);
+    column->addWidget(scrPanels, 1);
 
     pnlRaceHeader = new QWidget(this);
     pnlRaceHeader->setObjectName("pnlRaceHeader");
@@ -110,6 +135,8 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
 
     grdNavi = new TRichGrid(this);
     grdNavi->setObjectName("grdNavi");
+    // The window opens as wide as the candidates' columns where there is room.
+    grdNavi->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     left->addWidget(grdNavi, 1);
 
     auto* totals = new QWidget(this);
@@ -230,11 +257,12 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     pf->addRow(btnGetPatZandaka);
     right->addWidget(grpPatInfo);
 
+    right->addStretch();
+
     btnTohyo = new QPushButton(Q("投　票"), this);
     btnTohyo->setObjectName("btnTohyo");
-    right->addWidget(btnTohyo);
-    right->addStretch();
-    right->addWidget(btnClose);
+    column->addWidget(btnTohyo);
+    column->addWidget(btnClose);
 
     // Check grid: titles, then one column per runner.
     TGridCells& cc = grdCheck->Cells();
@@ -347,11 +375,20 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     grdNavi->ApplyLayout();
     grdCheck->ApplyLayout();
     grdKitaichi->ApplyLayout();
+    FitPanelsWidth();
 }
 
 TfrmBakenNavi::~TfrmBakenNavi() = default;
 
+void TfrmBakenNavi::FitPanelsWidth() {
+    // Wide enough for the panels beside their scroll bar, so they never lose
+    // their right-hand side.
+    const int bar = scrPanels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrPanels);
+    scrPanels->setMinimumWidth(scrPanels->widget()->minimumSizeHint().width() + bar + 2 * scrPanels->frameWidth());
+}
+
 void TfrmBakenNavi::showEvent(QShowEvent* event) {
+    FitPanelsWidth();
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
@@ -466,6 +503,9 @@ void TfrmBakenNavi::ShowCheckGrid() {
 void TfrmBakenNavi::PaintNaviRow(int row) {
     TGridCells& c = grdNavi->Cells();
     const TNaviRow& r = navi_.Rows.at(static_cast<size_t>(row - 1));
+    // Marked as the vote windows mark them: bought grey, unknown outcome light orange.
+    const TNaviVoted voted = navi_.RowVoted(static_cast<size_t>(row - 1));
+    const int32_t votedColor = voted == TNaviVoted::Bought ? 0x00E0E0E0 : 0x00C0E0FF;
     for (int col = 1; col < NaviColCount; ++col) {
         TRichCell& cell = c.Cell(col, row);
         if (col == NcSelect) {
@@ -478,7 +518,8 @@ void TfrmBakenNavi::PaintNaviRow(int row) {
         cell.Align = col >= NcSelect && col <= NcKaime ? TCellAlign::Center : TCellAlign::Right;
         const bool numeric = col == NcNo || (col >= NcTekichuRitsu && col != NcSelect);
         cell.Kind = numeric ? TCellKind::Float : TCellKind::Text;
-        cell.Background = PaintColor(col, TBakenNavi::CellPaint(col, r[static_cast<size_t>(col)]));
+        const int32_t paint = PaintColor(col, TBakenNavi::CellPaint(col, r[static_cast<size_t>(col)]));
+        cell.Background = voted != TNaviVoted::No ? votedColor : paint;
     }
 }
 
@@ -704,6 +745,9 @@ void TfrmBakenNavi::btnTohyoClick() {
         for (QWidget* w : std::initializer_list<QWidget*>{grdNavi, btnTohyo, btnClose}) w->setEnabled(!busy);
     };
     const int32_t rc = navi_.Tohyo(setBusy, gridFocus, stakeRow);
+    // Bought rows show unticked, and rows of unknown outcome marked.
+    ShowKaimeGrid();
+    ShowTotals();
     if (gridFocus) {
         grdNavi->setFocus();
         if (stakeRow >= 0) grdNavi->setCurrentIndex(grdNavi->model()->index(stakeRow + 1, NcKingaku));

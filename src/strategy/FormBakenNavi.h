@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class TRichGrid;
 class TfraChushutsuJoken;
 class TfraRaceHeader;
@@ -64,6 +65,9 @@ public:
     QLabel* lblTotalKonyuKingaku;
     TRichGrid* grdKitaichi;
     std::array<QPushButton*, 4> btnSubTohyo{};
+    // The panels from the kaime sets to the account panel; they scroll where
+    // the window is lower than they are, 投票 and 閉じる stay below them.
+    QScrollArea* scrPanels;
     QGroupBox* grpChushutsu;
     TfraChushutsuJoken* fraNaviJoken;
     QPushButton* btnKaimeChushutsu;
@@ -107,6 +111,7 @@ private:
     void ShowOddsCaptions();
     void SetHyoukachiDisplay();
     void PlaceTotals();
+    void FitPanelsWidth();
     void PaintNaviRow(int row);
     uint8_t HaibunType() const;
     void SetHaibunFields(bool tanka);

@@ -475,6 +475,9 @@ int32_t TIpatStandard::Vote() {
         Box("投票する買い目がありません", TMsgIcon::Warning);
         return Stopped;
     }
+    if (std::any_of(Entries.begin(), Entries.end(), [](const _KaimePara& e) { return e.Unknown; }) &&
+        !ConfirmResendUnknown(IpatStandardCaption))
+        return Stopped;
     bool card = gConfig && gConfig->IpatSelectedSlot == 6;
     if (gConfig && (card ? gConfig->SelectedUmaca.UmacaCardNo.empty() : gConfig->SelectedIpat.InetID.empty())) {
         DialogShown = true;
@@ -497,8 +500,11 @@ int32_t TIpatStandard::Vote() {
     // A bought entry left in the list would be bought again by the next press
     // (also after the account dialog); entry i went out as line i.
     std::vector<_KaimePara> left;
-    for (size_t i = 0; i < Entries.size(); ++i)
-        if (!TohyoKaime.LineBought(i)) left.push_back(Entries[i]);
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (TohyoKaime.LineBought(i)) continue;
+        left.push_back(Entries[i]);
+        if (TohyoKaime.LineUnknown(i)) left.back().Unknown = true;
+    }
     Entries = std::move(left);
     return result;
 }

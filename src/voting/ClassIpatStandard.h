@@ -84,6 +84,7 @@ struct _KaimePara {
     int32_t Count = 0;   // valid bets
     int32_t Units = 0;   // stake per combination in 100 yen
     uint8_t Multi = 0;
+    bool Unknown = false;  // sent in a batch whose outcome is unknown
 };
 
 struct _ComboWork {
@@ -141,6 +142,8 @@ public:
     static std::string EntryLine(const _KaimePara& e);
     // "投票": 0 when sent, Stopped, or the send's failure. The entries that
     // were bought leave the list, the others stay, so the list always holds
-    // what is still to be bought.
+    // what is still to be bought; those of a batch whose outcome is unknown
+    // are marked Unknown, and a list holding such entries is sent again only
+    // when the user says so.
     int32_t Vote();
 };

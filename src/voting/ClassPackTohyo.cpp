@@ -161,7 +161,13 @@ bool TPackTohyo::SetTanka(int line, const std::string& text) {
     return true;
 }
 
-void TPackTohyo::SetSelected(int line, bool selected) { Lines.at(static_cast<size_t>(line)).Selected = selected; }
+void TPackTohyo::SetSelected(int line, bool selected) {
+    TPackLine& l = Lines.at(static_cast<size_t>(line));
+    l.Selected = selected;
+    if (selected && l.Bought)
+        UiServices().MessageBox("この買い目は投票済みです。\r\nもう一度投票すると、同じ買い目を重ねて購入します。",
+                                VotingCaption(PackTohyoCaption), TMsgIcon::Warning, TMsgButtons::OK);
+}
 
 int64_t TPackTohyo::Total() const {
     try {
@@ -322,6 +328,8 @@ int32_t TPackTohyo::Vote() {
         if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "開催日が不正です", RaceDate);
         return -999;
     }
+    const bool unknown = std::any_of(sentLines.begin(), sentLines.end(), [&](size_t i) { return Lines[i].Unknown; });
+    if (unknown && !ConfirmResendUnknown(PackTohyoCaption)) return Stopped;
     int32_t result = -999;
     TohyoKaime.InitKekka(0);  // nothing counts as bought until a send says so
     try {
@@ -333,10 +341,14 @@ int32_t TPackTohyo::Vote() {
         if (gErrorLog) gErrorLog->Error(-999, "パック投票 - 投票", "", e.what());
     }
     for (size_t k = 0; k < sentLines.size(); ++k) {
-        if (!TohyoKaime.LineBought(k)) continue;
         TPackLine& l = Lines[sentLines[k]];
-        l.Bought = true;
-        l.Selected = false;
+        if (TohyoKaime.LineBought(k)) {
+            l.Bought = true;
+            l.Unknown = false;
+            l.Selected = false;
+        } else if (TohyoKaime.LineUnknown(k)) {
+            l.Unknown = true;
+        }
     }
     return result;
 }

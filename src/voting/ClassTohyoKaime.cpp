@@ -95,6 +95,7 @@ int32_t TTohyoKaime::AddMatomeLineNAR(const std::string& line) { return AddMatom
 int32_t TTohyoKaime::AddMatomeLineWin5(const std::string& line) { return AddMatome(TKaimeLayout::Win5, line); }
 
 int32_t TTohyoKaime::AddMatome(TKaimeLayout layout, const std::string& line) {
+    LastMatomeSlot = -1;
     auto freeSlot = std::find(MatomeList.begin(), MatomeList.end(), std::string());
     int kakeshiki = 0;
     if (layout != TKaimeLayout::Win5) {
@@ -103,6 +104,7 @@ int32_t TTohyoKaime::AddMatome(TKaimeLayout layout, const std::string& line) {
         if (kakeshiki == 1 || kakeshiki == 2) {
             if (freeSlot == MatomeList.end()) return ListFull;
             *freeSlot = line;
+            LastMatomeSlot = static_cast<int>(freeSlot - MatomeList.begin());
             return 0;
         }
         const int highest = layout == TKaimeLayout::Ipat ? 8 : 9;
@@ -125,6 +127,7 @@ int32_t TTohyoKaime::AddMatome(TKaimeLayout layout, const std::string& line) {
     for (auto it = MatomeList.begin(); it != freeSlot; ++it) {
         if (!SameKey(key, *it, merged) || (*it)[partner] == '1') continue;
         AddToMergedKaimeLine(layout, *it, line);
+        LastMatomeSlot = static_cast<int>(it - MatomeList.begin());
         return 0;
     }
     if (freeSlot == MatomeList.end()) {
@@ -132,12 +135,16 @@ int32_t TTohyoKaime::AddMatome(TKaimeLayout layout, const std::string& line) {
         return ListFull;
     }
     *freeSlot = merged;
+    LastMatomeSlot = static_cast<int>(freeSlot - MatomeList.begin());
     return 0;
 }
 
 // ---- Sends ----
 
-void TTohyoKaime::InitKekka(int n) { Kekka.assign(static_cast<size_t>(std::max(n, 0)), _TohyoKekkaWork{}); }
+void TTohyoKaime::InitKekka(int n) {
+    Kekka.assign(static_cast<size_t>(std::max(n, 0)), _TohyoKekkaWork{});
+    inFlight_ = -1;
+}
 
 int32_t TTohyoKaime::ExecIpatBet(const std::vector<std::string>& lines, TDateTime raceDate) {
     return Send(TService::Ipat, lines, raceDate);
@@ -155,6 +162,14 @@ bool TTohyoKaime::LineBought(size_t n) const {
     const _TohyoKekkaWork& r = Kekka[batch];
     // As the vote log counts it.
     return r.Konyu != 0 && k < r.Flags.size() && r.Flags[k] == '0';
+}
+
+bool TTohyoKaime::LineUnknown(size_t n) const {
+    const size_t batch = n / BatchLines;
+    if (batch >= Kekka.size()) return false;
+    if (inFlight_ >= 0 && static_cast<size_t>(inFlight_) == batch) return true;
+    const _TohyoKekkaWork& r = Kekka[batch];
+    return IsVoteResultUnknown(r.Code, r.Konyu);
 }
 
 int TTohyoKaime::WriteIpatLog(int batch, const std::vector<std::string>& lines, TDateTime raceDate) {
@@ -193,6 +208,8 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
 
     int32_t result = 0;
     std::vector<int> unlogged;  // batches whose vote log could not be written
+    int32_t loginFailed = 0;    // a Rakuten login that ended the send
+    int loginBatch = 0;         // the batch it was for
     {
         TDialogsOff dialogsOff;
         for (int i = 0; i < batches; ++i) {
@@ -214,12 +231,14 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                 gConfig->CheckIpatAccountChange();
                 const TIpatAccount& a = gConfig->SelectedIpat;
                 noteBatch("IPAT", IpatAccountLabel(a.InetID));
+                inFlight_ = i;
                 r.Code = CallIPATBet(a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, text, 0, r.Konyu, r.Kensu, r.Third,
                                      r.Gendo, r.Flags);
             } else if (service == TService::Umaca) {
                 gConfig->CheckUmacaAccountChange();
                 const TUmacaAccount& u = gConfig->SelectedUmaca;
                 noteBatch("UMACA", UmacaAccountLabel());
+                inFlight_ = i;
                 r.Code = CallUMACABet(u.UmacaCardNo, u.UmacaBirthday, u.UmacaAnshoNo, text, 0, r.Konyu, r.Kensu,
                                       r.Gendo, r.Flags);
             } else {
@@ -231,9 +250,12 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                 if (login != 0) {
                     if (gErrorLog) gErrorLog->ErrorNoDialog(login, "voreゲーション - 楽天ログイン", "", "");
                     if (result == 0) result = login;
+                    loginFailed = login;
+                    loginBatch = i;
                     break;
                 }
                 noteBatch("楽天", RakutenAccountLabel());
+                inFlight_ = i;
                 r.Code = RakutenBet(text, r.Konyu, r.Kensu, r.Gendo, r.Flags);
                 if (r.Code == 0 || IsRakutenSessionKept(r.Code)) {
                     gConfig->RakutenInUse = true;
@@ -243,6 +265,7 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                     RakutenLogout();
                 }
             }
+            inFlight_ = -1;
             if (r.Code != 0 && result == 0) result = r.Code;
             if (r.Konyu == 0) {
                 // A batch the service may have taken all the same is never
@@ -263,6 +286,14 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
         UiServices().MessageBox("投票は受け付けられましたが、投票ログを書き込めませんでした\r\n" +
                                     RaceText(sent[static_cast<size_t>(i) * BatchLines]) + " 第" +
                                     std::to_string(i + 1) + "回送信",
+                                VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
+    // Otherwise only the log would know why nothing (or not all) was bought.
+    if (loginFailed != 0)
+        UiServices().MessageBox("楽天競馬にログインできませんでした。楽天のIDとパスワードをご確認下さい。\r\n" +
+                                    (loginBatch == 0 ? std::string("投票は行われていません。")
+                                                     : "第" + std::to_string(loginBatch + 1) +
+                                                           "回送信以降の買い目は投票されていません。") +
+                                    "\r\nエラーコード：" + std::to_string(loginFailed),
                                 VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
     return result;
 }

@@ -14,6 +14,11 @@
 #include "race/ClassTohyoKaimeList.h"
 #include "voting/UnitKaimeLine.h"
 
+// How the vote windows mark a line that a send bought (grey) and one whose
+// send has an unknown outcome (light orange); colour values blue-green-red.
+inline constexpr int32_t TohyoBoughtColor = 0x00E0E0E0;
+inline constexpr int32_t TohyoUnknownColor = 0x00C0E0FF;
+
 // The result of one library call for one batch.
 struct _TohyoKekkaWork {
     int32_t Code = 0;      // 0 success, else the service's code
@@ -34,6 +39,10 @@ public:
 
     std::vector<_TohyoKekkaWork> Kekka;
     std::vector<std::string> MatomeList;  // "" is a free slot
+    // The slot the last AddMatomeLine* stored or merged its line into; -1
+    // when it stored nothing. Slots fill from the first without gaps, so the
+    // slot is also the line's place among the non-empty lines sent.
+    int LastMatomeSlot = -1;
 
     // ---- Merge list ----
     void InitMatomeList(int n);
@@ -56,7 +65,9 @@ public:
     // has ended. Each batch is noted in the journal of pending sends before it
     // goes (UnitTohyoPending); the note goes once the vote log holds the
     // result, and stays when the log could not be written or the result is
-    // unknown (IsVoteResultUnknown), so the next start reports it.
+    // unknown (IsVoteResultUnknown), so the next start reports it. A
+    // Rakuten login that fails ends the send with an error box once the
+    // send has ended.
     int32_t ExecIpatBet(const std::vector<std::string>& lines, TDateTime raceDate);
     int32_t ExecUmacaBet(const std::vector<std::string>& lines, TDateTime raceDate);
     int32_t ExecRakutenBet(const std::vector<std::string>& lines, TDateTime raceDate);
@@ -65,6 +76,11 @@ public:
     // was bought: its batch bought something and its flag is "0". Lines of
     // batches that were not sent, or of no send yet, were not bought.
     bool LineBought(size_t n) const;
+    // Whether line n went out in a batch whose outcome is unknown: the
+    // service answered nothing bought with a code that may come after it
+    // took the batch (IsVoteResultUnknown), or the call never came back
+    // (an exception left the send). Such a line may have been bought.
+    bool LineUnknown(size_t n) const;
 
     // The vote logs of one batch: lines[50 x batch + k - 1] for every flag k "0".
     int WriteIpatLog(int batch, const std::vector<std::string>& lines, TDateTime raceDate);
@@ -72,6 +88,7 @@ public:
 
 private:
     enum class TService { Ipat, Umaca, Rakuten };
+    int inFlight_ = -1;  // the batch whose call has not come back
     int32_t AddMatome(TKaimeLayout layout, const std::string& line);
     int32_t Send(TService service, const std::vector<std::string>& lines, TDateTime raceDate);
 };

@@ -309,6 +309,7 @@ void TfrmIpatStandard::ShowList() {
             TRichCell& cell = cells.Cell(c, i + 1);
             cell.SetText(texts[static_cast<size_t>(c)]);
             cell.Align = ListAlign(c);
+            cell.Background = Pad.Entries[static_cast<size_t>(i)].Unknown ? TohyoUnknownColor : clDefault;
         }
     }
     if (n > 0) cells.Changed(0, 1, 6, n);

@@ -152,7 +152,7 @@ void TfrmPackTohyo::ShowRow(int line) {
             cell.SetText(Pack.Cell(line, c));
         }
         cell.Align = AlignOf(c);
-        cell.Background = l.Bought ? BoughtColor : clDefault;
+        cell.Background = l.Bought ? BoughtColor : l.Unknown ? UnknownColor : clDefault;
     }
     cells.Changed(0, row, PackColCount - 1, row);
 }

@@ -32,8 +32,10 @@ public:
 
     TPackTohyo Pack;
 
-    // Rows of lines a vote bought.
-    static constexpr int32_t BoughtColor = 0x00E0E0E0;
+    // Rows of lines a vote bought, and of lines whose vote has an unknown
+    // outcome.
+    static constexpr int32_t BoughtColor = TohyoBoughtColor;
+    static constexpr int32_t UnknownColor = TohyoUnknownColor;
 
     TRichGrid* grdList;
     QGroupBox* grpZandaka;

@@ -274,6 +274,11 @@ bool IsVoteResultUnknown(int32_t code, int32_t bought) {
     }
 }
 
+bool ConfirmResendUnknown(const std::string& caption) {
+    return UiServices().MessageBox(ResendUnknownText, VotingCaption(caption), TMsgIcon::Warning, TMsgButtons::YesNo,
+                                   1) == TMsgResult::Yes;
+}
+
 bool IsAnshoNoRefused(int32_t code) {
     // The reason is the last three digits, also of codes longer than five.
     const std::string s = Digits(code, 5);

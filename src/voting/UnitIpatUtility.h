@@ -100,3 +100,10 @@ bool IsVoteResultUnknown(int32_t code, int32_t bought);
 // What the user is told of such a vote, CR LF between the lines.
 inline constexpr const char* VoteResultUnknownText =
     "投票されたかどうかを確認できませんでした。\r\nもう一度投票する前に、照会メニューで投票内容をご確認ください。";
+// Asked before lines of a send whose outcome was unknown go out again, the
+// answer No preselected: true to send them.
+bool ConfirmResendUnknown(const std::string& caption);
+inline constexpr const char* ResendUnknownText =
+    "投票されたかどうかを確認できなかった買い目が含まれています。\r\n"
+    "もう一度投票する前に、照会メニューで投票内容をご確認ください。\r\n\r\n"
+    "このまま投票しますか？";

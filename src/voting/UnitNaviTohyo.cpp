@@ -64,18 +64,40 @@ std::vector<std::string> NaviKaimeLines(const TNaviVoteRequest& request) {
     return lines;
 }
 
-int32_t NaviVote(const TNaviVoteRequest& request) {
+int32_t NaviVote(const TNaviVoteRequest& request, std::vector<TNaviVoted>& voted) {
+    voted.assign(request.Bets.size(), TNaviVoted::No);
+    if (std::any_of(request.Bets.begin(), request.Bets.end(), [](const TNaviBet& b) { return b.Unknown; }) &&
+        !ConfirmResendUnknown(TBakenNavi::Caption))
+        return Refused;
     std::vector<std::string> lines = NaviKaimeLines(request);
+    // The sent line (its place among the non-empty lines) of each bet; the
+    // lines are filled without gaps in the bets' order.
+    std::vector<int> lineOf(request.Bets.size(), -1);
+    for (size_t i = 0, n = 0; i < request.Bets.size(); ++i)
+        if (request.Bets[i].Kingaku / 100 >= 1) lineOf[i] = static_cast<int>(n++);
     TTohyoKaime tohyo;
     if (request.Matome) {
         tohyo.InitMatomeList(static_cast<int>(lines.size()));
-        for (const std::string& line : lines) {
-            if (line.empty()) break;
+        std::vector<int> slotOf(lines.size(), -1);
+        for (size_t j = 0; j < lines.size() && !lines[j].empty(); ++j) {
+            const std::string& line = lines[j];
             const int32_t rc = request.Nar ? tohyo.AddMatomeLineNAR(line) : tohyo.AddMatomeLineJRA(line);
             if (rc != 0) return rc;  // logged by the ticket list; nothing is sent
+            slotOf[j] = tohyo.LastMatomeSlot;
         }
+        for (int& at : lineOf)
+            if (at >= 0) at = slotOf[static_cast<size_t>(at)];
         lines = tohyo.MatomeList;
     }
+    const auto note = [&] {
+        for (size_t i = 0; i < lineOf.size(); ++i) {
+            if (lineOf[i] < 0) continue;
+            const auto n = static_cast<size_t>(lineOf[i]);
+            voted[i] = tohyo.LineBought(n)    ? TNaviVoted::Bought
+                       : tohyo.LineUnknown(n) ? TNaviVoted::Unknown
+                                              : TNaviVoted::No;
+        }
+    };
     size_t count = 0;
     for (const std::string& line : lines)
         if (!line.empty()) ++count;
@@ -85,8 +107,18 @@ int32_t NaviVote(const TNaviVoteRequest& request) {
                                 TMsgIcon::Warning, TMsgButtons::OK);
         return Refused;
     }
-    if (request.Nar) return tohyo.ExecRakutenBet(lines, request.RaceDate);
-    return UmacaSelected() ? tohyo.ExecUmacaBet(lines, request.RaceDate) : tohyo.ExecIpatBet(lines, request.RaceDate);
+    tohyo.InitKekka(0);  // nothing counts as bought until a send says so
+    int32_t rc = 0;
+    try {
+        rc = request.Nar        ? tohyo.ExecRakutenBet(lines, request.RaceDate)
+             : UmacaSelected() ? tohyo.ExecUmacaBet(lines, request.RaceDate)
+                               : tohyo.ExecIpatBet(lines, request.RaceDate);
+    } catch (...) {
+        note();
+        throw;
+    }
+    note();
+    return rc;
 }
 
 namespace {

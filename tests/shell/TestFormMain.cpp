@@ -709,6 +709,16 @@ TEST_F(MainWindow, HelpPagesOpenTheirSettings) {
     ASSERT_EQ(Ui.Opened.size(), 2u);
     EXPECT_EQ(Ui.Opened[0], "https://manual.test/");
     EXPECT_EQ(Ui.Opened[1], "https://www.ipat.jra.go.jp/");
+    EXPECT_TRUE(Ui.Boxes.empty());
+
+    // No web browser opens the page: a box says so, with the address.
+    Ui.OpenResult = false;
+    m.Action("actManual")->trigger();
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text,
+              "Webブラウザでページを開けませんでした。\r\nWebブラウザがインストールされているかご確認ください。\r\n\r\n"
+              "アドレス = https://manual.test/");
+    EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Warning);
 }
 
 #include "TestFormMain.moc"

@@ -479,6 +479,7 @@ TEST_F(MainRoad, FromAFreshFolderToTheSettledTickets) {
         EXPECT_EQ(total, 600);
 
         const size_t boxesBefore = Ui.Boxes.size();
+        const int32_t receiptsBefore = VotingServices->Simulator()->Account(TSimService::Ipat).ReceiptNo;
         navi->btnTohyo->click();
         // The simulated IPAT confirms the purchase in one box, as the service would.
         ASSERT_EQ(Ui.Boxes.size(), boxesBefore + 1);
@@ -486,6 +487,18 @@ TEST_F(MainRoad, FromAFreshFolderToTheSettledTickets) {
         EXPECT_EQ(Ui.Boxes[boxesBefore].Icon, TMsgIcon::Information);
         for (const std::string part : {"投票を受け付けました", "件数：2件", "金額：600円", "受付番号："})
             EXPECT_NE(receipt.find(part), std::string::npos) << Cp932ToUtf8(receipt);
+        EXPECT_EQ(VotingServices->Simulator()->Account(TSimService::Ipat).ReceiptNo, receiptsBefore + 1);
+
+        // One receipt per press: the bought rows show unticked, and a second
+        // press buys nothing.
+        for (size_t r = 1; r < kaime.Rows.size(); ++r)
+            EXPECT_FALSE(navi->grdNavi->Cells().Cell(NcSelect, static_cast<int>(r)).Checked) << "row " << r;
+        EXPECT_EQ(Amount(Text(navi->txtTotalKonyuKingaku->text())), 0);
+        navi->btnTohyo->click();
+        ASSERT_EQ(Ui.Boxes.size(), boxesBefore + 2);
+        EXPECT_EQ(Ui.Boxes.back().Text, "購入金額の合計が0円です");
+        Ui.Boxes.pop_back();  // the one warning the road expects
+        EXPECT_EQ(VotingServices->Simulator()->Account(TSimService::Ipat).ReceiptNo, receiptsBefore + 1);
         navi->btnGetPatZandaka->click();
         EXPECT_EQ(Amount(Text(navi->txtPatKonyuKingaku->text())), before + total);
         EXPECT_EQ(VotingServices->Simulator()->Account(TSimService::Ipat).Konyu, before + total);

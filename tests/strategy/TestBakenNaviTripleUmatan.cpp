@@ -382,7 +382,7 @@ TEST_F(BakenNaviTripleUmatanTest, VoteButtonChecksAndSendsNothing) {
         ++ensured;
         return true;
     };
-    NaviTohyoHooks().Vote = [](const TNaviVoteRequest&) -> int32_t {
+    NaviTohyoHooks().Vote = [](const TNaviVoteRequest&, std::vector<TNaviVoted>&) -> int32_t {
         ADD_FAILURE() << "nothing is voted";
         return 0;
     };

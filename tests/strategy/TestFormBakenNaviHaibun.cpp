@@ -78,7 +78,7 @@ TEST_F(FormBakenNaviHaibun, VoteDisablesAndRefusesClosingUntilItReturns) {
     form->btnHaibunClick();
     NaviTohyoHooks().EnsureAccount = [] { return true; };
     bool duringDisabled = false, closeRefused = false;
-    NaviTohyoHooks().Vote = [&](const TNaviVoteRequest& r) -> int32_t {
+    NaviTohyoHooks().Vote = [&](const TNaviVoteRequest& r, std::vector<TNaviVoted>&) -> int32_t {
         duringDisabled = !form->grdNavi->isEnabled() && !form->btnTohyo->isEnabled() && !form->btnClose->isEnabled();
         closeRefused = !form->close();
         EXPECT_EQ(r.Bets.size(), 5u);

@@ -236,7 +236,7 @@ TEST_F(NaviTohyo, CancelledAccountDialogSendsNothing) {
 
 TEST_F(NaviTohyo, ControlsComeBackAfterASendThatThrows) {
     AddRow(1, 1, 0, 0, "100");
-    NaviTohyoHooks().Vote = [](const TNaviVoteRequest&) -> int32_t { throw std::runtime_error("lost"); };
+    NaviTohyoHooks().Vote = [](const TNaviVoteRequest&, std::vector<TNaviVoted>&) -> int32_t { throw std::runtime_error("lost"); };
     EXPECT_EQ(Vote(), -999);
     EXPECT_EQ(Busy, (std::vector<bool>{true, false}));
     EXPECT_FALSE(Navi.Busy());

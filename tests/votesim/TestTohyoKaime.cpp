@@ -329,7 +329,24 @@ TEST_F(TohyoKaime, RakutenAccountChangeAndFailedLogin) {
     EXPECT_EQ(K.ExecRakutenBet({NarTansho(1)}, EncodeDate(2024, 6, 1)), -111);
     EXPECT_EQ(Calls(*Sim, TSimService::Rakuten), std::vector<std::string>{"Login:0:-111"});
     EXPECT_TRUE(LoggedError(-111, "voreゲーション - 楽天ログイン"));
-    EXPECT_TRUE(Ui.Boxes.empty());
+    // Not only the log knows why nothing was bought.
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text,
+              "楽天競馬にログインできませんでした。楽天のIDとパスワードをご確認下さい。\r\n投票は行われていません。\r\n"
+              "エラーコード：-111");
+    EXPECT_EQ(Ui.Boxes[0].Icon, TMsgIcon::Error);
+
+    // A login refused before the second batch: the first stays bought.
+    Ui.Boxes.clear();
+    Rakuten->ScriptLogin(0);
+    Rakuten->ScriptLogin(-111);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(NarTansho(1 + i % 12));
+    EXPECT_EQ(K.ExecRakutenBet(lines, EncodeDate(2024, 6, 1)), -111);
+    EXPECT_TRUE(K.LineBought(49));
+    EXPECT_FALSE(K.LineBought(50));
+    ASSERT_FALSE(Ui.Boxes.empty());
+    EXPECT_NE(Ui.Boxes.back().Text.find("第2回送信以降の買い目は投票されていません。"), std::string::npos);
 }
 
 TEST_F(TohyoKaime, RakutenCalls) {

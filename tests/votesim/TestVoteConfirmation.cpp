@@ -191,20 +191,27 @@ _TohyoYoko Race() {
     return y;
 }
 
-// A selected 単勝 row of the navigation.
-void AddNaviRow(TBakenNavi& navi, int horse, const std::string& stake) {
+// A selected row of the navigation: 単勝 of one horse unless told.
+void AddNaviRow(TBakenNavi& navi, int horse, const std::string& stake, int kakeshiki = 1, int horse2 = 0) {
     TNaviRow r;
     r[NcNo] = std::to_string(navi.Rows.size() + 1);
     r[NcSelect] = "1";
     r[NcKaime] = "x";
     r[NcKingaku] = stake;
-    r[NcKakeshikiNo] = "1";
+    r[NcKakeshikiNo] = std::to_string(kakeshiki);
     r[NcUma1] = std::to_string(horse);
-    r[NcUma2] = r[NcUma3] = "0";
+    r[NcUma2] = std::to_string(horse2);
+    r[NcUma3] = "0";
     navi.Rows.push_back(r);
     navi.RowOdds.push_back(0);
     ++navi.SelectedCount;
     navi.Totals.KonyuKingaku = "600";
+}
+
+int32_t NaviVote(TBakenNavi& navi) {
+    bool focus = false;
+    int32_t row = -1;
+    return navi.Tohyo([](bool) {}, focus, row);
 }
 
 // One ticked 馬単 1着流し line (2 points) of 06/02 Tokyo race 11.
@@ -245,9 +252,7 @@ TEST_F(VoteConfirmation, EveryVotePathShowsWhatItBought) {
              navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
              AddNaviRow(navi, 3, "500");
              AddNaviRow(navi, 5, "100");
-             bool focus = false;
-             int32_t row = -1;
-             return navi.Tohyo([](bool) {}, focus, row);
+             return NaviVote(navi);
          },
          "投票を受け付けました\r\n件数：2件\r\n金額：600円\r\n受付番号：0002\r\n購入限度額残り：98,800円"},
         {"IPAT vote pad",
@@ -308,6 +313,113 @@ TEST_F(VoteConfirmation, TheVoteListShowsTheBoughtLinesAndTheBookedPurchase) {
     EXPECT_EQ(IpatCalls(), 2);
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
+
+    // A bought line ticked again says so; it stays ticked for the user to buy again.
+    f.show();
+    QApplication::processEvents();
+    Ui.Boxes.clear();
+    QTest::mouseClick(f.grdList->viewport(), Qt::LeftButton, {}, f.grdList->CheckBoxRect(PackColSelect, 1).center());
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "この買い目は投票済みです。\r\nもう一度投票すると、同じ買い目を重ねて購入します。");
+    EXPECT_TRUE(f.Pack.Lines[0].Selected);
+    EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "600");
+}
+
+// A second press buys only what the user ticks anew: the navigation unticks
+// every row a vote bought (also rows merged into one line) and keeps them
+// unticked when it extracts again.
+TEST_F(VoteConfirmation, TheNavigationBuysNothingTwice) {
+    TBakenNavi navi;
+    navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+    AddNaviRow(navi, 1, "100", 4, 2);  // 馬連 1-2 and 1-3: one line
+    AddNaviRow(navi, 1, "100", 4, 3);
+    AddNaviRow(navi, 5, "100");       // refused
+    Sim->Script(TSimService::Ipat, {TSimScript::TKind::Accept, {0}, 0});
+    EXPECT_EQ(NaviVote(navi), ipatStepTohyo + ipatNotAccepted);
+    ASSERT_EQ(IpatCalls(), 1);
+    EXPECT_EQ(Sim->Journal.back().Lines, 2);
+    const TNaviVoted voted[] = {TNaviVoted::Bought, TNaviVoted::Bought, TNaviVoted::No};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(navi.RowVoted(i), voted[i]) << i;
+        EXPECT_EQ(navi.Rows[i][NcSelect], voted[i] == TNaviVoted::Bought ? "0" : "1") << i;
+    }
+
+    EXPECT_EQ(NaviVote(navi), 0);
+    ASSERT_EQ(IpatCalls(), 2);
+    EXPECT_EQ(Sim->Journal.back().Lines, 1);
+    EXPECT_EQ(navi.RowVoted(2), TNaviVoted::Bought);
+
+    // The totals (left from before, with no race card to count them again)
+    // still count rows: nothing is ticked, nothing is sent.
+    Ui.Boxes.clear();
+    EXPECT_EQ(NaviVote(navi), -900);
+    EXPECT_EQ(IpatCalls(), 2);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text, "有効な買い目がありません");
+
+    // A row ticked again by hand is bought again.
+    navi.Rows[0][NcSelect] = "1";
+    EXPECT_EQ(NaviVote(navi), 0);
+    EXPECT_EQ(IpatCalls(), 3);
+}
+
+// After a lost reply the lines stay, marked as of unknown outcome, and every
+// vote window asks before it sends them again: No sends nothing, Yes sends
+// them once more.
+TEST_F(VoteConfirmation, LinesOfAnUnknownOutcomeAreAskedAboutBeforeTheyGoAgain) {
+    TPackTohyo pack;
+    TIpatStandard pad;
+    TBakenNavi navi;
+    struct Case {
+        const char* Name;
+        std::function<void()> Fill;  // one ticket of 300 yen
+        std::function<int32_t()> Vote;
+        std::function<bool()> Unknown;  // still there, marked and to be sent
+    } cases[] = {
+        {"box, formation and wheel list", [&] { AddUmatan(pack, 2, "100"); }, [&] { return pack.Vote(); },
+         [&] { return pack.Lines.at(0).Unknown && pack.Lines.at(0).Selected && !pack.Lines.at(0).Bought; }},
+        {"IPAT vote pad",
+         [&] {
+             pad.SetTohyoYoko(Race());
+             pad.SelectKakeshiki(0);
+             pad.Grid.SetMark(0, 3, true);
+             pad.KeyDigit(3);
+             ASSERT_EQ(pad.Set(), 0);
+         },
+         [&] { return pad.Vote(); }, [&] { return pad.Entries.size() == 1 && pad.Entries[0].Unknown; }},
+        {"navigation",
+         [&] {
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             AddNaviRow(navi, 3, "300");
+         },
+         [&] { return NaviVote(navi); },
+         [&] { return navi.RowVoted(0) == TNaviVoted::Unknown && navi.Rows.at(0)[NcSelect] == "1"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Fill();
+        const int32_t receipts = Sim->Account(TSimService::Ipat).ReceiptNo;
+        Sim->Script(TSimService::Ipat, {TSimScript::TKind::LoseReply});
+        EXPECT_EQ(SplitIpatCode(c.Vote()).Reason, 899);
+        EXPECT_TRUE(c.Unknown());
+        const int calls = IpatCalls();
+
+        Ui.Boxes.clear();
+        Ui.Answers = {TMsgResult::No};
+        EXPECT_NE(c.Vote(), 0);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, ResendUnknownText);
+        EXPECT_EQ(Ui.Boxes[0].Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(IpatCalls(), calls);
+        EXPECT_TRUE(c.Unknown());
+
+        Ui.Answers = {TMsgResult::Yes};
+        EXPECT_EQ(c.Vote(), 0);
+        EXPECT_EQ(IpatCalls(), calls + 1);
+        EXPECT_FALSE(c.Unknown());  // bought now
+        // Booked by the lost reply and by the second send.
+        EXPECT_EQ(Sim->Account(TSimService::Ipat).ReceiptNo - receipts, 2);
+    }
 }
 
 TEST_F(VoteConfirmation, ThePadKeepsOnlyTheEntriesNotBought) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/UnitGeneralCodes.h"
@@ -55,6 +57,27 @@ protected:
                           a.Multi);
     }
     static std::string Q2S(const QString& s) { return QStringToCp932(s); }
+};
+
+// Qt's warnings while it lives, but for the offscreen platform's notes on
+// what only a window manager does.
+class TQtWarnings {
+public:
+    TQtWarnings() : previous_(qInstallMessageHandler(Record)) { active_ = this; }
+    ~TQtWarnings() {
+        qInstallMessageHandler(previous_);
+        active_ = nullptr;
+    }
+    std::vector<std::string> Texts;
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (active_ && type != QtDebugMsg && type != QtInfoMsg &&
+            !text.startsWith(QLatin1String("This plugin does not support")))
+            active_->Texts.push_back(text.toStdString());
+    }
+    static inline TQtWarnings* active_ = nullptr;
+    QtMessageHandler previous_;
 };
 
 const TAdd kUmatan1 = {"05", 6, 3, {Mask({2}), Mask({5, 6}), Mask({})}, 2, 0, false};
@@ -259,7 +282,9 @@ TEST_F(PackTohyo, WindowGridEditsAndTheVoteFormCommandTwice) {
     for (int c = 0; c < 9; ++c) EXPECT_EQ(g.Cell(c, 1).Align, aligns[c]) << c;
     EXPECT_EQ(g.Cell(PackColKaime, 1).Background, clDefault);
 
-    // Opens the unit price editor of a line, types and presses Enter.
+    // Opens the unit price editor of a line, types and presses Enter; the
+    // edit ends once, without a word from Qt.
+    TQtWarnings warnings;
     f.show();
     const auto enterTanka = [&](int row, const char* text) {
         grid.setCurrentIndex(grid.model()->index(row, PackColTanka));
@@ -290,6 +315,7 @@ TEST_F(PackTohyo, WindowGridEditsAndTheVoteFormCommandTwice) {
         EXPECT_EQ(grid.currentIndex().row(), 2) << row;
         EXPECT_EQ(g.Text(PackColTanka, row), "200");
     }
+    EXPECT_TRUE(warnings.Texts.empty()) << warnings.Texts.front();
 
     // A vote check selects the cell at fault.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CheckBoxRect(PackColSelect, 1).center());

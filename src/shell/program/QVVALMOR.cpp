@@ -10,6 +10,7 @@
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
 #include "shell/UnitPowerOffQt.h"
+#include "shell/UnitTranslationQt.h"
 #include "platform/Clock.h"
 #include "platform/TextQt.h"
 #include "platform/UiServicesQt.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
     font.setPointSize(9);
     app.setFont(font);
+    // Qt's own dialogs and buttons in Japanese, as every other text.
+    const std::unique_ptr<QTranslator> qtTexts = LoadQtTranslations();
+    if (qtTexts) app.installTranslator(qtTexts.get());
     TUiServicesQt ui;
     SetUiServices(&ui);
     std::unique_ptr<TShiftedClock> shifted;
