@@ -73,6 +73,18 @@ std::string Percent(double x) {
 
 }  // namespace
 
+void OpenRefHaito(TQuery& q, TDateTime date, const std::string& course, int raceNo) {
+    q.SetSQL(
+        "select * from 払戻\r\n"
+        "where 開催年月日 = :開催年月日\r\n"
+        "and 競馬場コード = :競馬場コード\r\n"
+        "and レース番号 = :レース番号");
+    q.SetParam("開催年月日", TDbValue(date));
+    q.SetParam("競馬場コード", TDbValue(course));
+    q.SetParam("レース番号", TDbValue(raceNo));
+    q.Open();
+}
+
 // ---- Detail entries and figures ----
 
 _DetailBetInfo DetailBetInfoFromLine(const std::string& line) {
@@ -316,15 +328,8 @@ const TShushiKanri::THaito& TShushiKanri::Haito(const std::string& ymd, const st
     const int year = part(0, 4), month = part(4, 2), day = part(6, 2);
     if (!TryEncodeDate(year, month, day, date)) throw EConvertError("レース日付が不正です : " + ymd);
 
-    TQuery q(conRace_,
-             "select * from 払戻\r\n"
-             "where 開催年月日 = :開催年月日\r\n"
-             "and 競馬場コード = :競馬場コード\r\n"
-             "and レース番号 = :レース番号");
-    q.SetParam("開催年月日", TDbValue(date));
-    q.SetParam("競馬場コード", TDbValue(course));
-    q.SetParam("レース番号", TDbValue(raceNo));
-    q.Open();
+    TQuery q(conRace_);
+    OpenRefHaito(q, date, course, raceNo);
     THaito h;
     h.Found = q.HasRow();
     if (h.Found) {
