@@ -12,6 +12,7 @@
 #include "platform/Numeric.h"
 #include "race/HaraimodoshiColumns.h"
 #include "voting/UnitKaimeLine.h"
+#include "voting/UnitShushiKanriCore.h"
 #include "voting/UnitTohyoLog.h"
 
 namespace {
@@ -466,14 +467,7 @@ void TShushiKanri::Aggregate(const std::vector<_DetailBetInfo>& details, std::ve
                 races.push_back(r);
                 previous = key;
             }
-            _RaceBetInfo& r = races.back();
-            r.Kensu = CheckedAdd(r.Kensu, 1);
-            r.Tensu = CheckedAdd(r.Tensu, d.Tensu);
-            r.Konyu = CheckedAdd(r.Konyu, d.Konyu);
-            r.Henkan = CheckedAdd(r.Henkan, d.Henkan);
-            r.Haraimodoshi = CheckedAdd(r.Haraimodoshi, d.Haraimodoshi);
-            if (r.Tekichu == 0 && d.Haraimodoshi > 0) r.Tekichu = 1;
-            if (d.Kakutei == 1) r.Kakutei = 1;
+            AddShushiTicket(races.back(), d);
         }
         for (const _RaceBetInfo& r : races) {
             totals.Races = CheckedAdd(totals.Races, 1);

@@ -78,6 +78,10 @@ TGridRow ShushiGokeiRow(int64_t count, int64_t tekichu, int64_t tekichuBase, int
             KaishuRitsuText(haraimodoshi, henkan, konyu)};
 }
 
+const char* ShushiHitMark(int kakutei, int64_t haraimodoshi) {
+    return kakutei != 1 ? "" : haraimodoshi >= 1 ? "○" : "×";
+}
+
 void ShowShushiNothingFound() { Box("該当する投票履歴データがありません", TMsgIcon::Information); }
 
 TShushiKanriCore::TShushiKanriCore(const TShushiFamily& family, std::string tohyoDir)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/Numeric.h"
 
 // Entry fields a failed check gives the focus to.
 enum class TShushiField { None, YY1, MM1, DD1, YY2, MM2, DD2, Kyori1, Kyori2, Tosu1, Tosu2 };
@@ -55,6 +56,19 @@ struct TShushiLargestRows {
 // balance, hit rate (hits of the counted ones) and return rate.
 TGridRow ShushiGokeiRow(int64_t count, int64_t tekichu, int64_t tekichuBase, int64_t konyu, int64_t henkan,
                         int64_t haraimodoshi);
+// The hit mark of a ticket: "○" settled and paid, "×" settled without, empty unsettled.
+const char* ShushiHitMark(int kakutei, int64_t haraimodoshi);
+// A ticket added to the sums of its race or day; a sum that overflows throws.
+template <typename TSum, typename TTicket>
+void AddShushiTicket(TSum& sum, const TTicket& d) {
+    sum.Kensu = CheckedAdd(sum.Kensu, decltype(sum.Kensu){1});
+    sum.Tensu = CheckedAdd(sum.Tensu, d.Tensu);
+    sum.Konyu = CheckedAdd(sum.Konyu, d.Konyu);
+    sum.Henkan = CheckedAdd(sum.Henkan, d.Henkan);
+    sum.Haraimodoshi = CheckedAdd(sum.Haraimodoshi, d.Haraimodoshi);
+    if (d.Haraimodoshi > 0) sum.Tekichu = 1;
+    if (d.Kakutei == 1) sum.Kakutei = 1;
+}
 // One row per entry up to the first without a date (the end mark).
 template <typename TEntry, typename TMakeRow>
 std::vector<TGridRow> ShushiRowsToEnd(const std::vector<TEntry>& entries, TMakeRow makeRow) {

@@ -400,10 +400,9 @@ TGridRow TShushiKanriSearch::RaceRow(const _RaceBetInfo& r) {
 }
 
 TGridRow TShushiKanriSearch::DetailRow(const _DetailBetInfo& d) {
-    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
     return {"", d.UkeNo, d.Time, KeibajoName(d.Course), std::to_string(d.RaceNo),
             MakeKaimeText(d.Kakeshiki, d.Hoshiki, d.Masks, d.Multi), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), mark, FormatThousands(d.Haraimodoshi),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), ShushiHitMark(d.Kakutei, d.Haraimodoshi), FormatThousands(d.Haraimodoshi),
             FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
             std::to_string(d.Kakeshiki), d.Hoshiki, d.Masks[0], d.Masks[1], d.Masks[2]};
 }

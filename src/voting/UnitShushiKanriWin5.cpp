@@ -205,14 +205,7 @@ int TShushiKanriWin5::Aggregate() {
         for (const _DetailBetInfoWin5& d : Details) {
             if (d.RaceDate.empty()) break;
             if (Races.empty() || Races.back().RaceDate != d.RaceDate) Races.push_back({d.RaceDate});
-            _RaceBetInfoWin5& r = Races.back();
-            r.Kensu = CheckedAdd<int64_t>(r.Kensu, 1);
-            r.Tensu = CheckedAdd(r.Tensu, d.Tensu);
-            r.Konyu = CheckedAdd(r.Konyu, d.Konyu);
-            r.Henkan = CheckedAdd(r.Henkan, d.Henkan);
-            r.Haraimodoshi = CheckedAdd(r.Haraimodoshi, d.Haraimodoshi);
-            if (d.Haraimodoshi > 0) r.Tekichu = 1;
-            if (d.Kakutei == 1) r.Kakutei = 1;
+            AddShushiTicket(Races.back(), d);
         }
         for (const _RaceBetInfoWin5& r : Races) {
             ++Totals.Days;
@@ -239,9 +232,8 @@ TGridRow TShushiKanriWin5::RaceRow(const _RaceBetInfoWin5& r) {
 }
 
 TGridRow TShushiKanriWin5::DetailRow(const _DetailBetInfoWin5& d) {
-    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
     return {"", d.UkeNo, d.Time, MaskToKumibanTextWin5(d.Masks), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", mark, FormatThousands(d.Haraimodoshi),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", ShushiHitMark(d.Kakutei, d.Haraimodoshi), FormatThousands(d.Haraimodoshi),
             FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
             d.Masks[1], d.Masks[2], d.Masks[3], d.Masks[4]};
 }
