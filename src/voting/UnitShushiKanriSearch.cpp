@@ -402,8 +402,8 @@ TGridRow TShushiKanriSearch::RaceRow(const _RaceBetInfo& r) {
 TGridRow TShushiKanriSearch::DetailRow(const _DetailBetInfo& d) {
     return {"", d.UkeNo, d.Time, KeibajoName(d.Course), std::to_string(d.RaceNo),
             MakeKaimeText(d.Kakeshiki, d.Hoshiki, d.Masks, d.Multi), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), ShushiHitMark(d.Kakutei, d.Haraimodoshi), FormatThousands(d.Haraimodoshi),
-            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), ShushiHitMark(d.Kakutei, d.Haraimodoshi),
+            FormatThousands(d.Haraimodoshi), FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
             std::to_string(d.Kakeshiki), d.Hoshiki, d.Masks[0], d.Masks[1], d.Masks[2]};
 }
 

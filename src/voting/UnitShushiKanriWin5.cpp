@@ -233,8 +233,8 @@ TGridRow TShushiKanriWin5::RaceRow(const _RaceBetInfoWin5& r) {
 
 TGridRow TShushiKanriWin5::DetailRow(const _DetailBetInfoWin5& d) {
     return {"", d.UkeNo, d.Time, MaskToKumibanTextWin5(d.Masks), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", ShushiHitMark(d.Kakutei, d.Haraimodoshi), FormatThousands(d.Haraimodoshi),
-            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", ShushiHitMark(d.Kakutei, d.Haraimodoshi),
+            FormatThousands(d.Haraimodoshi), FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
             d.Masks[1], d.Masks[2], d.Masks[3], d.Masks[4]};
 }
 
