@@ -12,6 +12,7 @@
 #include "platform/Numeric.h"
 #include "race/HaraimodoshiColumns.h"
 #include "voting/UnitKaimeLine.h"
+#include "voting/UnitShushiKanriCore.h"
 #include "voting/UnitTohyoLog.h"
 
 namespace {
@@ -72,6 +73,18 @@ std::string Percent(double x) {
 }
 
 }  // namespace
+
+void OpenRefHaito(TQuery& q, TDateTime date, const std::string& course, int raceNo) {
+    q.SetSQL(
+        "select * from 払戻\r\n"
+        "where 開催年月日 = :開催年月日\r\n"
+        "and 競馬場コード = :競馬場コード\r\n"
+        "and レース番号 = :レース番号");
+    q.SetParam("開催年月日", TDbValue(date));
+    q.SetParam("競馬場コード", TDbValue(course));
+    q.SetParam("レース番号", TDbValue(raceNo));
+    q.Open();
+}
 
 // ---- Detail entries and figures ----
 
@@ -316,15 +329,8 @@ const TShushiKanri::THaito& TShushiKanri::Haito(const std::string& ymd, const st
     const int year = part(0, 4), month = part(4, 2), day = part(6, 2);
     if (!TryEncodeDate(year, month, day, date)) throw EConvertError("レース日付が不正です : " + ymd);
 
-    TQuery q(conRace_,
-             "select * from 払戻\r\n"
-             "where 開催年月日 = :開催年月日\r\n"
-             "and 競馬場コード = :競馬場コード\r\n"
-             "and レース番号 = :レース番号");
-    q.SetParam("開催年月日", TDbValue(date));
-    q.SetParam("競馬場コード", TDbValue(course));
-    q.SetParam("レース番号", TDbValue(raceNo));
-    q.Open();
+    TQuery q(conRace_);
+    OpenRefHaito(q, date, course, raceNo);
     THaito h;
     h.Found = q.HasRow();
     if (h.Found) {
@@ -461,14 +467,7 @@ void TShushiKanri::Aggregate(const std::vector<_DetailBetInfo>& details, std::ve
                 races.push_back(r);
                 previous = key;
             }
-            _RaceBetInfo& r = races.back();
-            r.Kensu = CheckedAdd(r.Kensu, 1);
-            r.Tensu = CheckedAdd(r.Tensu, d.Tensu);
-            r.Konyu = CheckedAdd(r.Konyu, d.Konyu);
-            r.Henkan = CheckedAdd(r.Henkan, d.Henkan);
-            r.Haraimodoshi = CheckedAdd(r.Haraimodoshi, d.Haraimodoshi);
-            if (r.Tekichu == 0 && d.Haraimodoshi > 0) r.Tekichu = 1;
-            if (d.Kakutei == 1) r.Kakutei = 1;
+            AddShushiTicket(races.back(), d);
         }
         for (const _RaceBetInfo& r : races) {
             totals.Races = CheckedAdd(totals.Races, 1);

@@ -13,6 +13,11 @@
 #include "platform/DateTime.h"
 
 class TDatabase;
+class TQuery;
+
+// The payout query (qryRefHaito of both bet histories) opened on the 払戻
+// row of one race.
+void OpenRefHaito(TQuery& q, TDateTime date, const std::string& course, int raceNo);
 
 // One ticket of the bet history, built from a settled day-file line.
 struct _DetailBetInfo {

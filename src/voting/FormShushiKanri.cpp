@@ -2,48 +2,27 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "app/ClassConfig.h"
-#include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/KeyFilterQt.h"
 #include "app/RightEditQt.h"
-#include "app/UnitChildPlacementQt.h"
-#include "platform/Clock.h"
-#include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
-#include "platform/UiServices.h"
-#include "voting/UnitShushiKanriQt.h"
 #include "voting/UnitTohyoLog.h"
-#include "voting/UnitTohyoPending.h"
 
 namespace {
 
-constexpr const char* FormCaption = "投票履歴";
 constexpr int PanelHeightDate = 45;
 constexpr int PanelHeightDetail = 233;
 
 QString Q(const std::string& s) { return Cp932ToQString(s); }
-
-TRightEdit* NumberEdit(int length, QWidget* parent) {
-    auto* e = new TRightEdit(parent);
-    e->setMaxLength(length);
-    e->setFixedWidth(12 + 9 * length);
-    return e;
-}
-
-constexpr int KaimeColumn = 5;
 
 TCellAlign RaceAlign(int c) {
     if (c == 2 || c == 3 || c == 7) return TCellAlign::Center;
@@ -52,30 +31,44 @@ TCellAlign RaceAlign(int c) {
 }
 TCellAlign DetailAlign(int c) {
     if ((c >= 1 && c <= 4) || c == 9) return TCellAlign::Center;
-    if (c == KaimeColumn) return TCellAlign::Left;
+    if (c == 5) return TCellAlign::Left;
     return TCellAlign::Right;
 }
-TCellAlign GokeiAlign(int) { return TCellAlign::Right; }
 
-// Detail columns 2-12 and their width keys.
-uint16_t TConfig::*const DetailWidthKeys[] = {
-    &TConfig::ColShushiKanriDetailTime,        &TConfig::ColShushiKanriDetailJomei,
-    &TConfig::ColShushiKanriDetailRaceNo,      &TConfig::ColShushiKanriDetailKaime,
-    &TConfig::ColShushiKanriDetailTensu,       &TConfig::ColShushiKanriDetailTanka,
-    &TConfig::ColShushiKanriDetailKonyuKingaku, &TConfig::ColShushiKanriDetailTekichu,
-    &TConfig::ColShushiKanriDetailHaraimodoshiKingaku, &TConfig::ColShushiKanriDetailHenkanKingaku,
-    &TConfig::ColShushiKanriDetailBetShushi};
+const TShushiKanriForm Form{
+    "frmShushiKanri",
+    "投票履歴",
+    "レース毎：",
+    {"", "日付", "場名", "R", "投票数", "合計点数", "合計購入金額", "的中", "合計払戻金額", "合計返還金額",
+     "合計投票収支"},
+    {"", "番号", "時刻", "場名", "R", "買い目", "点数", "単価", "購入金額", "的中", "払戻金額", "返還金額",
+     "投票収支", "", "", "", "", ""},
+    {"レース数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支", "レース的中率", "回収率"},
+    {},
+    {1, DetailSortColumn, DetailSortColumn + 1, DetailSortColumn + 2, DetailSortColumn + 3, DetailSortColumn + 4},
+    // Detail columns 2-12.
+    {{2, &TConfig::ColShushiKanriDetailTime, true},
+     {3, &TConfig::ColShushiKanriDetailJomei, true},
+     {4, &TConfig::ColShushiKanriDetailRaceNo, true},
+     {5, &TConfig::ColShushiKanriDetailKaime, true},
+     {6, &TConfig::ColShushiKanriDetailTensu, true},
+     {7, &TConfig::ColShushiKanriDetailTanka, true},
+     {8, &TConfig::ColShushiKanriDetailKonyuKingaku, true},
+     {9, &TConfig::ColShushiKanriDetailTekichu, true},
+     {10, &TConfig::ColShushiKanriDetailHaraimodoshiKingaku, true},
+     {11, &TConfig::ColShushiKanriDetailHenkanKingaku, true},
+     {12, &TConfig::ColShushiKanriDetailBetShushi, true}},
+    5,
+    RaceAlign,
+    DetailAlign};
 
 }  // namespace
 
-TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmShushiKanri"));
-    setWindowTitle(Q(FormCaption));
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (dmdQV == nullptr) throw Exception("データモジュールがありません");
+TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : TfrmShushiKanriCore(Form, parent) {
     kanri_ = std::make_unique<TShushiKanri>(dmdQV->conRace);
     kanri_->ClearCache();
     search_ = std::make_unique<TShushiKanriSearch>(*kanri_, dmdQV->conRace, TohyoLogDir());
+    SetSearch(*search_);
 
     auto* root = new QVBoxLayout(this);
     pnlJoken = new QWidget(this);
@@ -85,29 +78,7 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     // Dates, search mode and buttons.
     auto* dates = new QHBoxLayout;
     auto label = [](const char* text, QWidget* p) { return new QLabel(Q(text), p); };
-    edtYY1 = NumberEdit(4, pnlJoken);
-    edtMM1 = NumberEdit(2, pnlJoken);
-    edtDD1 = NumberEdit(2, pnlJoken);
-    edtYY2 = NumberEdit(4, pnlJoken);
-    edtMM2 = NumberEdit(2, pnlJoken);
-    edtDD2 = NumberEdit(2, pnlJoken);
-    dates->addWidget(edtYY1);
-    dates->addWidget(label("年", pnlJoken));
-    dates->addWidget(edtMM1);
-    dates->addWidget(label("月", pnlJoken));
-    dates->addWidget(edtDD1);
-    dates->addWidget(label("日", pnlJoken));
-    chkKaisaiYMDRange = new QCheckBox(Q("範囲指定"), pnlJoken);
-    chkKaisaiYMDRange->setObjectName("chkKaisaiYMDRange");
-    dates->addWidget(chkKaisaiYMDRange);
-    QLabel* kara = label("～", pnlJoken);
-    QLabel* y2 = label("年", pnlJoken);
-    QLabel* m2 = label("月", pnlJoken);
-    QLabel* d2 = label("日", pnlJoken);
-    for (QWidget* w : std::initializer_list<QWidget*>{kara, edtYY2, y2, edtMM2, m2, edtDD2, d2}) {
-        dates->addWidget(w);
-        endDateWidgets_.push_back(w);
-    }
+    AddDateFields(dates, pnlJoken, nullptr);
     rgrKensakuHoho = new QGroupBox(pnlJoken);
     rgrKensakuHoho->setObjectName("rgrKensakuHoho");
     auto* hoho = new QHBoxLayout(rgrKensakuHoho);
@@ -120,13 +91,7 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     }
     hohoButtons->button(0)->setChecked(true);
     dates->addWidget(rgrKensakuHoho);
-    dates->addStretch();
-    btnKensaku = new QPushButton(Q("検索"), pnlJoken);
-    btnKensaku->setObjectName("btnKensaku");
-    btnClose = new QPushButton(Q("閉じる"), pnlJoken);
-    btnClose->setObjectName("btnClose");
-    dates->addWidget(btnKensaku);
-    dates->addWidget(btnClose);
+    AddSearchButtons(dates, pnlJoken);
     joken->addLayout(dates);
 
     // Detail conditions.
@@ -211,56 +176,10 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
     joken->addLayout(shosai);
     root->addWidget(pnlJoken);
 
-    // Grids.
-    grdRace = NewShushiKanriGrid("grdRace",
-                                 {"", "日付", "場名", "R", "投票数", "合計点数", "合計購入金額", "的中",
-                                  "合計払戻金額", "合計返還金額", "合計投票収支"},
-                                 this);
-    grdDetail = NewShushiKanriGrid("grdDetail",
-                                   {"", "番号", "時刻", "場名", "R", "買い目", "点数", "単価", "購入金額", "的中",
-                                    "払戻金額", "返還金額", "投票収支", "", "", "", "", ""},
-                                   this);
-    grdGokei = NewShushiKanriGrid("grdGokei",
-                                  {"レース数", "購入金額", "返還金額", "正味購入金額", "払戻金額", "収支",
-                                   "レース的中率", "回収率"},
-                                  this);
-    grdRace->Cells().SetColWidth(0, 12);
-    grdDetail->Cells().SetColWidth(0, 12);
-    grdDetail->Cells().SetColWidth(1, 0);
-    for (int c = 13; c <= 17; ++c) grdDetail->Cells().SetColWidth(c, 0);
-    auto panel = [this](const char* caption, QWidget* grid) {
-        auto* w = new QWidget(this);
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(new QLabel(Q(caption), w));
-        l->addWidget(grid);
-        return w;
-    };
-    splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(panel("レース毎：", grdRace));
-    splitter->addWidget(panel("詳細：", grdDetail));
-    root->addWidget(splitter, 1);
-    root->addWidget(panel("総合計：", grdGokei));
+    AddGrids(root);
 
     // FormCreate: widths, panel height, today's date, mode, size, lists.
-    if (gConfig) {
-        for (size_t i = 0; i < std::size(DetailWidthKeys); ++i)
-            grdDetail->Cells().SetColWidth(static_cast<int>(i) + 2, gConfig->*DetailWidthKeys[i]);
-        splitter->setSizes({gConfig->ShushiKanriRaceHeight, 300});
-    }
-    // No number is shown cut: every column takes the largest value it can hold.
-    const TShushiLargestRows largest = TShushiKanriSearch::LargestRows();
-    FitShushiKanriColumns(grdRace, largest.Race);
-    FitShushiKanriColumns(grdDetail, largest.Detail);
-    FitShushiKanriColumns(grdGokei, largest.Gokei);
-    FitShushiKanriGokeiHeight(grdGokei);
-    resize(ShushiKanriDesignSize);
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Clock().Now(), y, m, d);
-    edtYY1->setText(QString::number(y));
-    edtMM1->setText(QString::number(m));
-    edtDD1->setText(QString::number(d));
-    chkKaisaiYMDRangeClick();
+    ApplyDesign(TShushiKanriSearch::LargestRows());
     chkKyoriRangeClick();
     chkTosuRangeClick();
     rgrKensakuHohoClick();
@@ -272,25 +191,14 @@ TfrmShushiKanri::TfrmShushiKanri(QWidget* parent) : QWidget(parent) {
         FillCombo(box, *list);
     cboBaba->setEnabled(false);
     lblBaba->setEnabled(false);
-    DivideLogAndNotify(TohyoLogDir());
-    // Sends whose result the vote logs may lack are not in what this window shows.
-    ReportPendingVotes(TohyoLogDir());
+    OpenLogs();
 
-    connect(btnKensaku, &QPushButton::clicked, this, &TfrmShushiKanri::btnKensakuClick);
-    connect(btnClose, &QPushButton::clicked, this, &TfrmShushiKanri::btnCloseClick);
     connect(hohoButtons, &QButtonGroup::idClicked, this, [this](int) { rgrKensakuHohoClick(); });
-    connect(chkKaisaiYMDRange, &QCheckBox::clicked, this, &TfrmShushiKanri::chkKaisaiYMDRangeClick);
     connect(chkKyoriRange, &QCheckBox::clicked, this, &TfrmShushiKanri::chkKyoriRangeClick);
     connect(chkTosuRange, &QCheckBox::clicked, this, &TfrmShushiKanri::chkTosuRangeClick);
     connect(chkTrackDetail, &QCheckBox::clicked, this, &TfrmShushiKanri::chkTrackDetailClick);
     connect(cboTrack, &QComboBox::activated, this, [this](int) { cboTrackChange(); });
     connect(cboTohyoArea, &QComboBox::activated, this, [this](int) { cboTohyoAreaChange(); });
-    grdRace->OnClickCell = [this](int, int row) {
-        if (row >= 1) grdRaceClickCell(row - 1);
-    };
-    grdDetail->OnClickCell = [this](int col, int row) {
-        if (row == 0) grdDetailClickSort(col);
-    };
 }
 
 TfrmShushiKanri::~TfrmShushiKanri() = default;
@@ -301,32 +209,6 @@ void TfrmShushiKanri::FillCombo(QComboBox* box, const TRaceList& list) {
     box->setCurrentIndex(list.ItemIndex >= 0 ? list.ItemIndex : 0);
 }
 
-void TfrmShushiKanri::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    ApplyShushiKanriPlacement(this);
-}
-
-void TfrmShushiKanri::closeEvent(QCloseEvent* event) {
-    FormClose();
-    QWidget::closeEvent(event);
-}
-
-void TfrmShushiKanri::FormClose() {
-    if (closed_) return;
-    closed_ = true;
-    if (gConfig) {
-        SaveShushiKanriPlacement(this);
-        for (size_t i = 0; i < std::size(DetailWidthKeys); ++i)
-            gConfig->*DetailWidthKeys[i] = static_cast<uint16_t>(grdDetail->Cells().ColWidth(static_cast<int>(i) + 2));
-        gConfig->ShushiKanriRaceHeight = static_cast<uint16_t>(splitter->sizes().value(0));
-    }
-    if (gErrorLog) gErrorLog->AddTagged(FormCaption, "終了");
-}
-
-void TfrmShushiKanri::btnCloseClick() { ChildFrame(this)->close(); }
-
 void TfrmShushiKanri::rgrKensakuHohoClick() {
     const bool detail = hohoButtons->checkedId() == 1;
     grpShosai->setVisible(detail);
@@ -334,9 +216,6 @@ void TfrmShushiKanri::rgrKensakuHohoClick() {
     pnlJoken->setFixedHeight(detail ? PanelHeightDetail : PanelHeightDate);
 }
 
-void TfrmShushiKanri::chkKaisaiYMDRangeClick() {
-    for (QWidget* w : endDateWidgets_) w->setVisible(chkKaisaiYMDRange->isChecked());
-}
 void TfrmShushiKanri::chkKyoriRangeClick() {
     for (QWidget* w : kyori2Widgets_) w->setVisible(chkKyoriRange->isChecked());
 }
@@ -367,14 +246,7 @@ void TfrmShushiKanri::cboTohyoAreaChange() {
 
 TShushiJoken TfrmShushiKanri::Joken() const {
     auto text = [](const QLineEdit* e) { return QStringToCp932(e->text()); };
-    TShushiJoken j;
-    j.YY1 = text(edtYY1);
-    j.MM1 = text(edtMM1);
-    j.DD1 = text(edtDD1);
-    j.YY2 = text(edtYY2);
-    j.MM2 = text(edtMM2);
-    j.DD2 = text(edtDD2);
-    j.DateRange = chkKaisaiYMDRange->isChecked();
+    TShushiJoken j = TfrmShushiKanriCore::Joken();
     j.Hoho = hohoButtons->checkedId() == 1 ? 1 : 0;
     j.Area = QStringToCp932(cboTohyoArea->currentText());
     // The code of a chosen item (index above 0) of a list.
@@ -407,66 +279,10 @@ TShushiJoken TfrmShushiKanri::Joken() const {
 
 QLineEdit* TfrmShushiKanri::FieldEdit(TShushiField field) const {
     switch (field) {
-        case TShushiField::YY1: return edtYY1;
-        case TShushiField::MM1: return edtMM1;
-        case TShushiField::DD1: return edtDD1;
-        case TShushiField::YY2: return edtYY2;
-        case TShushiField::MM2: return edtMM2;
-        case TShushiField::DD2: return edtDD2;
         case TShushiField::Kyori1: return edtKyori1;
         case TShushiField::Kyori2: return edtKyori2;
         case TShushiField::Tosu1: return edtTosu1;
         case TShushiField::Tosu2: return edtTosu2;
-        case TShushiField::None: break;
+        default: return TfrmShushiKanriCore::FieldEdit(field);
     }
-    return nullptr;
-}
-
-void TfrmShushiKanri::btnKensakuClick() {
-    if (gErrorLog) gErrorLog->AddTagged(FormCaption, "「検索」ボタン");
-    DivideLogAndNotify(TohyoLogDir());
-    SetShushiKanriRows(grdRace, {}, RaceAlign);
-    SetShushiKanriRows(grdDetail, {}, DetailAlign);
-    SetShushiKanriRows(grdGokei, {}, GokeiAlign);
-    detailRows_.clear();
-    btnKensaku->setEnabled(false);
-    struct TRestore {
-        QPushButton* Button;
-        ~TRestore() { Button->setEnabled(true); }
-    } restore{btnKensaku};
-    TBusyCursor busy;
-    const int r = search_->Search(Joken());
-    if (r == -900) {
-        if (QLineEdit* e = FieldEdit(search_->Focus)) e->setFocus();
-        return;
-    }
-    if (r == 0) ShowGrids();
-}
-
-void TfrmShushiKanri::ShowGrids() {
-    SetShushiKanriRows(grdRace, search_->RaceRows(), RaceAlign);
-    if (!search_->Races.empty()) {
-        const _RaceBetInfo& first = search_->Races.front();
-        ShowDetail(first.RaceDate, first.Course, first.RaceNo);
-        SetShushiKanriRows(grdGokei, {search_->GokeiRow()}, GokeiAlign);
-    }
-}
-
-void TfrmShushiKanri::ShowDetail(const std::string& ymd, const std::string& course, int raceNo) {
-    detailRows_ = search_->DetailRows(ymd, course, raceNo);
-    FillDetail();
-}
-
-void TfrmShushiKanri::FillDetail() { SetShushiKanriRows(grdDetail, detailRows_, DetailAlign); }
-
-void TfrmShushiKanri::grdRaceClickCell(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= search_->Races.size()) return;
-    const _RaceBetInfo& r = search_->Races[static_cast<size_t>(row)];
-    ShowDetail(r.RaceDate, r.Course, r.RaceNo);
-}
-
-void TfrmShushiKanri::grdDetailClickSort(int column) {
-    if (column != KaimeColumn) return;
-    SortDetailRows(detailRows_);
-    FillDetail();
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -13,7 +12,6 @@
 #include "app/jString.h"
 #include "platform/DatabaseTable.h"
 #include "platform/Exceptions.h"
-#include "platform/Files.h"
 #include "platform/UiServices.h"
 #include "race/ClassRace.h"
 #include "voting/UnitKaimeLine.h"
@@ -28,15 +26,6 @@ void Report(const char* operation, const std::string& message) {
 }
 
 void Box(const std::string& text, TMsgIcon icon) { UiServices().MessageBox(text, Caption, icon, TMsgButtons::OK); }
-
-// An entry field: -1 input error, 0 absent (empty or "*"), else its number.
-int FieldValue(const std::string& text) {
-    const std::string t = JTrim(text);
-    if (t.empty() || t == "*") return 0;
-    int32_t v = 0;
-    if (!TryStrToInt32(t, v) || v <= 0) return -1;
-    return v;
-}
 
 const char* Prefix(int kind) { return kind == 0 ? "skjra" : "sknar"; }
 
@@ -216,109 +205,19 @@ void SortDetailRows(std::vector<TGridRow>& rows) {
 
 // ---- Search ----
 
+namespace {
+const TShushiFamily Family{"投票履歴", 3};
+}  // namespace
+
 TShushiKanriSearch::TShushiKanriSearch(TShushiKanri& kanri, TDatabase& conRace, std::string tohyoDir)
-    : kanri_(kanri), conRace_(conRace), dir_(std::move(tohyoDir)) {}
+    : TShushiKanriCore(Family, std::move(tohyoDir)), kanri_(kanri), conRace_(conRace) {}
 
 void TShushiKanriSearch::Clear() {
-    Work.clear();
+    ClearWork();
     Details.clear();
     Races.clear();
     Totals = {};
     RaceKeys.clear();
-    Focus = TShushiField::None;
-}
-
-int CheckShushiDates(const TShushiJoken& j, TDateTime& startDate, TDateTime& endDate, TShushiField& focus) {
-    struct TGroup {
-        const std::string *Y, *M, *D;
-        TShushiField FY, FM, FD;
-    };
-    auto fail = [&focus](const char* text, TShushiField field) {
-        Box(text, TMsgIcon::Warning);
-        focus = field;
-        return -900;
-    };
-    int values[2][3] = {};
-    const TGroup groups[2] = {{&j.YY1, &j.MM1, &j.DD1, TShushiField::YY1, TShushiField::MM1, TShushiField::DD1},
-                              {&j.YY2, &j.MM2, &j.DD2, TShushiField::YY2, TShushiField::MM2, TShushiField::DD2}};
-    for (int g = 0; g < (j.DateRange ? 2 : 1); ++g) {
-        const TGroup& gr = groups[g];
-        int& y = values[g][0];
-        int& m = values[g][1];
-        int& d = values[g][2];
-        y = FieldValue(*gr.Y);
-        if (y < 0) return fail("年を正しく指定して下さい", gr.FY);
-        m = FieldValue(*gr.M);
-        if (m < 0) return fail("月を正しく指定して下さい", gr.FM);
-        if (m > 0 && y == 0) return fail("月を指定する場合は年の指定も必要です", gr.FY);
-        d = FieldValue(*gr.D);
-        if (d < 0) return fail("日を正しく指定して下さい", gr.FD);
-        if (d > 0 && y == 0) return fail("日を指定する場合は年の指定も必要です", gr.FY);
-        if (d > 0 && m == 0) return fail("日を指定する場合は月の指定も必要です", gr.FM);
-    }
-    const int e = j.DateRange ? 1 : 0;
-    if (!StartDateOf(values[0][0], values[0][1], values[0][2], startDate))
-        return fail("日付の値が不正です", TShushiField::YY1);
-    if (!EndDateOf(values[e][0], values[e][1], values[e][2], endDate))
-        return fail("日付の値が不正です", e == 1 ? TShushiField::YY2 : TShushiField::YY1);
-    return 0;
-}
-
-int TShushiKanriSearch::CheckKensakuJoken(const TShushiJoken& j) { return CheckShushiDates(j, StartDate, EndDate, Focus); }
-
-void TShushiKanriSearch::ReadRirekiFile(const std::string& ymd, int kind) {
-    try {
-        const std::string path = TohyoRirekiDayFile(dir_, Prefix(kind), ymd);
-        if (!FileExists(path)) return;
-        std::string bytes;
-        if (!ReadFileBytes(path, bytes)) throw EInOutError("読み込めません : " + path);
-        std::vector<std::string> lines = SplitLines(bytes);
-        if (lines.empty()) return;
-        bool changed = false;
-        for (std::string& line : lines) {
-            if (line.empty()) continue;
-            std::string settled = kanri_.JudgeTekichu(line);
-            if (settled != line) {
-                line = std::move(settled);
-                changed = true;
-            }
-        }
-        // Through a temporary file and a rename, and only when a line changed.
-        if (changed) WriteFileAtomic(path, JoinLinesCrLf(lines));
-        for (const std::string& line : lines) {
-            if (line.empty()) continue;
-            std::vector<std::string> f = SplitTohyoRecord(line);
-            if (f.size() < 8) throw EConvertError("投票履歴の項目が足りません : " + line);
-            f[0] = f[5] + f[6] + f[7];
-            Work.push_back(JoinTohyoRecord(f));
-        }
-    } catch (const std::exception& e) {
-        Report("投票履歴 - 投票履歴データ読込", e.what());
-    }
-}
-
-void TShushiKanriSearch::ReadMonthData(int year, int month, int kind, const std::string& start,
-                                       const std::string& end) {
-    try {
-        char sub[16];
-        std::snprintf(sub, sizeof sub, "/%.4d/%.2d", year, month);
-        const std::string folder = dir_ + sub;
-        if (!DirectoryExists(folder)) return;
-        const std::string prefix = Prefix(kind);
-        std::vector<std::string> dates;
-        for (const auto& entry : std::filesystem::directory_iterator(ToPath(folder))) {
-            const std::string name = PathToString(entry.path().filename());
-            if (name.size() < 13 + 4 || name.compare(0, 5, prefix) != 0 ||
-                name.compare(name.size() - 4, 4, ".txt") != 0)
-                continue;
-            const std::string ymd = name.substr(5, 8);
-            if (ymd >= start && ymd <= end) dates.push_back(ymd);
-        }
-        std::sort(dates.begin(), dates.end());
-        for (const std::string& ymd : dates) ReadRirekiFile(ymd, kind);
-    } catch (const std::exception& e) {
-        Report("投票履歴 - 月データ読込", e.what());
-    }
 }
 
 int TShushiKanriSearch::OpenRaceQuery(const TShushiJoken& j) {
@@ -335,7 +234,7 @@ int TShushiKanriSearch::OpenRaceQuery(const TShushiJoken& j) {
     for (TNumber* n : {&kyori1, &kyori2, &tosu1, &tosu2}) {
         const bool second = n == &kyori2 || n == &tosu2;
         if (second && !(n == &kyori2 ? j.KyoriRange : j.TosuRange)) continue;
-        n->Value = FieldValue(*n->Text);
+        n->Value = ShushiFieldValue(*n->Text);
         if (n->Value < 0) {
             Box(n->Message, TMsgIcon::Warning);
             Focus = n->Field;
@@ -413,7 +312,7 @@ int TShushiKanriSearch::OpenRaceQuery(const TShushiJoken& j) {
         q.Close();
         return 0;
     } catch (const std::exception& e) {
-        Report("投票履歴 - 詳細検索", e.what());
+        Report("詳細検索", e.what());
         return -999;
     }
 }
@@ -429,7 +328,7 @@ int TShushiKanriSearch::LoadWork() {
         }
         return 0;
     } catch (const std::exception& e) {
-        Report("投票履歴 - ワーク取り込み", e.what());
+        Report("ワーク取り込み", e.what());
         return -999;
     }
 }
@@ -454,7 +353,7 @@ int TShushiKanriSearch::ExpandMeisai(int kakeshiki) {
         }
         return 0;
     } catch (const std::exception& e) {
-        Report("投票履歴 - 明細展開", e.what());
+        Report("明細展開", e.what());
         return -999;
     }
 }
@@ -464,16 +363,8 @@ int TShushiKanriSearch::Search(const TShushiJoken& j) {
     // Payouts imported while the window is open are seen by the next search.
     kanri_.ClearCache();
     if (CheckKensakuJoken(j) != 0) return -900;
-    const std::string start = FormatDateTime("yyyymmdd", StartDate);
-    const std::string end = FormatDateTime("yyyymmdd", EndDate);
     if (j.Hoho == 0) {
-        int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
-        DecodeDate(StartDate, y1, m1, d1);
-        DecodeDate(EndDate, y2, m2, d2);
-        for (int ym = y1 * 12 + (m1 - 1); ym <= y2 * 12 + (m2 - 1); ++ym) {
-            ReadMonthData(ym / 12, ym % 12 + 1, 0, start, end);
-            ReadMonthData(ym / 12, ym % 12 + 1, 1, start, end);
-        }
+        ReadPeriod({Prefix(0), Prefix(1)});
     } else {
         const int r = OpenRaceQuery(j);
         if (r != 0) return r;
@@ -482,18 +373,18 @@ int TShushiKanriSearch::Search(const TShushiJoken& j) {
             const std::string ymd = key.substr(0, 8);
             if (ymd == last) continue;
             last = ymd;
-            ReadRirekiFile(ymd, 0);
-            ReadRirekiFile(ymd, 1);
+            ReadRirekiFile(ymd, Prefix(0));
+            ReadRirekiFile(ymd, Prefix(1));
         }
     }
     if (Work.empty()) {
-        Box("該当する投票履歴データがありません", TMsgIcon::Information);
+        ShowShushiNothingFound();
         return -1;
     }
     if ((j.Hoho == 0 ? LoadWork() : ExpandMeisai(j.Kakeshiki)) != 0) return -999;
     kanri_.Aggregate(Details, Races, Totals);
     if (Races.empty()) {
-        Box("該当する投票履歴データがありません", TMsgIcon::Information);
+        ShowShushiNothingFound();
         return -1;
     }
     return 0;
@@ -509,33 +400,18 @@ TGridRow TShushiKanriSearch::RaceRow(const _RaceBetInfo& r) {
 }
 
 TGridRow TShushiKanriSearch::DetailRow(const _DetailBetInfo& d) {
-    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
     return {"", d.UkeNo, d.Time, KeibajoName(d.Course), std::to_string(d.RaceNo),
             MakeKaimeText(d.Kakeshiki, d.Hoshiki, d.Masks, d.Multi), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), mark, FormatThousands(d.Haraimodoshi),
-            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), ShushiHitMark(d.Kakutei, d.Haraimodoshi),
+            FormatThousands(d.Haraimodoshi), FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan),
             std::to_string(d.Kakeshiki), d.Hoshiki, d.Masks[0], d.Masks[1], d.Masks[2]};
 }
 
 TGridRow TShushiKanriSearch::GokeiRow(const TShushiTotals& t) {
-    return {FormatThousands(t.Races),
-            FormatThousands(t.Konyu),
-            FormatThousands(t.Henkan),
-            ShomiKonyuText(t.Konyu, t.Henkan),
-            FormatThousands(t.Haraimodoshi),
-            ShushiText(t.Haraimodoshi, t.Konyu, t.Henkan),
-            TekichuRitsuText(t.TekichuRaces, t.TekichuRitsuRaces),
-            KaishuRitsuText(t.Haraimodoshi, t.Henkan, t.Konyu)};
+    return ShushiGokeiRow(t.Races, t.TekichuRaces, t.TekichuRitsuRaces, t.Konyu, t.Henkan, t.Haraimodoshi);
 }
 
-std::vector<TGridRow> TShushiKanriSearch::RaceRows() const {
-    std::vector<TGridRow> rows;
-    for (const _RaceBetInfo& r : Races) {
-        if (r.RaceDate.empty()) break;
-        rows.push_back(RaceRow(r));
-    }
-    return rows;
-}
+std::vector<TGridRow> TShushiKanriSearch::RaceRows() const { return ShushiRowsToEnd(Races, RaceRow); }
 
 TGridRow TShushiKanriSearch::GokeiRow() const {
     if (Totals.Races == 0) return {};
@@ -555,6 +431,11 @@ std::vector<TGridRow> TShushiKanriSearch::DetailRows(const std::string& ymd, con
     }
     SortDetailRows(rows);
     return rows;
+}
+
+std::vector<TGridRow> TShushiKanriSearch::DetailRowsAt(size_t race) const {
+    const _RaceBetInfo& r = Races.at(race);
+    return DetailRows(r.RaceDate, r.Course, r.RaceNo);
 }
 
 TShushiLargestRows TShushiKanriSearch::LargestRows() {

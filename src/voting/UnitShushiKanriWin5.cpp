@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "app/ClassErrorLog.h"
@@ -11,10 +9,9 @@
 #include "app/jString.h"
 #include "platform/DatabaseTable.h"
 #include "platform/Exceptions.h"
-#include "platform/Files.h"
 #include "platform/Numeric.h"
-#include "platform/UiServices.h"
 #include "race/ClassRaceWin5.h"
+#include "voting/ClassShushiKanri.h"
 #include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
 
@@ -23,13 +20,7 @@ namespace {
 constexpr const char* Prefix = "skwin5";
 constexpr size_t LineFields = 19;
 
-void Report(const char* operation, const std::string& message) {
-    if (gErrorLog) gErrorLog->Error(-999, operation, "", message);
-}
-
-void NothingFound() {
-    UiServices().MessageBox("該当する投票履歴データがありません", "QVVALMOR", TMsgIcon::Information, TMsgButtons::OK);
-}
+const TShushiFamily Family{"投票履歴WIN5", 1};
 
 // Amounts of a whole WIN5 ticket can pass 32 bits.
 int64_t Number(const std::string& text) {
@@ -60,91 +51,37 @@ void SortWin5DetailRows(std::vector<TGridRow>& rows) {
 }
 
 TShushiKanriWin5::TShushiKanriWin5(TDatabase& conRace, std::string tohyoDir)
-    : conRace_(conRace), dir_(std::move(tohyoDir)), haito_(conRace) {}
+    : TShushiKanriCore(Family, std::move(tohyoDir)), conRace_(conRace), haito_(conRace) {}
 
 void TShushiKanriWin5::Clear() {
-    Work.clear();
+    ClearWork();
     Details.clear();
     Races.clear();
     Totals = {};
-    Focus = TShushiField::None;
 }
 
 int TShushiKanriWin5::Search(const TShushiJoken& joken) {
     Clear();
-    if (CheckShushiDates(joken, StartDate, EndDate, Focus) != 0) return -900;
-    const std::string start = FormatDateTime("yyyymmdd", StartDate);
-    const std::string end = FormatDateTime("yyyymmdd", EndDate);
-    int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
-    DecodeDate(StartDate, y1, m1, d1);
-    DecodeDate(EndDate, y2, m2, d2);
-    for (int ym = y1 * 12 + (m1 - 1); ym <= y2 * 12 + (m2 - 1); ++ym) ReadMonthData(ym / 12, ym % 12 + 1, start, end);
+    if (CheckDates(joken) != 0) return -900;
+    ReadPeriod({Prefix});
     if (Work.empty() || LoadWork() != 0 || Aggregate() != 0 || Races.empty()) {
-        NothingFound();
+        ShowShushiNothingFound();
         return -1;
     }
     return 0;
 }
 
-void TShushiKanriWin5::ReadMonthData(int year, int month, const std::string& start, const std::string& end) {
-    try {
-        char sub[16];
-        std::snprintf(sub, sizeof sub, "/%.4d/%.2d", year, month);
-        const std::string folder = dir_ + sub;
-        if (!DirectoryExists(folder)) return;
-        std::vector<std::string> dates;
-        const size_t prefix = std::char_traits<char>::length(Prefix);
-        for (const auto& entry : std::filesystem::directory_iterator(ToPath(folder))) {
-            const std::string name = PathToString(entry.path().filename());
-            if (name.size() < prefix + 8 + 4 || name.compare(0, prefix, Prefix) != 0 ||
-                name.compare(name.size() - 4, 4, ".txt") != 0)
-                continue;
-            const std::string ymd = name.substr(prefix, 8);
-            if (ymd >= start && ymd <= end) dates.push_back(ymd);
-        }
-        std::sort(dates.begin(), dates.end());
-        for (const std::string& ymd : dates) ReadRirekiFile(ymd);
-    } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - 月データ読込", e.what());
-    }
-}
-
-void TShushiKanriWin5::ReadRirekiFile(const std::string& ymd) {
-    try {
-        const std::string path = TohyoRirekiDayFile(dir_, Prefix, ymd);
-        if (!FileExists(path)) return;
-        std::string bytes;
-        if (!ReadFileBytes(path, bytes)) throw EInOutError("読み込めません : " + path);
-        std::vector<std::string> lines = SplitLines(bytes);
-        if (lines.empty()) return;
-        int32_t y = 0, m = 0, d = 0;
-        TDateTime date;
-        if (!TryStrToInt32(ymd.substr(0, 4), y) || !TryStrToInt32(ymd.substr(4, 2), m) ||
-            !TryStrToInt32(ymd.substr(6, 2), d) || !TryEncodeDate(y, m, d, date))
-            throw EConvertError("日付が不正です : " + path);
-        // A day not yet paid in full is listed unsettled, so bought tickets
-        // stay visible; the record reader warns about a missing record.
-        Record.clear();
-        const bool settle = TRaceWin5::ReadWin5Record(Record, date) == 0 && LoadLegHaito() == 0;
-        bool changed = false;
-        for (std::string& line : lines) {
-            if (line.empty()) continue;
-            std::string judged = JudgeTekichu(line, settle);
-            if (settle && judged != line) changed = true;
-            line = std::move(judged);
-        }
-        // Through a temporary file and a rename, and only when a line changed.
-        if (changed) WriteFileAtomic(path, JoinLinesCrLf(lines));
-        for (const std::string& line : lines) {
-            if (line.empty()) continue;
-            std::vector<std::string> f = SplitTohyoRecord(line);
-            if (f.size() < 8) throw EConvertError("投票履歴の項目が足りません : " + line);
-            f[0] = f[5];
-            Work.push_back(JoinTohyoRecord(f));
-        }
-    } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - 投票履歴データ読込", e.what());
-    }
+bool TShushiKanriWin5::BeginDay(const std::string& ymd, const std::string& path) {
+    int32_t y = 0, m = 0, d = 0;
+    TDateTime date;
+    if (!TryStrToInt32(ymd.substr(0, 4), y) || !TryStrToInt32(ymd.substr(4, 2), m) ||
+        !TryStrToInt32(ymd.substr(6, 2), d) || !TryEncodeDate(y, m, d, date))
+        throw EConvertError("日付が不正です : " + path);
+    // A day not yet paid in full is listed unsettled, so bought tickets
+    // stay visible; the record reader warns about a missing record.
+    Record.clear();
+    settle_ = TRaceWin5::ReadWin5Record(Record, date) == 0 && LoadLegHaito() == 0;
+    return settle_;
 }
 
 int TShushiKanriWin5::LoadLegHaito() {
@@ -159,15 +96,8 @@ int TShushiKanriWin5::LoadLegHaito() {
         const std::string course = Record.substr(21 + 8 * leg, 2);
         int32_t raceNo = 0;
         if (!TryStrToInt32(Record.substr(27 + 8 * leg, 2), raceNo)) return -902;
-        TQuery q(conRace_,
-                 "select * from 払戻\r\n"
-                 "where 開催年月日 = :開催年月日\r\n"
-                 "and 競馬場コード = :競馬場コード\r\n"
-                 "and レース番号 = :レース番号");
-        q.SetParam("開催年月日", TDbValue(date));
-        q.SetParam("競馬場コード", TDbValue(course));
-        q.SetParam("レース番号", TDbValue(raceNo));
-        q.Open();
+        TQuery q(conRace_);
+        OpenRefHaito(q, date, course, raceNo);
         if (!q.HasRow()) return -902;
         TLegHaito& h = LegHaito[leg];
         h.HenkanFlag = q.GetInteger("返還フラグ　単勝");
@@ -208,7 +138,7 @@ std::string TShushiKanriWin5::JudgeTekichu(const std::string& line, bool settle)
         f[16] = std::to_string(CheckedMul<int64_t>(refunded, CheckedMul<int64_t>(units_, 100)));
         return JoinTohyoRecord(f);
     } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - 的中判定", e.what());
+        Report("的中判定", e.what());
         return line;
     }
 }
@@ -227,7 +157,7 @@ void TShushiKanriWin5::ExpandWin5Kaime(const std::array<std::string, 5>& masks, 
                             if (kaime_.AddWin5({a, b, c, d, e}, kingaku, 0) != 0)
                                 throw Exception("買い目が多すぎます");
     } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - 買い目展開", e.what());
+        Report("買い目展開", e.what());
     }
 }
 
@@ -263,7 +193,7 @@ int TShushiKanriWin5::LoadWork() {
         }
         return 0;
     } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - ワーク取り込み", e.what());
+        Report("ワーク取り込み", e.what());
         return -999;
     }
 }
@@ -275,14 +205,7 @@ int TShushiKanriWin5::Aggregate() {
         for (const _DetailBetInfoWin5& d : Details) {
             if (d.RaceDate.empty()) break;
             if (Races.empty() || Races.back().RaceDate != d.RaceDate) Races.push_back({d.RaceDate});
-            _RaceBetInfoWin5& r = Races.back();
-            r.Kensu = CheckedAdd<int64_t>(r.Kensu, 1);
-            r.Tensu = CheckedAdd(r.Tensu, d.Tensu);
-            r.Konyu = CheckedAdd(r.Konyu, d.Konyu);
-            r.Henkan = CheckedAdd(r.Henkan, d.Henkan);
-            r.Haraimodoshi = CheckedAdd(r.Haraimodoshi, d.Haraimodoshi);
-            if (d.Haraimodoshi > 0) r.Tekichu = 1;
-            if (d.Kakutei == 1) r.Kakutei = 1;
+            AddShushiTicket(Races.back(), d);
         }
         for (const _RaceBetInfoWin5& r : Races) {
             ++Totals.Days;
@@ -297,7 +220,7 @@ int TShushiKanriWin5::Aggregate() {
         }
         return 0;
     } catch (const std::exception& e) {
-        Report("投票履歴WIN5 - 集計", e.what());
+        Report("集計", e.what());
         return -999;
     }
 }
@@ -309,32 +232,17 @@ TGridRow TShushiKanriWin5::RaceRow(const _RaceBetInfoWin5& r) {
 }
 
 TGridRow TShushiKanriWin5::DetailRow(const _DetailBetInfoWin5& d) {
-    const char* mark = d.Kakutei != 1 ? "" : d.Haraimodoshi >= 1 ? "○" : "×";
     return {"", d.UkeNo, d.Time, MaskToKumibanTextWin5(d.Masks), FormatThousands(d.Tensu),
-            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", mark, FormatThousands(d.Haraimodoshi),
-            FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
+            FormatThousands(d.Tanka), FormatThousands(d.Konyu), "", ShushiHitMark(d.Kakutei, d.Haraimodoshi),
+            FormatThousands(d.Haraimodoshi), FormatThousands(d.Henkan), ShushiText(d.Haraimodoshi, d.Konyu, d.Henkan), d.Masks[0],
             d.Masks[1], d.Masks[2], d.Masks[3], d.Masks[4]};
 }
 
 TGridRow TShushiKanriWin5::GokeiRow(const TShushiWin5Totals& t) {
-    return {FormatThousands(t.Days),
-            FormatThousands(t.Konyu),
-            FormatThousands(t.Henkan),
-            ShomiKonyuText(t.Konyu, t.Henkan),
-            FormatThousands(t.Haraimodoshi),
-            ShushiText(t.Haraimodoshi, t.Konyu, t.Henkan),
-            TekichuRitsuText(t.TekichuDays, t.TekichuRitsuDays),
-            KaishuRitsuText(t.Haraimodoshi, t.Henkan, t.Konyu)};
+    return ShushiGokeiRow(t.Days, t.TekichuDays, t.TekichuRitsuDays, t.Konyu, t.Henkan, t.Haraimodoshi);
 }
 
-std::vector<TGridRow> TShushiKanriWin5::RaceRows() const {
-    std::vector<TGridRow> rows;
-    for (const _RaceBetInfoWin5& r : Races) {
-        if (r.RaceDate.empty()) break;
-        rows.push_back(RaceRow(r));
-    }
-    return rows;
-}
+std::vector<TGridRow> TShushiKanriWin5::RaceRows() const { return ShushiRowsToEnd(Races, RaceRow); }
 
 TGridRow TShushiKanriWin5::GokeiRow() const {
     if (Totals.Days == 0) return {};

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
 #include "race/ClassHaito.h"
 #include "voting/ClassTohyoKaime.h"
-#include "voting/UnitShushiKanriSearch.h"
+#include "voting/UnitShushiKanriCore.h"
 
 class TDatabase;
 
@@ -66,7 +65,7 @@ inline constexpr int Win5DetailSortColumn = 12;
 // By the five masks, each descending (a lower horse number first).
 void SortWin5DetailRows(std::vector<TGridRow>& rows);
 
-class TShushiKanriWin5 {
+class TShushiKanriWin5 : public TShushiKanriCore {
 public:
     // tohyoDir: the TohyoLog folder; payouts from 払戻 on conRace.
     TShushiKanriWin5(TDatabase& conRace, std::string tohyoDir);
@@ -74,11 +73,8 @@ public:
     // Steps 2-4 of a search (the window logs the click, runs DivideLog and
     // guards the button): 0; -900 after a date message; -1 when nothing
     // was found (message shown).
-    int Search(const TShushiJoken& joken);
-    TShushiField Focus = TShushiField::None;
+    int Search(const TShushiJoken& joken) override;
 
-    void ReadMonthData(int year, int month, const std::string& start, const std::string& end);
-    void ReadRirekiFile(const std::string& ymd);
     // The legs' refunds for the WIN5 record read last: 0, or -902 when a
     // leg has no 払戻 row.
     int LoadLegHaito();
@@ -91,8 +87,11 @@ public:
     int Aggregate();
     void Clear();
 
-    std::vector<TGridRow> RaceRows() const;
-    TGridRow GokeiRow() const;  // empty when no day was found
+    std::vector<TGridRow> RaceRows() const override;
+    TGridRow GokeiRow() const override;  // empty when no day was found
+    size_t RaceCount() const override { return Races.size(); }
+    std::vector<TGridRow> DetailRowsAt(size_t day) const override { return DetailRows(Races.at(day).RaceDate); }
+    void SortDetail(std::vector<TGridRow>& rows) const override { SortWin5DetailRows(rows); }
     std::vector<TGridRow> DetailRows(const std::string& ymd) const;
     // The rows of one day, one ticket and the totals as the grids show them.
     static TGridRow RaceRow(const _RaceBetInfoWin5& r);
@@ -101,17 +100,21 @@ public:
     // Rows of the largest values one ticket brings to each grid.
     static TShushiLargestRows LargestRows();
 
-    TDateTime StartDate, EndDate;
     std::string Record;  // the day's WIN5 record
     std::array<TLegHaito, 5> LegHaito;
-    std::vector<std::string> Work;
     std::vector<_DetailBetInfoWin5> Details;
     std::vector<_RaceBetInfoWin5> Races;
     TShushiWin5Totals Totals;
 
+protected:
+    // The day's WIN5 record and leg refunds read; without them the day's
+    // lines are listed unsettled and not written back.
+    bool BeginDay(const std::string& ymd, const std::string& path) override;
+    std::string JudgeLine(const std::string& line) override { return JudgeTekichu(line, settle_); }
+
 private:
     TDatabase& conRace_;
-    std::string dir_;
+    bool settle_ = false;
     TTohyoKaime kaime_;
     THaito haito_;
     int64_t units_ = 0, hits_ = 0, payout_ = 0;

@@ -328,12 +328,29 @@ void TfrmBrowse::RunPending(int waitMs, bool waitByTick) {
         btnCloseClick();
 }
 
-void TfrmBrowse::HandlePage() {
-    RunLog("webMainDocumentComplete　開始");
+void TfrmBrowse::BeginPage() {
     pending_ = TPending::None;
     setEnabled(false);
     UiServices().SetBusyCursor(true);
     UiServices().ProcessMessages();
+}
+
+void TfrmBrowse::RefuseTotalPage(const std::string& inner) {
+    grpTohyo->hide();
+    AddMessage(kNotProcessed);
+    StatusCode = JudgeTohyoError(inner);
+    if (AutoFlag) pending_ = TPending::Close;
+}
+
+void TfrmBrowse::EndErrorPage() {
+    if (Sent && StatusCode == ipatNotAccepted) ReportUnknownOutcome();
+    if (AutoFlag) pending_ = TPending::Close;
+    RunLog("正常に投票されませんでした");
+}
+
+void TfrmBrowse::HandlePage() {
+    RunLog("webMainDocumentComplete　開始");
+    BeginPage();
     std::string inner, outer;
     try {
         const std::string title = webMain.Title();
@@ -352,10 +369,7 @@ void TfrmBrowse::HandlePage() {
                                     : "内容に問題なければ「投票送信」ボタンを押してください。");
                 AddMessage("１回の投票で５０件まで投票できます。");
             } else {
-                grpTohyo->hide();
-                AddMessage(kNotProcessed);
-                StatusCode = JudgeTohyoError(inner);
-                if (AutoFlag) pending_ = TPending::Close;
+                RefuseTotalPage(inner);
             }
         } else {
             grpTohyo->hide();
@@ -369,9 +383,7 @@ void TfrmBrowse::HandlePage() {
                 AddMessage("");
                 AddMessage("残高が十分にあるか、締め切り時間に間に合っているかなど、");
                 AddMessage("お手数をお掛けいたしますが、ご確認いただけますでしょうか。");
-                if (Sent && StatusCode == ipatNotAccepted) ReportUnknownOutcome();
-                if (AutoFlag) pending_ = TPending::Close;
-                RunLog("正常に投票されませんでした");
+                EndErrorPage();
             } else {
                 Screen = ipatScreenKekka;
                 RunLog("「投票結果」画面を確認");
@@ -500,13 +512,18 @@ TCellAlign TfrmBrowse::grdTohyoGetAlignment(int row, int col) const {
     return col == 0 || col == 4 ? TCellAlign::Right : TCellAlign::Left;
 }
 
-void TfrmBrowse::btnSendTohyoClick() {
+bool TfrmBrowse::BeginSend(const char* logText) {
     // A window sends at most once.
-    if (Sent) return;
-    RunLog("投票送信ボタン処理　開始");
+    if (Sent) return false;
+    RunLog(logText);
     btnSendTohyo->setEnabled(false);
     btnClose->setEnabled(false);
     UiServices().SetBusyCursor(true);
+    return true;
+}
+
+void TfrmBrowse::btnSendTohyoClick() {
+    if (!BeginSend("投票送信ボタン処理　開始")) return;
     try {
         SendBaseUrl = SiteFlag == 1 ? engine_.UmacaBaseUrl : engine_.OtherBaseUrl;
         Screen = ipatScreenGokei;

@@ -10,8 +10,9 @@
 //
 // The WIN5 vote window (TfrmWin5Browse) is this window with its own pages:
 // it overrides the page handler, the grid's rows and alignment and the send
-// button, and reads its pages through the helpers below (ReadCodes,
-// TakeFigures, ShowTotal, EndResultPage, PostTotal).
+// button, and reads its pages through the helpers below (BeginPage,
+// ReadCodes, TakeFigures, ShowTotal, RefuseTotalPage, EndErrorPage,
+// EndResultPage, BeginSend, PostTotal).
 #include <QWidget>
 #include <cstdint>
 #include <exception>
@@ -143,6 +144,15 @@ protected:
             return false;
         }
     }
+    // A page handler's start: nothing pending, the window disabled under the busy cursor.
+    void BeginPage();
+    // The total-amount page the site refused: no send, its reason kept.
+    void RefuseTotalPage(const std::string& inner);
+    // An error page's end, after its status and messages.
+    void EndErrorPage();
+    // The send's start, once (false after the first): logged, the buttons
+    // disabled under the busy cursor.
+    bool BeginSend(const char* logText);
     // The result page's figures kept; false when it had none.
     bool TakeFigures(const TKekkaFigures& figures);
     // The total-amount page read: the total and the send button shown.

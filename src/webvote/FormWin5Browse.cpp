@@ -85,10 +85,7 @@ void TfrmWin5Browse::AnalyzePage() {
 }
 
 void TfrmWin5Browse::AnalyzeBody() {
-    pending_ = TPending::None;
-    setEnabled(false);
-    UiServices().SetBusyCursor(true);
-    UiServices().ProcessMessages();
+    BeginPage();
     try {
         const std::string title = webMain.Title();
         const std::string inner = webMain.BodyInnerHtml();
@@ -110,10 +107,7 @@ void TfrmWin5Browse::AnalyzeBody() {
                 }
                 AddMessage("");
             } else {
-                grpTohyo->hide();
-                AddMessage("正常に処理されませんでした。「閉じる」ボタンで終了してください。");
-                StatusCode = JudgeTohyoError(inner);
-                if (AutoFlag) pending_ = TPending::Close;
+                RefuseTotalPage(inner);
             }
         } else {
             grpTohyo->hide();
@@ -121,9 +115,7 @@ void TfrmWin5Browse::AnalyzeBody() {
                 btnClose->setEnabled(true);
                 SetPanels("", "正常に処理されませんでした。「閉じる」ボタンで終了して下さい。");
                 StatusCode = AfterSendStatus(JudgeTohyoError(inner));
-                if (Sent && StatusCode == ipatNotAccepted) ReportUnknownOutcome();
-                if (AutoFlag) pending_ = TPending::Close;
-                RunLog("正常に投票されませんでした");
+                EndErrorPage();
             } else {
                 Screen = ipatScreenKekka;
                 RunLog("");
@@ -198,11 +190,7 @@ bool TfrmWin5Browse::ReadTohyoKekka() {
 }
 
 void TfrmWin5Browse::btnSendTohyoClick() {
-    if (Sent) return;
-    RunLog("ＷＩＮ５投票「投票送信」ボタン押された");
-    btnSendTohyo->setEnabled(false);
-    btnClose->setEnabled(false);
-    UiServices().SetBusyCursor(true);
+    if (!BeginSend("ＷＩＮ５投票「投票送信」ボタン押された")) return;
     Screen = ipatScreenGokei;
     try {
         PostTotal("s", engine_.UmacaBaseUrl + "pw_763_i.cgi", [this](const std::map<std::string, std::string>& site) {
