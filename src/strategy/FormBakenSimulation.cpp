@@ -146,21 +146,7 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     int row = 0;
     {
         auto* dl = new QHBoxLayout;
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpKensakuJoken, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpKensakuJoken, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpKensakuJoken, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpKensakuJoken, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpKensakuJoken, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpKensakuJoken, "日"));
-        };
-        date(edtYY1, edtMM1, edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpKensakuJoken, "～"));
-        date(edtYY2, edtMM2, edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        BakenSimulationLegsForm::AddPeriod(grpKensakuJoken, dl, {&edtYY1, &edtMM1, &edtDD1, &edtYY2, &edtMM2, &edtDD2});
         dl->addStretch();
         kg->addWidget(Label(grpKensakuJoken, "日付："), row, 0);
         kg->addLayout(dl, row++, 1, 1, 5);

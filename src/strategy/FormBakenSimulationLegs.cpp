@@ -131,6 +131,17 @@ QLineEdit* TotalField(QWidget* parent, const char* name) {
     return e;
 }
 
+void AddPeriod(QWidget* parent, QBoxLayout* row, const std::array<TRightEdit**, 6>& fields) {
+    static const char* const Names[6] = {"edtYY1", "edtMM1", "edtDD1", "edtYY2", "edtMM2", "edtDD2"};
+    static const char* const Units[3] = {"年", "月", "日"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) row->addWidget(Label(parent, "～"));
+        *fields[i] = Edit(parent, Names[i], i % 3 == 0 ? 4 : 2, TKeyFilter::PermitIntOnly);
+        row->addWidget(*fields[i]);
+        row->addWidget(Label(parent, Units[i % 3]));
+    }
+}
+
 QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
     auto* group = new QButtonGroup(box);
     QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
@@ -297,21 +308,7 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
     auto* grpDate = Named(new QGroupBox(Q("日付"), form), "grpDate");
     {
         auto* dl = new QHBoxLayout(grpDate);
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpDate, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpDate, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpDate, "日"));
-        };
-        date(c.edtYY1, c.edtMM1, c.edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpDate, "～"));
-        date(c.edtYY2, c.edtMM2, c.edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        AddPeriod(grpDate, dl, {&c.edtYY1, &c.edtMM1, &c.edtDD1, &c.edtYY2, &c.edtMM2, &c.edtDD2});
         dl->addStretch();
     }
     left->addWidget(grpDate);

@@ -83,6 +83,8 @@ T* Named(T* w, const char* name) {
 QLabel* Label(QWidget* parent, const char* text, const char* name = nullptr);
 TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter);
 QLineEdit* TotalField(QWidget* parent, const char* name);
+// The period's fields (edtYY1 ... edtDD2) with their units and "～" into the row.
+void AddPeriod(QWidget* parent, QBoxLayout* row, const std::array<TRightEdit**, 6>& fields);
 // Radio buttons in the box whose ids are their item indexes; the first checked.
 QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o);
 // Checks the button of the id, the first one when there is none.
