@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -31,7 +30,6 @@
 #include "app/KeyFilterQt.h"
 #include "app/RightEditQt.h"
 #include "app/UnitChildPlacementQt.h"
-#include "app/UnitChildWindowHooks.h"
 #include "index/ClassSisu.h"
 #include "platform/Files.h"
 #include "platform/RichGridQt.h"
