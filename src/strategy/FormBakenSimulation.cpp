@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -31,7 +30,6 @@
 #include "app/KeyFilterQt.h"
 #include "app/RightEditQt.h"
 #include "app/UnitChildPlacementQt.h"
-#include "app/UnitChildWindowHooks.h"
 #include "index/ClassSisu.h"
 #include "platform/Files.h"
 #include "platform/RichGridQt.h"
@@ -49,9 +47,13 @@
 
 namespace {
 
-QString Q(const std::string& s) { return Cp932ToQString(s); }
-std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
-std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
+using BakenSimulationLegsForm::Edit;
+using BakenSimulationLegsForm::Label;
+using BakenSimulationLegsForm::Named;
+using BakenSimulationLegsForm::Q;
+using BakenSimulationLegsForm::RadioGroup;
+using BakenSimulationLegsForm::S;
+using BakenSimulationLegsForm::TotalField;
 
 constexpr int GridCols = 11;
 const char* const GridHeaders[GridCols] = {"日付",     "場名",         "レース", "買い目", "的中", "購入金額",
@@ -59,50 +61,6 @@ const char* const GridHeaders[GridCols] = {"日付",     "場名",         "レ�
 const int GridWidths[GridCols] = {70, 40, 40, 136, 32, 80, 72, 58, 80, 72, 78};
 // Column 3 takes what the other columns leave of the grid.
 constexpr int OtherColumnsWidth = 640;
-
-const char* const WaitMessage = "しばらくお待ち下さい";
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel* Label(QWidget* parent, const char* text, const char* name = nullptr) {
-    auto* l = new QLabel(Q(text), parent);
-    if (name) l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
-    auto* e = Named(new TRightEdit(parent), name);
-    e->setMaxLength(maxLength);
-    e->setFixedWidth(12 + 9 * std::max(maxLength, 3));
-    InstallKeyFilter(*e, filter);
-    return e;
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = Named(new QLineEdit(parent), name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-// A titled group of radio buttons whose ids are their item indexes.
-QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
-    auto* group = new QButtonGroup(box);
-    QBoxLayout* l = o == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box)) : new QHBoxLayout(box);
-    int id = 0;
-    for (const char* item : items) {
-        auto* b = new QRadioButton(Q(item), box);
-        group->addButton(b, id++);
-        l->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return group;
-}
 
 void Fill(QComboBox* box, const TRaceList& list) {
     box->clear();
@@ -186,21 +144,7 @@ TfrmBakenSimulation::TfrmBakenSimulation(QWidget* parent) : QWidget(parent) {
     int row = 0;
     {
         auto* dl = new QHBoxLayout;
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpKensakuJoken, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpKensakuJoken, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpKensakuJoken, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpKensakuJoken, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpKensakuJoken, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpKensakuJoken, "日"));
-        };
-        date(edtYY1, edtMM1, edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpKensakuJoken, "～"));
-        date(edtYY2, edtMM2, edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        BakenSimulationLegsForm::AddPeriod(grpKensakuJoken, dl, {&edtYY1, &edtMM1, &edtDD1, &edtYY2, &edtMM2, &edtDD2});
         dl->addStretch();
         kg->addWidget(Label(grpKensakuJoken, "日付："), row, 0);
         kg->addLayout(dl, row++, 1, 1, 5);
@@ -545,28 +489,14 @@ TfrmBakenSimulation::~TfrmBakenSimulation() {
 
 void TfrmBakenSimulation::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_) return;
-    placed_ = true;
-    BakenSimulationLegsForm::PlaceSimulationWindow(this);
-    grdSimulationResize();
+    if (BakenSimulationLegsForm::PlaceOnFirstShow(this, placed_)) grdSimulationResize();
 }
 
 void TfrmBakenSimulation::closeEvent(QCloseEvent* event) {
-    // The run pumps events with this window's objects in use.
-    if (running_) {
-        event->ignore();
+    if (!BakenSimulationLegsForm::CloseSimulationWindow(this, event, running_, closed_, Caption,
+                                                        [this] { SaveLastJoken(); }))
         return;
-    }
-    if (!closed_) {
-        closed_ = true;
-        Log("終了");
-        if (gConfig) {
-            BakenSimulationLegsForm::StoreSimulationPlacement(this);
-            SaveLastJoken();
-            gConfig->Save();
-        }
-        if (gSimulationJoken == joken_.get()) gSimulationJoken = nullptr;
-    }
+    if (gSimulationJoken == joken_.get()) gSimulationJoken = nullptr;
     QWidget::closeEvent(event);
 }
 
@@ -834,17 +764,9 @@ bool TfrmBakenSimulation::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Run ---------------------------------------------------------------------------------
 
-void TfrmBakenSimulation::SetCloseMenuEnabled(bool enabled) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || !sub->systemMenu()) return;
-    for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcut() == QKeySequence(QKeySequence::Close)) a->setEnabled(enabled);
-}
-
 void TfrmBakenSimulation::SetControlsEnabled(bool enabled) {
-    if (ChildWindowHooks().EnableMainWindow) ChildWindowHooks().EnableMainWindow(enabled);
-    for (QPushButton* b : {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken, btnClose}) b->setEnabled(enabled);
-    SetCloseMenuEnabled(enabled);
+    BakenSimulationLegsForm::SetRunControlsEnabled(this, {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken, btnClose},
+                                                   enabled);
 }
 
 void TfrmBakenSimulation::ClearResult() {
@@ -854,12 +776,6 @@ void TfrmBakenSimulation::ClearResult() {
                          txtTekichuCount, txtMaxShushi, txtMinShushi, txtMaxRuikei, txtMinRuikei})
         e->clear();
     UiServices().ProcessMessages();
-}
-
-void TfrmBakenSimulation::ReleaseCursor() {
-    if (!busyCursor_) return;
-    busyCursor_ = false;
-    UiServices().SetBusyCursor(false);
 }
 
 void TfrmBakenSimulation::btnSimulateClick() {
@@ -877,28 +793,12 @@ void TfrmBakenSimulation::btnSimulateClick() {
     // The period belongs to the snapshot too: checked before anything is locked.
     if (!CheckDateJoken(RunJoken.DateFrom, RunJoken.DateTo)) return;
 
-    // Whatever ends the run, the window and the main window come back.
-    struct TUnlock {
-        TfrmBakenSimulation* Form;
-        ~TUnlock() {
-            Form->ProgressClose();
-            Form->running_ = false;
-            Form->SetControlsEnabled(true);
-        }
-    };
-    running_ = true;
-    SetControlsEnabled(false);
-    TUnlock unlock{this};
-    busyCursor_ = true;
-    UiServices().SetBusyCursor(true);
-    if (frmProgress) frmProgress->BeginProgress(WaitMessage, true, true);
-    UiServices().ProcessMessages();
-    try {
-        if (Runner) Runner(RunJoken, *this);
-    } catch (const std::exception& e) {
-        ProgressClose();
-        if (gErrorLog) gErrorLog->Error(-999, "馬券購入シミュレーション - 統計処理", e.what(), "");
-    }
+    BakenSimulationLegsForm::RunLocked(
+        running_, busyCursor_, [this](bool enabled) { SetControlsEnabled(enabled); }, [this] { ProgressClose(); },
+        [this] {
+            if (Runner) Runner(RunJoken, *this);
+        },
+        "馬券購入シミュレーション - 統計処理");
 }
 
 void TfrmBakenSimulation::btnCloseClick() {
@@ -962,10 +862,7 @@ void TfrmBakenSimulation::ProgressStep() {
 
 bool TfrmBakenSimulation::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
 
-void TfrmBakenSimulation::ProgressClose() {
-    if (frmProgress && frmProgress->isVisible()) frmProgress->close();
-    ReleaseCursor();
-}
+void TfrmBakenSimulation::ProgressClose() { BakenSimulationLegsForm::CloseProgress(busyCursor_); }
 
 void TfrmBakenSimulation::ClearRows() {
     TGridCells& c = grdSimulation->Cells();

@@ -208,8 +208,6 @@ private:
     TJokenControlValue ReadControl(const TJokenBinding& b) const;
     void WriteControl(const TJokenBinding& b, const TJokenControlValue& v);
     std::vector<QRadioButton*> Radios(const TJokenBinding& b) const;
-    void SetCloseMenuEnabled(bool enabled);
-    void ReleaseCursor();
     std::vector<uint8_t> shubetsuCodes_, juryoCodes_;
     std::vector<int32_t> jokenCodes_;
     std::unique_ptr<TSimulationJoken> joken_;

@@ -3,8 +3,10 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,14 +19,18 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/FormProgress.h"
 #include "app/RightEditQt.h"
 #include "app/UnitChildPlacementQt.h"
+#include "app/UnitChildWindowHooks.h"
 #include "app/jString.h"
 #include "index/ClassSisu.h"
 #include "platform/Clock.h"
@@ -37,12 +43,14 @@
 #include "strategy/ClassBakenNaviLegs.h"
 #include "strategy/ClassChushutsuJoken.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenSimulationJoken.h"
 #include "strategy/UnitFitTextQt.h"
 
 namespace BakenSimulationLegsForm {
 
 namespace {
 const char* const FileFilter = "条件ファイル（*.dat） (*.dat)";
+const char* const WaitMessage = "しばらくお待ち下さい";
 constexpr uint64_t PumpBudgetMs = 50;
 
 // Asks for the whole height of the conditions (a plain scroll area asks for
@@ -101,7 +109,11 @@ QString Q(const std::string& s) { return Cp932ToQString(s); }
 std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
 std::string S(const QComboBox* c) { return QStringToCp932(c->currentText()); }
 
-QLabel* Label(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
+QLabel* Label(QWidget* parent, const char* text, const char* name) {
+    auto* l = new QLabel(Q(text), parent);
+    if (name) l->setObjectName(QLatin1String(name));
+    return l;
+}
 
 TRightEdit* Edit(QWidget* parent, const char* name, int maxLength, TKeyFilter filter) {
     auto* e = Named(new TRightEdit(parent), name);
@@ -117,6 +129,17 @@ QLineEdit* TotalField(QWidget* parent, const char* name) {
     e->setAlignment(Qt::AlignRight);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
+}
+
+void AddPeriod(QWidget* parent, QBoxLayout* row, const std::array<TRightEdit**, 6>& fields) {
+    static const char* const Names[6] = {"edtYY1", "edtMM1", "edtDD1", "edtYY2", "edtMM2", "edtDD2"};
+    static const char* const Units[3] = {"年", "月", "日"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) row->addWidget(Label(parent, "～"));
+        *fields[i] = Edit(parent, Names[i], i % 3 == 0 ? 4 : 2, TKeyFilter::PermitIntOnly);
+        row->addWidget(*fields[i]);
+        row->addWidget(Label(parent, Units[i % 3]));
+    }
 }
 
 QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<const char*> items, Qt::Orientation o) {
@@ -285,21 +308,7 @@ void BuildControls(QWidget* form, TBakenSimulationLegsControls& c, const TBakenS
     auto* grpDate = Named(new QGroupBox(Q("日付"), form), "grpDate");
     {
         auto* dl = new QHBoxLayout(grpDate);
-        auto date = [&](TRightEdit*& y, TRightEdit*& m, TRightEdit*& d, const char* yn, const char* mn,
-                        const char* dn) {
-            y = Edit(grpDate, yn, 4, TKeyFilter::PermitIntOnly);
-            m = Edit(grpDate, mn, 2, TKeyFilter::PermitIntOnly);
-            d = Edit(grpDate, dn, 2, TKeyFilter::PermitIntOnly);
-            dl->addWidget(y);
-            dl->addWidget(Label(grpDate, "年"));
-            dl->addWidget(m);
-            dl->addWidget(Label(grpDate, "月"));
-            dl->addWidget(d);
-            dl->addWidget(Label(grpDate, "日"));
-        };
-        date(c.edtYY1, c.edtMM1, c.edtDD1, "edtYY1", "edtMM1", "edtDD1");
-        dl->addWidget(Label(grpDate, "～"));
-        date(c.edtYY2, c.edtMM2, c.edtDD2, "edtYY2", "edtMM2", "edtDD2");
+        AddPeriod(grpDate, dl, {&c.edtYY1, &c.edtMM1, &c.edtDD1, &c.edtYY2, &c.edtMM2, &c.edtDD2});
         dl->addStretch();
     }
     left->addWidget(grpDate);
@@ -578,4 +587,448 @@ void StoreSimulationPlacement(QWidget* form) {
     gConfig->FormBakenSimulationWidth = w;
 }
 
+bool PlaceOnFirstShow(QWidget* form, bool& placed) {
+    if (placed) return false;
+    placed = true;
+    PlaceSimulationWindow(form);
+    return true;
+}
+
+bool CloseSimulationWindow(QWidget* form, QCloseEvent* event, bool running, bool& closed, const char* caption,
+                           const std::function<void()>& saveLastJoken) {
+    if (running) {
+        event->ignore();
+        return false;
+    }
+    if (!closed) {
+        closed = true;
+        if (gErrorLog) gErrorLog->AddTagged(caption, "終了");
+        if (gConfig) {
+            StoreSimulationPlacement(form);
+            saveLastJoken();
+            gConfig->Save();
+        }
+    }
+    return true;
+}
+
+void SetRunControlsEnabled(QWidget* form, std::initializer_list<QPushButton*> buttons, bool enabled) {
+    if (ChildWindowHooks().EnableMainWindow) ChildWindowHooks().EnableMainWindow(enabled);
+    for (QPushButton* b : buttons) b->setEnabled(enabled);
+    SetCloseMenuEnabled(form, enabled);
+}
+
+void RunLocked(bool& running, bool& busyCursor, const std::function<void(bool)>& lock,
+               const std::function<void()>& close, const std::function<void()>& run, const std::string& errorCaption) {
+    // Whatever ends the run, the window and the main window come back.
+    struct TUnlock {
+        bool& Running;
+        const std::function<void(bool)>& Lock;
+        const std::function<void()>& Close;
+        ~TUnlock() {
+            Close();
+            Running = false;
+            Lock(true);
+        }
+    };
+    running = true;
+    lock(false);
+    TUnlock unlock{running, lock, close};
+    busyCursor = true;
+    UiServices().SetBusyCursor(true);
+    if (frmProgress) frmProgress->BeginProgress(WaitMessage, true, true);
+    UiServices().ProcessMessages();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        close();
+        if (gErrorLog) gErrorLog->Error(-999, errorCaption, e.what(), "");
+    }
+}
+
 }  // namespace BakenSimulationLegsForm
+
+// ---- The core window of the two families -----------------------------------------------
+
+using namespace BakenSimulationLegsForm;
+
+namespace {
+
+// A last-condition setting of a family: the family's key head and the field.
+template <typename T>
+T& Setting(TConfig& config, const std::string& head, const char* field) {
+    const TConfigKey* k = FindConfigKey(head + field);
+    if (!k) throw std::logic_error("no settings key " + head + field);
+    return config.*std::get<T TConfig::*>(k->Field);
+}
+
+// The rows of the extraction frame with their settings fields.
+struct TBoundsKeys {
+    TJokenBounds TChushutsuJokenValues::*Row;
+    const char *Lower, *Upper, *Range;
+};
+const TBoundsKeys BoundsKeys[] = {
+    {&TChushutsuJokenValues::TekichuRitsu, "TekichuRitsu1", "TekichuRitsu2", "TekichuRitsuRange"},
+    {&TChushutsuJokenValues::Kitaichi, "Kitaichi1", "Kitaichi2", "KitaichiRange"},
+    {&TChushutsuJokenValues::Odds, "Odds1", "Odds2", "OddsRange"},
+    {&TChushutsuJokenValues::TekichuRitsuGokei, "TekichuRitsuGokei1", "TekichuRitsuGokei2", "TekichuRitsuGokeiRange"},
+    {&TChushutsuJokenValues::HeikinTekichuRitsu, "HeikinTekichuRitsuKeisu", "HeikinTekichuRitsuKeisu2",
+     "HeikinTekichuRitsuRange"},
+    {&TChushutsuJokenValues::KitaichiGokei, "KitaichiGokei1", "KitaichiGokei2", "KitaichiGokeiRange"},
+};
+
+}  // namespace
+
+TfrmBakenSimulationLegs::TfrmBakenSimulationLegs(const TFamily& family, QWidget* parent)
+    : QWidget(parent), family_(family) {
+    setObjectName(QLatin1String(family.ObjectName));
+    setWindowTitle(Q(family.Caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The run's errors are to be seen.
+    if (gErrorLog) gErrorLog->SetShowDialog(true);
+    Log("起動");
+    PickSaveFile = [this](std::string& file) { return PickFile(this, true, JokenFolder(), file); };
+    PickOpenFile = [this](std::string& file) { return PickFile(this, false, JokenFolder(), file); };
+}
+
+void TfrmBakenSimulationLegs::Open() {
+    TBakenSimulationLegsLayout layout = family_.Layout;
+    layout.UnderDate = [this](QBoxLayout* left) { BuildUnderDate(left); };
+    BuildControls(this, *this, layout);
+    for (QRadioButton* b : {radHaibunKinto, radHaibunTekichuRitsu})
+        connect(b, &QRadioButton::clicked, this, [this] { KingakuRadioSelect(); });
+    grdSimulation->OnColumnResized = [this](int) { grdSimulationDrawCell(); };
+
+    connect(btnSimulate, &QPushButton::clicked, this, &TfrmBakenSimulationLegs::btnSimulateClick);
+    connect(btnSaveJoken, &QPushButton::clicked, this, &TfrmBakenSimulationLegs::btnSaveJokenClick);
+    connect(btnLoadJoken, &QPushButton::clicked, this, &TfrmBakenSimulationLegs::btnLoadJokenClick);
+    connect(btnClearJoken, &QPushButton::clicked, this, &TfrmBakenSimulationLegs::btnClearJokenClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmBakenSimulationLegs::btnCloseClick);
+    connect(cboSisuCode, &QComboBox::activated, this, [this] { cboSisuCodeChange(); });
+
+    // The frame's upper factor field and its range box are used here.
+    fraSimuJoken->chkHeikinTekichuRitsuRange->show();
+    fraSimuJoken->ClearJoken();
+    fraSimuJoken->SetHyoukachiVisible(false);
+    FillCombos(*this, ErrorCaption("コンボ設定").c_str());
+    LoadLastJoken();
+    SetTanshoRitsuKeisanControls();
+    ClearResult();
+}
+
+void TfrmBakenSimulationLegs::Log(const std::string& text) const {
+    if (gErrorLog) gErrorLog->AddTagged(family_.Caption, text);
+}
+
+std::string TfrmBakenSimulationLegs::ErrorCaption(const char* what) const {
+    return std::string(family_.Caption) + " - " + what;
+}
+
+std::string TfrmBakenSimulationLegs::JokenFolder() const {
+    return (gConfig ? gConfig->AppDir : ProgramFolder()) + "/" + family_.JokenFolder;
+}
+
+// ---- Opening and closing ---------------------------------------------------------
+
+void TfrmBakenSimulationLegs::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (PlaceOnFirstShow(this, placed_)) grdSimulationDrawCell();
+}
+
+void TfrmBakenSimulationLegs::closeEvent(QCloseEvent* event) {
+    if (!CloseSimulationWindow(this, event, running_, closed_, family_.Caption, [this] { SaveLastJoken(); })) return;
+    ReleaseJoken();
+    QWidget::closeEvent(event);
+}
+
+int TfrmBakenSimulationLegs::ReflectConfigChange() {
+    SetTanshoRitsuKeisanControls();
+    fraSimuJoken->pnlKitaichiGokei->show();
+    return 0;
+}
+
+// ---- Settings --------------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::LoadLastJoken() {
+    if (!gConfig) return;
+    TConfig& c = *gConfig;
+    const std::string head = family_.SettingsKey;
+    auto text = [&](const char* field) { return Q(Setting<std::string>(c, head, field)); };
+    edtYY1->setText(text("YY1"));
+    edtMM1->setText(text("MM1"));
+    edtDD1->setText(text("DD1"));
+    edtYY2->setText(text("YY2"));
+    edtMM2->setText(text("MM2"));
+    edtDD2->setText(text("DD2"));
+    LoadFamilyLastJoken(c);
+    TChushutsuJokenValues v;
+    for (const TBoundsKeys& k : BoundsKeys)
+        v.*k.Row = {Setting<std::string>(c, head, k.Lower), Setting<std::string>(c, head, k.Upper),
+                    Setting<bool>(c, head, k.Range)};
+    v.HeikinTekichuRitsuEnabled = Setting<bool>(c, head, "HeikinTekichuRitsuEnabled");
+    v.HyoukachiVisible = false;
+    fraSimuJoken->SetValues(v);
+    const bool tekichuRitsu = Setting<uint8_t>(c, head, "KingakuHaibunIndex") == 1;
+    (tekichuRitsu ? radHaibunTekichuRitsu : radHaibunKinto)->setChecked(true);
+    SharedRunJoken().KingakuHaibun = tekichuRitsu ? 1 : 0;
+    edtHaibunKingaku->setText(text("HaibunKingaku"));
+    Check(TekichuRitsuChoseiOption, Setting<uint8_t>(c, head, "TekichuRitsuChoseiOption"));
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(Setting<Currency>(c, head, "TekichuRitsuGensanKeisu"))));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(Setting<Currency>(c, head, "TekichuRitsuChoseiKeisu"))));
+    const int kind = Setting<int32_t>(c, head, "TaishoBaTanRenFukuIndex");
+    cboTanRenFuku->setCurrentIndex(kind >= 0 && kind <= 2 ? kind : 0);
+    edtHeikinTekichuRitsuKeisu->setText(text("TaishoBaHeikinTekichuRitsuKeisu"));
+    edtKitaichiFrom->setText(text("TaishoBaKitaichiFrom"));
+    edtKitaichiTo->setText(text("TaishoBaKitaichiTo"));
+    Check(ShukeiTanni, Setting<uint8_t>(c, head, "ShukeiTanniIndex"));
+    chkHoseiNyuryoku->setChecked(Setting<bool>(c, head, "HoseiNyuryoku"));
+    const int formula = Setting<int32_t>(c, head, "TanshoRitsuKeisanIndex");
+    cboTanshoRitsuKeisan->setCurrentIndex(formula >= 0 && formula < cboTanshoRitsuKeisan->count() ? formula
+                                          : cboTanshoRitsuKeisan->count() > 0                       ? 0
+                                                                                                    : -1);
+    const int item = KeptSisuIndex();
+    cboSisuCode->setCurrentIndex(item >= 0 && item < cboSisuCode->count() ? item : cboSisuCode->count() > 0 ? 0 : -1);
+    cboSisuCodeChange();
+}
+
+void TfrmBakenSimulationLegs::SaveLastJoken() {
+    if (!gConfig) return;
+    TConfig& c = *gConfig;
+    const std::string head = family_.SettingsKey;
+    auto text = [&](const char* field) -> std::string& { return Setting<std::string>(c, head, field); };
+    text("YY1") = S(edtYY1);
+    text("MM1") = S(edtMM1);
+    text("DD1") = S(edtDD1);
+    text("YY2") = S(edtYY2);
+    text("MM2") = S(edtMM2);
+    text("DD2") = S(edtDD2);
+    SaveFamilyLastJoken(c);
+    const TChushutsuJokenValues v = fraSimuJoken->Values();
+    for (const TBoundsKeys& k : BoundsKeys) {
+        text(k.Lower) = (v.*k.Row).Lower;
+        text(k.Upper) = (v.*k.Row).Upper;
+        Setting<bool>(c, head, k.Range) = (v.*k.Row).Range;
+    }
+    Setting<bool>(c, head, "HeikinTekichuRitsuEnabled") = v.HeikinTekichuRitsuEnabled;
+    Setting<uint8_t>(c, head, "KingakuHaibunIndex") = radHaibunTekichuRitsu->isChecked() ? 1 : 0;
+    text("HaibunKingaku") = S(edtHaibunKingaku);
+    Setting<uint8_t>(c, head, "TekichuRitsuChoseiOption") =
+        static_cast<uint8_t>(std::max(0, TekichuRitsuChoseiOption->checkedId()));
+    Setting<Currency>(c, head, "TekichuRitsuGensanKeisu") = CoefOf(S(edtTekichuRitsuGensanKeisu));
+    Setting<Currency>(c, head, "TekichuRitsuChoseiKeisu") = CoefOf(S(edtTekichuRitsuChoseiKeisu));
+    Setting<int32_t>(c, head, "TaishoBaTanRenFukuIndex") = cboTanRenFuku->currentIndex();
+    text("TaishoBaHeikinTekichuRitsuKeisu") = S(edtHeikinTekichuRitsuKeisu);
+    text("TaishoBaKitaichiFrom") = S(edtKitaichiFrom);
+    text("TaishoBaKitaichiTo") = S(edtKitaichiTo);
+    Setting<uint8_t>(c, head, "ShukeiTanniIndex") = static_cast<uint8_t>(std::max(0, ShukeiTanni->checkedId()));
+    Setting<bool>(c, head, "HoseiNyuryoku") = chkHoseiNyuryoku->isChecked();
+    Setting<int32_t>(c, head, "TanshoRitsuKeisanIndex") = cboTanshoRitsuKeisan->currentIndex();
+    KeptSisuIndex() = cboSisuCode->currentIndex();
+}
+
+// ---- Condition files -------------------------------------------------------------------
+
+std::string TfrmBakenSimulationLegs::SisuKubun() const {
+    return gSisu ? gSisu->GetSisuCodeForKeibajo(S(cboSisuCode)) : std::string();
+}
+
+void TfrmBakenSimulationLegs::SelectSisuKubun(const std::string& kubun) {
+    if (gSisu) cboSisuCode->setCurrentIndex(gSisu->GetSisuComboIndex(kubun));
+}
+
+TChushutsuJokenValues TfrmBakenSimulationLegs::FrameValues() const { return fraSimuJoken->Values(); }
+
+void TfrmBakenSimulationLegs::ShowFileFrameValues(TChushutsuJokenValues v) {
+    v.HeikinTekichuRitsu.Range = fraSimuJoken->chkHeikinTekichuRitsuRange->isChecked();
+    v.HyoukachiVisible = false;
+    fraSimuJoken->SetValues(v);
+}
+
+void TfrmBakenSimulationLegs::btnSaveJokenClick() {
+    std::string file;
+    if (!PickSaveFile || !PickSaveFile(file)) return;
+    // A failed save must not look saved.
+    if (SaveJokenFile(file) != 0) ShowJokenFileError("条件ファイルを保存できませんでした", file);
+}
+
+void TfrmBakenSimulationLegs::btnLoadJokenClick() {
+    std::string file;
+    if (!PickOpenFile || !PickOpenFile(file)) return;
+    // A file that is not read (missing or damaged) changes nothing, and says so.
+    if (LoadJokenFile(file) != 0) ShowJokenFileError("条件ファイルを読み込めませんでした", file);
+}
+
+void TfrmBakenSimulationLegs::btnClearJokenClick() {
+    if (UiServices().MessageBox("設定済みの全条件をクリアしますか？", "確認", TMsgIcon::Question, TMsgButtons::YesNo) !=
+        TMsgResult::Yes)
+        return;
+    ClearJoken();
+}
+
+void TfrmBakenSimulationLegs::ClearJoken() {
+    for (TRightEdit* e : {edtYY1, edtMM1, edtDD1, edtYY2, edtMM2, edtDD2}) e->clear();
+    // Every text and range box of the frame, but not the average-hit-rate range box.
+    const bool heikinRange = fraSimuJoken->chkHeikinTekichuRitsuRange->isChecked();
+    fraSimuJoken->ClearJoken();
+    fraSimuJoken->SetHyoukachiVisible(false);
+    fraSimuJoken->chkHeikinTekichuRitsuRange->setChecked(heikinRange);
+    radHaibunKinto->setChecked(true);
+    SharedRunJoken().KingakuHaibun = 0;
+    edtHaibunKingaku->clear();
+    cboSisuCode->setCurrentIndex(cboSisuCode->count() > 0 ? 0 : -1);
+    Check(TekichuRitsuChoseiOption, 0);
+    // The coefficients go back to the settings' default, 1: empty boxes would
+    // be saved as 0.
+    edtTekichuRitsuGensanKeisu->setText(Q(CoefText(Currency::FromInt(1))));
+    edtTekichuRitsuChoseiKeisu->setText(Q(CoefText(Currency::FromInt(1))));
+    cboTanRenFuku->setCurrentIndex(0);
+    for (TRightEdit* e : {edtHeikinTekichuRitsuKeisu, edtKitaichiFrom, edtKitaichiTo}) e->clear();
+    Check(ShukeiTanni, 0);
+    chkHoseiNyuryoku->setChecked(true);
+    const int def = gConfig ? gConfig->TanshoRitsuKeisanDefault : 0;
+    cboTanshoRitsuKeisan->setCurrentIndex(def < cboTanshoRitsuKeisan->count() ? def : -1);
+    ClearFamilyJoken();
+    cboSisuCodeChange();
+}
+
+// ---- Displays ----------------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::cboSisuCodeChange() {
+    chkHoseiNyuryoku->setEnabled(!IsHoseiNyuryokuSisu(S(cboSisuCode)));
+    SetTanshoRitsuKeisanControls();
+}
+
+void TfrmBakenSimulationLegs::SetTanshoRitsuKeisanControls() {
+    BakenSimulationLegsForm::SetTanshoRitsuKeisanControls(*this);
+}
+
+void TfrmBakenSimulationLegs::KingakuRadioSelect() {
+    Log("区分切替");
+    SharedRunJoken().KingakuHaibun = radHaibunKinto->isChecked() ? 0 : 1;
+}
+
+// ---- Checks -----------------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::Focus(QWidget* w, bool clear) {
+    if (!w) return;
+    if (clear)
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+    if (isVisible() && w->isVisible() && w->isEnabled()) w->setFocus();
+}
+
+bool TfrmBakenSimulationLegs::CheckDateJoken() {
+    TSimCheckFailure failure;
+    const std::array<std::string, 3> row1{S(edtYY1), S(edtMM1), S(edtDD1)}, row2{S(edtYY2), S(edtMM2), S(edtDD2)};
+    TBakenSimulationLegsRunJoken& j = SharedRunJoken();
+    if (CheckDateRows(row1, row2, j.DateFrom, j.DateTo, failure, ErrorCaption("日付条件チェック").c_str())) return true;
+    QWidget* const fields[] = {edtYY1, edtMM1, edtDD1, edtYY2, edtMM2, edtDD2};
+    const int at = static_cast<int>(failure.Focus) - static_cast<int>(TSimField::YY1);
+    if (at >= 0 && at < 6) Focus(fields[at]);
+    return false;
+}
+
+bool TfrmBakenSimulationLegs::CheckHaibunKingaku() {
+    const std::string t = S(edtHaibunKingaku);
+    int32_t v = 0;
+    if (!t.empty() && AllDigits(t) && TryStrToInt32(t, v) && v != 0 && v % 10 == 0) return true;
+    ShowSimWarning("配分金額の値が不正です（10円単位で金額を入力して下さい）");
+    Focus(edtHaibunKingaku, true);
+    return false;
+}
+
+bool TfrmBakenSimulationLegs::CheckKitaichiRange() {
+    if (TBakenNaviLegs::CheckKitaichiRange(S(edtKitaichiFrom), S(edtKitaichiTo))) return true;
+    Focus(edtKitaichiFrom);
+    return false;
+}
+
+bool TfrmBakenSimulationLegs::CheckJoken() {
+    try {
+        if (!CheckDateJoken()) return false;
+        if (fraSimuJoken->CheckRange() != 0) return false;
+        if (!CheckHaibunKingaku()) return false;
+        if (!CheckKitaichiRange()) return false;
+        ReadRunJoken(*this, SharedRunJoken());
+        ReadFamilyRunJoken();
+        if (cboTanshoRitsuKeisan->currentIndex() < 0) {
+            ShowSimWarning("単勝率計算式が選択されていません");
+            Focus(cboTanshoRitsuKeisan);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (gErrorLog) gErrorLog->Error(-999, ErrorCaption("検索条件チェック"), "", e.what());
+        return false;
+    }
+}
+
+bool TfrmBakenSimulationLegs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == grdSimulation) grdSimulationResize();
+    if (event->type() == QEvent::FocusOut && watched == edtHaibunKingaku && !closed_ && edtHaibunKingaku->isVisible()) {
+        // Leaving the field for another control, not the window losing the focus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) edtHaibunKingakuExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Run ---------------------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::SetControlsEnabled(bool enabled) {
+    SetRunControlsEnabled(this, {btnSimulate, btnSaveJoken, btnLoadJoken, btnClearJoken, btnClose}, enabled);
+}
+
+void TfrmBakenSimulationLegs::ClearResult() {
+    ClearRows();
+    for (QLineEdit* e : TotalFields()) e->clear();
+    UiServices().ProcessMessages();
+}
+
+void TfrmBakenSimulationLegs::btnSimulateClick() {
+    if (running_) return;
+    Log("「シミュレーション」ボタン");
+    ClearResult();
+    if (!CheckJoken()) return;
+    RunLocked(
+        running_, busyCursor_, [this](bool enabled) { SetControlsEnabled(enabled); }, [this] { ProgressClose(); },
+        [this] {
+            pumped_ = false;
+            Run();
+        },
+        ErrorCaption("統計処理"));
+}
+
+void TfrmBakenSimulationLegs::btnCloseClick() {
+    Log("「閉じる」ボタン");
+    ChildFrame(this)->close();
+}
+
+// ---- Grid and totals -------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::grdSimulationDrawCell() {
+    PlaceTotals(this, grdSimulation, pnlTotal, TotalFields(), family_.KonyuCol, family_.ExtremesCol);
+}
+
+// ---- The run's view ----------------------------------------------------------------------
+
+void TfrmBakenSimulationLegs::ProgressSetMax(int max) {
+    if (frmProgress) frmProgress->SetMax(max);
+}
+
+void TfrmBakenSimulationLegs::ProgressStep() { PumpStep(pumped_, lastPump_); }
+
+bool TfrmBakenSimulationLegs::ProgressCanceled() { return frmProgress && frmProgress->IsCanceled(); }
+
+void TfrmBakenSimulationLegs::ProgressClose() { CloseProgress(busyCursor_); }
+
+void TfrmBakenSimulationLegs::ClearRows() { BakenSimulationLegsForm::ClearRows(grdSimulation); }
+
+void TfrmBakenSimulationLegs::AddRowCells(const std::string* cells) {
+    if (AddRow(grdSimulation, cells, family_.Layout.Cols, family_.MarkCol, family_.LastLeftCol))
+        grdSimulationDrawCell();
+}
+
+void TfrmBakenSimulationLegs::ShowTotals(const TBakenSimulationLegsTotals& t) {
+    BakenSimulationLegsForm::ShowTotals(grdSimulation, TotalFields(), t, family_.KonyuCol);
+    grdSimulationDrawCell();
+}
