@@ -481,6 +481,11 @@ int32_t TBakenNaviDay::BuildCheckGrids() {
     }
 }
 
+const TNaviCheckLeg& TBakenNaviDay::CheckLeg(int leg) const {
+    if (leg < 0 || leg >= family_.Legs) throw std::out_of_range("leg");
+    return checks_[leg];
+}
+
 bool TBakenNaviDay::SetPlaceTarget(int leg, int place, int horse, bool on) {
     if (Navi.Busy() || place < 0 || place >= family_.PlacesPerLeg) return false;
     if (leg < 0 || leg >= family_.Legs) throw std::out_of_range("leg");
@@ -540,6 +545,41 @@ int32_t TBakenNaviDay::ExtractKaime(const TChushutsuJoken& joken, const std::str
 
 void TBakenNaviDay::ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const {
     Navi.ForEachKaime(joken, *model_, visit);
+}
+
+// ---- Combination grid -------------------------------------------------------------
+
+void TNaviLegsRows::GetCell(int col, int row, TRichCell& cell) const {
+    // A row the navigation no longer holds (the grid not told yet) shows empty.
+    if (row < 0 || static_cast<size_t>(row) >= navi_.Rows.size()) return;
+    const TNaviLegsRow& r = navi_.Rows[static_cast<size_t>(row)];
+    if (col == NlFixed) return;
+    cell.Align = col == NlKaime || col == NlSelect ? TCellAlign::Center : TCellAlign::Right;
+    switch (col) {
+        case NlNo: cell.SetText(std::to_string(row + 1)); break;
+        case NlSelect:
+            cell.HasCheck = true;
+            cell.Checked = r.Selected;
+            break;
+        case NlKaime: cell.SetText(kaime_(r.Horse)); break;
+        case NlTekichuRitsu: cell.SetText(TBakenNaviLegs::TekichuRitsuText(r.TekichuRitsu)); break;
+        case NlSoneki: cell.SetText(TBakenNaviLegs::SonekiText(r.TekichuRitsu)); break;
+        case NlOdds: cell.SetText(TBakenNaviLegs::OddsText(r.Odds)); break;
+        case NlKitaichi:
+            cell.SetText(TBakenNaviLegs::KitaichiText(r.Kitaichi));
+            cell.Background = NaviPaintColor(NaviKitaichiPaint(r.Kitaichi));
+            break;
+        case NlKingaku:
+            if (r.HasStake) cell.SetText(std::to_string(r.Kingaku));
+            break;
+        case NlHaraimodoshi:
+            if (r.HasStake) cell.SetText(std::to_string(r.Haraimodoshi));
+            break;
+        default:
+            if (col >= NlUma1 && col < NlUma1 + NaviLegsMaxPlaces)
+                cell.SetText(std::to_string(r.Horse.at(static_cast<size_t>(col - NlUma1))));
+            break;
+    }
 }
 
 // ---- Panels -----------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/GridCells.h"
 #include "strategy/ClassBakenNavi.h"
 #include "strategy/ClassChushutsuJoken.h"
 
@@ -196,6 +197,28 @@ private:
     bool busy_ = false;
 };
 
+// The combination grid's columns, the same in every family: the horses
+// of a combination stand hidden from NlUma1 on, one column a place.
+enum TNaviLegsCol : int {
+    NlFixed = 0, NlNo, NlSelect, NlKaime, NlTekichuRitsu, NlSoneki, NlOdds, NlKitaichi, NlKingaku, NlHaraimodoshi,
+    NlUma1,
+};
+
+// The combination grid's rows as the navigation holds them, formatted when
+// shown: up to 100,000 rows cost no stored cell each. The header row stays
+// in the grid. kaime writes a row's combination the family's way.
+class TNaviLegsRows : public TGridRowSource {
+public:
+    using TKaimeText = std::string (*)(const TNaviHorses& h);
+    TNaviLegsRows(const TBakenNaviLegs& navi, TKaimeText kaime) : navi_(navi), kaime_(kaime) {}
+    int RowCount() const override { return static_cast<int>(navi_.Rows.size()); }
+    void GetCell(int col, int row, TRichCell& cell) const override;
+
+private:
+    const TBakenNaviLegs& navi_;
+    TKaimeText kaime_;
+};
+
 // The rules of one family of day navigations.
 struct TNaviDayFamily {
     std::string Caption;    // the log tag
@@ -233,14 +256,13 @@ public:
     // keeping rows (the back-test's collection). Failures pass to the caller.
     void ForEachKaime(const TChushutsuJoken& joken, const TBakenNaviLegs::TVisit& visit) const;
 
-protected:
-    // race: the day model; inputs and checks (Legs of them): the family's
-    // members, read only after construction.
-    TBakenNaviDay(const TNaviDayFamily& family, std::unique_ptr<TRaceLegs> race, const TNaviLegsInputs& inputs,
-                  TNaviCheckLeg* checks);
-    // The model the core extracts from, made by the family once its members stand.
-    void SetModel(std::unique_ptr<TNaviLegsModel> model);
-
+    const TNaviDayFamily& Family() const { return family_; }
+    // The check grid of a leg (0-based).
+    const TNaviCheckLeg& CheckLeg(int leg) const;
+    // The target flag of a leg's place (0 the first horse of the leg).
+    bool PlaceTarget(int leg, int place, int horse) const {
+        return Navi.Target(leg * family_.PlacesPerLeg + place, horse);
+    }
     // A target box of a leg's place changed; false when the runner's box cannot change.
     bool SetPlaceTarget(int leg, int place, int horse, bool on);
     // The row title clicked: every starting runner of the leg ticked in that
@@ -251,13 +273,21 @@ protected:
     // 0; -900 refused; -999 (reported).
     int32_t NarrowPlace(int place, int rateKind, const std::string& keisu, const std::string& from,
                         const std::string& to);
+
+protected:
+    // race: the day model; inputs and checks (Legs of them): the family's
+    // members, read only after construction.
+    TBakenNaviDay(const TNaviDayFamily& family, std::unique_ptr<TRaceLegs> race, const TNaviLegsInputs& inputs,
+                  TNaviCheckLeg* checks);
+    // The model the core extracts from, made by the family once its members stand.
+    void SetModel(std::unique_ptr<TNaviLegsModel> model);
+
     // The load's correction flag: a correction product always reads its corrections.
     uint8_t HoseiFlag() const;
 
     void Log(const std::string& text) const;
     void Report(const std::string& step, const std::exception& e) const;
 
-    const TNaviDayFamily& Family() const { return family_; }
     TRaceLegs& DayModel() const { return *race_; }
 
 private:
@@ -284,6 +314,11 @@ struct TNaviDayRecord {
     // The items in order up to the first whose code field is missing or
     // blank; visit (given the item's offset) returns false to end the list.
     static void ForEachItem(const std::string& record, const std::function<bool(size_t at)>& visit);
+};
+// One item of a day's payout list as the panel shows it.
+struct TNaviHaitoItem {
+    std::string Kaime;  // the family's combination text
+    std::string Haito;  // NaviHaitoText
 };
 // An amount cell of the payout list: "-" for none, else the amount and
 // "円", right-aligned in 20 characters.

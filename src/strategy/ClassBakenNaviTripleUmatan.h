@@ -26,11 +26,9 @@ struct TTripleUmatanLoadInputs : TNaviLegsInputs {
     std::array<int32_t, 3> Formulas{4, 4, 4};
 };
 
-// The payout group of the day.
-struct TTripleUmatanHaitoItem {
-    std::string Kaime;  // FormatTripleUmatanKaime
-    std::string Haito;  // "%20s" of the amount and "円", or of "-"
-};
+// The payout group of the day: items of FormatTripleUmatanKaime and "%20s"
+// of the amount and "円", or of "-".
+using TTripleUmatanHaitoItem = TNaviHaitoItem;
 struct TTripleUmatanHaito {
     std::string LastCarryOver;  // "%.0n" + "円"
     bool Paid = false;          // data kind "3" or "7": the rows and the next carry-over

@@ -105,37 +105,7 @@ std::string TBakenNaviWin5::KaimeText(const TNaviHorses& h) {
 
 // ---- Combination grid -----------------------------------------------------------------
 
-void TWin5NaviRows::GetCell(int col, int row, TRichCell& cell) const {
-    // A row the navigation no longer holds (the grid not told yet) shows empty.
-    if (row < 0 || static_cast<size_t>(row) >= navi_.Rows.size()) return;
-    const TNaviLegsRow& r = navi_.Rows[static_cast<size_t>(row)];
-    if (col == W5Fixed) return;
-    cell.Align = col == W5Kaime || col == W5Select ? TCellAlign::Center : TCellAlign::Right;
-    switch (col) {
-        case W5No: cell.SetText(std::to_string(row + 1)); break;
-        case W5Select:
-            cell.HasCheck = true;
-            cell.Checked = r.Selected;
-            break;
-        case W5Kaime: cell.SetText(TBakenNaviWin5::KaimeText(r.Horse)); break;
-        case W5TekichuRitsu: cell.SetText(TBakenNaviLegs::TekichuRitsuText(r.TekichuRitsu)); break;
-        case W5Soneki: cell.SetText(TBakenNaviLegs::SonekiText(r.TekichuRitsu)); break;
-        case W5Odds: cell.SetText(TBakenNaviLegs::OddsText(r.Odds)); break;
-        case W5Kitaichi:
-            cell.SetText(TBakenNaviLegs::KitaichiText(r.Kitaichi));
-            cell.Background = NaviPaintColor(NaviKitaichiPaint(r.Kitaichi));
-            break;
-        case W5Kingaku:
-            if (r.HasStake) cell.SetText(std::to_string(r.Kingaku));
-            break;
-        case W5Haraimodoshi:
-            if (r.HasStake) cell.SetText(std::to_string(r.Haraimodoshi));
-            break;
-        default:
-            if (col >= W5Uma1 && col <= W5Uma5) cell.SetText(std::to_string(r.Horse.at(static_cast<size_t>(col - W5Uma1))));
-            break;
-    }
-}
+TWin5NaviRows::TWin5NaviRows(const TBakenNaviLegs& navi) : TNaviLegsRows(navi, &TBakenNaviWin5::KaimeText) {}
 
 // ---- Payout and account panels ------------------------------------------------------------
 

@@ -19,11 +19,9 @@ class TRaceWin5;
 class TSort;
 enum class TMsgResult;
 
-// The payout panel of a day's record.
-struct TWin5HaitoItem {
-    std::string Kaime;  // the five horses, leg 1 first
-    std::string Haito;  // "%.0n" + "円" or "-", right-aligned in 20 characters
-};
+// The payout panel of a day's record: items of the five horses, leg 1
+// first, and "%.0n" + "円" or "-", right-aligned in 20 characters.
+using TWin5HaitoItem = TNaviHaitoItem;
 struct TWin5HaitoPanel {
     std::string LastCarryOverTitle, LastCarryOver;
     bool Kakutei = false;  // data kind "3" or "7": the results are in
@@ -56,17 +54,10 @@ enum TWin5NaviCol : int {
 };
 inline constexpr int Win5NaviColCount = 15;
 
-// The combination grid's rows as the navigation holds them, formatted when
-// shown: up to 100,000 rows of 15 cells cost no stored cell each. The header
-// row stays in the grid.
-class TWin5NaviRows : public TGridRowSource {
+// The combination grid's rows, formatted when shown.
+class TWin5NaviRows : public TNaviLegsRows {
 public:
-    explicit TWin5NaviRows(const TBakenNaviLegs& navi) : navi_(navi) {}
-    int RowCount() const override { return static_cast<int>(navi_.Rows.size()); }
-    void GetCell(int col, int row, TRichCell& cell) const override;
-
-private:
-    const TBakenNaviLegs& navi_;
+    explicit TWin5NaviRows(const TBakenNaviLegs& navi);
 };
 
 using TWin5CheckRunner = TNaviCheckRunner;

@@ -29,6 +29,7 @@
 #include "race/ClassRace.h"
 #include "screens/FrameRaceHeader.h"
 #include "strategy/FrameChushutsuJoken.h"
+#include "strategy/UnitBakenNaviQt.h"
 
 namespace {
 
@@ -45,30 +46,6 @@ int32_t PaintColor(int col, TNaviPaint paint) {
         return paint == TNaviPaint::Color1 ? gConfig->KitaichiTohyoHyoukachiKyochoColor1
                                            : gConfig->KitaichiTohyoHyoukachiKyochoColor2;
     return paint == TNaviPaint::Color1 ? gConfig->KitaichiKyochoColor1 : gConfig->KitaichiKyochoColor2;
-}
-
-int32_t WakuColor(int waku) {
-    if (gConfig == nullptr) return clDefault;
-    const int32_t colors[8] = {gConfig->WakuColor1, gConfig->WakuColor2, gConfig->WakuColor3, gConfig->WakuColor4,
-                               gConfig->WakuColor5, gConfig->WakuColor6, gConfig->WakuColor7, gConfig->WakuColor8};
-    return waku >= 1 && waku <= 8 ? colors[waku - 1] : clDefault;
-}
-
-bool WakuFontWhite(int waku) {
-    if (gConfig == nullptr) return false;
-    const bool white[8] = {gConfig->WakuFontWhite1, gConfig->WakuFontWhite2, gConfig->WakuFontWhite3,
-                           gConfig->WakuFontWhite4, gConfig->WakuFontWhite5, gConfig->WakuFontWhite6,
-                           gConfig->WakuFontWhite7, gConfig->WakuFontWhite8};
-    return waku >= 1 && waku <= 8 && white[waku - 1];
-}
-
-QLineEdit* TotalField(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFixedWidth(70);
-    return e;
 }
 
 // An amount field of the stake panel: digits only.
@@ -142,11 +119,11 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     auto* totals = new QWidget(this);
     totals->setObjectName("pnlTotal");
     totals->setFixedHeight(28);
-    txtTotalKaimeCount = TotalField(totals, "txtTotalKaimeCount");
+    txtTotalKaimeCount = NaviTotalField(totals, "txtTotalKaimeCount");
     lblTotalKaimeCount = new QLabel(Q("点"), totals);
-    txtTotalTekichuRitsu = TotalField(totals, "txtTotalTekichuRitsu");
-    txtTotalKitaichi = TotalField(totals, "txtTotalKitaichi");
-    txtTotalKonyuKingaku = TotalField(totals, "txtTotalKonyuKingaku");
+    txtTotalTekichuRitsu = NaviTotalField(totals, "txtTotalTekichuRitsu");
+    txtTotalKitaichi = NaviTotalField(totals, "txtTotalKitaichi");
+    txtTotalKonyuKingaku = NaviTotalField(totals, "txtTotalKonyuKingaku");
     lblTotalKonyuKingaku = new QLabel(Q("円"), totals);
     left->addWidget(totals);
 
@@ -237,24 +214,14 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     hg->addWidget(btnHaibun, 5, 0, 1, 3);
     right->addWidget(grpHaibun);
 
-    grpPatInfo = new QGroupBox(Q("投票口座情報"), this);
-    grpPatInfo->setObjectName("grpPatInfo");
-    auto* pf = new QFormLayout(grpPatInfo);
-    const std::pair<QLineEdit**, std::pair<const char*, const char*>> pat[5] = {
-        {&txtPatKaishiKingaku, {"txtPatKaishiKingaku", "開始残高："}},
-        {&txtPatKonyuKingaku, {"txtPatKonyuKingaku", "本日投資額："}},
-        {&txtPatHaraimodoshiKingaku, {"txtPatHaraimodoshiKingaku", "本日払戻額："}},
-        {&txtPatKonyuGendogaku, {"txtPatKonyuGendogaku", "購入限度額："}},
-        {&txtPatKonyuKanouKensu, {"txtPatKonyuKanouKensu", "購入可能件数："}},
-    };
-    for (const auto& [field, text] : pat) {
-        *field = TotalField(grpPatInfo, text.first);
-        (*field)->setFixedWidth(90);
-        pf->addRow(Q(text.second), *field);
-    }
-    btnGetPatZandaka = new QPushButton(Q("投票口座残高取得"), grpPatInfo);
-    btnGetPatZandaka->setObjectName("btnGetPatZandaka");
-    pf->addRow(btnGetPatZandaka);
+    const TNaviPatFields pat = NaviBuildPatGroup(this, "投票口座情報", 90);
+    grpPatInfo = pat.Group;
+    txtPatKaishiKingaku = pat.Kaishi;
+    txtPatKonyuKingaku = pat.Konyu;
+    txtPatHaraimodoshiKingaku = pat.Haraimodoshi;
+    txtPatKonyuGendogaku = pat.Gendogaku;
+    txtPatKonyuKanouKensu = pat.KanouKensu;
+    btnGetPatZandaka = pat.GetZandaka;
     right->addWidget(grpPatInfo);
 
     right->addStretch();
@@ -480,8 +447,8 @@ void TfrmBakenNavi::ShowCheckGrid() {
         TRichCell& n = c.Cell(col, 0);
         n.SetText(std::to_string(k.Umaban));
         n.Align = TCellAlign::Center;
-        n.Background = WakuColor(k.Wakuban);
-        n.FontColor = WakuFontWhite(k.Wakuban) ? 0xFFFFFF : clDefault;
+        n.Background = NaviWakuColor(k.Wakuban);
+        n.FontColor = NaviWakuFontWhite(k.Wakuban) ? 0xFFFFFF : clDefault;
         c.SetText(col, 1, k.Sisu);
         c.Cell(col, 1).Align = TCellAlign::Right;
         c.SetText(col, 2, k.TanshoRitsu);
@@ -763,11 +730,7 @@ void TfrmBakenNavi::btnGetPatZandakaClick() {
 }
 
 void TfrmBakenNavi::ShowPatInfo() {
-    const TNaviPatInfo p = navi_.PatInfo();
-    txtPatKaishiKingaku->setText(Q(p.Kaishi));
-    txtPatKonyuKingaku->setText(Q(p.Konyu));
-    txtPatHaraimodoshiKingaku->setText(Q(p.Haraimodoshi));
-    txtPatKonyuGendogaku->setText(Q(p.Gendogaku));
-    txtPatKonyuKanouKensu->setText(Q(p.KanouKensu));
-    grpPatInfo->setTitle(Q(p.Caption));
+    NaviShowPatInfo({grpPatInfo, txtPatKaishiKingaku, txtPatKonyuKingaku, txtPatHaraimodoshiKingaku,
+                     txtPatKonyuGendogaku, txtPatKonyuKanouKensu, btnGetPatZandaka},
+                    navi_.PatInfo());
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -315,4 +316,44 @@ void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TN
     place(f.KonyuKingaku, x(cols.Kingaku), 2, 4);
     f.En->adjustSize();
     place(f.En, 0, 6, 3);
+}
+
+TNaviPatFields NaviBuildPatGroup(QWidget* parent, const char* title, int width) {
+    TNaviPatFields f;
+    f.Group = new QGroupBox(Q(title), parent);
+    f.Group->setObjectName("grpPatInfo");
+    auto* pf = new QFormLayout(f.Group);
+    const std::pair<QLineEdit**, std::pair<const char*, const char*>> pat[5] = {
+        {&f.Kaishi, {"txtPatKaishiKingaku", "開始残高："}},
+        {&f.Konyu, {"txtPatKonyuKingaku", "本日投資額："}},
+        {&f.Haraimodoshi, {"txtPatHaraimodoshiKingaku", "本日払戻額："}},
+        {&f.Gendogaku, {"txtPatKonyuGendogaku", "購入限度額："}},
+        {&f.KanouKensu, {"txtPatKonyuKanouKensu", "購入可能件数："}},
+    };
+    for (const auto& [field, text] : pat) {
+        *field = NaviTotalField(f.Group, text.first, width);
+        pf->addRow(Q(text.second), *field);
+    }
+    f.GetZandaka = new QPushButton(Q("投票口座残高取得"), f.Group);
+    f.GetZandaka->setObjectName("btnGetPatZandaka");
+    pf->addRow(f.GetZandaka);
+    return f;
+}
+
+void NaviShowPatInfo(const TNaviPatFields& f, const TNaviPatInfo& p) {
+    f.Kaishi->setText(Q(p.Kaishi));
+    f.Konyu->setText(Q(p.Konyu));
+    f.Haraimodoshi->setText(Q(p.Haraimodoshi));
+    f.Gendogaku->setText(Q(p.Gendogaku));
+    f.KanouKensu->setText(Q(p.KanouKensu));
+    f.Group->setTitle(Q(p.Caption));
+}
+
+int32_t NaviWakuColor(int waku) {
+    if (gConfig == nullptr || waku < 1 || waku > 8) return clDefault;
+    return gConfig->GetWakuColor(static_cast<uint8_t>(waku));
+}
+
+bool NaviWakuFontWhite(int waku) {
+    return gConfig != nullptr && waku >= 1 && waku <= 8 && gConfig->GetWakuFontColor(static_cast<uint8_t>(waku)) != 0;
 }

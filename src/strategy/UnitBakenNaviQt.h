@@ -1,7 +1,7 @@
 #pragma once
-// Widget pieces the WIN5 and triple-umatan navigation windows share: the
-// fields they build, the № selection, the win-rate formula controls and
-// the totals row under the combination grid.
+// Widget pieces the navigation windows share: the fields they build, the
+// № selection, the win-rate formula controls, the totals row under the
+// combination grid and the account group.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -104,3 +104,19 @@ QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit
 
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window);
 void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols);
+
+// The account group "grpPatInfo": the five figures and the balance button.
+struct TNaviPatFields {
+    QGroupBox* Group = nullptr;
+    QLineEdit *Kaishi = nullptr, *Konyu = nullptr, *Haraimodoshi = nullptr, *Gendogaku = nullptr,
+              *KanouKensu = nullptr;
+    QPushButton* GetZandaka = nullptr;
+};
+// Fields width pixels wide.
+TNaviPatFields NaviBuildPatGroup(QWidget* parent, const char* title, int width);
+void NaviShowPatInfo(const TNaviPatFields& f, const TNaviPatInfo& p);
+
+// A frame number's colours from the settings: clDefault and not white
+// outside 1-8 or without settings.
+int32_t NaviWakuColor(int waku);
+bool NaviWakuFontWhite(int waku);
