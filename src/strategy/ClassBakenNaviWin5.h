@@ -90,10 +90,6 @@ public:
     void ToggleAllTargets(int leg) { TogglePlaceTargets(leg, 0); }
     bool Target(int leg, int horse) const { return Navi.Target(leg, horse); }
 
-    // The 単勝 expected-value range of the narrowing; false after the warning.
-    static bool CheckKitaichiRange(const std::string& from, const std::string& to) {
-        return TBakenNaviLegs::CheckKitaichiRange(from, to);
-    }
     // Target narrowing by rate kind (0 単勝率, 1 連勝率, 2 複勝率), average
     // factor and 単勝 expected-value range. 0; -900 refused; -999 (reported).
     int32_t NarrowTaishoBa(int rateKind, const std::string& keisu, const std::string& from, const std::string& to) {

@@ -183,12 +183,6 @@ void TfrmBakenNaviWin5::ReflectDataImport() {
     BuildCheckGrids();
 }
 
-bool TfrmBakenNaviWin5::CheckKitaichiRange() {
-    if (TBakenNaviWin5::CheckKitaichiRange(S(edtKitaichiFrom), S(edtKitaichiTo))) return true;
-    edtKitaichiFrom->setFocus();
-    return false;
-}
-
 void TfrmBakenNaviWin5::grdCheckRaceCheckBoxClick(int leg, int col, bool checked) {
     grdCheckRaceCheckBoxClick(leg, col, 5, checked);
 }

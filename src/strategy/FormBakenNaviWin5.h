@@ -23,7 +23,6 @@ public:
     // Opens the window on the day of the record.
     void ShowKaisaibi(const std::string& record, TDateTime date);
     Q_INVOKABLE void ReflectDataImport();
-    bool CheckKitaichiRange();
     // Payout and account panels.
     void ShowHaito() override;
     void SetJoColors(const TWin5HaitoPanel& panel);
