@@ -10,6 +10,7 @@
 #include "app/jString.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/Exceptions.h"
+#include "race/ClassHaitoTripleUmatan.h"
 #include "race/ClassRace.h"
 #include "race/HaraimodoshiColumns.h"
 
@@ -217,11 +218,12 @@ int32_t THaito::GetTripleUmatanHaraimodoshi(uint8_t h1, uint8_t h2, uint8_t h3, 
         TItem item;
         for (size_t k = 0; k < ItemCount && ReadItem(record, k, item); ++k) {
             if (Blank(item.Kumiban)) return 0;
-            // A combination below 10 in its first horse has 11 decimal digits.
-            std::string digits = HexToDecString(JTrim(item.Kumiban));
-            if (digits.size() == 11) digits = "0" + digits;
-            if (digits.size() != 12) throw EConvertError("トリプル馬単の組番が不正です");
-            const int races = MatchedLegs(digits, horses) / 2;
+            // A damaged combination ends the list.
+            std::array<int32_t, 6> paid{};
+            if (!TTripleUmatanHaitoTable::DecodeKumiban(item.Kumiban, paid)) return 0;
+            int matched = 0;
+            while (matched < 6 && paid[static_cast<size_t>(matched)] == horses[static_cast<size_t>(matched)]) ++matched;
+            const int races = matched / 2;
             if (races < 3) {
                 TripleUmatanTekichu = std::max<uint8_t>(TripleUmatanTekichu, static_cast<uint8_t>(races));
                 continue;

@@ -60,21 +60,34 @@ template <int Cols>
 struct TBakenSimulationLegsRow {
     std::array<std::string, Cols> Cells;
     int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
+
+    void SetSums(const TBakenSimulationLegsTally& t, int64_t ruikei) {
+        KaimeCount = t.KaimeCount;
+        RaceCount = t.RaceCount;
+        KaimeTekichu = t.KaimeTekichu;
+        Konyu = t.Konyu;
+        Haraimodoshi = t.Haraimodoshi;
+        Ruikei = ruikei;
+    }
 };
 
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-template <class Row>
-class TBakenSimulationLegsView {
+// What the window does for the run, but taking its rows. ProgressStep also
+// lets pending messages through, so Cancel can be pressed.
+class TBakenSimulationLegsProgress {
 public:
-    virtual ~TBakenSimulationLegsView() = default;
+    virtual ~TBakenSimulationLegsProgress() = default;
     virtual void ProgressSetMax(int max) = 0;
     virtual void ProgressStep() = 0;
     virtual bool ProgressCanceled() = 0;
     virtual void ProgressClose() = 0;  // also restores the normal cursor
     virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const Row& row) = 0;
     virtual void ShowTotals(const TBakenSimulationLegsTotals& totals) = 0;
+};
+
+template <class Row>
+class TBakenSimulationLegsView : public TBakenSimulationLegsProgress {
+public:
+    virtual void AddRow(const Row& row) = 0;
 };
 
 namespace BakenSimulationLegs {
