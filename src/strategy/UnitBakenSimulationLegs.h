@@ -39,15 +39,19 @@ struct TBakenSimulationLegsTally {
     void Add(const TBakenSimulationLegsTally& t);
 };
 
-// The running balance over the rows and its extremes.
+// The running balance over the rows and its extremes (also the normal back-test's).
 class TBakenSimulationLegsRuikei {
 public:
     void Reset();
-    // Adds a row's balance; returns it. Checked arithmetic.
-    int64_t AddRow(const TBakenSimulationLegsTally& row);
+    // Adds a row's balance (payout - stake); returns it. Checked arithmetic.
+    int64_t AddRow(int64_t haraimodoshi, int64_t konyu);
+    int64_t AddRow(const TBakenSimulationLegsTally& row) { return AddRow(row.Haraimodoshi, row.Konyu); }
     int64_t Ruikei() const { return ruikei_; }
-    // The totals of the run; the extremes only for group rows (unit 1 or 2)
-    // when a row was written.
+    // The four extremes, "%.0n", only when rows are written (any unit but
+    // 0, 計のみ) and one was; else they are left as they are.
+    void Extremes(uint8_t shukeiTanni, std::string& maxShushi, std::string& minShushi, std::string& maxRuikei,
+                  std::string& minRuikei) const;
+    // The totals of the run, with the extremes.
     TBakenSimulationLegsTotals Totals(uint8_t shukeiTanni, const TBakenSimulationLegsTally& total) const;
 
 private:
