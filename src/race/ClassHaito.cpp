@@ -51,21 +51,6 @@ int64_t Int64OrZero(const std::string& text) {
 
 const char* const Labels[9] = {"", "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "３連複", "３連単"};
 
-// One item of a WIN5 or triple-umatan record; false past the record's end.
-struct TItem {
-    std::string Kumiban;
-    int32_t Haraimodoshi = 0;
-    int64_t Votes = 0;
-};
-bool ReadItem(const std::string& record, size_t k, TItem& item) {
-    const size_t at = THaito::ItemStart + k * THaito::ItemLength;
-    if (at + THaito::ItemLength > record.size()) return false;
-    item.Kumiban = record.substr(at, 10);
-    item.Haraimodoshi = IntOrZero(record.substr(at + 10, 9));
-    item.Votes = Int64OrZero(record.substr(at + 19, 10));
-    return true;
-}
-
 bool Blank(const std::string& s) { return JTrim(s).empty(); }
 
 // Legs matched in order from leg 1 against two-digit numbers of the text.
@@ -80,6 +65,15 @@ int MatchedLegs(const std::string& digits, const std::array<uint8_t, N>& wanted)
 }
 
 }  // namespace
+
+bool THaito::ReadDayItem(const std::string& record, size_t k, TDayItem& item) {
+    const size_t at = ItemStart + k * ItemLength;
+    if (at + ItemLength > record.size()) return false;
+    item.Kumiban = record.substr(at, 10);
+    item.Haraimodoshi = IntOrZero(record.substr(at + 10, 9));
+    item.Votes = Int64OrZero(record.substr(at + 19, 10));
+    return true;
+}
 
 THaito::THaito() : THaito(dmdQV->conRace) {}
 
@@ -194,8 +188,8 @@ int32_t THaito::GetWin5Haraimodoshi(uint8_t h1, uint8_t h2, uint8_t h3, uint8_t 
                                     const std::string& record) {
     try {
         const std::array<uint8_t, 5> legs{h1, h2, h3, h4, h5};
-        TItem item;
-        for (size_t k = 0; k < ItemCount && ReadItem(record, k, item); ++k) {
+        TDayItem item;
+        for (size_t k = 0; k < ItemCount && ReadDayItem(record, k, item); ++k) {
             if (Blank(item.Kumiban)) return 0;
             const int hit = MatchedLegs(item.Kumiban, legs);
             if (hit < 5) {
@@ -215,8 +209,8 @@ int32_t THaito::GetTripleUmatanHaraimodoshi(uint8_t h1, uint8_t h2, uint8_t h3, 
                                             const std::string& record) {
     try {
         const std::array<uint8_t, 6> horses{h1, h2, h3, h4, h5, h6};
-        TItem item;
-        for (size_t k = 0; k < ItemCount && ReadItem(record, k, item); ++k) {
+        TDayItem item;
+        for (size_t k = 0; k < ItemCount && ReadDayItem(record, k, item); ++k) {
             if (Blank(item.Kumiban)) return 0;
             // A damaged combination ends the list.
             std::array<int32_t, 6> paid{};

@@ -3,21 +3,9 @@
 #include <algorithm>
 
 #include "app/jString.h"
-#include "platform/Numeric.h"
 #include "race/ClassHaito.h"
 
 namespace {
-
-// The fields as THaito reads them: not numeric is 0.
-int32_t IntOrZero(const std::string& text) {
-    int32_t v = 0;
-    return TryStrToInt32(JTrim(text), v) ? v : 0;
-}
-
-int64_t Int64OrZero(const std::string& text) {
-    const std::string t = JTrim(text);
-    return AllDigits(t) && t.size() <= 18 ? std::stoll(t) : 0;
-}
 
 // A horse number can only equal a number of 0..255.
 bool Packable(int32_t n) { return n >= 0 && n <= 255; }
@@ -30,16 +18,12 @@ void THaitoLegsTable::Load(const std::string& record) {
     ClearItems();
     jogen_ = THaito::GetWin5HaraimodoshiJogen(record);
     const size_t legs = numbers_ / perLeg_;
-    for (size_t k = 0; k < THaito::ItemCount; ++k) {
-        const size_t at = THaito::ItemStart + k * THaito::ItemLength;
-        if (at + THaito::ItemLength > record.size()) break;
-        const std::string kumiban = record.substr(at, 10);
+    THaito::TDayItem item;
+    for (size_t k = 0; k < THaito::ItemCount && THaito::ReadDayItem(record, k, item); ++k) {
         // The first blank combination ends the list.
-        if (JTrim(kumiban).empty()) break;
+        if (JTrim(item.Kumiban).empty()) break;
         TNumbers numbers{};
-        if (!Decode(kumiban, numbers)) break;
-        const int32_t haraimodoshi = IntOrZero(record.substr(at + 10, 9));
-        const int64_t votes = Int64OrZero(record.substr(at + 19, 10));
+        if (!Decode(item.Kumiban, numbers)) break;
         uint64_t key = 0;
         for (size_t leg = 0; leg < legs; ++leg) {
             const auto first = numbers.begin() + static_cast<std::ptrdiff_t>(leg * perLeg_);
@@ -47,9 +31,9 @@ void THaitoLegsTable::Load(const std::string& record) {
             for (auto n = first; n != first + static_cast<std::ptrdiff_t>(perLeg_); ++n)
                 key = key << 8 | static_cast<uint64_t>(*n);
             prefixes_[leg].push_back(key);
-            if (leg + 1 == legs) paid_.emplace_back(key, votes != 0 ? haraimodoshi : jogen_);
+            if (leg + 1 == legs) paid_.emplace_back(key, item.Votes != 0 ? item.Haraimodoshi : jogen_);
         }
-        Keep(kumiban, numbers, haraimodoshi, votes);
+        Keep(item.Kumiban, numbers, item.Haraimodoshi, item.Votes);
     }
     for (auto& p : prefixes_) {
         std::sort(p.begin(), p.end());

@@ -6,6 +6,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
 #include "app/UnitGeneral.h"
+#include "app/UnitGeneralCodes.h"
 #include "app/jString.h"
 #include "index/ClassSisu.h"
 #include "platform/Exceptions.h"
@@ -237,6 +238,15 @@ void TBakenSimulationLegs::AddPayout(int32_t pay, int64_t units, TTally& day) co
 }
 
 // ---- Rows ------------------------------------------------------------------------------
+
+bool TBakenSimulationLegs::FindLegRace(const std::string& record, size_t i, TDateTime day, std::string& course,
+                                       int32_t& raceNo, std::string& text) const {
+    course = record.substr(21 + 8 * i, 2);
+    raceNo = 0;
+    TryStrToInt32(JTrim(record.substr(27 + 8 * i, 2)), raceNo);
+    text = KeibajoName(course) + std::to_string(raceNo) + "R";
+    return haito_ && raceNo > 0 && raceNo <= 255 && haito_->FindRace(course, static_cast<uint8_t>(raceNo), day) == 0;
+}
 
 void TBakenSimulationLegs::FillCells(const std::string& key, const std::string& record, std::span<std::string> c) {
     const size_t s = family_.SumColumn;

@@ -87,6 +87,11 @@ protected:
         FillCells(key, record, row.Cells);
         row.SetSums(row_, ruikei_.Ruikei());
     }
+    // Leg (race) i of the record: its course code and race number and the
+    // text course name + number + "R"; true when the payout lookup found
+    // the race, which it then holds.
+    bool FindLegRace(const std::string& record, size_t i, TDateTime day, std::string& course, int32_t& raceNo,
+                     std::string& text) const;
     // One winning ticket of the day: pay per unit x units, capped.
     void AddPayout(int32_t pay, int64_t units, TTally& day) const;
     void Report(const std::exception& e) const;

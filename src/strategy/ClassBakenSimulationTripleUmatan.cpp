@@ -32,11 +32,6 @@ const TBakenSimulationLegsFamily kTripleUmatan{
     true,
 };
 
-int32_t IntOrZero(const std::string& text) {
-    int32_t v = 0;
-    return TryStrToInt32(JTrim(text), v) ? v : 0;
-}
-
 std::string Joined(const std::vector<double>& values) {
     std::string text;
     for (double v : values) text += (text.empty() ? "" : " ") + Fixed1(v);
@@ -151,10 +146,9 @@ std::string TBakenSimulationTripleUmatan::RaceTexts(const std::string& record, T
     int64_t kumiawase = 1;
     bool anyRace = false, allRaces = true;
     for (int r = 0; r < Races; ++r) {
-        const std::string course = record.substr(21 + 8 * static_cast<size_t>(r), 2);
-        const int32_t raceNo = IntOrZero(record.substr(27 + 8 * static_cast<size_t>(r), 2));
-        std::string text = KeibajoName(course) + std::to_string(raceNo) + "R";
-        if (haito && raceNo > 0 && raceNo <= 255 && haito->FindRace(course, static_cast<uint8_t>(raceNo), day) == 0) {
+        std::string course, text;
+        int32_t raceNo = 0;
+        if (FindLegRace(record, static_cast<size_t>(r), day, course, raceNo, text)) {
             std::array<uint8_t, 3> first{}, second{};
             std::array<int32_t, 3> pay{};
             haito->GetUmatanHaraimodoshiList(first, second, pay);

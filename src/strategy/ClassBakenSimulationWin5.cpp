@@ -133,11 +133,9 @@ void TBakenSimulationWin5::DayCells(const std::string& record, TDateTime day, st
     int64_t kumiawase = 1;
     bool anyRow = false;
     for (size_t i = 0; i < 5; ++i) {
-        const std::string course = record.substr(21 + 8 * i, 2);
+        std::string course, text;
         int32_t raceNo = 0;
-        TryStrToInt32(JTrim(record.substr(27 + 8 * i, 2)), raceNo);
-        std::string text = KeibajoName(course) + std::to_string(raceNo) + "R";
-        if (haito && raceNo > 0 && raceNo <= 255 && haito->FindRace(course, static_cast<uint8_t>(raceNo), day) == 0) {
+        if (FindLegRace(record, i, day, course, raceNo, text)) {
             std::array<uint8_t, 3> umaban{};
             std::array<int32_t, 3> pay{};
             haito->GetTanshoHaraimodoshiList(umaban, pay);
