@@ -9,10 +9,12 @@
 // A family derives from it and gives its rules as a TBakenSimulationLegsFamily
 // (texts, file, stake rounding, hit mark, first sum column, index course and
 // meeting key) and overrides the steps that touch its own types: the model
-// and its navigation (OpenRun/CloseRun, Navi, Inputs, LoadRaces, Narrow), the
-// candidate and ticket lists (ClearCandidates, AddCandidate, Candidates,
-// ClearTickets, AddTicket), the payout table (JudgeTickets) and the day columns of a row
-// (DayCells), plus TakesDay where it skips days of the file.
+// and its navigation (OpenRun/CloseRun, Navi, Inputs, LoadRaces, Narrow),
+// the candidate and ticket lists (ClearCandidates, AddCandidate, Candidates,
+// ClearTickets, AddTicket), the payout table (JudgeTickets) and the day
+// columns of a row (DayCells), plus TakesDay where it skips days of the file.
+// Its Run copies the conditions and calls RunDays; its AddResultRow fills
+// its row type with FillRow.
 #include <cstdint>
 #include <exception>
 #include <memory>
