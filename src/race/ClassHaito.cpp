@@ -10,6 +10,7 @@
 #include "app/jString.h"
 #include "import/LinkWindowHooks.h"
 #include "platform/Exceptions.h"
+#include "race/ClassHaitoTripleUmatan.h"
 #include "race/ClassRace.h"
 #include "race/HaraimodoshiColumns.h"
 
@@ -50,21 +51,6 @@ int64_t Int64OrZero(const std::string& text) {
 
 const char* const Labels[9] = {"", "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "３連複", "３連単"};
 
-// One item of a WIN5 or triple-umatan record; false past the record's end.
-struct TItem {
-    std::string Kumiban;
-    int32_t Haraimodoshi = 0;
-    int64_t Votes = 0;
-};
-bool ReadItem(const std::string& record, size_t k, TItem& item) {
-    const size_t at = THaito::ItemStart + k * THaito::ItemLength;
-    if (at + THaito::ItemLength > record.size()) return false;
-    item.Kumiban = record.substr(at, 10);
-    item.Haraimodoshi = IntOrZero(record.substr(at + 10, 9));
-    item.Votes = Int64OrZero(record.substr(at + 19, 10));
-    return true;
-}
-
 bool Blank(const std::string& s) { return JTrim(s).empty(); }
 
 // Legs matched in order from leg 1 against two-digit numbers of the text.
@@ -79,6 +65,15 @@ int MatchedLegs(const std::string& digits, const std::array<uint8_t, N>& wanted)
 }
 
 }  // namespace
+
+bool THaito::ReadDayItem(const std::string& record, size_t k, TDayItem& item) {
+    const size_t at = ItemStart + k * ItemLength;
+    if (at + ItemLength > record.size()) return false;
+    item.Kumiban = record.substr(at, 10);
+    item.Haraimodoshi = IntOrZero(record.substr(at + 10, 9));
+    item.Votes = Int64OrZero(record.substr(at + 19, 10));
+    return true;
+}
 
 THaito::THaito() : THaito(dmdQV->conRace) {}
 
@@ -193,8 +188,8 @@ int32_t THaito::GetWin5Haraimodoshi(uint8_t h1, uint8_t h2, uint8_t h3, uint8_t 
                                     const std::string& record) {
     try {
         const std::array<uint8_t, 5> legs{h1, h2, h3, h4, h5};
-        TItem item;
-        for (size_t k = 0; k < ItemCount && ReadItem(record, k, item); ++k) {
+        TDayItem item;
+        for (size_t k = 0; k < ItemCount && ReadDayItem(record, k, item); ++k) {
             if (Blank(item.Kumiban)) return 0;
             const int hit = MatchedLegs(item.Kumiban, legs);
             if (hit < 5) {
@@ -214,14 +209,15 @@ int32_t THaito::GetTripleUmatanHaraimodoshi(uint8_t h1, uint8_t h2, uint8_t h3, 
                                             const std::string& record) {
     try {
         const std::array<uint8_t, 6> horses{h1, h2, h3, h4, h5, h6};
-        TItem item;
-        for (size_t k = 0; k < ItemCount && ReadItem(record, k, item); ++k) {
+        TDayItem item;
+        for (size_t k = 0; k < ItemCount && ReadDayItem(record, k, item); ++k) {
             if (Blank(item.Kumiban)) return 0;
-            // A combination below 10 in its first horse has 11 decimal digits.
-            std::string digits = HexToDecString(JTrim(item.Kumiban));
-            if (digits.size() == 11) digits = "0" + digits;
-            if (digits.size() != 12) throw EConvertError("トリプル馬単の組番が不正です");
-            const int races = MatchedLegs(digits, horses) / 2;
+            // A damaged combination ends the list.
+            std::array<int32_t, 6> paid{};
+            if (!TTripleUmatanHaitoTable::DecodeKumiban(item.Kumiban, paid)) return 0;
+            int matched = 0;
+            while (matched < 6 && paid[static_cast<size_t>(matched)] == horses[static_cast<size_t>(matched)]) ++matched;
+            const int races = matched / 2;
             if (races < 3) {
                 TripleUmatanTekichu = std::max<uint8_t>(TripleUmatanTekichu, static_cast<uint8_t>(races));
                 continue;

@@ -22,6 +22,15 @@ public:
     static constexpr size_t ItemCount = 243;
     static constexpr size_t ItemStart = 166;  // 0-based offset of item 1
     static constexpr size_t ItemLength = 29;
+    // Item k of such a record: the combination as stored (10 characters),
+    // yen per 100 yen and the winning votes, fields not numeric read as 0;
+    // false past the record's end.
+    struct TDayItem {
+        std::string Kumiban;
+        int32_t Haraimodoshi = 0;
+        int64_t Votes = 0;
+    };
+    static bool ReadDayItem(const std::string& record, size_t k, TDayItem& item);
 
     // Opens the cursor on the race database of the data module, or on the
     // connection given. EDatabaseError when it cannot be opened.

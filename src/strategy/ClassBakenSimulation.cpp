@@ -206,9 +206,8 @@ int32_t TBakenSimulation::ExecSimulation() {
     }
     needOdds_ = DaiyoOdds(joken_.Kakeshiki);
     group_ = total_ = TTally{};
-    maxShushi_ = maxRuikei_ = -999999999;
-    minShushi_ = minRuikei_ = 999999999;
-    ruikei_ = rows_ = betStage_ = 0;
+    ruikei_.Reset();
+    betStage_ = 0;
     date_ = TDateTime{};
     course_.clear();
     raceNo_ = 0;
@@ -421,19 +420,7 @@ std::string TBakenSimulation::KaimeText() const {
 
 void TBakenSimulation::WriteRow(const TTally& t, bool group, const std::string& groupKey) {
     const bool race100 = gConfig && gConfig->RaceTekichuRitsu100;
-    const int64_t shushi = CheckedSub(t.Haraimodoshi, t.Konyu);
-    ruikei_ = CheckedAdd(ruikei_, shushi);
-    // The first row sets the extremes, so a balance beyond the seeds cannot
-    // leave a seed standing as an extreme.
-    if (rows_ == 0) {
-        maxShushi_ = minShushi_ = shushi;
-        maxRuikei_ = minRuikei_ = ruikei_;
-    }
-    if (shushi > maxShushi_) maxShushi_ = shushi;
-    if (shushi < minShushi_) minShushi_ = shushi;
-    if (ruikei_ > maxRuikei_) maxRuikei_ = ruikei_;
-    if (ruikei_ < minRuikei_) minRuikei_ = ruikei_;
-    ++rows_;
+    const int64_t shushi = ruikei_.AddRow(t.Haraimodoshi, t.Konyu);
 
     TBakenSimulationRow row;
     row.Group = group;
@@ -443,7 +430,7 @@ void TBakenSimulation::WriteRow(const TTally& t, bool group, const std::string& 
     row.RaceTekichu = t.RaceTekichu;
     row.Konyu = t.Konyu;
     row.Haraimodoshi = t.Haraimodoshi;
-    row.Ruikei = ruikei_;
+    row.Ruikei = ruikei_.Ruikei();
     auto& c = row.Cells;
     if (group) {
         c[0] = groupKey;
@@ -460,20 +447,14 @@ void TBakenSimulation::WriteRow(const TTally& t, bool group, const std::string& 
     c[7] = t.KaimeCount > 0 ? Percent(t.KaimeTekichu, t.KaimeCount) : "0.0%";
     c[8] = t.RaceCount > 0 ? Percent(race100 ? t.RaceTekichu : t.KaimeTekichu, t.RaceCount) : "0.0%";
     c[9] = FormatThousands(shushi);
-    c[10] = FormatThousands(ruikei_);
+    c[10] = FormatThousands(ruikei_.Ruikei());
     view_->AddRow(row);
 }
 
 void TBakenSimulation::ShowTotals() {
     const bool race100 = gConfig && gConfig->RaceTekichuRitsu100;
     TBakenSimulationTotals s;
-    // The extremes only where rows were written; with none they stay empty.
-    if (joken_.ShukeiTanni != 0 && rows_ > 0) {
-        s.MaxShushi = FormatThousands(maxShushi_);
-        s.MinShushi = FormatThousands(minShushi_);
-        s.MaxRuikei = FormatThousands(maxRuikei_);
-        s.MinRuikei = FormatThousands(minRuikei_);
-    }
+    ruikei_.Extremes(joken_.ShukeiTanni, s.MaxShushi, s.MinShushi, s.MaxRuikei, s.MinRuikei);
     s.TotalKonyuKingaku = FormatThousands(total_.Konyu);
     s.TotalHaraimodoshiKingaku = FormatThousands(total_.Haraimodoshi);
     if (total_.KaimeCount > 0) s.TotalTenTekichuRitsu = Percent(total_.KaimeTekichu, total_.KaimeCount);

@@ -14,6 +14,7 @@
 #include "race/ClassTohyoKaimeList.h"
 #include "race/RaceDayFiles.h"
 #include "strategy/ClassBakenSimulationKaime.h"
+#include "strategy/UnitBakenSimulationLegs.h"
 #include "strategy/UnitBakenSimulationRun.h"
 
 class TQuery;
@@ -84,8 +85,8 @@ private:
 
     // Tallies of the run.
     TTally group_, total_;
-    int64_t maxShushi_ = 0, minShushi_ = 0, ruikei_ = 0, maxRuikei_ = 0, minRuikei_ = 0;
-    int64_t rows_ = 0, betStage_ = 0;
+    TBakenSimulationLegsRuikei ruikei_;
+    int64_t betStage_ = 0;
     int32_t stopCode_ = 0;
     std::array<bool, 9> needOdds_{};
     // The race in hand, for the error report.

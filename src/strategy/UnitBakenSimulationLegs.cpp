@@ -18,8 +18,8 @@ void TBakenSimulationLegsTally::Add(const TBakenSimulationLegsTally& t) {
 
 void TBakenSimulationLegsRuikei::Reset() { *this = TBakenSimulationLegsRuikei{}; }
 
-int64_t TBakenSimulationLegsRuikei::AddRow(const TBakenSimulationLegsTally& row) {
-    const int64_t shushi = CheckedSub(row.Haraimodoshi, row.Konyu);
+int64_t TBakenSimulationLegsRuikei::AddRow(int64_t haraimodoshi, int64_t konyu) {
+    const int64_t shushi = CheckedSub(haraimodoshi, konyu);
     ruikei_ = CheckedAdd(ruikei_, shushi);
     // The first row sets the extremes: a balance beyond the seeds (a carry-over
     // paid out) must not leave a seed standing as the row's extreme.
@@ -35,17 +35,21 @@ int64_t TBakenSimulationLegsRuikei::AddRow(const TBakenSimulationLegsTally& row)
     return shushi;
 }
 
+void TBakenSimulationLegsRuikei::Extremes(uint8_t shukeiTanni, std::string& maxShushi, std::string& minShushi,
+                                          std::string& maxRuikei, std::string& minRuikei) const {
+    // With 計のみ, or with no row written, the extremes stay empty.
+    if (shukeiTanni == 0 || rows_ == 0) return;
+    maxShushi = FormatThousands(maxShushi_);
+    minShushi = FormatThousands(minShushi_);
+    maxRuikei = FormatThousands(maxRuikei_);
+    minRuikei = FormatThousands(minRuikei_);
+}
+
 TBakenSimulationLegsTotals TBakenSimulationLegsRuikei::Totals(uint8_t shukeiTanni,
                                                               const TBakenSimulationLegsTally& total) const {
     using BakenSimulationLegs::Percent;
     TBakenSimulationLegsTotals s;
-    // With 計のみ, or with no row written, the extremes stay empty.
-    if (shukeiTanni != 0 && rows_ > 0) {
-        s.MaxShushi = FormatThousands(maxShushi_);
-        s.MinShushi = FormatThousands(minShushi_);
-        s.MaxRuikei = FormatThousands(maxRuikei_);
-        s.MinRuikei = FormatThousands(minRuikei_);
-    }
+    Extremes(shukeiTanni, s.MaxShushi, s.MinShushi, s.MaxRuikei, s.MinRuikei);
     s.TotalKonyuKingaku = FormatThousands(total.Konyu);
     s.TotalHaraimodoshiKingaku = FormatThousands(total.Haraimodoshi);
     s.TotalShushi = FormatThousands(CheckedSub(total.Haraimodoshi, total.Konyu));

@@ -39,15 +39,19 @@ struct TBakenSimulationLegsTally {
     void Add(const TBakenSimulationLegsTally& t);
 };
 
-// The running balance over the rows and its extremes.
+// The running balance over the rows and its extremes (also the normal back-test's).
 class TBakenSimulationLegsRuikei {
 public:
     void Reset();
-    // Adds a row's balance; returns it. Checked arithmetic.
-    int64_t AddRow(const TBakenSimulationLegsTally& row);
+    // Adds a row's balance (payout - stake); returns it. Checked arithmetic.
+    int64_t AddRow(int64_t haraimodoshi, int64_t konyu);
+    int64_t AddRow(const TBakenSimulationLegsTally& row) { return AddRow(row.Haraimodoshi, row.Konyu); }
     int64_t Ruikei() const { return ruikei_; }
-    // The totals of the run; the extremes only for group rows (unit 1 or 2)
-    // when a row was written.
+    // The four extremes, "%.0n", only when rows are written (any unit but
+    // 0, 計のみ) and one was; else they are left as they are.
+    void Extremes(uint8_t shukeiTanni, std::string& maxShushi, std::string& minShushi, std::string& maxRuikei,
+                  std::string& minRuikei) const;
+    // The totals of the run, with the extremes.
     TBakenSimulationLegsTotals Totals(uint8_t shukeiTanni, const TBakenSimulationLegsTally& total) const;
 
 private:
@@ -60,21 +64,34 @@ template <int Cols>
 struct TBakenSimulationLegsRow {
     std::array<std::string, Cols> Cells;
     int64_t KaimeCount = 0, RaceCount = 0, KaimeTekichu = 0, Konyu = 0, Haraimodoshi = 0, Ruikei = 0;
+
+    void SetSums(const TBakenSimulationLegsTally& t, int64_t ruikei) {
+        KaimeCount = t.KaimeCount;
+        RaceCount = t.RaceCount;
+        KaimeTekichu = t.KaimeTekichu;
+        Konyu = t.Konyu;
+        Haraimodoshi = t.Haraimodoshi;
+        Ruikei = ruikei;
+    }
 };
 
-// What the window does for the run. ProgressStep also lets pending messages
-// through, so Cancel can be pressed.
-template <class Row>
-class TBakenSimulationLegsView {
+// What the window does for the run, but taking its rows. ProgressStep also
+// lets pending messages through, so Cancel can be pressed.
+class TBakenSimulationLegsProgress {
 public:
-    virtual ~TBakenSimulationLegsView() = default;
+    virtual ~TBakenSimulationLegsProgress() = default;
     virtual void ProgressSetMax(int max) = 0;
     virtual void ProgressStep() = 0;
     virtual bool ProgressCanceled() = 0;
     virtual void ProgressClose() = 0;  // also restores the normal cursor
     virtual void ClearRows() = 0;      // down to the header row
-    virtual void AddRow(const Row& row) = 0;
     virtual void ShowTotals(const TBakenSimulationLegsTotals& totals) = 0;
+};
+
+template <class Row>
+class TBakenSimulationLegsView : public TBakenSimulationLegsProgress {
+public:
+    virtual void AddRow(const Row& row) = 0;
 };
 
 namespace BakenSimulationLegs {

@@ -1,9 +1,10 @@
-// The decoded WIN5 payouts of a day judge every ticket as the per-ticket scan
-// of the record does: the same payout and the same legs-hit counter after
-// each ticket, over a table of days (carry-over and cap, blank and damaged
-// items, cut records) and corrupted copies of them.
+// The decoded WIN5 and triple-umatan payouts of a day judge every ticket as
+// the per-ticket scan of the record does: the same payout and the same
+// legs-hit counter after each ticket, over a table of days (carry-over and
+// cap, blank and damaged items, cut records) and corrupted copies of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "RaceTestSupport.h"
 #include "race/ClassHaito.h"
+#include "race/ClassHaitoTripleUmatan.h"
 #include "race/ClassHaitoWin5.h"
 
 namespace {
@@ -133,4 +135,92 @@ TEST_F(HaitoWin5, ItemsAreTheListUpToTheFirstBlankCombination) {
     EXPECT_EQ(t.Items()[0].Haraimodoshi, 1234500);
     EXPECT_EQ(t.Items()[0].Votes, 12);
     EXPECT_EQ(t.Items()[1].Legs, (std::array<int32_t, 5>{7, 9, 10, 11, 0}));
+}
+
+namespace {
+
+// Twelve digits (a triple-umatan combination) as the record stores them.
+std::string Hex(const char* digits) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%010llX", std::stoull(digits));
+    return buf;
+}
+
+// One table over the days in turn, as the back-test keeps one for its run;
+// returns the tickets paid.
+int ExpectSameTripleUmatan(TTripleUmatanHaitoTable& table, const std::string& record, uint32_t seed,
+                            const std::string& label) {
+    std::vector<std::array<uint8_t, 6>> tickets;
+    const uint8_t few[] = {1, 2, 3, 12};
+    for (int i = 0; i < 4096; ++i) {
+        std::array<uint8_t, 6> t{};
+        for (int k = 0, v = i; k < 6; ++k, v /= 4) t[static_cast<size_t>(k)] = few[v % 4];
+        tickets.push_back(t);
+    }
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> horse(0, 20);
+    for (int i = 0; i < 500; ++i) {
+        std::array<uint8_t, 6> t{};
+        for (auto& h : t) h = static_cast<uint8_t>(horse(rng));
+        tickets.push_back(t);
+    }
+    std::shuffle(tickets.begin(), tickets.end(), rng);
+
+    THaito scan;
+    scan.ClearTripleUmatanTekichu();
+    table.Load(record);
+    uint8_t tekichu = 0;
+    int paid = 0;
+    for (const auto& t : tickets) {
+        const int32_t expected = scan.GetTripleUmatanHaraimodoshi(t[0], t[1], t[2], t[3], t[4], t[5], record);
+        EXPECT_EQ(table.Haraimodoshi(t, tekichu), expected) << label;
+        EXPECT_EQ(tekichu, scan.TripleUmatanTekichu) << label;
+        if (expected > 0) ++paid;
+    }
+    EXPECT_EQ(table.Jogen(), THaito::GetWin5HaraimodoshiJogen(record)) << label;
+    return paid;
+}
+
+}  // namespace
+
+TEST_F(HaitoWin5, TripleUmatanDaysAreJudgedAsTheScanWithOneTableForAllDays) {
+    const std::string paid = Hex("010203120102"), other = Hex("120203011203"), first12 = Hex("120301020102");
+    const std::vector<std::pair<const char*, std::string>> days = {
+        {"paid", Win5Day("20240602", 0, {{paid, 88000, 3}, {other, 12340, 2}, {first12, 500, 1}})},
+        {"unsold, carry-over", Win5Day("20240603", 350000000, {{paid, 88000, 0}, {other, 12340, 2}})},
+        {"old cap", Win5Day("20140606", 350000000, {{other, 9, 0}})},
+        {"same combination twice", Win5Day("20240604", 0, {{first12, 500, 1}, {first12, 900, 0}})},
+        {"blank ends the list", Win5Day("20240605", 0, {{paid, 100, 1}, {"", 0, 0}, {other, 900, 1}})},
+        {"not hexadecimal", Win5Day("20240606", 0, {{other, 100, 1}, {"XYZ", 1, 1}, {paid, 900, 1}})},
+        {"too few digits", Win5Day("20240607", 0, {{"FF", 7, 1}, {paid, 900, 1}})},
+        {"too many digits", Win5Day("20240608", 0, {{"FFFFFFFFFF", 7, 1}, {paid, 900, 1}})},
+        {"inner blank", Win5Day("20240609", 0, {{"1 2", 7, 1}, {paid, 900, 1}})},
+        {"no items", Win5Day("20240610", 900000000, {})},
+    };
+    TTripleUmatanHaitoTable table;
+    uint32_t seed = 1;
+    EXPECT_EQ(ExpectSameTripleUmatan(table, days[0].second, seed++, "paid"), 3);
+    for (const auto& [label, record] : days) ExpectSameTripleUmatan(table, record, seed++, label);
+    std::string cut = days[0].second;
+    cut.resize(THaito::ItemStart + THaito::ItemLength + 12);
+    ExpectSameTripleUmatan(table, cut, seed++, "cut");
+
+    std::mt19937 rng(20240602);
+    std::uniform_int_distribution<size_t> at(140, THaito::ItemStart + 4 * THaito::ItemLength);
+    const char alphabet[] = "0123456789ABCDEF x-";
+    std::uniform_int_distribution<size_t> ch(0, sizeof alphabet - 2);
+    for (int copy = 0; copy < 20; ++copy) {
+        std::string r = days[0].second;
+        for (int k = 0; k < 6; ++k) r[at(rng)] = alphabet[ch(rng)];
+        ExpectSameTripleUmatan(table, r, seed++, "copy " + std::to_string(copy));
+    }
+
+    // The items up to the first damaged one, a first horse below 10 with its leading zero.
+    table.Load(days[5].second);
+    ASSERT_EQ(table.Items().size(), 1u);
+    EXPECT_EQ(table.Items()[0].Horses, (std::array<int32_t, 6>{12, 2, 3, 1, 12, 3}));
+    table.Load(days[0].second);
+    ASSERT_EQ(table.Items().size(), 3u);
+    EXPECT_EQ(table.Items()[0].Horses, (std::array<int32_t, 6>{1, 2, 3, 12, 1, 2}));
+    EXPECT_EQ(table.Items()[1].Votes, 2);
 }
