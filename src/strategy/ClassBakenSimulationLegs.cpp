@@ -101,9 +101,10 @@ int32_t TBakenSimulationLegs::ExecSimulation() {
         tekichu_ = 0;
         day_ = TDateTime{};
         view_->ClearRows();
+        if (family_.HaitoBeforeFile) haito_ = std::make_unique<THaito>(dmdQV->conRace);
         if (LoadLines() != 0) return NoData;
         view_->ProgressSetMax(static_cast<int>(Lines.size()));
-        haito_ = std::make_unique<THaito>(dmdQV->conRace);
+        if (!haito_) haito_ = std::make_unique<THaito>(dmdQV->conRace);
 
         TNaviLegsInputs& in = Inputs();
         in.ChoseiOption = j.TekichuRitsuChoseiOption;

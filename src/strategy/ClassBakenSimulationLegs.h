@@ -43,6 +43,7 @@ struct TBakenSimulationLegsFamily {
     const char* SisuKeibajo;      // the course the index is looked up for; nullptr: the day's
     bool MeetingKey;              // rows by day are by day and course
     bool DropTicketsOnError;      // a failed ticket step leaves the day without tickets
+    bool HaitoBeforeFile;         // the payout table is opened before the file is read
 };
 
 class TBakenSimulationLegs {

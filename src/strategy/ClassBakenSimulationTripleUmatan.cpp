@@ -30,6 +30,7 @@ const TBakenSimulationLegsFamily kTripleUmatan{
     nullptr,  // each course its own index
     true,
     true,
+    false,
 };
 
 std::string Joined(const std::vector<double>& values) {

@@ -25,6 +25,7 @@ const TBakenSimulationLegsFamily kWin5{
     "1",  // one index for the JRA legs of every day
     false,
     false,
+    true,
 };
 
 }  // namespace
