@@ -49,10 +49,11 @@ struct TWin5TohyoResult {
 
 // The combination grid's columns (10-14 hidden: the five horse numbers).
 enum TWin5NaviCol : int {
-    W5Fixed = 0, W5No, W5Select, W5Kaime, W5TekichuRitsu, W5Soneki, W5Odds, W5Kitaichi, W5Kingaku,
-    W5Haraimodoshi, W5Uma1, W5Uma2, W5Uma3, W5Uma4, W5Uma5,
+    W5No = NlNo, W5Select = NlSelect, W5Kaime = NlKaime, W5TekichuRitsu = NlTekichuRitsu, W5Soneki = NlSoneki,
+    W5Odds = NlOdds, W5Kitaichi = NlKitaichi, W5Kingaku = NlKingaku, W5Haraimodoshi = NlHaraimodoshi,
+    W5Uma1 = NlUma1, W5Uma2, W5Uma3, W5Uma4, W5Uma5,
 };
-inline constexpr int Win5NaviColCount = 15;
+inline constexpr int Win5NaviColCount = W5Uma5 + 1;
 
 // The combination grid's rows, formatted when shown.
 class TWin5NaviRows : public TNaviLegsRows {
@@ -60,7 +61,6 @@ public:
     explicit TWin5NaviRows(const TBakenNaviLegs& navi);
 };
 
-using TWin5CheckRunner = TNaviCheckRunner;
 using TWin5CheckLeg = TNaviCheckLeg;
 
 // What a load of the five races takes besides the day.

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QRadioButton>

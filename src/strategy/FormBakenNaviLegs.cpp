@@ -40,7 +40,6 @@ const char* const NaviHeaders[NlUma1] = {"",       "No.",  "選択",     "買い
                                          "損益",   "予測ｵｯｽﾞ", "期待値", "購入額", "払戻額"};
 const int NaviWidths[NlUma1] = {12, 46, 60, 0, 70, 70, 60, 70, 70, 70};  // the combination's is the family's
 const char* const CheckTitles[5] = {"", "今回指数", "単勝率", "連勝率", "複勝率"};
-constexpr int TargetRow = 5;  // the first place's target row of a check grid
 
 }  // namespace
 
@@ -348,7 +347,6 @@ void TfrmBakenNaviLegs::Wire() {
     grdNavi->ApplyLayout();
 
     using F = TfrmBakenNaviLegs;
-    connect(pages_, &QTabWidget::currentChanged, this, &F::PageChange);
     connect(btnKaimeChushutsu, &QPushButton::clicked, this, &F::btnKaimeChushutsuClick);
     connect(btnHaibun, &QPushButton::clicked, this, &F::btnHaibunClick);
     connect(radHaibunKinto, &QRadioButton::clicked, this, &F::radHaibunKintoClick);
@@ -695,7 +693,7 @@ void TfrmBakenNaviLegs::btnKaimeChushutsuClick() { ExtractKaime(); }
 
 void TfrmBakenNaviLegs::btnHaibunClick() {
     if (Busy()) return;
-    const int rounding = gConfig != nullptr ? *Keys(*gConfig).HaibunTekichuRitsuKubun : 2;
+    const int rounding = gConfig != nullptr ? HaibunTekichuRitsuKubun(*gConfig) : 2;
     const uint8_t type = radHaibunTekichuRitsu->isChecked() ? HaibunTekichuRitsu : HaibunKinto;
     const int32_t rc = day_->Navi.Haibun(type, S(edtHaibunTanka), rounding);
     if (rc == -900 && day_->Navi.Totals.Count > 0) edtHaibunTanka->setFocus();

@@ -7,9 +7,11 @@
 // the constructor its TNaviLegsForm (form name, caption, legs and places,
 // check-grid titles, combination text) and its day navigation. Its
 // constructor builds the pages from the Build* pieces in its own arrangement
-// and calls Wire(); it overrides Keys() (its settings keys), Inputs() and
-// Formulas(), Keibajo(), LinkEnabled(), GetPatZandaka(), ShowHaito() and
-// chkNagashiMatomeClick(), and adds its own refresh, index and vote buttons.
+// and calls Wire(); it overrides Keys() (its settings keys),
+// HaibunTekichuRitsuKubun(), Inputs() and Formulas(), Keibajo(),
+// LinkEnabled(), GetPatZandaka(), ShowHaito() and chkNagashiMatomeClick(),
+// connects its tab control to its own page handler (which calls
+// PageChange()), and adds its own refresh, index and vote buttons.
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -189,10 +191,15 @@ public:
     QLabel* lblTanshoRitsuKeisan = nullptr;
 
 protected:
+    // The first place's target row of a check grid.
+    static constexpr int TargetRow = 5;
+
     TfrmBakenNaviLegs(QWidget* parent, const TNaviLegsForm& form, std::unique_ptr<TBakenNaviDay> day);
 
     // ---- The family's part ----
     virtual TNaviLegsKeys Keys(TConfig& c) const = 0;
+    // The allocation's rounding kind, read on every allocation.
+    virtual uint8_t HaibunTekichuRitsuKubun(const TConfig& c) const = 0;
     virtual TNaviLegsInputs& Inputs() = 0;
     virtual std::span<int32_t> Formulas() = 0;
     // The course the index code is read at.
@@ -225,7 +232,9 @@ protected:
     // The page "設定"; returns its vote option group.
     QGroupBox* BuildSettingsPage(const TRaceList& formulas);
     QPushButton* Button(QWidget* parent, const char* name, const char* caption);
-    // Connects the shared handlers (after every piece is built).
+    // Connects the shared handlers (after every piece is built); the family
+    // connects its tab control's change to its own handler, which calls
+    // PageChange.
     void Wire();
 
     // ---- Shared steps ----
@@ -244,7 +253,6 @@ protected:
     void Report(const std::string& step, const std::exception& e) const;
 
     TBakenNaviDay& Day() const { return *day_; }
-    QTabWidget* Pages() const { return pages_; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

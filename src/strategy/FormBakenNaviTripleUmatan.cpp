@@ -144,6 +144,8 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent)
     BuildSettingsPage(formulas)->hide();
 
     Wire();
+    connect(pagBakenNaviTripleUmatan, &QTabWidget::currentChanged, this,
+            &TfrmBakenNaviTripleUmatan::pagBakenNaviTripleUmatanChange);
     connect(btnSokuhoGet, &QPushButton::clicked, this, &TfrmBakenNaviTripleUmatan::btnSokuhoGetClick);
     connect(btnTripleUmatanOddsShutoku, &QPushButton::clicked, this,
             &TfrmBakenNaviTripleUmatan::btnTripleUmatanOddsShutokuClick);
@@ -153,6 +155,10 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent)
 }
 
 TfrmBakenNaviTripleUmatan::~TfrmBakenNaviTripleUmatan() = default;
+
+uint8_t TfrmBakenNaviTripleUmatan::HaibunTekichuRitsuKubun(const TConfig& c) const {
+    return c.NaviTripleUmatanHaibunTekichuRitsuKubun;
+}
 
 TNaviLegsKeys TfrmBakenNaviTripleUmatan::Keys(TConfig& c) const {
     return {&c.NaviTripleUmatanHaibunType, &c.NaviTripleUmatanDefaultHaibunType,

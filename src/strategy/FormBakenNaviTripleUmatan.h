@@ -15,10 +15,10 @@
 
 // grdNavi's columns.
 enum TTripleUmatanNaviCol : int {
-    TuFixed = 0, TuNo, TuSelect, TuKaime, TuTekichuRitsu, TuSoneki, TuOdds, TuKitaichi, TuKingaku,
-    TuHaraimodoshi, TuUma1, TuUma2, TuUma3, TuUma4, TuUma5, TuUma6,
+    TuNo = NlNo, TuSelect = NlSelect, TuKaime = NlKaime, TuTekichuRitsu = NlTekichuRitsu, TuSoneki = NlSoneki,
+    TuOdds = NlOdds, TuKitaichi = NlKitaichi, TuKingaku = NlKingaku, TuHaraimodoshi = NlHaraimodoshi,
+    TuUma1 = NlUma1, TuUma2, TuUma3, TuUma4, TuUma5, TuUma6,
 };
-inline constexpr int TripleUmatanNaviColCount = 16;
 
 class TfrmBakenNaviTripleUmatan : public TfrmBakenNaviLegs {
     Q_OBJECT
@@ -52,6 +52,7 @@ public:
 
 protected:
     TNaviLegsKeys Keys(TConfig& c) const override;
+    uint8_t HaibunTekichuRitsuKubun(const TConfig& c) const override;
     TNaviLegsInputs& Inputs() override { return navi_.Inputs; }
     std::span<int32_t> Formulas() override { return navi_.Inputs.Formulas; }
     std::string Keibajo() const override { return navi_.KeibajoCode; }

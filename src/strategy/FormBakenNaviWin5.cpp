@@ -126,6 +126,7 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent)
     BuildSettingsPage(formulas);
 
     Wire();
+    connect(pagBakenNaviWin5, &QTabWidget::currentChanged, this, &TfrmBakenNaviWin5::pagBakenNaviWin5Change);
     connect(btnSokuhoGet, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnSokuhoGetClick);
     connect(btnWin5OddsShutoku, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnWin5OddsShutokuClick);
     connect(btnGetSisu, &QPushButton::clicked, this, &TfrmBakenNaviWin5::btnGetSisuClick);
@@ -140,6 +141,10 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent)
 }
 
 TfrmBakenNaviWin5::~TfrmBakenNaviWin5() = default;
+
+uint8_t TfrmBakenNaviWin5::HaibunTekichuRitsuKubun(const TConfig& c) const {
+    return c.NaviWin5HaibunTekichuRitsuKubun;
+}
 
 TNaviLegsKeys TfrmBakenNaviWin5::Keys(TConfig& c) const {
     return {&c.NaviWin5HaibunType, &c.NaviWin5DefaultHaibunType, &c.NaviWin5TekichuRitsuChoseiOption,
@@ -184,7 +189,7 @@ void TfrmBakenNaviWin5::ReflectDataImport() {
 }
 
 void TfrmBakenNaviWin5::grdCheckRaceCheckBoxClick(int leg, int col, bool checked) {
-    grdCheckRaceCheckBoxClick(leg, col, 5, checked);
+    grdCheckRaceCheckBoxClick(leg, col, TargetRow, checked);
 }
 
 // ---- Payout panel ----------------------------------------------------------------------

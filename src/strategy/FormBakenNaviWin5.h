@@ -54,6 +54,7 @@ public:
 
 protected:
     TNaviLegsKeys Keys(TConfig& c) const override;
+    uint8_t HaibunTekichuRitsuKubun(const TConfig& c) const override;
     TNaviLegsInputs& Inputs() override { return navi_.Inputs; }
     std::span<int32_t> Formulas() override { return navi_.Inputs.Formulas; }
     std::string Keibajo() const override { return "01"; }

@@ -59,11 +59,12 @@ public:
     void grdRaceClickCell(int row);
     void grdDetailClickSort(int column);
 
-    TRightEdit *edtYY1, *edtMM1, *edtDD1, *edtYY2, *edtMM2, *edtDD2;
-    QCheckBox* chkKaisaiYMDRange;
-    QPushButton *btnKensaku, *btnClose;
-    TRichGrid *grdRace, *grdDetail, *grdGokei;
-    QSplitter* splitter;
+    TRightEdit *edtYY1 = nullptr, *edtMM1 = nullptr, *edtDD1 = nullptr, *edtYY2 = nullptr, *edtMM2 = nullptr,
+               *edtDD2 = nullptr;
+    QCheckBox* chkKaisaiYMDRange = nullptr;
+    QPushButton *btnKensaku = nullptr, *btnClose = nullptr;
+    TRichGrid *grdRace = nullptr, *grdDetail = nullptr, *grdGokei = nullptr;
+    QSplitter* splitter = nullptr;
 
 protected:
     TfrmShushiKanriCore(const TShushiKanriForm& form, QWidget* parent);
