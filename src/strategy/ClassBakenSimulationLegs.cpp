@@ -102,7 +102,7 @@ int32_t TBakenSimulationLegs::ExecSimulation() {
         day_ = TDateTime{};
         view_->ClearRows();
         if (family_.HaitoBeforeFile) haito_ = std::make_unique<THaito>(dmdQV->conRace);
-        if (LoadLines() != 0) return NoData;
+        if (LoadFile() != 0) return NoData;
         view_->ProgressSetMax(static_cast<int>(Lines.size()));
         if (!haito_) haito_ = std::make_unique<THaito>(dmdQV->conRace);
 

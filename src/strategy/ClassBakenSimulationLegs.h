@@ -12,9 +12,10 @@
 // and its navigation (OpenRun/CloseRun, Navi, Inputs, LoadRaces, Narrow),
 // the candidate and ticket lists (ClearCandidates, AddCandidate, Candidates,
 // ClearTickets, AddTicket), the payout table (JudgeTickets) and the day
-// columns of a row (DayCells), plus TakesDay where it skips days of the file.
-// Its Run copies the conditions and calls RunDays; its AddResultRow fills
-// its row type with FillRow.
+// columns of a row (DayCells), plus TakesDay where it skips days of the file,
+// and names its step that reads the file (LoadFile, done by LoadLines).
+// Its Run copies the conditions and calls RunDays with its view; its
+// AddResultRow adds its row type with AddRow.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -84,11 +85,14 @@ protected:
     int32_t LoadLines();
     // A group's row: the key, the columns every row has (from the family's
     // SumColumn on) and with rows by day the day columns, the hit mark and
-    // the hit-rate sum; the row is added to the running total.
+    // the hit-rate sum; the row is added to the running total and shown in
+    // the view, which Run took as the view of the family's row.
     template <int Cols>
-    void FillRow(const std::string& key, const std::string& record, TBakenSimulationLegsRow<Cols>& row) {
+    void AddRow(const std::string& key, const std::string& record) {
+        TBakenSimulationLegsRow<Cols> row;
         FillCells(key, record, row.Cells);
         row.SetSums(row_, ruikei_.Ruikei());
+        dynamic_cast<TBakenSimulationLegsView<TBakenSimulationLegsRow<Cols>>&>(*view_).AddRow(row);
     }
     // Leg (race) i of the record: its course code and race number and the
     // text course name + number + "R"; true when the payout lookup found
@@ -104,6 +108,8 @@ protected:
     virtual void CloseRun() = 0;
     virtual TBakenNaviDay& Navi() = 0;
     virtual TNaviLegsInputs& Inputs() = 0;
+    // The family's step that reads its file with LoadLines.
+    virtual int32_t LoadFile() = 0;
     // A day of the file the family does not simulate.
     virtual bool TakesDay(const std::string&) const { return true; }
     // The day's races in back-test mode: 0 or the model's code.

@@ -54,10 +54,7 @@ int32_t TBakenSimulationTripleUmatan::Run(const TBakenSimulationTripleUmatanRunJ
                                           TBakenSimulationTripleUmatanView& view) {
     if (Running()) return Failed;
     joken_ = joken;
-    view_ = &view;
-    const int32_t rc = RunDays(joken_, view);
-    view_ = nullptr;
-    return rc;
+    return RunDays(joken_, view);
 }
 
 void TBakenSimulationTripleUmatan::OpenRun() { navi_ = std::make_unique<TBakenNaviTripleUmatan>(); }
@@ -110,15 +107,7 @@ void TBakenSimulationTripleUmatan::JudgeTickets(const std::string& record, TTall
 
 std::vector<TBakenSimulationTripleUmatan::TPaidItem> TBakenSimulationTripleUmatan::PaidItems(
     const std::string& record) {
-    const TTripleUmatanHaitoTable table(record);
-    std::vector<TPaidItem> items;
-    for (const TTripleUmatanHaitoTable::TItem& paid : table.Items()) {
-        TPaidItem item;
-        std::copy(paid.Horses.begin(), paid.Horses.end(), item.Horses.begin());
-        item.Haraimodoshi = paid.Haraimodoshi;
-        items.push_back(item);
-    }
-    return items;
+    return TTripleUmatanHaitoTable(record).Items();
 }
 
 std::string TBakenSimulationTripleUmatan::YosoOddsText(const std::string& record) const {
@@ -198,7 +187,5 @@ void TBakenSimulationTripleUmatan::DayCells(const std::string& record, TDateTime
 
 void TBakenSimulationTripleUmatan::AddResultRow(const std::string& key, const std::string& record) {
     if (key.empty()) return;
-    TBakenSimulationTripleUmatanRow row;
-    FillRow(key, record, row);
-    view_->AddRow(row);
+    AddRow<TripleUmatanSimCols>(key, record);
 }

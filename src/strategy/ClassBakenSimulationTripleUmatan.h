@@ -59,10 +59,7 @@ public:
 
     // The paid items of a record up to the first blank or damaged one: the
     // six horses, the payout per 100 yen.
-    struct TPaidItem {
-        std::array<int, 6> Horses{};
-        int32_t Haraimodoshi = 0;
-    };
+    using TPaidItem = TTripleUmatanHaitoTable::TItem;
     static std::vector<TPaidItem> PaidItems(const std::string& record);
 
 private:
@@ -70,6 +67,7 @@ private:
     void CloseRun() override;
     TBakenNaviDay& Navi() override;
     TNaviLegsInputs& Inputs() override;
+    int32_t LoadFile() override { return LoadTripleUmatanFile(); }
     bool TakesDay(const std::string& record) const override;
     int32_t LoadRaces(const std::string& sisuCode, int32_t kind, TDateTime day, const std::string& record,
                       bool useHosei, uint8_t formula) override;
@@ -87,7 +85,6 @@ private:
     static std::string RealOddsText(const std::string& record);
 
     TBakenSimulationTripleUmatanRunJoken joken_;
-    TBakenSimulationTripleUmatanView* view_ = nullptr;
     std::unique_ptr<TBakenNaviTripleUmatan> navi_;  // the model and the extraction loop
     TTripleUmatanHaitoTable payouts_;
 };

@@ -42,10 +42,7 @@ TBakenSimulationWin5::~TBakenSimulationWin5() = default;
 int32_t TBakenSimulationWin5::Run(const TBakenSimulationWin5RunJoken& joken, TBakenSimulationWin5View& view) {
     if (Running()) return Failed;
     joken_ = joken;
-    view_ = &view;
-    const int32_t rc = RunDays(joken_, view);
-    view_ = nullptr;
-    return rc;
+    return RunDays(joken_, view);
 }
 
 void TBakenSimulationWin5::OpenRun() {
@@ -169,7 +166,5 @@ void TBakenSimulationWin5::DayCells(const std::string& record, TDateTime day, st
 
 void TBakenSimulationWin5::AddResultRow(const std::string& key, const std::string& record) {
     if (key.empty()) return;
-    TBakenSimulationWin5Row row;
-    FillRow(key, record, row);
-    view_->AddRow(row);
+    AddRow<Win5SimCols>(key, record);
 }

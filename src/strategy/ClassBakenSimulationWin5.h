@@ -59,6 +59,7 @@ private:
     void CloseRun() override;
     TBakenNaviDay& Navi() override;
     TNaviLegsInputs& Inputs() override;
+    int32_t LoadFile() override { return LoadWin5File(); }
     int32_t LoadRaces(const std::string& sisuCode, int32_t kind, TDateTime day, const std::string& record,
                       bool useHosei, uint8_t formula) override;
     int32_t Narrow() override { return SetTaishoBa(); }
@@ -71,7 +72,6 @@ private:
     void DayCells(const std::string& record, TDateTime day, std::span<std::string> cells) override;
 
     TBakenSimulationWin5RunJoken joken_;
-    TBakenSimulationWin5View* view_ = nullptr;
     std::unique_ptr<TBakenNaviWin5> navi_;  // the WIN5 model and the extraction loop
     std::unique_ptr<TRace> race_;           // the winners' popularity
     TWin5HaitoTable payouts_;

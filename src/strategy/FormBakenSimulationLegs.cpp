@@ -555,6 +555,9 @@ bool AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, in
     return widened;
 }
 
+namespace {
+
+// The Close item of the form's MDI frame menu, greyed while a run goes.
 void SetCloseMenuEnabled(QWidget* form, bool enabled) {
     auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     if (!sub || !sub->systemMenu()) return;
@@ -586,6 +589,8 @@ void StoreSimulationPlacement(QWidget* form) {
     gConfig->FormBakenSimulationHeight = h;
     gConfig->FormBakenSimulationWidth = w;
 }
+
+}  // namespace
 
 bool PlaceOnFirstShow(QWidget* form, bool& placed) {
     if (placed) return false;

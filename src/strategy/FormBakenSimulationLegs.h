@@ -6,7 +6,7 @@
 //
 // How a family plugs into the core: its window derives from
 // TBakenSimulationLegsWindow<its run conditions, its grid row>, hands the
-// core a TBakenSimulationLegsFamily (names, captions, settings keys, folder,
+// core a TBakenSimulationWindowFamily (names, captions, settings keys, folder,
 // grid columns) and calls Open() at the end of its constructor. It overrides
 // the hooks of TfrmBakenSimulationLegs for its condition file (it owns the
 // record, the core fills it through ToRecord/FromRecord), the index item kept
@@ -103,19 +103,14 @@ void ShowJokenFileError(const char* message, const std::string& file);
 void PumpStep(bool& pumped, uint64_t& lastPump);
 // Closes the progress window and restores the cursor if it was set busy.
 void CloseProgress(bool& busyCursor);
-// The Close item of the form's MDI frame menu, greyed while a run goes.
-void SetCloseMenuEnabled(QWidget* form, bool enabled);
-// The size the back-test windows share (FormBakenSimulationHeight/Width): the
-// frame opens at the MDI origin with it, or 1000 x 680 when none is stored,
-// and closing stores it back (not written to the file).
-void PlaceSimulationWindow(QWidget* form);
-void StoreSimulationPlacement(QWidget* form);
-// The first show places the window (PlaceSimulationWindow): true then.
+// The first show places the window at the MDI origin with the size the
+// back-test windows share (FormBakenSimulationHeight/Width), or 1000 x 680
+// when none is stored: true then.
 bool PlaceOnFirstShow(QWidget* form, bool& placed);
 // The close of a back-test window. A run pumps events with the window's
 // objects in use: the close is refused while it goes (false). The first close
-// logs it under the caption, stores the size and, through saveLastJoken, the
-// last conditions, and saves the settings.
+// logs it under the caption, stores the size (not written to the file) and,
+// through saveLastJoken, the last conditions, and saves the settings.
 bool CloseSimulationWindow(QWidget* form, QCloseEvent* event, bool running, bool& closed, const char* caption,
                            const std::function<void()>& saveLastJoken);
 // The window's buttons and the main window enabled or not, and the Close item
@@ -206,7 +201,7 @@ void ClearRows(TRichGrid* grid);
 bool AddRow(TRichGrid* grid, const std::string* cells, int cols, int markCol, int lastLeftCol);
 
 // What a family gives the core.
-struct TBakenSimulationLegsFamily {
+struct TBakenSimulationWindowFamily {
     const char* ObjectName;   // the window's object name
     const char* Caption;      // the title, the log tag and the head of the error captions
     const char* SettingsKey;  // the head of the last-condition settings keys
@@ -223,10 +218,12 @@ struct TBakenSimulationLegsFamily {
 // conditions, locks the window and the main window, and hands them to the
 // run, which reports back through the window as its view. The window cannot
 // be closed while a run goes.
-class TfrmBakenSimulationLegs : public QWidget, public BakenSimulationLegsForm::TBakenSimulationLegsControls {
+class TfrmBakenSimulationLegs : public QWidget,
+                                public BakenSimulationLegsForm::TBakenSimulationLegsControls,
+                                public virtual TBakenSimulationLegsProgress {
     Q_OBJECT
 public:
-    using TFamily = BakenSimulationLegsForm::TBakenSimulationLegsFamily;
+    using TFamily = BakenSimulationLegsForm::TBakenSimulationWindowFamily;
     TfrmBakenSimulationLegs(const TFamily& family, QWidget* parent);
 
     // Answers the main window's settings broadcast; 0.
@@ -261,13 +258,13 @@ public:
     void grdSimulationDrawCell();
 
     // The run's view, whatever the family's row.
-    void ProgressSetMax(int max);
-    void ProgressStep();
-    bool ProgressCanceled();
-    void ProgressClose();
-    void ClearRows();
+    void ProgressSetMax(int max) override;
+    void ProgressStep() override;
+    bool ProgressCanceled() override;
+    void ProgressClose() override;
+    void ClearRows() override;
     void AddRowCells(const std::string* cells);
-    void ShowTotals(const TBakenSimulationLegsTotals& totals);
+    void ShowTotals(const TBakenSimulationLegsTotals& totals) override;
 
 protected:
     // Builds the controls and shows the last conditions; the family's
@@ -381,7 +378,7 @@ void TfrmBakenSimulationLegs::FromRecord(const Joken& joken) {
 }
 
 // A family's window: the core with the family's run conditions, its runner
-// and its run's view, whose calls go to the core.
+// and its run's view, whose rows go to the core.
 template <class TRunJoken, class TRow>
 class TBakenSimulationLegsWindow : public TfrmBakenSimulationLegs, public TBakenSimulationLegsView<TRow> {
 public:
@@ -394,13 +391,7 @@ public:
     // The run conditions of the last run start (_JokenField).
     TRunJoken RunJoken;
 
-    void ProgressSetMax(int max) override { TfrmBakenSimulationLegs::ProgressSetMax(max); }
-    void ProgressStep() override { TfrmBakenSimulationLegs::ProgressStep(); }
-    bool ProgressCanceled() override { return TfrmBakenSimulationLegs::ProgressCanceled(); }
-    void ProgressClose() override { TfrmBakenSimulationLegs::ProgressClose(); }
-    void ClearRows() override { TfrmBakenSimulationLegs::ClearRows(); }
     void AddRow(const TRow& row) override { AddRowCells(row.Cells.data()); }
-    void ShowTotals(const TBakenSimulationLegsTotals& totals) override { TfrmBakenSimulationLegs::ShowTotals(totals); }
 
 protected:
     TBakenSimulationLegsRunJoken& SharedRunJoken() override { return RunJoken; }

@@ -30,8 +30,8 @@ public:
 
     void btnFukusuJoSentakuClick();
 
-    QPushButton* btnFukusuJoSentaku;
-    QCheckBox* chkCarryOverOnly;
+    QPushButton* btnFukusuJoSentaku = nullptr;
+    QCheckBox* chkCarryOverOnly = nullptr;
 
 protected:
     int SaveJokenFile(const std::string& file) override;

@@ -76,7 +76,8 @@ struct TBakenSimulationLegsRow {
 };
 
 // What the window does for the run, but taking its rows. ProgressStep also
-// lets pending messages through, so Cancel can be pressed.
+// lets pending messages through, so Cancel can be pressed. A virtual base, so
+// the core window gives it once for every family's view.
 class TBakenSimulationLegsProgress {
 public:
     virtual ~TBakenSimulationLegsProgress() = default;
@@ -89,7 +90,7 @@ public:
 };
 
 template <class Row>
-class TBakenSimulationLegsView : public TBakenSimulationLegsProgress {
+class TBakenSimulationLegsView : public virtual TBakenSimulationLegsProgress {
 public:
     virtual void AddRow(const Row& row) = 0;
 };
