@@ -402,8 +402,10 @@ bool IsAutoTohyoTag(const std::string& tag) {
                            tag.begin() + static_cast<std::ptrdiff_t>(from + n),
                            [](char c) { return c >= '0' && c <= '9'; });
     };
-    return tag.size() == 22 && (tag.starts_with("KOBELLOG001_") || tag.starts_with("XRAKULOG001_")) &&
-           digits(12, 6) && tag[18] == '_' && digits(19, 3);
+    // The counter is written with at least three digits: a run's thousandth
+    // set of bet lines has four.
+    return tag.size() >= 22 && (tag.starts_with("KOBELLOG001_") || tag.starts_with("XRAKULOG001_")) &&
+           digits(12, 6) && tag[18] == '_' && digits(19, tag.size() - 19);
 }
 
 std::vector<TAutoSentRace> ReadAutoSentRaces(const std::string& folder, TDateTime raceDate) {

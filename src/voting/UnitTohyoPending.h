@@ -94,7 +94,8 @@ size_t ReportPendingVotes(const std::string& folder);
 size_t SettlePendingVotes(const std::string& folder);
 
 // True for the tag of an automatic run's record: "KOBELLOG001" or
-// "XRAKULOG001", "_", the run's start hhnnss, "_", three digits.
+// "XRAKULOG001", "_", the run's start hhnnss, "_", the run's counter of
+// bet-line sets in three or more digits.
 bool IsAutoTohyoTag(const std::string& tag);
 
 // One race of a day as the automatic runs' sends left it.

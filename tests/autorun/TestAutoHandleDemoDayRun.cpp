@@ -5,6 +5,7 @@
 // payouts, and every report goes to a loopback SMTP server.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -222,7 +223,9 @@ struct TKill {};
 // Stopped at a point of the second send of the day (the second race's only
 // batch), started again 30 s later as the program starts (the report of the
 // sends left over, then the run): the day buys what an uninterrupted day
-// buys, and a send of unknown outcome is not sent again.
+// buys, and a send of unknown outcome is not sent again; also when the run
+// has counted past 999 sets of bet lines, as a day of many conditions does,
+// so the stopped send's tag carries a four-digit counter.
 TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
     Cfg->MailEnabled = false;
     const auto newRun = [&] {
@@ -268,6 +271,7 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         TPoint Point;
         const char* Limit;
         const char* Said;  // the restarted run's line on the stopped race
+        uint16_t Counted = 0;  // the run's counter of bet-line sets before its first race
     } cases[] = {
         {"before the send", TPoint::BeforeTheSend, "", nullptr},
         {"after the booking", TPoint::AfterTheBooking, "", "は投票結果を確認できない送信があるため投票しません"},
@@ -275,6 +279,9 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         {"after the booking, limit 5000", TPoint::AfterTheBooking, "5000",
          "は投票結果を確認できない送信があるため投票しません"},
         {"after the log, limit 5000", TPoint::AfterTheLog, "5000", "は投票済みのため投票しません（投票金額 = "},
+        {"after the log, counter past 999", TPoint::AfterTheLog, "", "は投票済みのため投票しません（投票金額 = ", 998},
+        {"after the log, counter past 999, limit 5000", TPoint::AfterTheLog, "5000",
+         "は投票済みのため投票しません（投票金額 = ", 998},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -292,6 +299,7 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         Sim->AfterBooking = [&] { stopAtTheSecond(c.Point == TPoint::AfterTheBooking); };
         Ui.Answers.push_back(TMsgResult::Yes);
         ASSERT_EQ(Run->btnStartClick(), 0);
+        Run->KaimeSeq = c.Counted;
         bool stopped = false;
         try {
             while (Run->Running() && FixedClock.Current < At(23)) {
@@ -304,6 +312,9 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         SetPendingVoteStepHook({});
         Sim->AfterBooking = {};
         ASSERT_TRUE(stopped);
+        if (c.Counted) {
+            ASSERT_GT(Run->KaimeSeq, 999);
+        }
         const _RaceKanriWork race = Run->RaceList.at(Run->CurrentRace);
         const std::string name = "※ " + KeibajoName(race.JoCode) + std::to_string(race.RaceNo) + "R";
 

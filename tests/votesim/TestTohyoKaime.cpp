@@ -3,11 +3,17 @@
 // logs and the settled bet history of the demo day.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "VoteSimTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/UnitGeneral.h"
+#include "app/UnitVotingServices.h"
 #include "import/UnitRakutenVote.h"
 #include "platform/Clock.h"
 #include "votesim/UnitRakutenSimulator.h"
@@ -284,6 +290,72 @@ TEST_F(TohyoKaime, AnExceptionLeavesTheSendWithDialogsBackOn) {
     Sim->Script(TSimService::Ipat, {TSimScript::TKind::Raise});
     EXPECT_ANY_THROW(K.ExecIpatBet(Tanshos(1), EncodeDate(2024, 6, 2)));
     EXPECT_TRUE(Log->ShowDialog);
+}
+
+// A call that never came back (it threw) may have bought its batch: the
+// windows must show its lines as of unknown outcome and ask before sending
+// them again, while the batch bought before it is bought and the lines after
+// it were never sent.
+TEST_F(TohyoKaime, TheBatchOfACallThatThrewIsOfUnknownOutcome) {
+    // The card library stops in its second call.
+    class TUmacaStopped : public TUmacaFake {
+    public:
+        int32_t UMACABet(THostWindow host, const std::string& cardNo, const std::string& birthday,
+                         const std::string& anshoNo, const std::string& bets, int32_t autoFlag, int32_t& bought,
+                         int32_t& count, int32_t& balance, std::string& flags) override {
+            if (++calls_ == 2) throw std::runtime_error("stopped");
+            return TUmacaFake::UMACABet(host, cardNo, birthday, anshoNo, bets, autoFlag, bought, count, balance, flags);
+        }
+
+    private:
+        int calls_ = 0;
+    };
+    TUmacaStopped umaca;
+    SetUmacaLibrary(&umaca);
+    Config->SelectedUmaca = {kCardNo, kBirthday, kCardPin};
+    std::vector<std::string> nar;
+    for (int i = 0; i < 120; ++i) nar.push_back(NarTansho(1 + i % 12));
+    int booked = 0;
+    // The simulated services stop right after booking the second batch.
+    const auto stopAtTheSecondBooking = [&] {
+        booked = 0;
+        Sim->AfterBooking = [&] {
+            if (++booked == 2) throw std::runtime_error("stopped");
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Send;
+    };
+    const TCase cases[] = {
+        {"IPAT",
+         [&] {
+             stopAtTheSecondBooking();
+             K.ExecIpatBet(Tanshos(120), EncodeDate(2024, 6, 2));
+         }},
+        {"UMACA",
+         [&] {
+             Config->IpatSelectedSlot = 6;
+             K.ExecUmacaBet(Tanshos(120), EncodeDate(2024, 6, 2));
+         }},
+        {"Rakuten",
+         [&] {
+             stopAtTheSecondBooking();
+             K.ExecRakutenBet(nar, EncodeDate(2024, 6, 1));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_ANY_THROW(c.Send());
+        Sim->AfterBooking = {};
+        Config->IpatSelectedSlot = 1;
+        // Per line: B bought, ? unknown, - not sent (! both, which never is).
+        std::string lines;
+        for (size_t n = 0; n < 120; ++n)
+            lines += K.LineBought(n) ? (K.LineUnknown(n) ? '!' : 'B') : (K.LineUnknown(n) ? '?' : '-');
+        EXPECT_EQ(lines, std::string(50, 'B') + std::string(50, '?') + std::string(20, '-'));
+    }
+    SetUmacaLibrary(nullptr);
 }
 
 TEST_F(TohyoKaime, RakutenSessionRule) {

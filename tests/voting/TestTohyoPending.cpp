@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/ClassConfig.h"
@@ -275,4 +279,45 @@ TEST_F(TohyoPending, TheRacesAnAutomaticRunSentOnADay) {
     EXPECT_TRUE(IsAutoTohyoTag("XRAKULOG001_101500_003"));
     for (const char* tag : {"KOBELLOG001", "KOBELLOG001_10150_003", "KOBELLOG001_1015a0_003", "KOBELWIN5LOG001_101500"})
         EXPECT_FALSE(IsAutoTohyoTag(tag)) << tag;
+}
+
+// The counter of a run's tag has three digits up to 999 and more from 1000 on:
+// every tag the run writes is its own, however long the day.
+TEST_F(TohyoPending, EveryTagARunWritesIsReadAsTheRuns) {
+    const TDateTime day = EncodeDate(2024, 6, 2), at = EncodeDateTime(2024, 6, 2, 9, 30, 0);
+    struct TCase {
+        const char* Tag;
+        bool Run;
+    };
+    const TCase cases[] = {
+        {"KOBELLOG001_091000_999", true},        {"KOBELLOG001_091000_1000", true},
+        {"XRAKULOG001_091000_12345", true},      {"KOBELLOG001_091000_65535", true},
+        {"KOBELLOG001_091000_99", false},        {"KOBELLOG001_091000_", false},
+        {"KOBELLOG001_091000_10a0", false},      {"KOBELLOG001_091000_1000_", false},
+        {"KOBELLOG001_091000-1000", false},      {"KOBELLOG001_09100_1000", false},
+        {"KOBELLOG002_091000_1000", false},      {"KOBELWIN5LOG001_091000_1000", false},
+    };
+    // One race each, 100 yen a race number, written as the run writes them.
+    std::vector<std::string> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Tag);
+        EXPECT_EQ(IsAutoTohyoTag(cases[i].Tag), cases[i].Run);
+        const int race = static_cast<int>(i) + 1;
+        records.push_back(MakeIpatLogRecord(
+            cases[i].Tag, MakeIpatKaimeLine({6, 2, "05", race, 1, 0, {Mask({1}), Empty, Empty}, race, false}), at, day,
+            {1, "QA7K2M9Z"}));
+    }
+    AppendVoteLog(VoteLogFileName(Folder(), "ipat", at), records);
+
+    std::vector<TAutoSentRace> races = ReadAutoSentRaces(Folder(), day);
+    std::sort(races.begin(), races.end(), [](const auto& a, const auto& b) { return a.RaceNo < b.RaceNo; });
+    std::vector<int> want, got;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].Run) want.push_back(static_cast<int>(i) + 1);
+    for (const TAutoSentRace& r : races) {
+        got.push_back(r.RaceNo);
+        EXPECT_EQ(r.Logged, 100 * r.RaceNo) << r.RaceNo;
+        EXPECT_EQ(r.Runs, std::vector<int32_t>{91000}) << r.RaceNo;
+    }
+    EXPECT_EQ(got, want);
 }
