@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 #include <tuple>
 
 #include "app/ClassConfig.h"
@@ -20,6 +21,7 @@
 #include "platform/Numeric.h"
 #include "platform/UiServices.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 
 namespace {
 
@@ -172,6 +174,14 @@ int TAutoHandle::btnStartClick() {
         if (TaishoJokenCount == 0) return Warn("対象となる抽出条件が一つもありません");
 
         RunMode = 1;
+        // A send goes only once its note stands in the journal: a run that
+        // cannot write the journal would vote nothing.
+        try {
+            CheckPendingVotesWritable(TohyoLogDir());
+        } catch (const std::exception& e) {
+            return Warn(std::string("投票記録（PendingVotes.jnl）を書き込めないため、自動運転を開始できません\r\n") +
+                        e.what());
+        }
         // A race the day's runs sent is never sent again, so a run that
         // cannot see what was sent does not start.
         try {

@@ -203,6 +203,7 @@ void TAutoHandleTohyo::Vote(TService service, size_t raceIndex, int account, uin
     const int batches = rakuten ? TTohyoKaime::RakutenBatches : TTohyoKaime::IpatBatches;
     InitKekkaWork(batches);
     limitStopped_ = limitReached_;
+    noteRefused_ = false;
     if (limitReached_) return;
     if (rakuten) gConfig->RakutenInUse = false;
 
@@ -271,15 +272,28 @@ void TAutoHandleTohyo::Vote(TService service, size_t raceIndex, int account, uin
             return;
         }
 
-        auto note = std::make_unique<TPendingVoteNote>(
-            TohyoLogDir(),
-            rakuten                         ? "楽天"
-            : service == TService::Umaca    ? "UMACA"
-                                            : "IPAT",
-            rakuten                      ? RakutenAccountLabel()
-            : service == TService::Umaca ? UmacaAccountLabel()
-                                         : IpatAccountLabel(gConfig->IpatCodes[account].InetID),
-            layout, batchLines, LogTag(rakuten, kaimeSeq));
+        // No send without its note: a batch that cannot be noted stays
+        // unsent, and so does everything after it in this account's vote.
+        std::unique_ptr<TPendingVoteNote> note;
+        try {
+            note = std::make_unique<TPendingVoteNote>(
+                TohyoLogDir(),
+                rakuten                         ? "楽天"
+                : service == TService::Umaca    ? "UMACA"
+                                                : "IPAT",
+                rakuten                      ? RakutenAccountLabel()
+                : service == TService::Umaca ? UmacaAccountLabel()
+                                             : IpatAccountLabel(gConfig->IpatCodes[account].InetID),
+                layout, batchLines, LogTag(rakuten, kaimeSeq));
+        } catch (const EPendingVoteNote& e) {
+            noteRefused_ = true;
+            if (gErrorLog)
+                gErrorLog->ErrorNoDialog(PendingVoteRefused, rakuten ? "自動運転 - 楽天投票" : "自動運転 - IPAT投票",
+                                         PendingVoteRefusedText, e.what());
+            run_.NotifyTohyoChushi(2, 1, PendingVoteRefusedText, race.TrackCode, 0, race.JoCode, race.RaceNo);
+            run_.SaveScreenLog();
+            return;
+        }
         _TohyoKekkaWork& r = run_.KekkaList.at(static_cast<size_t>(i));
         bool accepted = false;
         const int attempts = cfg.TohyoRetryCount + 1;
@@ -474,9 +488,11 @@ std::string TAutoHandleTohyo::MakeTohyoKekkaText(int32_t lastCode, int64_t amoun
             IpatLibrary().IPATDLLGetErrorCaption(explanation, lastCode);
         text += "\r\n" + explanation;
     }
-    // Lines left unsent by the purchase limit are no normal end.
+    // Lines left unsent by the purchase limit or for their note are no normal end.
     if (limitStopped_)
         text = std::string(amount > 0 ? LimitPartKekkaText : LimitKekkaText) + (lastCode == 0 ? "" : "\r\n" + text);
+    else if (noteRefused_)
+        text = std::string(PendingVoteRefusedText) + (lastCode == 0 ? "" : "\r\n" + text);
     Log("投票結果 …… " + text);
     Log("投票金額 = " + std::to_string(amount) + "円");
     return text;

@@ -94,6 +94,8 @@ private:
     bool limitReached_ = false;
     // The purchase limit stopped the vote of the account being summed.
     bool limitStopped_ = false;
+    // A batch of that vote could not be noted as a pending send: not sent.
+    bool noteRefused_ = false;
     // Records of vote-log writes that failed, by file kind, and the
     // pending-send entries of their batches, kept until they are written.
     std::vector<std::string> heldIpat_, heldNar_;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -210,6 +212,7 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
     std::vector<int> unlogged;  // batches whose vote log could not be written
     int32_t loginFailed = 0;    // a Rakuten login that ended the send
     int loginBatch = 0;         // the batch it was for
+    std::string refused;        // why the entry of the batch that ended the send could not be written
     {
         TDialogsOff dialogsOff;
         for (int i = 0; i < batches; ++i) {
@@ -220,24 +223,32 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
             if (i > 0 && text.empty()) break;
             _TohyoKekkaWork& r = Kekka[static_cast<size_t>(i)];
             // Noted before it goes; the note stays until the vote log holds the result.
+            // A batch that cannot be noted is not sent, and the send ends there.
             std::unique_ptr<TPendingVoteNote> note;
             auto noteBatch = [&](const char* name, std::string account) {
-                note = std::make_unique<TPendingVoteNote>(
-                    TohyoLogDir(), name, std::move(account), rakuten ? TKaimeLayout::Rakuten : TKaimeLayout::Ipat,
-                    std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
-                                             sent.begin() + static_cast<std::ptrdiff_t>(to)));
+                try {
+                    note = std::make_unique<TPendingVoteNote>(
+                        TohyoLogDir(), name, std::move(account), rakuten ? TKaimeLayout::Rakuten : TKaimeLayout::Ipat,
+                        std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
+                                                 sent.begin() + static_cast<std::ptrdiff_t>(to)));
+                    return true;
+                } catch (const EPendingVoteNote& e) {
+                    refused = e.what();
+                    if (result == 0) result = PendingVoteRefused;
+                    return false;
+                }
             };
             if (service == TService::Ipat) {
                 gConfig->CheckIpatAccountChange();
                 const TIpatAccount& a = gConfig->SelectedIpat;
-                noteBatch("IPAT", IpatAccountLabel(a.InetID));
+                if (!noteBatch("IPAT", IpatAccountLabel(a.InetID))) break;
                 inFlight_ = i;
                 r.Code = CallIPATBet(a.InetID, a.KanyushaNo, a.AnshoNo, a.ParsNo, text, 0, r.Konyu, r.Kensu, r.Third,
                                      r.Gendo, r.Flags);
             } else if (service == TService::Umaca) {
                 gConfig->CheckUmacaAccountChange();
                 const TUmacaAccount& u = gConfig->SelectedUmaca;
-                noteBatch("UMACA", UmacaAccountLabel());
+                if (!noteBatch("UMACA", UmacaAccountLabel())) break;
                 inFlight_ = i;
                 r.Code = CallUMACABet(u.UmacaCardNo, u.UmacaBirthday, u.UmacaAnshoNo, text, 0, r.Konyu, r.Kensu,
                                       r.Gendo, r.Flags);
@@ -254,7 +265,12 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                     loginBatch = i;
                     break;
                 }
-                noteBatch("楽天", RakutenAccountLabel());
+                if (!noteBatch("楽天", RakutenAccountLabel())) {
+                    // Left as a failed vote leaves it.
+                    gConfig->RakutenInUse = false;
+                    RakutenLogout();
+                    break;
+                }
                 inFlight_ = i;
                 r.Code = RakutenBet(text, r.Konyu, r.Kensu, r.Gendo, r.Flags);
                 if (r.Code == 0 || IsRakutenSessionKept(r.Code)) {
@@ -287,6 +303,7 @@ int32_t TTohyoKaime::Send(TService service, const std::vector<std::string>& line
                                     RaceText(sent[static_cast<size_t>(i) * BatchLines]) + " 第" +
                                     std::to_string(i + 1) + "回送信",
                                 VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
+    if (!refused.empty()) ShowPendingVoteRefused(operation, refused);
     // Otherwise only the log would know why nothing (or not all) was bought.
     if (loginFailed != 0)
         UiServices().MessageBox("楽天競馬にログインできませんでした。楽天のIDとパスワードをご確認下さい。\r\n" +

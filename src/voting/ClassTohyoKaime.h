@@ -65,7 +65,9 @@ public:
     // has ended. Each batch is noted in the journal of pending sends before it
     // goes (UnitTohyoPending); the note goes once the vote log holds the
     // result, and stays when the log could not be written or the result is
-    // unknown (IsVoteResultUnknown), so the next start reports it. A
+    // unknown (IsVoteResultUnknown), so the next start reports it. A batch
+    // that cannot be noted is not sent: the send ends before it with
+    // PendingVoteRefused (unless a batch failed before) and its box. A
     // Rakuten login that fails ends the send with an error box once the
     // send has ended.
     int32_t ExecIpatBet(const std::vector<std::string>& lines, TDateTime raceDate);

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -69,11 +73,22 @@ std::vector<std::string> Win5LinesSent(const std::vector<std::string>& lines) {
     return sent;
 }
 
-// The library has written the WIN5 vote log of every group it bought; a
-// group whose result is unknown (always the last one tried) leaves the note
-// to be reported.
-void ClearUnlessUnknown(TPendingVoteNote& note, int32_t code) {
-    if (!IsVoteResultUnknown(code, 0)) note.Clear();
+// A WIN5 send through call, noted first; a send that cannot be noted is
+// refused with its box and never reaches the library. The library writes
+// the WIN5 vote log of every group it bought; a group whose result is
+// unknown (always the last one tried) leaves the note to be reported.
+int32_t NotedWin5Send(const char* service, const std::string& account, const std::vector<std::string>& lines,
+                      const std::function<int32_t()>& call) {
+    std::optional<TPendingVoteNote> note;
+    try {
+        note.emplace(TohyoLogDir(), service, account, TKaimeLayout::Win5, Win5LinesSent(lines));
+    } catch (const EPendingVoteNote& e) {
+        ShowPendingVoteRefused(std::string("UnitIpatUtility - ") + service + "投票", e.what());
+        return PendingVoteRefused;
+    }
+    const int32_t code = call();
+    if (!IsVoteResultUnknown(code, 0)) note->Clear();
+    return code;
 }
 
 }  // namespace
@@ -201,12 +216,10 @@ int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, c
                      const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
                      int32_t& out2, int32_t& out3, int32_t& out4) {
     out1 = out2 = out3 = out4 = 0;
-    TPendingVoteNote note(TohyoLogDir(), "IPAT WIN5", IpatAccountLabel(inetId), TKaimeLayout::Win5,
-                          Win5LinesSent(lines));
-    const int32_t code = IpatLibrary().IPATDLLExecWin5BetRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo,
-                                                               parsNo, lines, retry, out1, out2, out3, out4);
-    ClearUnlessUnknown(note, code);
-    return code;
+    return NotedWin5Send("IPAT WIN5", IpatAccountLabel(inetId), lines, [&] {
+        return IpatLibrary().IPATDLLExecWin5BetRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
+                                                     retry, out1, out2, out3, out4);
+    });
 }
 
 int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
@@ -214,24 +227,20 @@ int32_t Win5BetAutoRetry(const std::string& inetId, const std::string& kanyushaN
                          int32_t reserved2, int32_t retry, int32_t& out1, int32_t& out2, int32_t& out3,
                          int32_t& out4) {
     out1 = out2 = out3 = out4 = 0;
-    TPendingVoteNote note(TohyoLogDir(), "IPAT WIN5", IpatAccountLabel(inetId), TKaimeLayout::Win5,
-                          Win5LinesSent(lines));
-    const int32_t code =
-        IpatLibrary().IPATDLLExecWin5BetAutoRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo, lines,
-                                                  reserved1, reserved2, retry, out1, out2, out3, out4);
-    ClearUnlessUnknown(note, code);
-    return code;
+    return NotedWin5Send("IPAT WIN5", IpatAccountLabel(inetId), lines, [&] {
+        return IpatLibrary().IPATDLLExecWin5BetAutoRetry(VotingHostWindow(), inetId, kanyushaNo, anshoNo, parsNo,
+                                                         lines, reserved1, reserved2, retry, out1, out2, out3, out4);
+    });
 }
 
 int32_t CallUMACABetWin5(const std::string& cardNo, const std::string& birthday, const std::string& anshoNo,
                          const std::vector<std::string>& lines, int32_t autoFlag, int32_t retry, int32_t& bought,
                          int32_t& count, int32_t& limit) {
     bought = count = limit = 0;
-    TPendingVoteNote note(TohyoLogDir(), "UMACA WIN5", UmacaAccountLabel(), TKaimeLayout::Win5, Win5LinesSent(lines));
-    const int32_t code = UmacaLibrary().UMACABetWin5(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag,
-                                                     retry, bought, count, limit);
-    ClearUnlessUnknown(note, code);
-    return code;
+    return NotedWin5Send("UMACA WIN5", UmacaAccountLabel(), lines, [&] {
+        return UmacaLibrary().UMACABetWin5(VotingHostWindow(), cardNo, birthday, anshoNo, lines, autoFlag, retry,
+                                           bought, count, limit);
+    });
 }
 
 bool IsIpatCodeFinal(int32_t code) {

@@ -52,10 +52,12 @@ int32_t ReadRakutenSlotZandaka(int slot, TZandakaFigures& z);
 int32_t CallIPATSokuPatNyukin();
 
 // WIN5 lines of 107 characters (the libraries count them up to the first
-// element of another length); the outputs are set to 0 first. No log, no
-// pumping. The lines are noted in the journal of pending sends for the
-// call (UnitTohyoPending): the library writes the WIN5 vote log itself, so
-// the note goes when the call returns, unless its result is unknown.
+// element of another length); the outputs are set to 0 first. No log (but
+// of a refusal, below), no pumping. The lines are noted in the journal of
+// pending sends for the call (UnitTohyoPending): the library writes the
+// WIN5 vote log itself, so the note goes when the call returns, unless its
+// result is unknown. Lines that cannot be noted are not sent: the refusal
+// is logged and shown, and the result is PendingVoteRefused.
 int32_t Win5BetRetry(const std::string& inetId, const std::string& kanyushaNo, const std::string& anshoNo,
                      const std::string& parsNo, const std::vector<std::string>& lines, int32_t retry, int32_t& out1,
                      int32_t& out2, int32_t& out3, int32_t& out4);

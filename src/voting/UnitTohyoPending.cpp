@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "app/ClassConfig.h"
@@ -105,7 +107,12 @@ bool ParseEntry(const std::string& line, TPendingVote& v) {
 
 std::vector<std::string> ReadRaw(const std::string& folder) {
     const std::string path = JournalPath(folder);
-    if (!FileExists(path)) return {};
+    // Only a journal that is not there is empty: a folder or anything else
+    // in its place could hide entries.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(ToPath(path), ec).type();
+    if (type == std::filesystem::file_type::not_found) return {};
+    if (type != std::filesystem::file_type::regular) throw EInOutError("送信記録を読めません : " + path);
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) throw EInOutError("送信記録を読めません : " + path);
     return SplitLines(bytes);
@@ -262,6 +269,20 @@ std::vector<TPendingVote> ReadPendingVotes(const std::string& folder) {
     return votes;
 }
 
+void CheckPendingVotesWritable(const std::string& folder) {
+    if (!ForceDirectories(folder)) throw EInOutError("フォルダを作成できません : " + folder);
+    ReadRaw(folder);
+    // The journal is replaced through a new file beside it.
+    const std::string probe = JournalPath(folder) + ".probe";
+    WriteFileAtomic(probe, "");
+    if (!DeleteFile(probe)) throw EInOutError("ファイルを削除できません : " + probe);
+}
+
+void ShowPendingVoteRefused(const std::string& operation, const std::string& reason) {
+    if (gErrorLog) gErrorLog->ErrorNoDialog(PendingVoteRefused, operation, PendingVoteRefusedText, reason);
+    UiServices().MessageBox(PendingVoteRefusedText, VotingCaption("QVVALMOR"), TMsgIcon::Error, TMsgButtons::OK);
+}
+
 TPendingVoteNote::TPendingVoteNote(std::string folder, std::string service, std::string account,
                                    TKaimeLayout layout, std::vector<std::string> lines, std::string origin)
     : folder_(std::move(folder)) {
@@ -281,7 +302,7 @@ TPendingVoteNote::TPendingVoteNote(std::string folder, std::string service, std:
         id_ = v.Id;
         Running().insert({folder_, id_});
     } catch (const std::exception& e) {
-        Report(e);
+        throw EPendingVoteNote(e.what());
     }
 }
 

@@ -24,10 +24,16 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "voting/UnitKaimeLine.h"
 
 inline constexpr const char* PendingVoteFileName = "PendingVotes.jnl";
 inline constexpr const char* PendingVoteReportHeading = "投票結果を確認できない送信があります";
+// A send whose entry cannot be written is refused before anything goes out:
+// what the user is told, and the code the send returns.
+inline constexpr const char* PendingVoteRefusedText =
+    "投票記録（PendingVotes.jnl）を書き込めないため投票を中止しました";
+inline constexpr int32_t PendingVoteRefused = -900;
 
 struct TPendingVote {
     int Id = 0;                // unique within the journal
@@ -55,14 +61,30 @@ std::string UmacaAccountLabel();
 std::string RakutenAccountLabel();
 
 // The journal of folder (TohyoLog); none when it is missing. A line that does
-// not read as an entry is skipped (and stays in the file).
+// not read as an entry is skipped (and stays in the file). EInOutError when
+// something else than a readable file stands in its place.
 std::vector<TPendingVote> ReadPendingVotes(const std::string& folder);
+
+// EInOutError when the journal of folder could not be written now: the
+// folder cannot be made or written to, or no readable file stands in the
+// journal's place. Makes the folder.
+void CheckPendingVotesWritable(const std::string& folder);
+
+// The entry of a send could not be written: the send must not go.
+class EPendingVoteNote : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
+// A window's send refused for its entry: the application log (operation,
+// the reason as detail), then one box.
+void ShowPendingVoteRefused(const std::string& operation, const std::string& reason);
 
 // The entry of one send, held while the send runs.
 class TPendingVoteNote {
 public:
-    // Writes the entry before anything is sent. A journal that cannot be
-    // written is reported to the application log; the send goes on.
+    // Writes the entry before anything is sent; EPendingVoteNote when it
+    // cannot, and then nothing may be sent.
     // origin: the vote-log tag of an automatic run's records ("" for a window).
     TPendingVoteNote(std::string folder, std::string service, std::string account, TKaimeLayout layout,
                      std::vector<std::string> lines, std::string origin = {});

@@ -114,6 +114,34 @@ protected:
             }
         return n;
     }
+    // A run as the program makes it when it starts.
+    void NewRun() {
+        Hantei.reset();
+        Task.reset();
+        Run = std::make_unique<TAutoHandle>(View, *Cfg);
+        Run->SetReportMailer(&Mailer);
+        Task = std::make_unique<TAutoHandleRaceTask>(*Run);
+        Run->SetRaceTask(Task.get());
+        Hantei = std::make_unique<TAutoHandleHantei>(Task->Listing);
+        Run->SetHantei(Hantei.get());
+    }
+    // The day from its start again: no vote log, the account as in the morning.
+    void FreshDay() {
+        std::filesystem::remove_all(ToPath(TohyoLogDir()));
+        FixedClock.Current = At(9);
+        TSimAccount& a = Sim->Account(TSimService::Ipat);
+        a.Kaishi = a.Gendogaku = TVoteSimulator::StartBalance;
+        a.Konyu = a.Haraimodoshi = a.ReceiptNo = 0;
+        a.KonyuKanouKensu = TVoteSimulator::DailyBetCount;
+        Sim->Save();
+        NewRun();
+    }
+    struct TBought {
+        int32_t Yen = 0, Bookings = 0;
+    };
+    TBought Bought() const {
+        return TBought{Sim->Account(TSimService::Ipat).Konyu, Sim->Account(TSimService::Ipat).ReceiptNo};
+    }
     // Starts, then ticks until the run stops (or the day is over).
     void RunTheDay() {
         Ui.Answers.push_back(TMsgResult::Yes);
@@ -228,39 +256,13 @@ struct TKill {};
 // so the stopped send's tag carries a four-digit counter.
 TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
     Cfg->MailEnabled = false;
-    const auto newRun = [&] {
-        Hantei.reset();
-        Task.reset();
-        Run = std::make_unique<TAutoHandle>(View, *Cfg);
-        Run->SetReportMailer(&Mailer);
-        Task = std::make_unique<TAutoHandleRaceTask>(*Run);
-        Run->SetRaceTask(Task.get());
-        Hantei = std::make_unique<TAutoHandleHantei>(Task->Listing);
-        Run->SetHantei(Hantei.get());
-    };
-    const auto freshDay = [&] {
-        std::filesystem::remove_all(ToPath(TohyoLogDir()));
-        FixedClock.Current = At(9);
-        TSimAccount& a = Sim->Account(TSimService::Ipat);
-        a.Kaishi = a.Gendogaku = TVoteSimulator::StartBalance;
-        a.Konyu = a.Haraimodoshi = a.ReceiptNo = 0;
-        a.KonyuKanouKensu = TVoteSimulator::DailyBetCount;
-        Sim->Save();
-        newRun();
-    };
-    struct TBought {
-        int32_t Yen = 0, Bookings = 0;
-    };
-    const auto bought = [&] {
-        return TBought{Sim->Account(TSimService::Ipat).Konyu, Sim->Account(TSimService::Ipat).ReceiptNo};
-    };
     std::map<std::string, TBought> uninterrupted;  // by purchase limit
     std::map<std::string, int64_t> payouts;
     for (const char* limit : {"", "5000"}) {
         View.Konyu = limit;
-        freshDay();
+        FreshDay();
         ASSERT_NO_FATAL_FAILURE(RunTheDay());
-        uninterrupted[limit] = bought();
+        uninterrupted[limit] = Bought();
         ASSERT_GT(uninterrupted[limit].Bookings, 1);
         payouts[limit] = Run->HaraimodoshiTotal;
     }
@@ -286,7 +288,7 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         View.Konyu = c.Limit;
-        freshDay();
+        FreshDay();
         int sends = 0;
         const auto stopAtTheSecond = [&](bool now) {
             if (now && ++sends == 2) throw TKill{};
@@ -319,15 +321,15 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         const std::string name = "※ " + KeibajoName(race.JoCode) + std::to_string(race.RaceNo) + "R";
 
         FixedClock.Advance(30000);
-        newRun();
+        NewRun();
         Ui.Boxes.clear();
         ReportPendingVotes(TohyoLogDir());
         ASSERT_NO_FATAL_FAILURE(RunTheDay());
-        EXPECT_EQ(bought().Yen, uninterrupted[c.Limit].Yen);
-        EXPECT_EQ(bought().Bookings, uninterrupted[c.Limit].Bookings);
+        EXPECT_EQ(Bought().Yen, uninterrupted[c.Limit].Yen);
+        EXPECT_EQ(Bought().Bookings, uninterrupted[c.Limit].Bookings);
         // The day's purchases are the run's, also those before the restart,
         // and so are the payouts of every race with a vote log.
-        EXPECT_EQ(Run->TohyoTotal, bought().Yen);
+        EXPECT_EQ(Run->TohyoTotal, Bought().Yen);
         if (c.Point != TPoint::AfterTheBooking) {
             EXPECT_EQ(Run->HaraimodoshiTotal, payouts[c.Limit]);
         }
@@ -338,6 +340,72 @@ TEST_F(DemoDayRun, ARestartAfterAStopBuysWhatAnUninterruptedDayBuys) {
         for (const std::string& l : Memo()) said = said || (c.Said && l.rfind(name + c.Said, 0) == 0);
         EXPECT_EQ(said, c.Said != nullptr) << name;
     }
+}
+
+// A journal of pending sends that cannot be written: no send goes without
+// its note, and a start says so before it votes. Stopped and started again,
+// the day buys no more than an uninterrupted day, and once the journal is
+// mended no race of the day is bought twice.
+TEST_F(DemoDayRun, AnUnwritableJournalBuysNoMoreThanAnUninterruptedDay) {
+    Cfg->MailEnabled = false;
+    const std::filesystem::path journal = ToPath(TohyoLogDir()) / PendingVoteFileName;
+    const std::string refusedStart = "投票記録（PendingVotes.jnl）を書き込めないため、自動運転を開始できません";
+    FreshDay();
+    ASSERT_NO_FATAL_FAILURE(RunTheDay());
+    const TBought uninterrupted = Bought();
+    ASSERT_GT(uninterrupted.Bookings, 2);
+
+    // Unwritable before the start: nothing runs.
+    FreshDay();
+    std::filesystem::create_directories(journal);
+    Ui.Boxes.clear();
+    EXPECT_EQ(Run->btnStartClick(), -900);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(refusedStart, 0), 0u) << Ui.Boxes[0].Text;
+    EXPECT_FALSE(Run->Running());
+    EXPECT_EQ(Bought().Bookings, 0);
+
+    // Unwritable from the second send on, stopped at the third.
+    FreshDay();
+    int notes = 0;
+    SetPendingVoteStepHook([&](const char* step) {
+        if (std::string(step) != "note") return;
+        if (++notes == 2) std::filesystem::create_directories(journal);
+        if (notes == 3) throw TKill{};
+    });
+    Ui.Answers.push_back(TMsgResult::Yes);
+    ASSERT_EQ(Run->btnStartClick(), 0);
+    bool stopped = false;
+    try {
+        while (Run->Running() && FixedClock.Current < At(23)) {
+            FixedClock.Advance(10000);
+            Run->timAutoTimer();
+        }
+    } catch (const TKill&) {
+        stopped = true;
+    }
+    SetPendingVoteStepHook({});
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(Bought().Bookings, 1);
+    EXPECT_TRUE(MemoHas(PendingVoteRefusedText));
+
+    // Started again as the program starts: the start refuses.
+    FixedClock.Advance(30000);
+    NewRun();
+    Ui.Boxes.clear();
+    ReportPendingVotes(TohyoLogDir());
+    EXPECT_EQ(Run->btnStartClick(), -900);
+    ASSERT_EQ(Ui.Boxes.size(), 1u);
+    EXPECT_EQ(Ui.Boxes[0].Text.rfind(refusedStart, 0), 0u) << Ui.Boxes[0].Text;
+    EXPECT_EQ(Bought().Bookings, 1);
+    EXPECT_LE(Bought().Yen, uninterrupted.Yen);
+
+    // Mended: the rest of the day, no race bought twice.
+    std::filesystem::remove(journal);
+    ASSERT_NO_FATAL_FAILURE(RunTheDay());
+    EXPECT_LE(Bought().Yen, uninterrupted.Yen);
+    EXPECT_LT(Bought().Bookings, uninterrupted.Bookings);
+    EXPECT_EQ(Run->TohyoTotal, Bought().Yen);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,12 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
          "終了条件（購入金額）が設定されていません。"},
         {"an unread limit of letters", [&] { Cfg->ShushiPlusUnread = true; View.Plus = "x"; },
          "終了条件（収支（プラス））が設定されていません。"},
+        // No vote goes without its note in the journal of pending sends.
+        {"a folder in the journal's place",
+         [&] { std::filesystem::create_directories(ToPath(TohyoLogDir()) / PendingVoteFileName); },
+         "投票記録（PendingVotes.jnl）を書き込めないため、自動運転を開始できません\r\n"},
+        {"a file in the vote-log folder's place", [&] { WriteFileBytes(ToPath(TohyoLogDir()), "x"); },
+         "投票記録（PendingVotes.jnl）を書き込めないため、自動運転を開始できません\r\n"},
     };
     for (const Case& c : cases) {
         At(9, 0);
@@ -182,6 +190,7 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         View.Konyu = View.Plus = View.Minus = "";
         Cfg->KonyuKingakuJogenUnread = Cfg->ShushiPlusUnread = Cfg->ShushiMinusUnread = false;
         Cfg->TekichuHanteiSpan = 3;
+        std::filesystem::remove_all(ToPath(TohyoLogDir()));
         c.set();
         Ui.Boxes.clear();
         Ui.Answers = {TMsgResult::Yes};
@@ -193,6 +202,7 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         EXPECT_TRUE(View.Window) << c.name;
     }
     // A missing index file ends the start after the check's own list.
+    std::filesystem::remove_all(ToPath(TohyoLogDir()));
     Cfg->ShushiPlusUnread = false;
     At(9, 0);
     View.Rows = {Joken("06", "1", "12")};

@@ -508,13 +508,12 @@ TEST_F(AutoTohyo, AccountBalanceReadsOpenNoDialog) {
 }
 
 TEST_F(AutoTohyo, FailedVoteLogWriteKeepsItsRecordsForTheNextWrite) {
-    // TohyoLog cannot be a folder while a file holds its name.
-    const std::filesystem::path dir = Home.Path() / "TohyoLog";
-    std::filesystem::remove_all(dir);
-    WriteFileBytes(dir, "x");
+    // The vote log of this second cannot be a file while a folder holds its name.
+    const std::filesystem::path blocked = ToPath(VoteLogFileName(TohyoLogDir(), "ipat", Clock.Current));
+    std::filesystem::create_directories(blocked);
     VoteAndSum(TSimService::Ipat, 1, JraLines(2, 1));
     EXPECT_TRUE(MemoContains("中央投票ログ出力で例外エラーが発生（"));
-    std::filesystem::remove(dir);
+    std::filesystem::remove(blocked);
     VoteAndSum(TSimService::Ipat, 1, JraLines(1, 1));
     const std::string logs = VoteLogs();
     size_t records = 0;
@@ -552,4 +551,59 @@ TEST_F(AutoTohyo, HeldRecordsKeepTheirPendingEntryUntilWritten) {
     size_t records = 0;
     for (size_t at = 0; (at = logs.find("\r\n", at)) != std::string::npos; at += 2) ++records;
     EXPECT_EQ(records, 5u);
+}
+
+// No batch goes without its pending-send note: the account's vote ends at
+// the batch that cannot be noted, the run log and a report mail say why,
+// and the result text is no normal end.
+TEST_F(AutoTohyo, ABatchThatCannotBeNotedIsNotSent) {
+    Cfg->MailEnabled = true;
+    Cfg->MailNaiyoKubun = 1;
+    const std::filesystem::path journal = ToPath(TohyoLogDir()) / PendingVoteFileName;
+    struct TCase {
+        const char* Name;
+        int Notes;  // the note that finds the journal a folder
+        int64_t Bought;
+        std::vector<int> Sent;
+    } cases[] = {
+        {"the first batch", 1, 0, {}},
+        {"the second batch", 2, 5000, {50}},
+    };
+    size_t said = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sim->Journal.clear();
+        Tasks.Mails.clear();
+        Log->Lines.clear();
+        int notes = 0;
+        SetPendingVoteStepHook([&](const char* step) {
+            if (std::string(step) == "note" && ++notes == c.Notes) std::filesystem::create_directories(journal);
+        });
+        const TTohyoMatomeSet w = Works(1, JraLines(120, 1));
+        Tohyo.ExecIpatBetAuto(0, 1, 4, w);
+        SetPendingVoteStepHook({});
+        std::filesystem::remove_all(journal);
+        int64_t total = 0;
+        std::string report;
+        Tohyo.SumTohyoKekka(4, 1, total, report, Day, "05", 11, w[1].MatomeLines);
+
+        EXPECT_EQ(Sent(TSimService::Ipat), c.Sent);
+        EXPECT_EQ(total, c.Bought);
+        EXPECT_EQ(notes, c.Notes);
+        EXPECT_EQ(MemoCount(PendingVoteRefusedText), ++said);
+        EXPECT_EQ(MemoCount("投票結果 …… " + std::string(PendingVoteRefusedText)), said);
+        EXPECT_NE(report.find(")\r\n" + std::string(PendingVoteRefusedText)), std::string::npos) << report;
+        ASSERT_EQ(Tasks.Mails.size(), 1u);
+        EXPECT_EQ(Tasks.Mails[0].Kind, 2);
+        EXPECT_NE(Tasks.Mails[0].Body.find("エラーが発生しました\r\n事由：" + std::string(PendingVoteRefusedText)),
+                  std::string::npos)
+            << Tasks.Mails[0].Body;
+        EXPECT_TRUE(LogContains("処理 : 自動運転 - IPAT投票"));
+        EXPECT_TRUE(LogContains("内容 : " + std::string(PendingVoteRefusedText)));
+        // What was bought is logged, and no entry is left to report.
+        EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
+    }
+    const std::string logs = VoteLogs();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), '\n'), 50);
+    EXPECT_FALSE(MemoContains("投票結果正常"));
 }

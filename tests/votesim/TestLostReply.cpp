@@ -295,3 +295,46 @@ TEST_F(SendFaults, ASendStoppedBetweenThePurchaseAndItsLogIsNotedAndACompletedOn
         ASSERT_EQ(DivideLog(TohyoLogDir()), 0);
     }
 }
+
+// No send without its pending-send note: on every send path a note that
+// cannot be written refuses the send before any line goes out, with one box
+// and the application log saying why.
+TEST_F(SendFaults, ASendWhoseNoteCannotBeWrittenIsRefusedOnEveryPath) {
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Send;
+        const char* Operation;
+    };
+    const Case cases[] = {
+        {"IPAT, ticket list", [&] { return K.ExecIpatBet({Tansho(3, 1)}, RaceDay); }, "voreゲーション - IPAT投票"},
+        {"UMACA, ticket list", [&] { return Umaca([&] { return K.ExecUmacaBet({Tansho(3, 1)}, RaceDay); }); },
+         "voreゲーション - UMACA投票"},
+        {"Rakuten, ticket list", [&] { return K.ExecRakutenBet({NarTansho(3, 1)}, EncodeDate(2024, 6, 1)); },
+         "voreゲーション - 楽天投票"},
+        {"IPAT WIN5, manual", [&] { return IpatWin5(false); }, "UnitIpatUtility - IPAT WIN5投票"},
+        {"IPAT WIN5, automatic", [&] { return IpatWin5(true); }, "UnitIpatUtility - IPAT WIN5投票"},
+        {"UMACA WIN5", [&] { return UmacaWin5(0); }, "UnitIpatUtility - UMACA WIN5投票"},
+    };
+    const std::filesystem::path journal = ToPath(TohyoLogDir()) / PendingVoteFileName;
+    std::filesystem::create_directories(journal);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        User.Boxes.clear();
+        Log->Lines.clear();
+        Sim->Journal.clear();
+        const size_t pages = Site.Journal().size();
+        EXPECT_EQ(c.Send(), PendingVoteRefused);
+        EXPECT_EQ(Calls("IPATBet") + Calls("IPATDLLExecWin5BetRetry") + Calls("IPATDLLExecWin5BetAutoRetry") +
+                      Calls("Vote"),
+                  0u);
+        EXPECT_EQ(Site.Journal().size(), pages);
+        ASSERT_EQ(User.Boxes.size(), 1u);
+        EXPECT_EQ(User.Boxes[0].Text, PendingVoteRefusedText);
+        EXPECT_TRUE(LogHas("処理 : " + std::string(c.Operation)));
+        EXPECT_TRUE(LogHas(PendingVoteRefusedText));
+        EXPECT_FALSE(K.LineBought(0));
+        EXPECT_FALSE(K.LineUnknown(0));
+    }
+    for (TSimService s : {TSimService::Ipat, TSimService::Umaca, TSimService::Rakuten}) EXPECT_EQ(Purchases(s), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(journal));
+}

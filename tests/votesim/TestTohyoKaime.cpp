@@ -19,6 +19,7 @@
 #include "votesim/UnitRakutenSimulator.h"
 #include "voting/ClassTohyoKaime.h"
 #include "voting/UnitTohyoLog.h"
+#include "voting/UnitTohyoPending.h"
 #include "votesim/ClassSimVotingSite.h"
 #include "webvote/FormBrowse.h"
 #include "webvote/FormIpatAccess.h"
@@ -274,7 +275,8 @@ TEST_F(TohyoKaime, UmacaSendChecksTheCard) {
 }
 
 TEST_F(TohyoKaime, ALogThatCannotBeWrittenIsShownAfterTheSend) {
-    WriteFileBytes(Home.Path() / "TohyoLog", "not a folder");
+    // The vote log of this second cannot be a file while a folder holds its name.
+    std::filesystem::create_directories(ToPath(VoteLogFileName(TohyoLogDir(), "ipat", Now())));
     Log->SetShowDialog(false);
     EXPECT_EQ(K.ExecIpatBet(Tanshos(60), EncodeDate(2024, 6, 2)), 0);
     EXPECT_EQ(Calls(*Sim, TSimService::Ipat).size(), 2u);  // the purchase went on
@@ -284,6 +286,60 @@ TEST_F(TohyoKaime, ALogThatCannotBeWrittenIsShownAfterTheSend) {
     EXPECT_EQ(Ui.Boxes[3].Icon, TMsgIcon::Error);
     EXPECT_NE(Ui.Boxes[3].Text.find("06/02 東京 11R 第2回送信"), std::string::npos);
     EXPECT_FALSE(Log->ShowDialog);  // as it was before the send
+}
+
+// No batch goes without its pending-send note: the send ends at the batch
+// whose note cannot be written, and what went before stays bought and logged.
+TEST_F(TohyoKaime, ASendEndsAtTheBatchThatCannotBeNoted) {
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Send;
+        TSimService Service;
+        const char* Operation;
+    };
+    std::vector<std::string> nar;
+    for (int i = 0; i < 60; ++i) nar.push_back(NarTansho(1 + i % 12));
+    const Case cases[] = {
+        {"IPAT", [&] { return K.ExecIpatBet(Tanshos(120), EncodeDate(2024, 6, 2)); }, TSimService::Ipat,
+         "voreゲーション - IPAT投票"},
+        {"Rakuten", [&] { return K.ExecRakutenBet(nar, EncodeDate(2024, 6, 1)); }, TSimService::Rakuten,
+         "voreゲーション - 楽天投票"},
+    };
+    const std::filesystem::path journal = ToPath(TohyoLogDir()) / PendingVoteFileName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sim->Journal.clear();
+        Ui.Boxes.clear();
+        int notes = 0;
+        // The journal turns into a folder before the second batch is noted.
+        SetPendingVoteStepHook([&](const char* step) {
+            if (std::string(step) == "note" && ++notes == 2) std::filesystem::create_directories(journal);
+        });
+        const int32_t code = c.Send();
+        SetPendingVoteStepHook({});
+        std::filesystem::remove_all(journal);
+        EXPECT_EQ(code, PendingVoteRefused);
+        std::vector<std::string> sends;
+        for (const std::string& call : Calls(*Sim, c.Service))
+            if (call.rfind("IPATBet", 0) == 0 || call.rfind("Vote", 0) == 0) sends.push_back(call);
+        EXPECT_EQ(sends, std::vector<std::string>{(c.Service == TSimService::Ipat ? "IPATBet" : "Vote") +
+                                                  std::string(":50:0")});
+        for (size_t n : {0u, 49u}) EXPECT_TRUE(K.LineBought(n)) << n;
+        for (size_t n : {50u, 59u}) {
+            EXPECT_FALSE(K.LineBought(n)) << n;
+            EXPECT_FALSE(K.LineUnknown(n)) << n;
+        }
+        // The receipt of the batch that went, then the one box of the refusal.
+        ASSERT_EQ(Ui.Boxes.size(), 2u);
+        EXPECT_EQ(Ui.Boxes[1].Text, PendingVoteRefusedText);
+        EXPECT_EQ(Ui.Boxes[1].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(LoggedError(PendingVoteRefused, c.Operation));
+        EXPECT_TRUE(ReadPendingVotes(TohyoLogDir()).empty());
+    }
+    // The refused Rakuten batch left no session open behind it.
+    EXPECT_FALSE(Config->RakutenInUse);
+    EXPECT_FALSE(Rakuten->LoggedIn());
+    EXPECT_EQ(VoteLogRecords(TohyoLogDir()).size(), 100u);
 }
 
 TEST_F(TohyoKaime, AnExceptionLeavesTheSendWithDialogsBackOn) {

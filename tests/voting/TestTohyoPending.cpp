@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -129,14 +130,41 @@ TEST_F(TohyoPending, TheJournalIsNeverSortedAndNamesNoCredential) {
     EXPECT_FALSE(std::filesystem::exists(ToPath(Folder()) / "2024"));
 }
 
-TEST_F(TohyoPending, AJournalThatCannotBeWrittenIsLoggedAndTheSendGoesOn) {
-    WriteFileBytes(Home.Path() / "TohyoLog", "not a folder");
-    TPendingVoteNote note(Folder(), "IPAT", "", TKaimeLayout::Ipat, {Tansho3});
-    note.Clear();
-    bool logged = false;
-    for (const std::string& line : Log->Lines) logged |= line == "処理 : 投票 - 送信記録";
-    EXPECT_TRUE(logged);
-    EXPECT_EQ(ReportPendingVotes(Folder()), 0u);
+// No send without its note: a journal that cannot be written refuses it,
+// and one that cannot be read is no empty journal.
+TEST_F(TohyoPending, AJournalThatCannotBeWrittenRefusesTheNote) {
+    namespace fs = std::filesystem;
+    const fs::path folder = ToPath(Folder());
+    struct Case {
+        const char* Name;
+        std::function<void()> Block;
+        bool Unreadable;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", [&] { WriteFileBytes(folder, "not a folder"); }, false},
+        {"a folder in the journal's place", [&] { fs::create_directories(folder / PendingVoteFileName); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(folder);
+        c.Block();
+        EXPECT_THROW(TPendingVoteNote(Folder(), "IPAT", "", TKaimeLayout::Ipat, {Tansho3}), EPendingVoteNote);
+        EXPECT_THROW(CheckPendingVotesWritable(Folder()), EInOutError);
+        if (c.Unreadable) {
+            EXPECT_THROW(ReadPendingVotes(Folder()), EInOutError);
+            EXPECT_THROW(ReadAutoSentRaces(Folder(), EncodeDate(2024, 6, 2)), EInOutError);
+        }
+    }
+
+    // A folder that takes it: made, and left as it was.
+    fs::remove_all(folder);
+    CheckPendingVotesWritable(Folder());
+    EXPECT_TRUE(fs::is_empty(folder));
+    LeaveNote("IPAT", TKaimeLayout::Ipat, {Tansho3});
+    const std::string journal = Journal();
+    CheckPendingVotesWritable(Folder());
+    EXPECT_EQ(Journal(), journal);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(TohyoPending, LinePricesAndTexts) {
