@@ -482,6 +482,11 @@ void TfrmDenma::FitGrids() {
     // when longer); the runner's cells show whole.
     constexpr int kNameCol = 2;
     grdDenmaComment->GrowRowsToContent(0, kNameCol);
+    // A training line on one line of its own: the centre and the last time
+    // neither wrap nor end in the mark in the installed font.
+    const TGridCells& training = grdDenmaChokyo->Cells();
+    for (int col = kNameCol + 1; col < training.ColCount(); ++col)
+        grdDenmaChokyo->GrowColumnToContent(col, training.FixedRows());
     if (gConfig && gConfig->ChokyoHyojiHoho == 1) {
         // As many training lines as the setting asks for, in the lines of
         // the installed font.

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <set>
@@ -16,6 +18,8 @@
 
 #include "ScreensTestSupport.h"
 #include "app/UnitChildWindowHooks.h"
+#include "platform/DatabaseTable.h"
+#include "platform/GridCells.h"
 #include "platform/RichGridQt.h"
 #include "screens/FormDenma.h"
 #include "screens/FormDenmaKitaichi.h"
@@ -238,6 +242,51 @@ TEST_F(FormDenma, PagesShowTheirRowsWhole) {
         ASSERT_FALSE(main.Text(7, r).empty());
         EXPECT_EQ(card->grdDenmaHojo->Cells().Text(2, r), main.Text(7, r)) << r;
     }
+    delete card;
+}
+
+// A training line keeps to one line in the face the card uses: the
+// centre's name (栗東, 美浦) does not break and the last time does not end
+// in the mark.
+TEST_F(FormDenma, TrainingLinesShowWhole) {
+    Config->ChokyoHyojiHoho = 0;  // every line, so only the width can cut one
+    QPointer<TfrmDenma> card = new TfrmDenma(nullptr, TDenmaHooks{});
+    card->resize(1366, 640);
+    card->show();
+    card->SetRaceKeyCount(1);
+    card->SetRaceKey(0, "05", "1540", 11, EncodeDate(2024, 6, 2));
+    card->ShowRace(0);
+    const int64_t horse = card->Race().Members[1].KettoTorokuBango;
+    ASSERT_NE(horse, 0);
+    {
+        TTable t(Dm->conTrain, "坂路調教", "PrimaryKey");
+        t.Open();
+        for (int centre : {0, 1}) {  // 美浦, 栗東
+            t.Append();
+            t.SetInteger("トレセン区分", centre);
+            t.SetDateTime("調教年月日", EncodeDate(2024, 5, 29 + centre));
+            t.SetString("調教時刻", "0600");
+            t.SetInt64("血統登録番号", horse);
+            const int32_t times[4] = {128, 254, 381, 523}, laps[4] = {128, 126, 127, 142};
+            for (int f = 1; f <= 4; ++f) {
+                t.SetInteger("ハロンタイム合計" + std::to_string(f), times[f - 1]);
+                t.SetInteger("ラップタイム" + std::to_string(f), laps[f - 1]);
+            }
+            t.Post();
+        }
+    }
+    card->ShowRace(0);
+    card->pagDenma->setCurrentIndex(PageChokyo);
+    const TGridCells& g = card->grdDenmaChokyo->Cells();
+    int lines = 0;
+    for (int col = 3; col < g.ColCount(); ++col) {
+        const TRichCell& cell = g.Cell(col, 1);
+        const TRichGrid::TShownText shown = card->grdDenmaChokyo->ShownText(col, 1);
+        lines += static_cast<int>(cell.Lines.size());
+        EXPECT_EQ(shown.Lines.size(), cell.Lines.size()) << "col " << col << ": " << g.Text(col, 1);
+        EXPECT_FALSE(shown.Elided) << "col " << col << ": " << g.Text(col, 1);
+    }
+    EXPECT_GE(lines, 2);
     delete card;
 }
 
