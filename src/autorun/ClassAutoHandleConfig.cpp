@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -156,6 +158,17 @@ bool* UnreadMark(C& c, const TKey& k) {
     return nullptr;
 }
 
+// Why an end limit's key holds no value the user set: absent, written more
+// than once (which line was meant nobody knows), or empty (saved unread).
+// nullptr when it is there once with a value.
+const char* LimitProblem(const TIniFile& ini, const TKey& k, const std::vector<std::string>& values) {
+    if (values.empty()) return "キーがありません";
+    if (values.size() > 1) return "キーが重複しています";
+    if (!ini.ValueExists(k.Section, k.Name)) return "セクションが重複しています";
+    if (values[0].empty()) return "値がありません";
+    return nullptr;
+}
+
 void WriteKey(const C& c, TIniFile& ini, const TKey& k) {
     std::visit(
         [&](auto field) {
@@ -192,8 +205,14 @@ void TAutoHandleConfig::Load() {
     std::vector<std::string> problems;
     std::string kept;  // the file as read, kept for a person to look at
     try {
+        // Only a file that is not there reads as empty: anything else in its
+        // place (a folder, a path that cannot be looked at) is no file read.
+        std::error_code statusError;
+        const std::filesystem::file_status st = std::filesystem::status(ToPath(file), statusError);
+        const bool exists = st.type() != std::filesystem::file_type::not_found;
+        if (statusError && exists) throw EInOutError("読み込めません: " + statusError.message());
+        if (exists && !std::filesystem::is_regular_file(st)) throw EInOutError("通常のファイルではありません");
         std::string bytes;
-        const bool exists = FileExists(file);
         if (exists && !ReadFileBytes(file, bytes))
             throw EInOutError(std::string("読み込めません: ") + std::strerror(errno));
         size_t line = 0;
@@ -207,18 +226,29 @@ void TAutoHandleConfig::Load() {
             throw EConvertError(reason);
         }
         TIniFile ini(file);
+        const TIniFile empty("");
         // A value not taken costs that key alone, so a later save cannot
-        // write defaults over the keys after it.
+        // write defaults over the keys after it. A file that is there holds
+        // each end limit once: one that is not is no limit the user set.
         for (const TKey& k : Keys()) {
-            const char* why = ReadKey(*this, ini, k);
-            // An end limit that is there but empty was saved unread.
             bool* unread = UnreadMark(*this, k);
-            if (unread && !why && ini.ValueExists(k.Section, k.Name) && ini.ReadString(k.Section, k.Name, "").empty())
-                why = "値がありません";
+            std::vector<std::string> values;
+            const char* why = nullptr;
+            if (unread && exists) {
+                values = ini.ReadValues(k.Section, k.Name);
+                why = LimitProblem(ini, k, values);
+            } else if (ini.ValueExists(k.Section, k.Name)) {
+                values = {ini.ReadString(k.Section, k.Name, "")};
+            }
+            if (why)
+                ReadKey(*this, empty, k);
+            else
+                why = ReadKey(*this, ini, k);
             if (!why) continue;
             if (unread) *unread = true;
-            problems.push_back("[" + std::string(k.Section) + "] " + k.Name + "=" +
-                               EscapeControlBytes(ini.ReadString(k.Section, k.Name, "")) + " : " + why);
+            std::string shown;
+            for (size_t i = 0; i < values.size(); ++i) shown += (i ? " / " : "=") + EscapeControlBytes(values[i]);
+            problems.push_back("[" + std::string(k.Section) + "] " + k.Name + shown + " : " + why);
         }
         if (!problems.empty()) {
             std::error_code ec;
@@ -275,6 +305,8 @@ void TAutoHandleConfig::Save(const std::string& konyuKingakuJogen, const std::st
         TIniFile ini(IniFileName());
         for (const TKey& k : Keys()) {
             const bool* unread = UnreadMark(next, k);
+            // Each end limit once, whatever the file held.
+            if (unread) ini.DeleteRepeats(k.Section, k.Name);
             if (unread && *unread)
                 ini.WriteString(k.Section, k.Name, "");
             else

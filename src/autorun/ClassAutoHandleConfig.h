@@ -51,26 +51,30 @@ public:
     // Per-user store, protected; never logged or shown.
     std::string MailAccount, MailPass;
 
-    // End limits whose stored value could not be read (a damaged file, a
-    // value that is no number or beyond 32 bits). Such a limit is never
-    // taken as 0 (= no limit): the window leaves its box empty, a run does
-    // not start until the user has typed it, and a save keeps it unread.
+    // End limits whose stored value could not be read (a damaged file or
+    // something else in its place, a key missing from the file or written
+    // in it more than once, a value that is no number or beyond 32 bits).
+    // Such a limit is never taken as 0 (= no limit): the window leaves its
+    // box empty, a run does not start until the user has typed it, and a
+    // save keeps it unread.
     bool KonyuKingakuJogenUnread = false, ShushiPlusUnread = false, ShushiMinusUnread = false;
     bool AnyLimitUnread() const { return KonyuKingakuJogenUnread || ShushiPlusUnread || ShushiMinusUnread; }
 
-    // Reads the file (a missing file or key gives the default) and then the
-    // mail account. A file that is not a settings text is renamed to
-    // qvvalmorauto.ini.bad and every key takes its default; a number beyond
-    // its key's width or a value that is no number takes that key's default
-    // and the file is copied to qvvalmorauto.ini.bad. Either way one
-    // read-error box names the file and the keys, and the end limits not
-    // read are marked unread.
+    // Reads the file and then the mail account. No file at all, as on the
+    // first start, gives every key its default (the end limits 0, none);
+    // a missing key gives its default too, except an end limit. A file that
+    // is not a settings text is renamed to qvvalmorauto.ini.bad and every
+    // key takes its default; a number beyond its key's width, a value that
+    // is no number, or an end limit missing, repeated or empty takes that
+    // key's default and the file is copied to qvvalmorauto.ini.bad. Either
+    // way one read-error box names the file and the keys, and the end limits
+    // not read are marked unread.
     void Load();
     // The three end limits come as the window's texts: 0 when not a number,
     // except a limit still unread, which is written empty (read back as
-    // unread). Writes every key in table order, then the mail account; when
-    // the file cannot be written the write-error box is shown and nothing
-    // else is written.
+    // unread). Writes every key in table order, each end limit on one line
+    // whatever the file held, then the mail account; when the file cannot be
+    // written the write-error box is shown and nothing else is written.
     void Save(const std::string& konyuKingakuJogen, const std::string& shushiPlus, const std::string& shushiMinus);
     void LoadMailAccount();
     void SaveMailAccount();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/Cp932.h"
 #include "platform/Exceptions.h"
@@ -347,6 +348,38 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
         return SplitKeyLine(line, k, v) && FoldIniName(k) == folded;
     });
     IndexSection(s);
+}
+
+std::vector<std::string> TIniFile::ReadValues(std::string_view section, std::string_view key) const {
+    std::vector<std::string> out;
+    const std::string folded = FoldIniName(section), foldedKey = FoldIniName(key);
+    std::string_view k, v;
+    for (const TSection& s : Sections_) {
+        if (FoldIniName(s.Name) != folded) continue;
+        for (const std::string& line : s.Lines)
+            if (SplitKeyLine(line, k, v) && FoldIniName(k) == foldedKey) out.emplace_back(v);
+    }
+    return out;
+}
+
+void TIniFile::DeleteRepeats(std::string_view section, std::string_view key) {
+    auto first = SectionIndex_.find(FoldIniName(section));
+    if (first == SectionIndex_.end()) return;
+    const std::string foldedKey = FoldIniName(key);
+    std::string_view k, v;
+    for (size_t i = first->second; i < Sections_.size(); ++i) {
+        TSection& s = Sections_[i];
+        if (FoldIniName(s.Name) != first->first) continue;
+        auto read = s.Keys.find(foldedKey);
+        const size_t keep = i == first->second && read != s.Keys.end() ? read->second : s.Lines.size();
+        std::vector<std::string> lines;
+        lines.reserve(s.Lines.size());
+        for (size_t n = 0; n < s.Lines.size(); ++n)
+            if (n == keep || !SplitKeyLine(s.Lines[n], k, v) || FoldIniName(k) != foldedKey)
+                lines.push_back(std::move(s.Lines[n]));
+        s.Lines = std::move(lines);
+        IndexSection(s);
+    }
 }
 
 std::string TIniFile::Text() const {

@@ -71,6 +71,14 @@ public:
     // Removes every line of the key in the section.
     void DeleteKey(std::string_view section, std::string_view key);
 
+    // Every value the key has in the file, in file order, over every section
+    // of that name: more than one when the key or its section is repeated,
+    // though only the first is read.
+    std::vector<std::string> ReadValues(std::string_view section, std::string_view key) const;
+    // Removes every line of the key but the one that is read (in the first
+    // section of that name), so that a write leaves the key once in the file.
+    void DeleteRepeats(std::string_view section, std::string_view key);
+
     // Drops every line: UpdateFile then writes only what is written after.
     void Clear();
 

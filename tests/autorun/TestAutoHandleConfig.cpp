@@ -1,7 +1,10 @@
 // The automatic mode's settings file and its mail account in the per-user store.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "autorun/ClassAutoHandleConfig.h"
@@ -59,6 +62,9 @@ TEST_F(AutoHandleConfig, NoFileGivesDefaultsAndSaveWritesEveryKey) {
     EXPECT_EQ(c.MailSmtpPort, 25);
     EXPECT_EQ(c.LatestDate, EncodeDate(2006, 1, 1));
     EXPECT_EQ(c.MailAccount, "");
+    // A first start has no limit to lose: none, as the boxes show.
+    EXPECT_FALSE(c.AnyLimitUnread());
+    EXPECT_EQ(c.KonyuKingakuJogen, 0);
 
     c.Save("5000", "", "abc");
     EXPECT_EQ(Ui.BusyDepth, 0);
@@ -105,7 +111,8 @@ TEST_F(AutoHandleConfig, ANumberBeyondItsKeyCostsThatKeyAlone) {
 
 TEST_F(AutoHandleConfig, UnreadKeysAndUnknownLinesAreWrittenBack) {
     WriteIni("; kept\r\n[Kanri]\r\nLatestDate=2020/05/06 7:08:09\r\nSimYMD=20201010\r\n[Kihon]\r\nSokuhoSpan=7\r\n"
-             "JokenGendogaku=-300\r\nJokenGendogakuKind=2\r\nExtra=1\r\n[Option]\r\nDaiyoEnabled8=1\r\n");
+             "JokenGendogaku=-300\r\nJokenGendogakuKind=2\r\nExtra=1\r\nKonyuKingakuJogen=0\r\nShushiPlus=0\r\n"
+             "ShushiMinus=0\r\n[Option]\r\nDaiyoEnabled8=1\r\n");
     TAutoHandleConfig c(Dir);
     c.Load();
     EXPECT_TRUE(Ui.Boxes.empty());
@@ -193,6 +200,119 @@ TEST_F(AutoHandleConfig, ADamagedFileKeepsOrRefusesTheLimitsWithAMessage) {
         EXPECT_FALSE(typed.AnyLimitUnread()) << c.Name;
         EXPECT_EQ(typed.KonyuKingakuJogen, 0) << c.Name;
         EXPECT_EQ(typed.ShushiPlus, 7000) << c.Name;
+    }
+}
+
+// A file that is there but does not hold an end limit once, or something
+// other than a file in its place, never means "no limit" in silence: the
+// limit is unread as for a damaged value, and the next save writes each
+// limit on one line.
+TEST_F(AutoHandleConfig, ALimitMissingOrRepeatedInTheFileIsUnread) {
+    std::string whole;  // as a save writes it
+    {
+        TAutoHandleConfig c(Dir);
+        c.ShoriTimeNN = 2;
+        c.Save("20000", "5000", "3000");
+        whole = IniText();
+    }
+    auto before = [&](const char* key) { return whole.substr(0, whole.find(std::string("\r\n") + key + "=") + 2); };
+    auto insert = [&](const char* key, const std::string& text) {
+        std::string t = whole;
+        return t.insert(t.find(std::string("\r\n") + key + "=") + 2, text);
+    };
+    const struct {
+        const char* Name;
+        std::string Text;  // empty: a folder in the file's place
+        std::vector<const char*> Named;  // in the box
+        bool Konyu, Plus, Minus;         // unread
+    } cases[] = {
+        {"no limit keys", "[Kanri]\r\nSimYMD=20201010\r\n[Kihon]\r\nShoriTimeNN=2\r\n[Mail]\r\nMailServer=smtp\r\n",
+         {"[Kihon] KonyuKingakuJogen : キーがありません", "[Kihon] ShushiPlus : キーがありません",
+          "[Kihon] ShushiMinus : キーがありません"},
+         true, true, true},
+        {"cut before them", before("KonyuKingakuJogen"), {"[Kihon] KonyuKingakuJogen : キーがありません"}, true, true, true},
+        {"cut between them", before("ShushiMinus"), {"[Kihon] ShushiMinus : キーがありません"}, false, false, true},
+        {"0 above the real line", insert("KonyuKingakuJogen", "KonyuKingakuJogen=0\r\n"),
+         {"[Kihon] KonyuKingakuJogen=0 / 20000 : キーが重複しています"}, true, false, false},
+        {"again in a repeated section", whole + "[kihon]\r\nshushiplus = 0\r\n",
+         {"[Kihon] ShushiPlus=5000 / 0 : キーが重複しています"}, false, true, false},
+        {"only in a repeated section", "[Kihon]\r\nShoriTimeNN=2\r\nKonyuKingakuJogen=20000\r\nShushiPlus=5000\r\n"
+                                       "[Option]\r\n[Kihon]\r\nShushiMinus=3000\r\n",
+         {"[Kihon] ShushiMinus=3000 : セクションが重複しています"}, false, false, true},
+        {"a folder", "", {"通常のファイルではありません"}, true, true, true},
+    };
+    const std::string bad = Dir + "/qvvalmorauto.ini.bad";
+    // Lines of the key in the file, in any section, of any case.
+    auto lines = [&](const char* key) {
+        size_t n = 0;
+        for (const std::string& line : SplitLines(IniText())) {
+            std::string name = line.substr(0, line.find('='));
+            std::erase(name, ' ');
+            n += line.find('=') != std::string::npos && FoldIniName(name) == FoldIniName(key) ? 1 : 0;
+        }
+        return n;
+    };
+    for (const auto& c : cases) {
+        Ui.Boxes.clear();
+        std::filesystem::remove_all(ToPath(Dir + "/qvvalmorauto.ini"));
+        std::filesystem::remove(ToPath(bad));
+        if (c.Text.empty())
+            std::filesystem::create_directory(ToPath(Dir + "/qvvalmorauto.ini"));
+        else
+            WriteIni(c.Text);
+        TAutoHandleConfig cfg(Dir);
+        cfg.Load();
+        ASSERT_EQ(Ui.Boxes.size(), 1u) << c.Name;
+        const std::string& box = Ui.Boxes[0].Text;
+        EXPECT_EQ(box.rfind("SYSTEM-ERROR\r\n自動運転設定ファイル読込エラー\r\n" + cfg.IniFileName() + "\r\n", 0), 0u)
+            << c.Name << ": " << box;
+        for (const char* named : c.Named) EXPECT_NE(box.find(named), std::string::npos) << c.Name << ": " << box;
+        EXPECT_NE(box.find("終了条件（"), std::string::npos) << c.Name;
+        EXPECT_EQ(cfg.KonyuKingakuJogenUnread, c.Konyu) << c.Name;
+        EXPECT_EQ(cfg.ShushiPlusUnread, c.Plus) << c.Name;
+        EXPECT_EQ(cfg.ShushiMinusUnread, c.Minus) << c.Name;
+        EXPECT_EQ(cfg.KonyuKingakuJogen, c.Konyu ? 0 : 20000) << c.Name;
+        EXPECT_EQ(cfg.ShushiPlus, c.Plus ? 0 : 5000) << c.Name;
+        EXPECT_EQ(cfg.ShushiMinus, c.Minus ? 0 : 3000) << c.Name;
+        EXPECT_EQ(cfg.ShoriTimeNN, c.Text.empty() ? 1 : 2) << c.Name;
+        EXPECT_TRUE(LogContains("自動運転設定ファイル読込エラー")) << c.Name;
+        if (c.Text.empty()) {
+            // Nothing is written over a folder.
+            EXPECT_FALSE(FileExists(bad)) << c.Name;
+            Ui.Boxes.clear();
+            cfg.Save("0", "7000", "3000");
+            ASSERT_EQ(Ui.Boxes.size(), 1u) << c.Name;
+            EXPECT_EQ(Ui.Boxes[0].Text, "SYSTEM-ERROR\r\n自動運転設定ファイル書込エラー") << c.Name;
+            EXPECT_TRUE(DirectoryExists(cfg.IniFileName())) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(ToPath(bad)), c.Text) << c.Name;
+
+        // Closed with the boxes as shown: each limit on one line, the unread ones still unread.
+        auto shown = [](bool unread, int64_t v) { return unread ? std::string() : std::to_string(v); };
+        cfg.Save(shown(c.Konyu, cfg.KonyuKingakuJogen), shown(c.Plus, cfg.ShushiPlus),
+                 shown(c.Minus, cfg.ShushiMinus));
+        for (const char* key : {"KonyuKingakuJogen", "ShushiPlus", "ShushiMinus"})
+            EXPECT_EQ(lines(key), 1u) << c.Name << " " << key << ": " << IniText();
+        TAutoHandleConfig again(Dir);
+        again.Load();
+        EXPECT_EQ(again.KonyuKingakuJogenUnread, c.Konyu) << c.Name;
+        EXPECT_EQ(again.ShushiPlusUnread, c.Plus) << c.Name;
+        EXPECT_EQ(again.ShushiMinusUnread, c.Minus) << c.Name;
+
+        // Typed by the user: one line each, read back as set without a box.
+        again.Save("0", "7000", "3000");
+        for (const char* key : {"KonyuKingakuJogen", "ShushiPlus", "ShushiMinus"})
+            EXPECT_EQ(lines(key), 1u) << c.Name << " " << key << ": " << IniText();
+        Ui.Boxes.clear();
+        TAutoHandleConfig typed(Dir);
+        typed.Load();
+        EXPECT_TRUE(Ui.Boxes.empty()) << c.Name;
+        EXPECT_FALSE(typed.AnyLimitUnread()) << c.Name;
+        EXPECT_EQ(typed.KonyuKingakuJogen, 0) << c.Name;
+        EXPECT_EQ(typed.ShushiPlus, 7000) << c.Name;
+        EXPECT_EQ(typed.ShushiMinus, 3000) << c.Name;
+        EXPECT_EQ(typed.ShoriTimeNN, 2) << c.Name;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "AutoRunTestSupport.h"
 #include "app/UnitVotingServices.h"
+#include "platform/Files.h"
 #include "platform/VotingServices.h"
 #include "voting/UnitKaimeLine.h"
 #include "voting/UnitTohyoLog.h"
@@ -167,6 +168,13 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         {"bad condition", [&] { View.Rows.push_back({true, "a,1,0"}); }, "自動運転 - 条件照合例外（5行目）"},
         {"bad post time", [&] { AddRace("10", 1, "1x00", Day); }, "自動運転 - 基本レース抽出例外"},
         // Limits the settings file lost are typed before a run: an empty box is no "no limit" here.
+        // A file that repeats one limit and lacks another has lost both.
+        {"limits the file repeats or lacks", [&] {
+             WriteFileBytes(ToPath(Cfg->IniFileName()),
+                            std::string("[Kihon]\r\nKonyuKingakuJogen=0\r\nKonyuKingakuJogen=5000\r\nShushiPlus=0\r\n"));
+             Cfg->Load();
+         },
+         "終了条件（購入金額・収支（マイナス））が設定されていません。"},
         {"unread limits left empty", [&] {
              Cfg->KonyuKingakuJogenUnread = true;
              Cfg->ShushiMinusUnread = true;

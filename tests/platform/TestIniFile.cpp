@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/Exceptions.h"
@@ -183,6 +185,38 @@ TEST(IniFile, SectionListsAndRemoval) {
     ini.DeleteKey("none", "x");
     ini.EraseSection("none");
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"B", "C"}));
+}
+
+// A key written twice, or again in a repeated section, is seen whole; the
+// repeats can be dropped so that the line that is read stays alone.
+TEST(IniFile, RepeatedKeysAreSeenAndCanBeDropped) {
+    TTempDir tmp;
+    const std::string text = "[S]\r\nk=0\r\nx=1\r\nK = 5000\r\n[T]\r\nk=t\r\n[s]\r\nk=7\r\ny=2\r\n[U]\r\nz=1\r\n[u]\r\nz=2\r\n";
+    struct {
+        const char* Section;
+        const char* Key;
+        std::vector<std::string> Values;
+        std::string After;  // the file once the repeats are dropped
+    } cases[] = {
+        {"s", "K", {"0", "5000", "7"}, "[S]\r\nk=0\r\nx=1\r\n[T]\r\nk=t\r\n[s]\r\ny=2\r\n[U]\r\nz=1\r\n[u]\r\nz=2\r\n"},
+        {"T", "k", {"t"}, text},
+        {"S", "y", {"2"}, "[S]\r\nk=0\r\nx=1\r\nK = 5000\r\n[T]\r\nk=t\r\n[s]\r\nk=7\r\n[U]\r\nz=1\r\n[u]\r\nz=2\r\n"},
+        {"u", "Z", {"1", "2"}, "[S]\r\nk=0\r\nx=1\r\nK = 5000\r\n[T]\r\nk=t\r\n[s]\r\nk=7\r\ny=2\r\n[U]\r\nz=1\r\n[u]\r\n"},
+        {"S", "none", {}, text},
+        {"none", "k", {}, text},
+    };
+    for (const auto& c : cases) {
+        TIniFile ini(MakeFile(tmp, text));
+        EXPECT_EQ(ini.ReadValues(c.Section, c.Key), c.Values) << c.Section << " " << c.Key;
+        const std::string read = ini.ReadString(c.Section, c.Key, "?");
+        ini.DeleteRepeats(c.Section, c.Key);
+        EXPECT_EQ(ini.Text(), c.After) << c.Section << " " << c.Key;
+        EXPECT_EQ(ini.ReadString(c.Section, c.Key, "?"), read) << c.Section << " " << c.Key;
+        EXPECT_LE(ini.ReadValues(c.Section, c.Key).size(), 1u) << c.Section << " " << c.Key;
+        // A write then updates the one line left, or adds it to the first section.
+        ini.WriteString(c.Section, c.Key, "w");
+        EXPECT_EQ(ini.ReadValues(c.Section, c.Key), std::vector<std::string>{"w"}) << c.Section << " " << c.Key;
+    }
 }
 
 TEST(IniFile, UpdateFileIsAtomicAndRefusesReadOnlyFiles) {
