@@ -32,6 +32,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 class TAutoHandleConfig;
@@ -191,6 +192,8 @@ public:
     QComboBox* cboKaisaibi;
     QCheckBox* chkTestMode;
     QPushButton* btnHideJokenArea;
+    // The editor inside the scroll area that lets it give way on a small screen.
+    QScrollArea* scrJoken;
     QFrame* pnlJoken;
     // レース抽出条件
     QGroupBox* grpRaceJoken;
@@ -245,6 +248,7 @@ public:
     // List
     QWidget* pnlMain;
     TRichGrid* grdList;
+    static constexpr int ListRowsShown = 3;  // condition rows the list keeps in view
     QLineEdit* txtTaishoJokenCount;
     QCheckBox* chkOutputTekichu;
     QPushButton *btnUp, *btnDown, *btnDelete;

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -541,6 +543,37 @@ TEST_F(FormAutoHandle, ALimitTheSettingsFileLostIsNeverSavedAsNoLimit) {
     const std::string saved = ReadFileBytes(ToPath(ini));
     EXPECT_NE(saved.find("KonyuKingakuJogen=\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ShushiPlus=5000\r\n"), std::string::npos) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// On the MDI area a maximised main window leaves on a 1366 x 768 screen (and
+// on 1600 x 1000) the window opens without scrolling the area: the list, the
+// log, the buttons and the status bar are in view, and the editor scrolls
+// inside itself down to its last button.
+TEST_F(FormAutoHandle, TheButtonsLogAndStatusBarStayInViewOnCommonScreens) {
+    for (const QSize area : {QSize(1366, 620), QSize(1600, 840)}) {
+        SCOPED_TRACE(area.width());
+        Area.resize(area);
+        Open();
+        QApplication::processEvents();
+        const QRect view = Area.viewport()->rect();
+        EXPECT_TRUE(view.contains(Sub->geometry())) << Sub->width() << "x" << Sub->height();
+        for (QWidget* w : std::initializer_list<QWidget*>{Form->btnStart, Form->btnSimulation, Form->btnCancel,
+                                                          Form->btnClose, Form->memLog, Form->stbStatusBar,
+                                                          Form->grdList, Form->btnDelete})
+            EXPECT_TRUE(view.contains(QRect(w->mapTo(Area.viewport(), QPoint(0, 0)), w->size())))
+                << w->objectName().toStdString();
+        EXPECT_GE(Form->grdList->viewport()->height(),
+                  Form->ListRowsShown * Form->grdList->Cells().DefaultRowHeight());
+        Form->scrJoken->ensureWidgetVisible(Form->btnClear);
+        const QRect shown = Form->scrJoken->viewport()->rect();
+        EXPECT_TRUE(shown.contains(
+            QRect(Form->btnClear->mapTo(Form->scrJoken->viewport(), QPoint(0, 0)), Form->btnClear->size())));
+        ASSERT_TRUE(Sub->close());
+    }
 }
 
 }  // namespace
