@@ -154,6 +154,24 @@ public:
     }
 };
 
+// The simulation's date dialog: a date the simulation refuses (it has said
+// why) leaves the dialog open for another one.
+class TSimulationDateInput : public TfrmDateInput {
+public:
+    TSimulationDateInput(QWidget* owner, const std::function<bool(TDateTime)>& accept)
+        : TfrmDateInput(owner), accept_(accept) {}
+    void done(int result) override {
+        if (result == static_cast<int>(TMsgResult::OK) && !accept_(GetDate())) {
+            edtYY->setFocus();
+            return;
+        }
+        TfrmDateInput::done(result);
+    }
+
+private:
+    const std::function<bool(TDateTime)>& accept_;
+};
+
 // The end-condition boxes take digits only, up to 2147483647.
 class TShuryoJokenValidator : public QValidator {
 public:
@@ -1524,9 +1542,10 @@ int TfrmAutoHandle::CountTaishoJokenNow() {
     return run_->TaishoJokenCount;
 }
 
-bool TfrmAutoHandle::AskDate(const std::string& preset, TDateTime& date) {
-    if (DateAsker) return DateAsker(preset, date);
-    TfrmDateInput dialog(this);
+bool TfrmAutoHandle::AskDate(const std::string& preset, const std::function<bool(TDateTime)>& accept,
+                             TDateTime& date) {
+    if (DateAsker) return DateAsker(preset, date) && accept(date);
+    TSimulationDateInput dialog(this, accept);
     dialog.SetDate(preset);
     // A mistyped date goes back to the dialog rather than ending the simulation.
     dialog.KeepOpenOnInvalidDate = true;

@@ -160,7 +160,7 @@ public:
     void LastLineReplaced(const std::string& line) override;
     // TAutoHandleSimulationView
     int CountTaishoJokenNow() override;
-    bool AskDate(const std::string& preset, TDateTime& date) override;
+    bool AskDate(const std::string& preset, const std::function<bool(TDateTime)>& accept, TDateTime& date) override;
     void SetSimulationControlsEnabled(bool enabled) override;
     bool OutputTekichu() override;
     TKonyuJokenState KonyuJokenState() override;
@@ -174,7 +174,8 @@ public:
     std::function<bool(const TJokenFileDialog&, std::string& fileName)> ExecFileDialog;
     TJokenFileDialog JokenFileDialog(bool save) const;
     TJokenFileDialog SimulationJokenFileDialog() const;
-    // The simulation's date question; empty: the date dialog.
+    // The simulation's date question; empty: the date dialog. A date it
+    // gives that the simulation refuses ends the question.
     std::function<bool(const std::string& preset, TDateTime& date)> DateAsker;
 
     // Fields.

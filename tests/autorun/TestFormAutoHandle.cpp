@@ -436,9 +436,10 @@ TEST_F(FormAutoHandle, TheSimulationWalksTheDemoDayAndRefusesClosingMeanwhile) {
     EXPECT_TRUE(Sub->close());
 }
 
-// The date dialog of the real window: filled with the latest race day, a
-// wrong date answered in the dialog itself; the race under way in panel 2
-// of the status bar, the running indicator over panel 1.
+// The date dialog of the real window: filled with the latest race day; a
+// wrong date, one before the race data and one without races are answered
+// in the dialog itself, which stays open and leaves no trace; the race under
+// way in panel 2 of the status bar, the running indicator over panel 1.
 TEST_F(FormAutoHandle, TheSimulationDateDialogAndTheRaceUnderWay) {
     Open();
     Add("");
@@ -456,22 +457,37 @@ TEST_F(FormAutoHandle, TheSimulationDateDialogAndTheRaceUnderWay) {
     QObject::connect(Form->memLog, &QPlainTextEdit::textChanged, Form,
                      [&] { status.push_back(T(Form->StatusPanels[2]->text())); });
     std::string shown;
-    bool stayed = false;
+    int stayed = 0;
+    std::string memoWhileOpen;
     QTimer::singleShot(0, Form, [&] {
         auto* d = qobject_cast<TfrmDateInput*>(QApplication::activeModalWidget());
         if (!d) return;
         shown = T(d->edtYY->text() + d->edtMM->text() + d->edtDD->text());
-        d->edtDD->setText(QStringLiteral("31"));
-        d->btnOK->click();
-        stayed = d->isVisible();
+        // A day that does not exist, a year no race data reach, a day without races.
+        for (const char* ymd : {"20240631", "00130602", "20200101"}) {
+            d->edtYY->setText(QString::fromLatin1(ymd, 4));
+            d->edtMM->setText(QString::fromLatin1(ymd + 4, 2));
+            d->edtDD->setText(QString::fromLatin1(ymd + 6, 2));
+            d->btnOK->click();
+            stayed += d->isVisible() ? 1 : 0;
+        }
+        memoWhileOpen = T(Form->memLog->toPlainText());
+        d->edtYY->setText(QStringLiteral("2024"));
+        d->edtMM->setText(QStringLiteral("06"));
         d->edtDD->setText(QStringLiteral("02"));
         d->btnOK->click();
     });
+    const std::string memoBefore = T(Form->memLog->toPlainText());
     Form->btnSimulationClick();
     EXPECT_EQ(shown, "20240602");
-    EXPECT_TRUE(stayed);
-    ASSERT_FALSE(Ui.Boxes.empty());
-    EXPECT_EQ(BoxTexts().front(), "入力された日付が不正です");
+    EXPECT_EQ(stayed, 3);
+    EXPECT_EQ(memoWhileOpen, memoBefore);
+    EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Auto/0013"));
+    EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Auto/2020"));
+    ASSERT_EQ(Ui.Boxes.size(), 4u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts()[0], "入力された日付が不正です");
+    EXPECT_EQ(BoxTexts()[1], "シミュレーションの日付は1986年1月1日から2025年12月31日までの間で入力して下さい");
+    EXPECT_EQ(BoxTexts()[2], "指定された日付のレースデータが存在しません");
     EXPECT_EQ(BoxTexts().back(), "シミュレーションが終了しました");
     EXPECT_EQ(gAutoHandleConfig->SimYMD, "20240602");
     ASSERT_FALSE(Form->Run().RaceList.empty());
