@@ -310,6 +310,48 @@ TEST_F(FormAutoHandle, AddUpdateTickAndDelete) {
     EXPECT_FALSE(FileExists(File));
 }
 
+// The hit-rate adjustment factors come back after a restart as they were
+// typed; a box left empty stays empty (the run reads it as 0 either way).
+TEST_F(FormAutoHandle, AdjustmentFactorsComeBackAsTypedAfterARestart) {
+    struct TCase {
+        const char *Gensan, *Chosei;     // typed
+        const char *Shown1, *Shown2;     // shown after the restart
+        const char *Field126, *Field127; // in the working file
+    };
+    const TCase cases[] = {
+        {"", "", "", "", "", ""},
+        {"0", "", "0", "", "0", ""},
+        {" 0.50", "1.2", "0.5", "1.2", "0.5", "1.2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Gensan) + "/" + c.Chosei);
+        DeleteFile(File);
+        Open();
+        Valid("");
+        Form->TekichuRitsuChoseiOption->button(1)->setChecked(true);
+        Form->edtTekichuRitsuGensanKeisu->setText(QString::fromLatin1(c.Gensan));
+        Form->edtTekichuRitsuChoseiKeisu->setText(QString::fromLatin1(c.Chosei));
+        Form->btnNewClick();
+        ASSERT_EQ(Rows(), 1) << ::testing::PrintToString(BoxTexts());
+        ASSERT_TRUE(Sub->close());
+        std::string saved;
+        ASSERT_TRUE(ReadFileBytes(File, saved));
+        const std::vector<std::string> fields = SplitCommaText(SplitLines(saved).at(0));
+        EXPECT_EQ(fields.at(126), c.Field126);
+        EXPECT_EQ(fields.at(127), c.Field127);
+
+        Open();
+        EXPECT_EQ(Form->TekichuRitsuChoseiOption->checkedId(), 1);
+        EXPECT_EQ(T(Form->edtTekichuRitsuGensanKeisu->text()), c.Shown1);
+        EXPECT_EQ(T(Form->edtTekichuRitsuChoseiKeisu->text()), c.Shown2);
+        // Closing untouched writes the same line back.
+        ASSERT_TRUE(Sub->close());
+        std::string again;
+        ASSERT_TRUE(ReadFileBytes(File, again));
+        EXPECT_EQ(again, saved);
+    }
+}
+
 TEST_F(FormAutoHandle, EditorRulesThroughTheButtons) {
     Open();
     // 流し with ３連複 is refused before anything is stored.
