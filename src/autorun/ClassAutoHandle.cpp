@@ -349,7 +349,8 @@ int TAutoHandle::MakeRaceList() {
             return NoData;
         }
         if (RaceList.empty()) {
-            Warn("対象となるレースデータが存在しません");
+            // Every race of the day is in the database, but already off.
+            Warn("対象開催日（" + FormatDateTime("yyyy/mm/dd", KaisaiDate) + "）のレースはすべて発走時刻を過ぎています");
             return NoData;
         }
         return 0;

@@ -41,6 +41,7 @@ enum class TKind : uint8_t { None, Str, Bool, I32, U8, U16, Fix };
 struct TRef {
     TKind Kind = TKind::None;
     void* P = nullptr;
+    bool* Empty = nullptr;  // a fixed-point field that keeps an empty text
 };
 using TRefs = TRef[TAutoHandleJoken::FieldCount];
 
@@ -49,7 +50,7 @@ void Put(TRefs& f, int i, bool& v) { f[i] = {TKind::Bool, &v}; }
 void Put(TRefs& f, int i, int32_t& v) { f[i] = {TKind::I32, &v}; }
 void Put(TRefs& f, int i, uint8_t& v) { f[i] = {TKind::U8, &v}; }
 void Put(TRefs& f, int i, uint16_t& v) { f[i] = {TKind::U16, &v}; }
-void Put(TRefs& f, int i, Currency& v) { f[i] = {TKind::Fix, &v}; }
+void Put(TRefs& f, int i, Currency& v, bool& empty) { f[i] = {TKind::Fix, &v, &empty}; }
 
 // The members of a rule at their field numbers; -1 leaves a member out.
 void PutRule(TRefs& f, TTaishoBaRule& g, const int (&at)[10]) {
@@ -135,8 +136,8 @@ void MapFields(_AutoHandleJokenRec& r, TRefs& f) {
     Put(f, 123, r.SisuCode);
     Put(f, 124, r.OddsKubun);
     Put(f, 125, r.TekichuRitsuChoseiOption);
-    Put(f, 126, r.TekichuRitsuGensanKeisu);
-    Put(f, 127, r.TekichuRitsuChoseiKeisu);
+    Put(f, 126, r.TekichuRitsuGensanKeisu, r.TekichuRitsuGensanKeisuEmpty);
+    Put(f, 127, r.TekichuRitsuChoseiKeisu, r.TekichuRitsuChoseiKeisuEmpty);
     Put(f, 128, r.HoseiNyuryoku);
     Put(f, 129, r.JogenKingaku);
     Put(f, 130, r.JogenKingakuKubun);
@@ -179,6 +180,7 @@ void ReadField(const TRef& ref, const std::string& text, int index) {
     case TKind::Fix: {
         Currency c;
         *static_cast<Currency*>(ref.P) = !text.empty() && Currency::TryParse(text, c) ? c : Currency{};
+        *ref.Empty = text.empty();
         break;
     }
     case TKind::None: break;
@@ -192,7 +194,7 @@ std::string WriteField(const TRef& ref) {
     case TKind::I32: return std::to_string(*static_cast<const int32_t*>(ref.P));
     case TKind::U8: return std::to_string(*static_cast<const uint8_t*>(ref.P));
     case TKind::U16: return std::to_string(*static_cast<const uint16_t*>(ref.P));
-    case TKind::Fix: return static_cast<const Currency*>(ref.P)->ToString();
+    case TKind::Fix: return *ref.Empty ? std::string() : static_cast<const Currency*>(ref.P)->ToString();
     case TKind::None: break;
     }
     return "";
@@ -206,7 +208,10 @@ void ZeroField(const TRef& ref) {
     case TKind::I32: *static_cast<int32_t*>(ref.P) = 0; break;
     case TKind::U8: *static_cast<uint8_t*>(ref.P) = 0; break;
     case TKind::U16: *static_cast<uint16_t*>(ref.P) = 0; break;
-    case TKind::Fix: *static_cast<Currency*>(ref.P) = Currency{}; break;
+    case TKind::Fix:
+        *static_cast<Currency*>(ref.P) = Currency{};
+        *ref.Empty = false;
+        break;
     case TKind::None: break;
     }
 }

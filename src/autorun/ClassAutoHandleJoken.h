@@ -80,6 +80,9 @@ struct _AutoHandleJokenRec {
     uint8_t TekichuRitsuChoseiOption = 0;                            // 125
     Currency TekichuRitsuGensanKeisu;                                // 126
     Currency TekichuRitsuChoseiKeisu;                                // 127
+    // The factor was left empty: it counts as 0 and is written back empty,
+    // so that the editor shows the box as the user left it.
+    bool TekichuRitsuGensanKeisuEmpty = false, TekichuRitsuChoseiKeisuEmpty = false;
     bool HoseiNyuryoku = false;                                      // 128
     std::string JogenKingaku;                                        // 129
     uint8_t JogenKingakuKubun = 0;                                   // 130

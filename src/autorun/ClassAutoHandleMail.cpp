@@ -20,6 +20,20 @@ void ReportError(const std::string& operation, const std::string& message) {
     if (gErrorLog) gErrorLog->ErrorNoDialog(-999, operation, message, "");
 }
 
+// Failures after the server took the connection: it answered, then
+// refused (or the encryption failed). Otherwise no session came about.
+bool ServerAnswered(TSmtpFailure failure) {
+    switch (failure) {
+        case TSmtpFailure::NoStartTls:
+        case TSmtpFailure::Tls:
+        case TSmtpFailure::LoginDenied:
+        case TSmtpFailure::SenderRefused:
+        case TSmtpFailure::RecipientRefused:
+        case TSmtpFailure::Refused: return true;
+        default: return false;
+    }
+}
+
 std::string RaceLabel(const std::string& courseCode, uint8_t raceNo) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2d", raceNo);
@@ -112,10 +126,19 @@ int TAutoHandleMail::SendMail(const std::string& host, const std::string& from, 
             options.TotalTimeoutMs = std::min(options.TotalTimeoutMs, cap);
         }
         Line("SMTP接続");
-        Line("メール送信");
         const TSmtpResult r = SmtpSend(send, options);
-        Line("SMTP切断");
-        if (r.Ok) return 0;
+        if (r.Ok) {
+            Line("メール送信");
+            Line("SMTP切断");
+            return 0;
+        }
+        // The log says how far the try got and why it failed.
+        if (ServerAnswered(r.Failure)) {
+            Line("メール送信エラー：" + r.Error);
+            Line("SMTP切断");
+        } else {
+            Line("SMTP接続エラー：" + r.Error);
+        }
         LastError = r.Error;
         ReportError("自動運転 - メール送信サブ", r.Error);
         if (!config_.MailRetry || ++tries >= 3) return -999;

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -132,6 +133,45 @@ constexpr TRangeRowDef RangeDefs[9] = {
      "edtHatsuBabaJotaiRitsu2", "%未満", "lblHatsuBabaJotaiRitsu2", "chkHatsuBabaJotaiRitsuRange", 3},
 };
 
+// Asks for the editor's whole height (a plain scroll area asks for a few
+// lines) and gives way down to a few lines.
+class TEditorScrollArea : public QScrollArea {
+public:
+    explicit TEditorScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        QSize s = widget()->sizeHint();
+        if (widget()->minimumSizeHint().width() > viewport()->width())
+            s.rheight() += horizontalScrollBar()->sizeHint().height();
+        return s;
+    }
+    QSize minimumSizeHint() const override {
+        const int width = widget() ? widget()->minimumSizeHint().width() : 100;
+        return {width, 6 * fontMetrics().height()};
+    }
+};
+
+// The simulation's date dialog: a date the simulation refuses (it has said
+// why) leaves the dialog open for another one.
+class TSimulationDateInput : public TfrmDateInput {
+public:
+    TSimulationDateInput(QWidget* owner, const std::function<bool(TDateTime)>& accept)
+        : TfrmDateInput(owner), accept_(accept) {}
+    void done(int result) override {
+        if (result == static_cast<int>(TMsgResult::OK) && !accept_(GetDate())) {
+            edtYY->setFocus();
+            return;
+        }
+        TfrmDateInput::done(result);
+    }
+
+private:
+    const std::function<bool(TDateTime)>& accept_;
+};
+
 // The end-condition boxes take digits only, up to 2147483647.
 class TShuryoJokenValidator : public QValidator {
 public:
@@ -189,10 +229,13 @@ void TfrmAutoHandle::BuildControls() {
     root->addWidget(pnlMain, 1);
 
     // ---- the condition editor ----
-    pnlJoken = Named(new QFrame(pnlMain), "pnlJoken");
+    // On a small screen the editor scrolls, so that the list, the log, the
+    // buttons and the status bar keep their place in the window.
+    scrJoken = Named(new TEditorScrollArea(pnlMain), "scrJoken");
+    pnlJoken = Named(new QFrame(scrJoken), "pnlJoken");
     auto* jl = new QHBoxLayout(pnlJoken);
     jl->setContentsMargins(0, 0, 0, 0);
-    mainLayout->addWidget(pnlJoken);
+    mainLayout->addWidget(scrJoken);
 
     grpRaceJoken = Named(new QGroupBox(Q("レース抽出条件"), pnlJoken), "grpRaceJoken");
     auto* rg = new QGridLayout(grpRaceJoken);
@@ -377,11 +420,14 @@ void TfrmAutoHandle::BuildControls() {
     btnUpdate = Named(new QPushButton(Q("上書き更新"), pnlJoken), "btnUpdate");
     btnClear = Named(new QPushButton(Q("項目クリア"), pnlJoken), "btnClear");
     for (QPushButton* b : {btnNew, btnUpdate, btnClear}) right->addWidget(b);
+    scrJoken->setWidget(pnlJoken);
 
     // ---- the condition list ----
     grdList = Named(new TRichGrid(pnlMain), "grdList");
     grdList->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdList->SortOnHeaderClick = true;
+    // The header and a few conditions stay readable however far the editor scrolls.
+    grdList->setMinimumHeight(2 * grdList->frameWidth() + (ListRowsShown + 1) * grdList->Cells().DefaultRowHeight());
     mainLayout->addWidget(grdList, 1);
     {
         auto* fl = new QHBoxLayout;
@@ -428,6 +474,9 @@ void TfrmAutoHandle::BuildControls() {
         mono.setFixedPitch(true);
         mono.setPointSize(9);
         memLog->setFont(mono);
+        // The log takes the end-condition panel's height, so that a small
+        // screen gives its room to the editor.
+        memLog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
         bl->addWidget(pnlShuryoJoken);
         bl->addWidget(memLog, 1);
         root->addLayout(bl);
@@ -1048,6 +1097,7 @@ void TfrmAutoHandle::KingakuRadioSelect() {
 void TfrmAutoHandle::btnHideJokenAreaClick() {
     const bool hide = pnlJoken->isVisible();
     pnlJoken->setVisible(!hide);
+    scrJoken->setVisible(!hide);
     btnHideJokenArea->setText(Q(hide ? "▼ 条件入力欄を表示" : "▲ 条件入力欄を隠す"));
 }
 
@@ -1147,7 +1197,10 @@ void TfrmAutoHandle::Focus(const TEditorFailure& f) {
         case TEditorFocus::PatNo: w = cboPatNo; break;
         case TEditorFocus::None: break;
     }
-    if (w && isVisible() && w->isVisible() && w->isEnabled()) w->setFocus();
+    if (w && isVisible() && w->isVisible() && w->isEnabled()) {
+        scrJoken->ensureWidgetVisible(w);
+        w->setFocus();
+    }
 }
 
 int TfrmAutoHandle::StoreJoken() {
@@ -1489,9 +1542,10 @@ int TfrmAutoHandle::CountTaishoJokenNow() {
     return run_->TaishoJokenCount;
 }
 
-bool TfrmAutoHandle::AskDate(const std::string& preset, TDateTime& date) {
-    if (DateAsker) return DateAsker(preset, date);
-    TfrmDateInput dialog(this);
+bool TfrmAutoHandle::AskDate(const std::string& preset, const std::function<bool(TDateTime)>& accept,
+                             TDateTime& date) {
+    if (DateAsker) return DateAsker(preset, date) && accept(date);
+    TSimulationDateInput dialog(this, accept);
     dialog.SetDate(preset);
     // A mistyped date goes back to the dialog rather than ending the simulation.
     dialog.KeepOpenOnInvalidDate = true;

@@ -32,6 +32,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 class TAutoHandleConfig;
@@ -159,7 +160,7 @@ public:
     void LastLineReplaced(const std::string& line) override;
     // TAutoHandleSimulationView
     int CountTaishoJokenNow() override;
-    bool AskDate(const std::string& preset, TDateTime& date) override;
+    bool AskDate(const std::string& preset, const std::function<bool(TDateTime)>& accept, TDateTime& date) override;
     void SetSimulationControlsEnabled(bool enabled) override;
     bool OutputTekichu() override;
     TKonyuJokenState KonyuJokenState() override;
@@ -173,7 +174,8 @@ public:
     std::function<bool(const TJokenFileDialog&, std::string& fileName)> ExecFileDialog;
     TJokenFileDialog JokenFileDialog(bool save) const;
     TJokenFileDialog SimulationJokenFileDialog() const;
-    // The simulation's date question; empty: the date dialog.
+    // The simulation's date question; empty: the date dialog. A date it
+    // gives that the simulation refuses ends the question.
     std::function<bool(const std::string& preset, TDateTime& date)> DateAsker;
 
     // Fields.
@@ -191,6 +193,8 @@ public:
     QComboBox* cboKaisaibi;
     QCheckBox* chkTestMode;
     QPushButton* btnHideJokenArea;
+    // The editor inside the scroll area that lets it give way on a small screen.
+    QScrollArea* scrJoken;
     QFrame* pnlJoken;
     // レース抽出条件
     QGroupBox* grpRaceJoken;
@@ -245,6 +249,7 @@ public:
     // List
     QWidget* pnlMain;
     TRichGrid* grdList;
+    static constexpr int ListRowsShown = 3;  // condition rows the list keeps in view
     QLineEdit* txtTaishoJokenCount;
     QCheckBox* chkOutputTekichu;
     QPushButton *btnUp, *btnDown, *btnDelete;

@@ -178,6 +178,8 @@ int StoreEditorJoken(const TAutoHandleEditorValues& v, const TAutoHandleEditorCo
     r.TekichuRitsuChoseiOption = static_cast<uint8_t>(std::max(0, v.ChoseiOption));
     r.TekichuRitsuGensanKeisu = Factor(v.GensanKeisu);
     r.TekichuRitsuChoseiKeisu = Factor(v.ChoseiKeisu);
+    r.TekichuRitsuGensanKeisuEmpty = Trim(v.GensanKeisu).empty();
+    r.TekichuRitsuChoseiKeisuEmpty = Trim(v.ChoseiKeisu).empty();
     r.TanshoRitsuKeisan = static_cast<uint8_t>(std::max(0, v.TanshoRitsuKeisan));
     r.HoseiNyuryoku = v.HoseiNyuryoku;
     r.JogenKingaku = v.JogenKingaku;
@@ -220,8 +222,8 @@ TAutoHandleEditorValues EditorValuesOf(const _AutoHandleJokenRec& r, const TAuto
     v.Sisu = sisu ? sisu->GetSisuComboIndex(r.SisuCode) : 0;
     v.OddsKubun = r.OddsKubun;
     v.ChoseiOption = r.TekichuRitsuChoseiOption;
-    v.GensanKeisu = r.TekichuRitsuGensanKeisu.ToString();
-    v.ChoseiKeisu = r.TekichuRitsuChoseiKeisu.ToString();
+    v.GensanKeisu = r.TekichuRitsuGensanKeisuEmpty ? "" : r.TekichuRitsuGensanKeisu.ToString();
+    v.ChoseiKeisu = r.TekichuRitsuChoseiKeisuEmpty ? "" : r.TekichuRitsuChoseiKeisu.ToString();
     v.TanshoRitsuKeisan = r.TanshoRitsuKeisan;
     v.HoseiNyuryoku = r.HoseiNyuryoku;
     v.JogenKingaku = r.JogenKingaku;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/ClassErrorLog.h"
 #include "app/DataModuleQV.h"
@@ -12,6 +13,7 @@
 #include "platform/Cp932.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
+#include "platform/Numeric.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -20,8 +22,20 @@ void Box(const char* text, TMsgIcon icon) { UiServices().MessageBox(text, "QVVAL
 
 }  // namespace
 
+std::string SimulationDateRefusal(TDateTime day) {
+    const int lastYear = YearOf(Now()) + 1;
+    if (day.Value >= EncodeDate(1986, 1, 1).Value && YearOf(day) <= lastYear) return {};
+    return "シミュレーションの日付は1986年1月1日から" + std::to_string(lastYear) + "年12月31日までの間で入力して下さい";
+}
+
 std::string SimulationDatePreset(const std::string& simYmd) {
-    if (simYmd.size() == 8) return simYmd;
+    // A date that could never be simulated is not offered again.
+    TDateTime day;
+    if (simYmd.size() == 8 && AllDigits(simYmd) &&
+        TryEncodeDate(std::stoi(simYmd.substr(0, 4)), std::stoi(simYmd.substr(4, 2)), std::stoi(simYmd.substr(6, 2)),
+                      day) &&
+        SimulationDateRefusal(day).empty())
+        return simYmd;
     const TDateTime today = DateOf(Now());
     try {
         if (dmdQV) {
@@ -84,23 +98,43 @@ void RunAutoHandleSimulation(TAutoHandle& run, TAutoHandleListing& listing, TAut
         if (ownsTekichu) listing.TekichuList.reset();
     }};
     try {
+        // The dialog keeps a date without a race list open (the list has
+        // said why), so that a refused date leaves no trace: no run-log
+        // lines, no folder, and the date offered next time unchanged.
+        const TDateTime formerDate = run.KaisaiDate;
+        const uint8_t formerMode = run.RunMode;
+        const auto accept = [&](TDateTime entered) {
+            const std::string refusal = SimulationDateRefusal(DateOf(entered));
+            if (!refusal.empty()) {
+                Box(refusal.c_str(), TMsgIcon::Warning);
+                return false;
+            }
+            run.KaisaiDate = DateOf(entered);
+            run.RunMode = 2;
+            if (run.MakeRaceList() == 0) return true;
+            run.KaisaiDate = formerDate;
+            run.RunMode = formerMode;
+            return false;
+        };
         TDateTime date;
-        const bool ok = view.AskDate(SimulationDatePreset(run.Config().SimYMD), date);
+        const bool ok = view.AskDate(SimulationDatePreset(run.Config().SimYMD), accept, date);
         UiServices().ProcessMessages();
-        if (!ok) return;
+        if (!ok) {
+            run.KaisaiDate = formerDate;
+            run.RunMode = formerMode;
+            return;
+        }
         // Only a simulation that got its date is one the run log tells of.
         const std::string stars(32, '*');
         run.AddScreenLog(stars, 0, false, false);
         run.AddScreenLog(" シミュレーション開始", 0, true, false);
         run.AddScreenLog(stars, 0, false, false);
-        run.KaisaiDate = DateOf(date);
         run.AutoFolder = run.AutoFolderOf(run.KaisaiDate);
         ForceDirectories(run.AutoFolder);
         run.Config().SimYMD = FormatDateTime("yyyymmdd", run.KaisaiDate);
         dated = true;
 
-        run.RunMode = 2;
-        if (run.MakeRaceList() != 0 || run.MatchJokenRace() != 0) return;
+        if (run.MatchJokenRace() != 0) return;
         if (run.TaishoRaceCount == 0) {
             Box("条件に合致するレースが一つもありません", TMsgIcon::Warning);
             return;

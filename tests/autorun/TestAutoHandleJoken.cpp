@@ -54,6 +54,7 @@ TEST_F(AutoHandleJoken, FullLineBuildsBackIdentically) {
         {"fixed point in shortest form", Fields({{126, "0.50"}, {127, "-0.2500"}}),
          Fields({{126, "0.5"}, {127, "-0.25"}})},
         {"fixed point not a number", Fields({{126, "abc"}}), Fields({{126, "0"}})},
+        {"fixed point left empty", Fields({{126, ""}, {127, ""}}), Fields({{126, ""}, {127, ""}})},
         // All courses of the area stay open rather than becoming today's list.
         {"course list 0", Fields({{2, "1"}, {3, "0"}}), Fields({{2, "1"}, {3, "0"}})},
         {"course list empty", Fields({{2, "0"}, {3, ""}}), Fields({{2, "0"}, {3, ""}})},
@@ -65,6 +66,10 @@ TEST_F(AutoHandleJoken, FullLineBuildsBackIdentically) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RoundTrip(Line(c.in)), Line(c.out));
     }
+    // An empty factor counts as 0, as a factor that is no number does.
+    j.SetJokenLine(Line(Fields({{126, ""}, {127, "abc"}})));
+    EXPECT_EQ(j.Rec.TekichuRitsuGensanKeisu.Raw, 0);
+    EXPECT_EQ(j.Rec.TekichuRitsuChoseiKeisu.Raw, 0);
     // The quoted forms on the line itself.
     j.SetJokenLine(Line(Fields({{13, "a,\"b\""}})));
     EXPECT_EQ(j.Rec.ShubetsuName, "a,\"b\"");

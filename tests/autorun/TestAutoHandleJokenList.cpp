@@ -280,7 +280,7 @@ TEST_F(AutoHandleEditor, FilledInputsStoreTheExpectedLine) {
         {13, "サラ系３歳以上"}, {14, "701"}, {15, "新馬"}, {16, "3"}, {17, "定量"}, {19, "12"},
         {21, "1"},   {22, "12"},   {23, "1"},    {24, "50"},  {104, "4"}, {106, "5"}, {108, "1"},
         {109, "100"}, {110, "200"}, {112, "1.5"}, {121, "1"}, {122, "100"}, {123, "VMR"}, {124, "1"},
-        {125, "2"},  {127, "0.9"}, {128, "1"},   {129, "5000"}, {130, "1"}, {131, "1"}, {135, "3"}};
+        {125, "2"},  {126, ""},    {127, "0.9"}, {128, "1"},   {129, "5000"}, {130, "1"}, {131, "1"}, {135, "3"}};
     for (const auto& [i, v] : set) expected.at(static_cast<size_t>(i)) = v;
     EXPECT_EQ(FieldsOf(line), expected);
     EXPECT_EQ(FieldsOf(line).size(), 153u);
@@ -351,6 +351,7 @@ TEST_F(AutoHandleEditor, LoadingShowsWhatWasStoredAndClearingResets) {
     EXPECT_EQ(shown.Juryo, 3);
     EXPECT_EQ(shown.Kakeshiki, 3);
     EXPECT_EQ(shown.ChoseiKeisu, "0.9");
+    EXPECT_EQ(shown.GensanKeisu, "");
     EXPECT_EQ(shown.PatNo, 0);
     EXPECT_EQ(shown.Frame.Row(TJokenRow::Kitaichi), (TJokenBounds{"100", "200", true}));
     // A code not among the items shows item 0; an area outside the combo shows area 0.

@@ -141,37 +141,50 @@ TEST_F(AutoHandleMail, AccountGoesOnlyOverStartTls) {
     }
 }
 
+// Each try's lines say how far it got and why it failed: a server that
+// answered and refused is logged as connected, sending and disconnected; one
+// that took no session, as a failed connection.
 TEST_F(AutoHandleMail, FailuresRetryTwiceAfterWaitsOnTheClock) {
     struct TCase {
         const char* Name;
         TSmtpScript Script;
+        const char* Says;
+        bool Answered;
     };
     std::vector<TCase> cases;
-    auto add = [&](const char* name, auto spoil) {
+    auto add = [&](const char* name, auto spoil, const char* says, bool answered) {
         TSmtpScript s;
         spoil(s);
-        cases.push_back({name, s});
+        cases.push_back({name, s, says, answered});
     };
-    add("554 greeting", [](TSmtpScript& s) { s.Greeting = "554 5.3.2 No service"; });
-    add("535 on AUTH", [](TSmtpScript& s) { s.AuthReply = "535 5.7.8 Authentication failed"; });
-    add("550 on RCPT", [](TSmtpScript& s) { s.RcptReply = "550 5.1.1 No such user"; });
-    add("dropped", [](TSmtpScript& s) { s.DropAt = "MAIL"; });
-    add("silent", [](TSmtpScript& s) { s.Silent = true; });
+    add("554 greeting", [](TSmtpScript& s) { s.Greeting = "554 5.3.2 No service"; },
+        "SMTPサーバーがメールを受け付けません", true);
+    add("535 on AUTH", [](TSmtpScript& s) { s.AuthReply = "535 5.7.8 Authentication failed"; },
+        "SMTPサーバーがアカウントまたはパスワードを受け付けません", true);
+    add("550 on RCPT", [](TSmtpScript& s) { s.RcptReply = "550 5.1.1 No such user"; },
+        "SMTPサーバーが送信先メールアドレスを拒否しました", true);
+    add("dropped", [](TSmtpScript& s) { s.DropAt = "MAIL"; }, "SMTPサーバーとの接続が途中で切れました", false);
+    add("silent", [](TSmtpScript& s) { s.Silent = true; }, "SMTPサーバーから時間内に応答がありません", false);
     Config.MailRetry = true;
     Config.MailAccount = "user";
     Config.MailPass = "pa55word";
-    const auto expected = Concat({Prologue, Try, {"メール送信リトライ"}, Try, {"メール送信リトライ"}, Try,
-                                  {"メール送信処理エラー"}});
     for (const TCase& c : cases) {
         RunLog.Lines.clear();
         Log->Lines.clear();
         FixedClock.Waits = 0;
         FixedClock.Ticks = 0;
         TLoopbackSmtpServer server(c.Script);
-        Mailer(server, 300).SendReportMail(Run, 2, "東京11R", "本文");
+        TAutoHandleMail mailer = Mailer(server, 300);
+        mailer.SendReportMail(Run, 2, "東京11R", "本文");
         EXPECT_EQ(server.Connections(), 3) << c.Name;
         EXPECT_TRUE(server.Mails().empty()) << c.Name;
-        EXPECT_EQ(RunLog.Lines, expected) << c.Name;
+        EXPECT_EQ(mailer.LastError.rfind(c.Says, 0), 0u) << c.Name << ": " << mailer.LastError;
+        const std::vector<std::string> failed =
+            c.Answered ? std::vector<std::string>{"SMTP接続", "メール送信エラー：" + mailer.LastError, "SMTP切断"}
+                       : std::vector<std::string>{"SMTP接続", "SMTP接続エラー：" + mailer.LastError};
+        EXPECT_EQ(RunLog.Lines, Concat({Prologue, failed, {"メール送信リトライ"}, failed, {"メール送信リトライ"}, failed,
+                                        {"メール送信処理エラー"}}))
+            << c.Name;
         EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 3u) << c.Name;
         // Why, in the log's own language.
         EXPECT_EQ(std::count_if(Log->Lines.begin(), Log->Lines.end(),
@@ -182,15 +195,23 @@ TEST_F(AutoHandleMail, FailuresRetryTwiceAfterWaitsOnTheClock) {
         EXPECT_EQ(FixedClock.Ticks, 6000u) << c.Name;
     }
 
-    // MailRetry off: one try.
+    // MailRetry off: one try; a server nobody listens on is never connected.
     Config.MailRetry = false;
     RunLog.Lines.clear();
     Log->Lines.clear();
     FixedClock.Waits = 0;
-    TLoopbackSmtpServer server(cases[0].Script);
-    Mailer(server).SendReportMail(Run, 1, "", "本文");
-    EXPECT_EQ(server.Connections(), 1);
-    EXPECT_EQ(RunLog.Lines, Concat({Prologue, Try, {"メール送信処理エラー"}}));
+    int port = 0;
+    {
+        TLoopbackSmtpServer gone;
+        port = gone.Port();
+    }
+    Config.MailSmtpPort = port;
+    TAutoHandleMail mailer(Config, RunLog);
+    mailer.SendReportMail(Run, 1, "", "本文");
+    EXPECT_EQ(RunLog.Lines,
+              Concat({Prologue,
+                      {"SMTP接続", "SMTP接続エラー：SMTPサーバーに接続できません（127.0.0.1:" + std::to_string(port) + "）"},
+                      {"メール送信処理エラー"}}));
     EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 1u);
     EXPECT_EQ(FixedClock.Waits, 0);
 }
@@ -209,8 +230,8 @@ TEST_F(AutoHandleMail, TheNextRacesTimeBoundsEveryTry) {
     mailer.SendReportMail(Run, 2, "東京11R", "本文");
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_EQ(FixedClock.Waits, 0);
-    EXPECT_EQ(RunLog.Lines, Concat({Prologue, Try, {"メール送信処理エラー"}}));
     EXPECT_NE(mailer.LastError.find("SMTPサーバーから時間内に応答がありません"), std::string::npos) << mailer.LastError;
+    EXPECT_EQ(RunLog.Lines, Concat({Prologue, {"SMTP接続", "SMTP接続エラー：" + mailer.LastError}, {"メール送信処理エラー"}}));
     EXPECT_EQ(ErrorEntries("自動運転 - メール送信サブ"), 2u);
 
     RunLog.Lines.clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace {
 class TSimView : public TAutoHandleSimulationView {
 public:
     TSimView(TAutoHandle& run, TRecordingView& view) : run_(run), view_(view) {}
-    TDateTime Date;
+    // The dates typed into the dialog, one after another while it stays
+    // open; after the last one refused the user cancels.
+    std::vector<TDateTime> Dates;
     bool Ok = true, Tekichu = false, Controls = true;
     int ControlLocks = 0;
     std::string Preset;
@@ -28,10 +31,15 @@ public:
         run_.TaishoJokenCount = static_cast<uint16_t>(n);
         return n;
     }
-    bool AskDate(const std::string& preset, TDateTime& date) override {
+    bool AskDate(const std::string& preset, const std::function<bool(TDateTime)>& accept, TDateTime& date) override {
         Preset = preset;
-        date = Date;
-        return Ok;
+        if (!Ok) return false;
+        for (TDateTime typed : Dates)
+            if (accept(typed)) {
+                date = typed;
+                return true;
+            }
+        return false;
     }
     void SetSimulationControlsEnabled(bool enabled) override {
         Controls = enabled;
@@ -54,7 +62,7 @@ protected:
         AddRace("05", 2, "1630", Day, 0);
         AddRace("06", 1, "1010", Day, 0);
         View.Rows = {Joken("05", "01", "12")};
-        Sim.Date = Day;
+        Sim.Dates = {Day};
         Sim.State.SisuText = "VMR";
         Cfg->SimYMD = "20240602";
         Tasks.OnTask = [this](TAutoHandle& run, size_t) {
@@ -158,15 +166,55 @@ TEST_F(Simulation, CancelDuringTheWalkEndsBeforeTheNextRace) {
     ExpectRestored();
 }
 
-TEST_F(Simulation, ADateWithoutRacesSimulatesNothing) {
-    Sim.Date = EncodeDate(2026, 12, 13);
-    Simulate();
+// A date that cannot be simulated is refused in the dialog, which stays
+// open: until a date with races is typed nothing is logged or created and
+// the date offered next time stays the last simulated one.
+TEST_F(Simulation, ADateWithoutRacesIsRefusedInTheDialogAndLeavesNoTrace) {
+    const std::string range = "シミュレーションの日付は1986年1月1日から2027年12月31日までの間で入力して下さい";
+    const std::string noRaces = "指定された日付のレースデータが存在しません";
+    struct TCase {
+        const char* Name;
+        std::vector<TDateTime> Dates;
+        std::vector<std::string> Boxes;
+        bool Simulated;
+    };
+    const TCase cases[] = {
+        {"year 0013, then cancelled", {EncodeDate(13, 6, 2)}, {range}, false},
+        {"before the race data, then cancelled", {EncodeDate(1985, 12, 31)}, {range}, false},
+        {"beyond next year, then cancelled", {EncodeDate(2028, 1, 1)}, {range}, false},
+        {"a day without races, then cancelled", {EncodeDate(2026, 12, 13)}, {noRaces}, false},
+        {"a day without races, then the race day", {EncodeDate(2026, 12, 13), Day},
+         {noRaces, "シミュレーションが終了しました"}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tasks.Processed.clear();
+        Ui.Boxes.clear();
+        Sim.ControlLocks = 0;
+        Cfg->SimYMD = "20240602";
+        Run->RunMode = 1;
+        Run->KaisaiDate = Day;
+        const size_t lines = LogTexts().size();
+        Sim.Dates = c.Dates;
+        Simulate();
 
-    EXPECT_TRUE(Tasks.Processed.empty());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"指定された日付のレースデータが存在しません"});
-    EXPECT_FALSE(HasLineStarting("投票金額合計"));
-    EXPECT_TRUE(View.Window);
-    ExpectRestored();
+        EXPECT_EQ(BoxTexts(), c.Boxes);
+        EXPECT_EQ(Tasks.Processed.size(), c.Simulated ? 2u : 0u);
+        EXPECT_EQ(LogTexts().size() > lines, c.Simulated);
+        EXPECT_EQ(Cfg->SimYMD, c.Simulated ? "20261220" : "20240602");
+        EXPECT_EQ(Run->RunMode, c.Simulated ? 2 : 1);
+        for (TDateTime refused : c.Dates) {
+            if (refused.Value == Day.Value) continue;
+            EXPECT_FALSE(DirectoryExists(Run->AutoFolderOf(refused)));
+        }
+        EXPECT_TRUE(View.Window);
+        ExpectRestored();
+    }
+    // The file may hold a date of an earlier version: it is not offered again.
+    Cfg->SimYMD = "00130602";
+    Sim.Ok = false;
+    Simulate();
+    EXPECT_EQ(Sim.Preset, "20261220");
 }
 
 TEST_F(Simulation, HitInformationWithoutHitsStillWritesItsBlocks) {

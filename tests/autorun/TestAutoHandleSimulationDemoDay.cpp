@@ -3,6 +3,7 @@
 // stand ready and must see nothing; every listed amount is the planned one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,9 @@ public:
         run_.TaishoJokenCount = static_cast<uint16_t>(n);
         return n;
     }
-    bool AskDate(const std::string&, TDateTime& date) override {
+    bool AskDate(const std::string&, const std::function<bool(TDateTime)>& accept, TDateTime& date) override {
         date = EncodeDate(2024, 6, 2);
-        return true;
+        return accept(date);
     }
     void SetSimulationControlsEnabled(bool) override {}
     bool OutputTekichu() override { return Tekichu; }

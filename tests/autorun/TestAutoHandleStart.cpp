@@ -163,7 +163,7 @@ TEST_F(AutoRunStart, ChecksThatRefuseTheStart) {
         {"span 0", [&] { Cfg->TekichuHanteiSpan = 0; }, "的中判定の間隔に0分は指定できません"},
         {"none ticked", [&] { View.Rows = {Joken("06", "", "", 0, false)}; }, "対象となる抽出条件が一つもありません"},
         {"no race that day", [&] { View.Day = IncDay(Day, 3); }, "指定された日付のレースデータが存在しません"},
-        {"all gone", [&] { At(20, 0); }, "対象となるレースデータが存在しません"},
+        {"all gone", [&] { At(20, 0); }, "対象開催日（2026/12/20）のレースはすべて発走時刻を過ぎています"},
         {"no match", [&] { View.Rows = {Joken("06", "13", "14")}; }, "条件に合致するレースが一つもありません"},
         {"bad condition", [&] { View.Rows.push_back({true, "a,1,0"}); }, "自動運転 - 条件照合例外（5行目）"},
         {"bad post time", [&] { AddRace("10", 1, "1x00", Day); }, "自動運転 - 基本レース抽出例外"},

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -308,6 +310,48 @@ TEST_F(FormAutoHandle, AddUpdateTickAndDelete) {
     EXPECT_FALSE(FileExists(File));
 }
 
+// The hit-rate adjustment factors come back after a restart as they were
+// typed; a box left empty stays empty (the run reads it as 0 either way).
+TEST_F(FormAutoHandle, AdjustmentFactorsComeBackAsTypedAfterARestart) {
+    struct TCase {
+        const char *Gensan, *Chosei;     // typed
+        const char *Shown1, *Shown2;     // shown after the restart
+        const char *Field126, *Field127; // in the working file
+    };
+    const TCase cases[] = {
+        {"", "", "", "", "", ""},
+        {"0", "", "0", "", "0", ""},
+        {" 0.50", "1.2", "0.5", "1.2", "0.5", "1.2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Gensan) + "/" + c.Chosei);
+        DeleteFile(File);
+        Open();
+        Valid("");
+        Form->TekichuRitsuChoseiOption->button(1)->setChecked(true);
+        Form->edtTekichuRitsuGensanKeisu->setText(QString::fromLatin1(c.Gensan));
+        Form->edtTekichuRitsuChoseiKeisu->setText(QString::fromLatin1(c.Chosei));
+        Form->btnNewClick();
+        ASSERT_EQ(Rows(), 1) << ::testing::PrintToString(BoxTexts());
+        ASSERT_TRUE(Sub->close());
+        std::string saved;
+        ASSERT_TRUE(ReadFileBytes(File, saved));
+        const std::vector<std::string> fields = SplitCommaText(SplitLines(saved).at(0));
+        EXPECT_EQ(fields.at(126), c.Field126);
+        EXPECT_EQ(fields.at(127), c.Field127);
+
+        Open();
+        EXPECT_EQ(Form->TekichuRitsuChoseiOption->checkedId(), 1);
+        EXPECT_EQ(T(Form->edtTekichuRitsuGensanKeisu->text()), c.Shown1);
+        EXPECT_EQ(T(Form->edtTekichuRitsuChoseiKeisu->text()), c.Shown2);
+        // Closing untouched writes the same line back.
+        ASSERT_TRUE(Sub->close());
+        std::string again;
+        ASSERT_TRUE(ReadFileBytes(File, again));
+        EXPECT_EQ(again, saved);
+    }
+}
+
 TEST_F(FormAutoHandle, EditorRulesThroughTheButtons) {
     Open();
     // 流し with ３連複 is refused before anything is stored.
@@ -434,9 +478,10 @@ TEST_F(FormAutoHandle, TheSimulationWalksTheDemoDayAndRefusesClosingMeanwhile) {
     EXPECT_TRUE(Sub->close());
 }
 
-// The date dialog of the real window: filled with the latest race day, a
-// wrong date answered in the dialog itself; the race under way in panel 2
-// of the status bar, the running indicator over panel 1.
+// The date dialog of the real window: filled with the latest race day; a
+// wrong date, one before the race data and one without races are answered
+// in the dialog itself, which stays open and leaves no trace; the race under
+// way in panel 2 of the status bar, the running indicator over panel 1.
 TEST_F(FormAutoHandle, TheSimulationDateDialogAndTheRaceUnderWay) {
     Open();
     Add("");
@@ -454,22 +499,37 @@ TEST_F(FormAutoHandle, TheSimulationDateDialogAndTheRaceUnderWay) {
     QObject::connect(Form->memLog, &QPlainTextEdit::textChanged, Form,
                      [&] { status.push_back(T(Form->StatusPanels[2]->text())); });
     std::string shown;
-    bool stayed = false;
+    int stayed = 0;
+    std::string memoWhileOpen;
     QTimer::singleShot(0, Form, [&] {
         auto* d = qobject_cast<TfrmDateInput*>(QApplication::activeModalWidget());
         if (!d) return;
         shown = T(d->edtYY->text() + d->edtMM->text() + d->edtDD->text());
-        d->edtDD->setText(QStringLiteral("31"));
-        d->btnOK->click();
-        stayed = d->isVisible();
+        // A day that does not exist, a year no race data reach, a day without races.
+        for (const char* ymd : {"20240631", "00130602", "20200101"}) {
+            d->edtYY->setText(QString::fromLatin1(ymd, 4));
+            d->edtMM->setText(QString::fromLatin1(ymd + 4, 2));
+            d->edtDD->setText(QString::fromLatin1(ymd + 6, 2));
+            d->btnOK->click();
+            stayed += d->isVisible() ? 1 : 0;
+        }
+        memoWhileOpen = T(Form->memLog->toPlainText());
+        d->edtYY->setText(QStringLiteral("2024"));
+        d->edtMM->setText(QStringLiteral("06"));
         d->edtDD->setText(QStringLiteral("02"));
         d->btnOK->click();
     });
+    const std::string memoBefore = T(Form->memLog->toPlainText());
     Form->btnSimulationClick();
     EXPECT_EQ(shown, "20240602");
-    EXPECT_TRUE(stayed);
-    ASSERT_FALSE(Ui.Boxes.empty());
-    EXPECT_EQ(BoxTexts().front(), "入力された日付が不正です");
+    EXPECT_EQ(stayed, 3);
+    EXPECT_EQ(memoWhileOpen, memoBefore);
+    EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Auto/0013"));
+    EXPECT_FALSE(DirectoryExists(Config->AppDir + "/Auto/2020"));
+    ASSERT_EQ(Ui.Boxes.size(), 4u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts()[0], "入力された日付が不正です");
+    EXPECT_EQ(BoxTexts()[1], "シミュレーションの日付は1986年1月1日から2025年12月31日までの間で入力して下さい");
+    EXPECT_EQ(BoxTexts()[2], "指定された日付のレースデータが存在しません");
     EXPECT_EQ(BoxTexts().back(), "シミュレーションが終了しました");
     EXPECT_EQ(gAutoHandleConfig->SimYMD, "20240602");
     ASSERT_FALSE(Form->Run().RaceList.empty());
@@ -541,6 +601,37 @@ TEST_F(FormAutoHandle, ALimitTheSettingsFileLostIsNeverSavedAsNoLimit) {
     const std::string saved = ReadFileBytes(ToPath(ini));
     EXPECT_NE(saved.find("KonyuKingakuJogen=\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ShushiPlus=5000\r\n"), std::string::npos) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// On the MDI area a maximised main window leaves on a 1366 x 768 screen (and
+// on 1600 x 1000) the window opens without scrolling the area: the list, the
+// log, the buttons and the status bar are in view, and the editor scrolls
+// inside itself down to its last button.
+TEST_F(FormAutoHandle, TheButtonsLogAndStatusBarStayInViewOnCommonScreens) {
+    for (const QSize area : {QSize(1366, 620), QSize(1600, 840)}) {
+        SCOPED_TRACE(area.width());
+        Area.resize(area);
+        Open();
+        QApplication::processEvents();
+        const QRect view = Area.viewport()->rect();
+        EXPECT_TRUE(view.contains(Sub->geometry())) << Sub->width() << "x" << Sub->height();
+        for (QWidget* w : std::initializer_list<QWidget*>{Form->btnStart, Form->btnSimulation, Form->btnCancel,
+                                                          Form->btnClose, Form->memLog, Form->stbStatusBar,
+                                                          Form->grdList, Form->btnDelete})
+            EXPECT_TRUE(view.contains(QRect(w->mapTo(Area.viewport(), QPoint(0, 0)), w->size())))
+                << w->objectName().toStdString();
+        EXPECT_GE(Form->grdList->viewport()->height(),
+                  Form->ListRowsShown * Form->grdList->Cells().DefaultRowHeight());
+        Form->scrJoken->ensureWidgetVisible(Form->btnClear);
+        const QRect shown = Form->scrJoken->viewport()->rect();
+        EXPECT_TRUE(shown.contains(
+            QRect(Form->btnClear->mapTo(Form->scrJoken->viewport(), QPoint(0, 0)), Form->btnClear->size())));
+        ASSERT_TRUE(Sub->close());
+    }
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ TEST_F(FormAutoHandleOption, TestMailTellsWhyItDidNotGo) {
         bool Closed;
         const char* To;
         const char* Says;
+        const char* Logged;  // the window's run log after "SMTP接続"
     };
     TSmtpScript noTls;
     noTls.OfferStartTls = false;
@@ -292,10 +293,10 @@ TEST_F(FormAutoHandleOption, TestMailTellsWhyItDidNotGo) {
     refusing.RcptReply = "550 5.1.1 No such user";
     const TCase cases[] = {
         {"no STARTTLS with an account", noTls, false, "me@example.jp",
-         "SMTPサーバーがSTARTTLSに対応していないため送信しませんでした"},
-        {"server unreachable", {}, true, "me@example.jp", "SMTPサーバーに接続できません"},
+         "SMTPサーバーがSTARTTLSに対応していないため送信しませんでした", "メール送信エラー："},
+        {"server unreachable", {}, true, "me@example.jp", "SMTPサーバーに接続できません", "SMTP接続エラー："},
         {"address refused by the server", refusing, false, "me@example.jp",
-         "SMTPサーバーが送信先メールアドレスを拒否しました"},
+         "SMTPサーバーが送信先メールアドレスを拒否しました", "メール送信エラー："},
     };
     for (const TCase& c : cases) {
         TLoopbackSmtpServer server(c.Script);
@@ -316,6 +317,17 @@ TEST_F(FormAutoHandleOption, TestMailTellsWhyItDidNotGo) {
         EXPECT_NE(box.find(c.Says), std::string::npos) << c.Name << ": " << box;
         EXPECT_EQ(box.find("pa55word"), std::string::npos) << c.Name;
         EXPECT_TRUE(server.Mails().empty()) << c.Name;
+        // The run log tells the same: how far the try got and why it failed.
+        std::vector<std::string> tail;
+        for (const std::string& line : Form->Run().ScreenLog.Lines()) {
+            const std::string text = line.substr(line.find(' ') + 1);
+            if (text == "SMTP接続") tail.clear();
+            tail.push_back(text);
+        }
+        const std::string why = box.substr(box.find(c.Says));
+        std::vector<std::string> logged{"SMTP接続", c.Logged + why};
+        if (std::string(c.Logged) == "メール送信エラー：") logged.push_back("SMTP切断");
+        EXPECT_EQ(tail, logged) << c.Name;
     }
 
     // An address that would add to the SMTP command is refused before anything is sent.
