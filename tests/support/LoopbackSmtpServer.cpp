@@ -375,7 +375,7 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
                 if (!l.empty() && l[0] == '.') l.erase(0, 1);
                 data += l + "\r\n";
             }
-            reply(script_.DataReply);
+            // Kept before the answer: a client that has its 250 finds the mail here.
             if (IsPositive(script_.DataReply)) {
                 mail.Connection = connection;
                 mail.Tls = s.Ssl != nullptr;
@@ -383,6 +383,7 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
                 std::lock_guard lock(mutex_);
                 mails_.push_back(mail);
             }
+            reply(script_.DataReply);
             reset();
         } else if (verb == "RSET") {
             reset();
