@@ -1,6 +1,7 @@
 #include "platform/Smtp.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
@@ -115,11 +116,25 @@ struct TCurl {
     CURL* H = nullptr;
     CURLM* M = nullptr;
     curl_slist* Rcpt = nullptr;
+    bool Delivered = false;
     ~TCurl() {
-        if (M && H) curl_multi_remove_handle(M, H);
+        if (M && H) {
+            EndSession();
+            curl_multi_remove_handle(M, H);
+        }
         if (H) curl_easy_cleanup(H);
         if (M) curl_multi_cleanup(M);
         curl_slist_free_all(Rcpt);
+    }
+    // libcurl closes a connection it kept with QUIT and then waits up to two
+    // minutes for the answer, past every time-out and without a pump. That
+    // answer changes nothing once the transfer is over, so it is not read:
+    // after a delivered mail the QUIT still goes out; after a failure the
+    // connection may be stuck mid-command and nothing more is said.
+    void EndSession() const {
+        curl_socket_t fd = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(H, CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD)
+            ::shutdown(fd, Delivered ? SHUT_RD : SHUT_RDWR);
     }
 };
 
@@ -204,6 +219,7 @@ TSmtpResult SmtpSend(const TSmtpSend& send, const TSmtpOptions& options) {
         }
     if (!finished) return Failure(TSmtpFailure::Other, "メール送信が結果なしで終わりました（" + where + "）");
     if (code == CURLE_OK) {
+        c.Delivered = true;
         TSmtpResult r;
         r.Ok = true;
         return r;

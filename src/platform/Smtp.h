@@ -1,7 +1,7 @@
 #pragma once
 // One mail sent over libcurl's SMTP, on the window thread: the transfer
 // pumps pending events while it waits, as the HTTP layer does. Every send
-// opens its own connection and closes it.
+// opens its own connection and closes it, within its total time-out.
 //
 // Credentials never travel in clear: port 465 is TLS from the start; on any
 // other port STARTTLS is required when an account is set (a server without
@@ -15,7 +15,7 @@
 
 struct TSmtpOptions {
     int ConnectTimeoutMs = 30000;
-    int TotalTimeoutMs = 120000;  // the whole send
+    int TotalTimeoutMs = 120000;  // the whole send, closing included
     int PumpIntervalMs = 50;      // longest wait between two event pumps
     std::string CaPem{};          // trust anchors (PEM) in place of the system's; empty: the system's
 };

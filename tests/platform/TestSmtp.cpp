@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "LoopbackSmtpServer.h"
 #include "TestSupport.h"
@@ -170,6 +173,38 @@ TEST_F(Smtp, RefusalsDropsAndSilenceFailTheSend) {
     EXPECT_NE(r.Error.find("SMTPサーバーに接続できません（127.0.0.1:" + std::to_string(s.Port) + "）"),
               std::string::npos)
         << r.Error;
+}
+
+// A server that goes quiet at any step holds the send no longer than its
+// budget, the end of the session included.
+TEST_F(Smtp, ServerGoingQuietNeverHoldsTheSendPastItsBudget) {
+    const struct {
+        const char* MuteAt;
+        bool Tls;
+        bool Delivered;
+    } cases[] = {
+        {"QUIT", false, true}, {"QUIT", true, true}, {".", false, false},
+        {".", true, false},    {"EHLO", false, false}, {"DATA", true, false},
+    };
+    constexpr int kBudgetMs = 1000;
+    for (const auto& c : cases) {
+        const std::string name = std::string("quiet at ") + c.MuteAt + (c.Tls ? " over TLS" : "");
+        TSmtpScript script;
+        script.OfferStartTls = c.Tls;
+        script.MuteAt = c.MuteAt;
+        TLoopbackSmtpServer server(script);
+        TSmtpOptions o = Options();
+        o.TotalTimeoutMs = kBudgetMs;
+        const auto start = std::chrono::steady_clock::now();
+        const TSmtpResult r = SmtpSend(Mail(server), o);
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(tookMs, kBudgetMs + 500) << name;
+        EXPECT_EQ(r.Ok, c.Delivered) << name << ": " << r.Error;
+        if (!c.Delivered) { EXPECT_EQ(r.Failure, TSmtpFailure::TimedOut) << name << ": " << r.Error; }
+        ASSERT_EQ(server.Mails().size(), c.Delivered ? 1u : 0u) << name;
+        if (c.Delivered) { EXPECT_EQ(server.Mails()[0].Tls, c.Tls) << name; }
+    }
 }
 
 TEST_F(Smtp, BadHostOrAddressIsRefusedBeforeConnecting) {

@@ -285,10 +285,10 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
         transcript_.push_back({connection, s.Ssl != nullptr, line});
     };
     auto reply = [&](const std::string& text) { return s.Write(text + "\r\n"); };
-    if (script_.Silent) {
+    auto mute = [&] {
         while (s.ReadMore()) s.In.clear();
-        return;
-    }
+    };
+    if (script_.Silent) return mute();
     if (!reply(script_.Greeting)) return;
     const bool refused = !IsPositive(script_.Greeting);
 
@@ -303,6 +303,7 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
         record(line);
         const std::string verb = Upper(line.substr(0, line.find(' ')));
         if (!script_.DropAt.empty() && verb == script_.DropAt) return;
+        if (!script_.MuteAt.empty() && verb == script_.MuteAt) return mute();
         if (verb == "QUIT") {
             reply("221 2.0.0 Bye");
             return;
@@ -369,11 +370,12 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
             std::string data, l;
             for (;;) {
                 if (!s.ReadLine(l)) return;
+                if (l == "." && script_.MuteAt == ".") return mute();
                 if (l == ".") break;
                 if (!l.empty() && l[0] == '.') l.erase(0, 1);
                 data += l + "\r\n";
             }
-            reply(script_.DataReply);
+            // Kept before the answer: a client that has its 250 finds the mail here.
             if (IsPositive(script_.DataReply)) {
                 mail.Connection = connection;
                 mail.Tls = s.Ssl != nullptr;
@@ -381,6 +383,7 @@ void TLoopbackSmtpServer::Serve(int fd, int connection) {
                 std::lock_guard lock(mutex_);
                 mails_.push_back(mail);
             }
+            reply(script_.DataReply);
             reset();
         } else if (verb == "RSET") {
             reset();

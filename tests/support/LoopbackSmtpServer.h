@@ -21,6 +21,9 @@ struct TSmtpScript {
     std::string DataReply = "250 2.0.0 Ok: queued";
     std::string DropAt{};  // a command verb ("MAIL", "RCPT", ...): the connection is closed without answer
     bool Silent = false;   // accepts and never answers
+    // A command verb, or "." for the end of the message: from there on the
+    // server reads on and never answers.
+    std::string MuteAt{};
 };
 
 struct TSmtpCommand {
