@@ -1,7 +1,7 @@
 // The race card's vote buttons through the calls the shell installs: the
 // real navigation window opens on the card's race and forgets the card when
-// it closes; under the main window a vote window opened over the maximised
-// card takes its first click and hands back to the card when it closes.
+// it closes; under the main window a window opened over the maximised card
+// takes its first click and hands back to the card when it closes.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../screens/ScreensTestSupport.h"
 #include "app/UnitChildPlacementQt.h"
@@ -191,7 +192,7 @@ protected:
     std::unique_ptr<TfrmMain> Main;
 };
 
-TEST_F(VoteOverMaximisedCard, TheFirstClickReachesTheVoteWindowAndClosingReturnsToTheCard) {
+TEST_F(VoteOverMaximisedCard, TheWindowOpenedOverItTakesTheFirstClickAndHandsBackToTheCard) {
     struct TCase {
         const char* Name;
         std::function<void(TfrmDenma* card)> Open;
@@ -244,7 +245,9 @@ TEST_F(VoteOverMaximisedCard, TheFirstClickReachesTheVoteWindowAndClosingReturns
              QTabBar* tabs = static_cast<TfrmSeiseki*>(form)->pagSeiseki->tabBar();
              return {tabs, tabs->tabRect(1).center()};
          },
-         [](QMdiSubWindow* frame) { return static_cast<TfrmSeiseki*>(frame->widget())->pagSeiseki->currentIndex() == 1; }},
+         [](QMdiSubWindow* frame) {
+             return static_cast<TfrmSeiseki*>(frame->widget())->pagSeiseki->currentIndex() == 1;
+         }},
     };
     TfrmDenma* card = OpenMaximisedCard();
     ASSERT_NE(card, nullptr);
