@@ -1,8 +1,11 @@
 #include "app/UnitChildPlacementQt.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -12,7 +15,51 @@
 
 namespace {
 const char* const kOwnCaption = "ownCaption";
+const char* const kPendingActivation = "pendingActivation";
+
+// The child the area is to activate once its frame is enabled: a disabled
+// frame refuses activation, and left inactive it would spend the user's
+// first click on becoming active. The last child asked for wins.
+class TPendingActivation : public QObject {
+public:
+    explicit TPendingActivation(QMdiArea* area) : QObject(area) { setObjectName(kPendingActivation); }
+    static TPendingActivation& Of(QMdiArea* area) {
+        if (auto* p = dynamic_cast<TPendingActivation*>(
+                area->findChild<QObject*>(kPendingActivation, Qt::FindDirectChildrenOnly)))
+            return *p;
+        return *new TPendingActivation(area);
+    }
+    void Set(QMdiSubWindow* sub) {
+        if (sub_) sub_->removeEventFilter(this);
+        sub_ = sub;
+        if (sub_) sub_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::EnabledChange || watched != sub_ || !sub_->isEnabled()) return false;
+        QMdiSubWindow* sub = sub_;
+        Set(nullptr);
+        // A child closed meanwhile waits hidden for its deletion.
+        if (QMdiArea* area = sub->mdiArea(); area && sub->isVisible()) area->setActiveSubWindow(sub);
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> sub_;
+};
 }  // namespace
+
+void PrepareChildArea(QMdiArea* area) {
+    if (!area) return;
+    // The area would otherwise maximise a child as it becomes active while the
+    // active one is maximised: the first click on a window opened over a
+    // maximised race card would move the window away from under the pointer.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    // Closing a child goes back to the window it was opened from, not to the
+    // first one created.
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+}
 
 QWidget* ChildFrame(QWidget* form) {
     if (!form) return nullptr;
@@ -85,7 +132,15 @@ void ShowChildFrame(QWidget* form) {
     KeepChildInside(form);
     frame->raise();
     auto* sub = qobject_cast<QMdiSubWindow*>(frame);
-    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) area->setActiveSubWindow(sub);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) return;
+    TPendingActivation& pending = TPendingActivation::Of(area);
+    if (sub->isEnabled()) {
+        pending.Set(nullptr);
+        area->setActiveSubWindow(sub);
+    } else {
+        pending.Set(sub);
+    }
 }
 
 void KeepChildInside(QWidget* form) {

@@ -4,13 +4,20 @@
 // is set; closing stores the size only in the normal state and the
 // maximised state always. Wherever it was placed, a child that is shown
 // lies inside the visible MDI area, at least as large as its controls need
-// while the area has room (KeepChildInside).
+// while the area has room (KeepChildInside). A child keeps its placement
+// when it becomes active, also over a maximised one, so that the click that
+// activates it reaches its control; closing the active child activates the
+// one active before it.
 #include <cstdint>
 #include <string>
 
+class QMdiArea;
 class QSize;
 class QString;
 class QWidget;
+
+// The area's side of that: called once for the area of the main window.
+void PrepareChildArea(QMdiArea* area);
 
 // The frame that places the form: its MDI sub-window when it has one.
 QWidget* ChildFrame(QWidget* form);
@@ -26,7 +33,9 @@ void FitFrameTo(QWidget* form, QSize size);
 void ConvertFormSizeToFrame(QWidget* form, int32_t& height, int32_t& width);
 
 // A window just opened or asked for again: restored when minimised, shown,
-// kept inside its MDI area, raised and made the active child of the area.
+// kept inside its MDI area, raised and made the active child of the area;
+// a frame that is disabled at that moment (the main window is, while the
+// race card hands over) becomes active as soon as it is enabled again.
 void ShowChildFrame(QWidget* form);
 // The frame of a shown child grown to the size its controls need (its
 // minimum size hint), then shrunk and moved so that it lies inside the

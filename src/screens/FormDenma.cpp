@@ -453,9 +453,7 @@ void TfrmDenma::btnCallFormSeisekiClick() {
             results->SetRaceKey(static_cast<int>(i), keys[i].KeibajoCode, keys[i].RaceNo, keys[i].RaceDate);
         results->ShowRaceIndex(presenter_->Position());
         UiServices().ProcessMessages();
-        QWidget* frame = results->parentWidget() ? results->parentWidget() : results;
-        frame->show();
-        frame->raise();
+        ShowChildFrame(results);
     } catch (const std::exception& e) {
         if (gErrorLog) gErrorLog->Error(-999, "出馬表 - 競走成績呼出", e.what(), "");
     }

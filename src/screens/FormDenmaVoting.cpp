@@ -15,6 +15,7 @@
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
 #include "app/KeyFilterQt.h"
+#include "app/UnitChildPlacementQt.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
@@ -407,9 +408,7 @@ void TfrmDenma::ShowKakoSeiseki(int row, int index) {
         // Owned by the application: closing the card must not take the
         // results window's unsaved comments with it.
         TfrmSeiseki* results = TfrmSeiseki::FindOrCreate();
-        QWidget* frame = results->parentWidget() ? results->parentWidget() : results;
-        frame->show();
-        frame->raise();
+        ShowChildFrame(results);
         PumpMessages();
         results->ShowSpotRace(c.KeibajoCode, c.RaceNo, c.KaisaiDate);
     } catch (const std::exception& e) {

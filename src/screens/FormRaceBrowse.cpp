@@ -41,12 +41,7 @@ public:
     void SetRaceKey(int position, const std::string& keibajoCode, uint8_t raceNo, TDateTime raceDate) override {
         Window->SetRaceKey(position, keibajoCode, raceNo, raceDate);
     }
-    void Show() override {
-        QWidget* frame = ChildFrame(Window);
-        frame->show();
-        frame->raise();
-        Window->show();
-    }
+    void Show() override { ShowChildFrame(Window); }
     void ShowRaceIndex(int position) override { Window->ShowRaceIndex(position); }
 };
 

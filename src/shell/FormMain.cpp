@@ -246,6 +246,7 @@ TfrmMain::TfrmMain(const std::string& startMode, TShellWiring wiring)
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    PrepareChildArea(mdiArea);
     setCentralWidget(mdiArea);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateTileEnabled(); });
     CreateMenus();
