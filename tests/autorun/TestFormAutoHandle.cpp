@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
