@@ -5,6 +5,12 @@
 
 #include "platform/TextQt.h"
 
+QFont ProgramFont(QFont base) {
+    base.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+    base.setPointSize(9);
+    return base;
+}
+
 bool IsFormOpen(const std::string& formName) {
     if (formName.empty()) return false;  // helper windows without a name are no forms
     const QString name = Cp932ToQString(formName);

@@ -45,7 +45,8 @@ Currency GensanKeisuSetting() { return gConfig != nullptr ? gConfig->TanshoRitsu
 
 }  // namespace
 
-TRaceLegs::TRaceLegs(TRaceLegsFamily family) : family_(std::move(family)) {
+TRaceLegs::TRaceLegs(TRaceLegsFamily family)
+    : family_(std::move(family)), sisuRead_(static_cast<size_t>(std::max(family_.Legs, 0)), false) {
     for (int i = 0; i < family_.Legs; ++i) Races.push_back(std::make_unique<TRace>(0));
 }
 
@@ -80,6 +81,25 @@ void TRaceLegs::GetHassoJikoku(int leg, std::string& text) const {
 }
 
 uint8_t TRaceLegs::GetTosu(int leg) const { return Leg(leg).TorokuTosu; }
+
+bool TRaceLegs::LegSisuRead(int leg) const {
+    Leg(leg);  // the range check
+    return sisuRead_[static_cast<size_t>(leg)];
+}
+
+void TRaceLegs::NameLegs(const std::string& record, TDateTime date) {
+    for (int i = reached_; i < LegCount(); ++i) {
+        const std::string course = RecordCourse(record, i);
+        if (course.find_first_not_of(' ') == std::string::npos) continue;  // the record names no race
+        TRace& race = Leg(i);
+        race.SetRace(course, RecordRaceNo(record, i), date, 0);
+        // A race the data do not hold keeps its key: its course and number still name it.
+        race.ReadRaceInfo();
+        // Its runners were not read: none are listed.
+        race.TorokuTosu = 0;
+    }
+}
+
 uint8_t TRaceLegs::GetWakuBan(int leg, int horse) const { return Runner(leg, horse).Wakuban; }
 uint8_t TRaceLegs::GetIjoKubun(int leg, int horse) const { return Runner(leg, horse).ScratchFlag; }
 double TRaceLegs::GetSisuValue(int leg, int horse, int32_t kind) const { return Runner(leg, horse).GassanSisu[kind]; }
@@ -152,7 +172,7 @@ void TRaceLegs::SetTanshoRitsuKeisanComboSim(TRaceList& combo) {
 
 bool TRaceLegs::BeforeRateChange() const { return FormatDateTime("yyyymmdd", Leg(0).KaisaiDate) < "20140607"; }
 
-int32_t TRaceLegs::SuiteiOddsCap() const { return BeforeRateChange() ? 20000000 : 60000000; }
+int32_t TRaceLegs::SuiteiOddsCap() const { return BeforeRateChange() ? 20000000 : MaxSuiteiOdds; }
 
 int32_t TRaceLegs::SuiteiOddsOf(double share, double num, double den, int32_t cap) const {
     if (!(share > 0)) return 0;
@@ -286,9 +306,13 @@ void TRaceLegs::ReportNoMemory(size_t count) const {
 int32_t TRaceLegs::LoadLegs(const std::string& sisuCode, int32_t kind, TDateTime date, const std::string& record,
                             uint8_t useHosei, uint8_t* loaded, const int32_t* formulas, bool sim) {
     SisuKind = kind;
+    // Only a load that keeps the legs keeps their index values.
+    if (sim || loaded == nullptr || *loaded == 0) std::fill(sisuRead_.begin(), sisuRead_.end(), false);
     int leg = 0;
+    reached_ = 0;
     try {
         for (; leg < LegCount(); ++leg) {
+            reached_ = leg + 1;
             const TLegLoad load{sisuCode,
                                 kind,
                                 date,
@@ -335,11 +359,14 @@ int32_t TRaceLegs::LoadLeg(int leg, const std::string& record, const TLegLoad& l
         if (!hoseiCode) {
             race.TanshoRitsuGensanKeisu = GensanKeisuSetting();
             if ((r = race.ReadSisuFile(load.Kind, load.Formula)) != 0) return fail(r, "指数情報を取得できませんでした");
+            sisuRead_[static_cast<size_t>(leg)] = true;
         }
     }
     if (load.UseHosei == 1) {
         r = race.ReadHoseiFile(load.Kind);
         if (r != 0 && (hoseiCode || r == RaceFailed)) return fail(r, "補正入力情報を取得できませんでした");
+        // A correction product's values are its corrections.
+        if (hoseiCode) sisuRead_[static_cast<size_t>(leg)] = true;
     }
     race.TanshoRitsuGensanKeisu = GensanKeisuSetting();
     r = race.SetGassanSisuTanshoRitsu(load.Kind, load.UseHosei, load.Sim ? 0 : 1, load.Formula);

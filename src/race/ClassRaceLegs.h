@@ -109,6 +109,13 @@ public:
     // "hh:mm" from the four digits of the start time.
     void GetHassoJikoku(int leg, std::string& text) const;
     uint8_t GetTosu(int leg) const;
+    // Whether the last load read the leg's index values (a correction
+    // product's corrections); a load that stopped before the leg did not.
+    bool LegSisuRead(int leg) const;
+    // Every leg the last load did not reach (it stopped before them) takes
+    // the record's race key and, where the race data hold it, its race
+    // information (no runners), so it can be named; nothing is told.
+    void NameLegs(const std::string& record, TDateTime date);
 
     // Per runner (horse number 1..the model's highest).
     uint8_t GetWakuBan(int leg, int horse) const;
@@ -148,6 +155,9 @@ public:
     bool IsOverHeikinRitsu(int leg, const std::string& keisuText, double ritsu) const {
         return IsOverAverage(keisuText, ritsu, LegHeikinRitsu(leg));
     }
+
+    // The larger of the day's estimated-odds caps (odds x10).
+    static constexpr int32_t MaxSuiteiOdds = 60000000;
 
     std::vector<std::unique_ptr<TRace>> Races;
     double HeikinTekichuRitsu = 0;
@@ -234,4 +244,6 @@ private:
     void ReportNoMemory(size_t count) const;
 
     TRaceLegsFamily family_;
+    std::vector<bool> sisuRead_;
+    int reached_ = 0;  // legs the last load began
 };

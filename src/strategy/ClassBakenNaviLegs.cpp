@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -30,6 +31,16 @@ void Warn(const std::string& text) {
 }
 void Inform(const std::string& text) {
     UiServices().MessageBox(text, "QVVALMOR", TMsgIcon::Information, TMsgButtons::OK);
+}
+
+// Three significant digits, cut, as "8.64e-12".
+std::string CutScientific(double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3e", x);
+    std::string text = buf;
+    const size_t e = text.find('e');
+    if (e != std::string::npos && e > 0) text.erase(e - 1, 1);
+    return text;
 }
 
 std::string Fixed(int decimals, double x) {
@@ -214,6 +225,16 @@ int32_t TBakenNaviLegs::Fill(int32_t limit, const TNaviLegsModel& model, TSort& 
 
 // ---- Totals, stakes, selection -----------------------------------------------
 
+TNaviLegsPeaks TBakenNaviLegs::Peaks() const {
+    TNaviLegsPeaks p;
+    for (const TNaviLegsRow& r : Rows) {
+        p.TekichuRitsu = std::max(p.TekichuRitsu, r.TekichuRitsu);
+        p.Kitaichi = std::max(p.Kitaichi, r.Kitaichi);
+        if (r.HasStake) p.Haraimodoshi = std::max(p.Haraimodoshi, r.Haraimodoshi);
+    }
+    return p;
+}
+
 void TBakenNaviLegs::CalcTotal() {
     try {
         int32_t count = 0;
@@ -358,17 +379,17 @@ std::string TBakenNaviLegs::TekichuRitsuText(double tekichuRitsu) {
     std::string text = FormatFloatTrunc(6, tekichuRitsu);
     // A rate too small for six decimals is not 0: three significant digits,
     // cut as the decimals are, in the same width.
-    if (tekichuRitsu > 0 && std::isfinite(tekichuRitsu) && text.find_first_not_of("0.") == std::string::npos) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3e", tekichuRitsu);
-        text = buf;
-        text.erase(text.find('e') - 1, 1);
-    }
+    if (tekichuRitsu > 0 && std::isfinite(tekichuRitsu) && text.find_first_not_of("0.") == std::string::npos)
+        text = CutScientific(tekichuRitsu);
     return text;
 }
 
 std::string TBakenNaviLegs::SonekiText(double tekichuRitsu) {
-    return tekichuRitsu == 0 ? std::string() : FormatFloatTrunc(1, InvertPercent(tekichuRitsu));
+    if (tekichuRitsu == 0) return std::string();
+    const double odds = InvertPercent(tekichuRitsu);
+    // The odds of a rate shown in powers of ten are shown so too: their digits
+    // would run past any column.
+    return odds >= SonekiScientificFrom ? CutScientific(odds) : FormatFloatTrunc(1, odds);
 }
 
 std::string TBakenNaviLegs::OddsText(double odds) { return Fixed(1, odds); }
@@ -450,11 +471,15 @@ uint8_t TBakenNaviDay::HoseiFlag() const {
 int32_t TBakenNaviDay::BuildCheckGrids() {
     GridsBuilt = false;
     try {
-        Loader();  // the model reports its own failures; the grids show what it holds
+        // The model reports its own failures; the grids show what it holds,
+        // and races a failed load did not reach are still named.
+        const int32_t loaded = Loader();
+        if (loaded != 0) race_->NameLegs(Record, Day);
         Navi.ClearTargets();
         for (int m = 0; m < family_.Legs; ++m) {
             TNaviCheckLeg& leg = checks_[m];
             leg = {};
+            leg.SisuMissing = loaded != 0 && !race_->LegSisuRead(m);
             race_->GetKeibajoName(m, leg.Jomei);
             leg.RaceNo = std::to_string(race_->GetRaceNo(m));
             race_->GetRaceRyakusho(m, leg.RaceName);

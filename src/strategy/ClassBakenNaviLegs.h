@@ -66,6 +66,7 @@ struct TNaviCheckRunner {
 // A race of the day as its check grid shows it.
 struct TNaviCheckLeg {
     std::string Jomei, RaceNo, RaceName, HassoTime;
+    bool SisuMissing = false;  // the load read no index values of the race
     std::vector<TNaviCheckRunner> Runners;
 };
 
@@ -110,6 +111,12 @@ struct TNaviLegsTotals {
     int32_t Count = 0;
     std::string KaimeCount, TekichuRitsu, Kitaichi, KonyuKingaku;
     TNaviPaint KitaichiPaint = TNaviPaint::Window;
+};
+
+// The largest figures of the rows, for the widths of their columns.
+struct TNaviLegsPeaks {
+    double TekichuRitsu = 0, Kitaichi = 0;
+    int64_t Haraimodoshi = 0;
 };
 
 // The № fields that take the focus after a refusal.
@@ -168,6 +175,7 @@ public:
     static bool CheckKitaichiRange(const std::string& from, const std::string& to);
 
     void CalcTotal();
+    TNaviLegsPeaks Peaks() const;
     // Selection box of a row.
     void SetSelected(size_t row, bool on);
     // Stake typed into a row. 0 accepted; -900 refused (box shown).
@@ -181,7 +189,9 @@ public:
 
     // Cell texts shared by the windows.
     static std::string TekichuRitsuText(double tekichuRitsu);  // 6 decimals, cut; smaller as "8.64e-12"
-    static std::string SonekiText(double tekichuRitsu);        // break-even odds, 1 decimal cut
+    // Break-even odds, 1 decimal cut; from SonekiScientificFrom on as "1.15e+13".
+    static std::string SonekiText(double tekichuRitsu);
+    static constexpr double SonekiScientificFrom = 1e8;
     static std::string OddsText(double odds);                  // "%.1f"
     static std::string KitaichiText(double kitaichi);          // 1 decimal, cut
 

@@ -11,9 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/ClassConfig.h"
@@ -59,17 +57,6 @@ QLineEdit* AmountField(QWidget* parent, const char* name) {
 
 std::string AmountText(int32_t v) { return v != 0 ? std::to_string(v) : std::string(); }
 
-// Asks for the panels' whole height, so the window opens showing them all
-// where the screen has room (a scroll area asks for a few lines only).
-class TPanelScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const int panels = widget() ? widget()->sizeHint().height() : 0;
-        return {minimumWidth(), panels + 2 * frameWidth()};
-    }
-};
-
 }  // namespace
 
 TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
@@ -84,16 +71,11 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout;
     root->addLayout(left, 1);
     root->addLayout(column);
-    scrPanels = new TPanelScroll(this);
-    scrPanels->setObjectName("scrPanels");
-    scrPanels->setFrameShape(QFrame::NoFrame);
-    scrPanels->setWidgetResizable(true);
-    scrPanels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* panels = new QWidget(scrPanels);
+    auto* panels = new QWidget;
     panels->setObjectName("pnlPanels");
     auto* right = new QVBoxLayout(panels);
     right->setContentsMargins(0, 0, 0, 0);
-    scrPanels->setWidget(panels);
+    scrPanels = new TNaviPanelScroll(this, "scrPanels", panels);
     column->addWidget(scrPanels, 1);
 
     pnlRaceHeader = new QWidget(this);
@@ -346,12 +328,7 @@ TfrmBakenNavi::TfrmBakenNavi(QWidget* parent) : QWidget(parent) {
 
 TfrmBakenNavi::~TfrmBakenNavi() = default;
 
-void TfrmBakenNavi::FitPanelsWidth() {
-    // Wide enough for the panels beside their scroll bar, so they never lose
-    // their right-hand side.
-    const int bar = scrPanels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrPanels);
-    scrPanels->setMinimumWidth(scrPanels->widget()->minimumSizeHint().width() + bar + 2 * scrPanels->frameWidth());
-}
+void TfrmBakenNavi::FitPanelsWidth() { scrPanels->FitWidth(); }
 
 void TfrmBakenNavi::showEvent(QShowEvent* event) {
     FitPanelsWidth();

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
+class TNaviPanelScroll;
 class TRichGrid;
 class TfraChushutsuJoken;
 class TfraRaceHeader;
@@ -67,7 +67,7 @@ public:
     std::array<QPushButton*, 4> btnSubTohyo{};
     // The panels from the kaime sets to the account panel; they scroll where
     // the window is lower than they are, 投票 and 閉じる stay below them.
-    QScrollArea* scrPanels;
+    TNaviPanelScroll* scrPanels;
     QGroupBox* grpChushutsu;
     TfraChushutsuJoken* fraNaviJoken;
     QPushButton* btnKaimeChushutsu;

@@ -14,8 +14,15 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSize>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ClassConfig.h"
 #include "app/ClassErrorLog.h"
@@ -27,9 +34,11 @@
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "platform/UiServices.h"
+#include "race/ClassRaceLegs.h"
 #include "race/UnitRaceLists.h"
 #include "strategy/FrameChushutsuJoken.h"
 #include "strategy/UnitBakenNaviQt.h"
+#include "strategy/UnitFitTextQt.h"
 
 namespace {
 
@@ -40,6 +49,15 @@ const char* const NaviHeaders[NlUma1] = {"",       "No.",  "選択",     "買い
                                          "損益",   "予測ｵｯｽﾞ", "期待値", "購入額", "払戻額"};
 const int NaviWidths[NlUma1] = {12, 46, 60, 0, 70, 70, 60, 70, 70, 70};  // the combination's is the family's
 const char* const CheckTitles[5] = {"", "今回指数", "単勝率", "連勝率", "複勝率"};
+// The payout list's point sizes: the combination and amount column, the others.
+constexpr int HaitoSize = 14, HaitoTitleSize = 13;
+
+// A combination of two-digit horse numbers, the widest a leg can have.
+TNaviHorses TwoDigitHorses() {
+    TNaviHorses h{};
+    h.fill(10);
+    return h;
+}
 
 }  // namespace
 
@@ -58,6 +76,7 @@ TfrmBakenNaviLegs::TfrmBakenNaviLegs(QWidget* parent, const TNaviLegsForm& form,
     txtRaceNo.resize(legs);
     lblRaceName.resize(legs);
     lblHassoTime.resize(legs);
+    lblSisuNashi.resize(legs);
     grdCheckRace.resize(legs);
     cboTanshoRitsuKeisan.resize(legs);
 }
@@ -117,22 +136,30 @@ QVBoxLayout* TfrmBakenNaviLegs::BuildKaimeColumn(QWidget* main) {
     return left;
 }
 
-void TfrmBakenNaviLegs::BuildConditions(QWidget* main, QVBoxLayout* into, int oddsMaxLength) {
+void TfrmBakenNaviLegs::BuildConditions(QVBoxLayout* column, int oddsMaxLength) {
+    // The conditions scroll where the window is not tall enough for them.
+    auto* pane = new QWidget;
+    pane->setObjectName("pnlJoken");
+    auto* into = new QVBoxLayout(pane);
+    into->setContentsMargins(0, 0, 0, 0);
+    scrJoken = new TNaviPanelScroll(this, "scrJoken", pane);
+    column->addWidget(scrJoken, 1);
+
     auto* sisuRow = new QHBoxLayout;
-    cboSisuCode = new QComboBox(main);
+    cboSisuCode = new QComboBox(pane);
     cboSisuCode->setObjectName("cboSisuCode");
-    chkHoseiNyuryoku = new QCheckBox(Q("補正入力"), main);
+    chkHoseiNyuryoku = new QCheckBox(Q("補正入力"), pane);
     chkHoseiNyuryoku->setObjectName("chkHoseiNyuryoku");
-    sisuRow->addWidget(new QLabel(Q("指数："), main));
+    sisuRow->addWidget(new QLabel(Q("指数："), pane));
     sisuRow->addWidget(cboSisuCode, 1);
     sisuRow->addWidget(chkHoseiNyuryoku);
     into->addLayout(sisuRow);
 
-    rgrTekichuRitsuChoseiOption = NaviBuildChoseiOptions(main, radTekichuRitsuChoseiOption, edtTekichuRitsuGensanKeisu,
+    rgrTekichuRitsuChoseiOption = NaviBuildChoseiOptions(pane, radTekichuRitsuChoseiOption, edtTekichuRitsuGensanKeisu,
                                                          edtTekichuRitsuChoseiKeisu);
     into->addWidget(rgrTekichuRitsuChoseiOption);
 
-    auto* grpJoken = new QGroupBox(Q("抽出条件"), main);
+    auto* grpJoken = new QGroupBox(Q("抽出条件"), pane);
     grpJoken->setObjectName("grpChushutsu");
     auto* jl = new QVBoxLayout(grpJoken);
     fraNaviJoken = new TfraChushutsuJoken(grpJoken);
@@ -152,16 +179,16 @@ void TfrmBakenNaviLegs::BuildConditions(QWidget* main, QVBoxLayout* into, int od
     into->addWidget(grpJoken);
 
     auto* noRow = new QHBoxLayout;
-    edtNumber1 = NaviNumberField(main, "edtNumber1", false);
-    edtNumber2 = NaviNumberField(main, "edtNumber2", false);
+    edtNumber1 = NaviNumberField(pane, "edtNumber1", false);
+    edtNumber2 = NaviNumberField(pane, "edtNumber2", false);
     edtNumber1->setMaxLength(5);
     edtNumber2->setMaxLength(5);
-    lblNumber1 = new QLabel(Q("以上"), main);
+    lblNumber1 = new QLabel(Q("以上"), pane);
     lblNumber1->setObjectName("lblNumber1");
-    chkNumberRange = new QCheckBox(Q("範囲指定"), main);
+    chkNumberRange = new QCheckBox(Q("範囲指定"), pane);
     chkNumberRange->setObjectName("chkNumberRange");
-    btnNoSelect = Button(main, "btnNoSelect", "№選択");
-    noRow->addWidget(new QLabel(Q("№"), main));
+    btnNoSelect = Button(pane, "btnNoSelect", "№選択");
+    noRow->addWidget(new QLabel(Q("№"), pane));
     noRow->addWidget(edtNumber1);
     noRow->addWidget(lblNumber1);
     noRow->addWidget(edtNumber2);
@@ -169,7 +196,7 @@ void TfrmBakenNaviLegs::BuildConditions(QWidget* main, QVBoxLayout* into, int od
     noRow->addWidget(btnNoSelect);
     into->addLayout(noRow);
 
-    grpHaibun = new QGroupBox(Q("購入資金自動配分"), main);
+    grpHaibun = new QGroupBox(Q("購入資金自動配分"), pane);
     grpHaibun->setObjectName("grpHaibun");
     auto* hg = new QGridLayout(grpHaibun);
     radHaibunKinto = new QRadioButton(Q("均等買い"), grpHaibun);
@@ -189,6 +216,7 @@ void TfrmBakenNaviLegs::BuildConditions(QWidget* main, QVBoxLayout* into, int od
     hg->addWidget(btnHaibun, 3, 0, 1, 3);
     into->addWidget(grpHaibun);
     into->addStretch();
+    scrJoken->FitWidth();
 }
 
 QGroupBox* TfrmBakenNaviLegs::BuildHaitoGroup(QWidget* main) {
@@ -220,12 +248,30 @@ QGroupBox* TfrmBakenNaviLegs::BuildHaitoGroup(QWidget* main) {
     c.SetRowCount(0);
     c.SetFixedRows(0);
     c.SetFixedCols(0);
-    c.SetColWidth(0, 58);
-    c.SetColWidth(1, 216);
+    // As wide and tall as the longest result and the largest amount a record
+    // holds, in the face in use: the designed sizes fit a smaller one.
+    const std::string title = "払戻金";
+    const std::string largest = NaviHaitoText(999999999);  // nine digits of yen
+    const std::string kaime = form_.KaimeText(TwoDigitHorses());
+    c.SetColWidth(0, std::max(58, CellWidthForDigits(grdHaito, title, HaitoTitleSize)));
+    c.SetColWidth(1, std::max({216, CellWidthForDigits(grdHaito, kaime, HaitoSize),
+                               CellWidthForDigits(grdHaito, largest, HaitoSize)}));
     c.SetColWidth(2, 20);
-    c.SetDefaultRowHeight(24);
+    c.SetDefaultRowHeight(std::max({24, CellHeightFor(grdHaito, title, HaitoTitleSize),
+                                    CellHeightFor(grdHaito, largest, HaitoSize)}));
     grdHaito->ApplyLayout();
+    grdHaito->setMinimumWidth(GridWidthForColumns(grdHaito));
+    // Two items in view; more scroll.
+    grdHaito->setFixedHeight(4 * c.DefaultRowHeight() + 2 * grdHaito->frameWidth());
     return grpHaito;
+}
+
+void TfrmBakenNaviLegs::BuildDayPanels(QVBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(grpPatInfo, 0, Qt::AlignTop);
+    row->addStretch();
+    row->addWidget(grpHaito, 0, Qt::AlignTop);
+    column->addLayout(row);
 }
 
 QGroupBox* TfrmBakenNaviLegs::BuildPatGroup(QWidget* main, const char* title, int width) {
@@ -254,8 +300,8 @@ void TfrmBakenNaviLegs::BuildCheckRaces(QWidget* target, QVBoxLayout* into) {
     const int rows = TargetRow + form_.PlacesPerLeg;
     for (int m = 0; m < form_.Legs; ++m) {
         const size_t k = static_cast<size_t>(m);
-        into->addLayout(
-            NaviBuildRaceHead(target, m + 1, lblJomei[k], txtRaceNo[k], lblRaceName[k], lblHassoTime[k]));
+        into->addLayout(NaviBuildRaceHead(target, m + 1, lblJomei[k], txtRaceNo[k], lblRaceName[k], lblHassoTime[k],
+                                          lblSisuNashi[k]));
         TRichGrid* g = new TRichGrid(target);
         g->setObjectName(QString("grdCheckRace%1").arg(m + 1));
         grdCheckRace[k] = g;
@@ -331,6 +377,7 @@ void TfrmBakenNaviLegs::Wire() {
         if (c < NlUma1) nc.SetText(c, 0, NaviHeaders[c]);
         nc.Cell(c, 0).Align = TCellAlign::Center;
     }
+    FitNaviColumns();
     // The combinations are formatted when shown, not stored per cell.
     nc.SetRowSource(&rows_);
     grdNavi->OnCheckBoxClick = [this](int col, int row, bool checked) {
@@ -343,6 +390,8 @@ void TfrmBakenNaviLegs::Wire() {
     grdNavi->OnValidateCell = [this](int col, int row, std::string& value) {
         return grdNaviCellValidate(col, row, value);
     };
+    // A column's title border widens (or narrows) it; the totals follow.
+    grdNavi->OnCanSizeColumn = [](int col) { return col >= NlNo && col < NlUma1; };
     grdNavi->OnColumnResized = [this](int) { PlaceTotals(); };
     grdNavi->ApplyLayout();
 
@@ -537,6 +586,7 @@ void TfrmBakenNaviLegs::ShowCheckGrid(int leg) {
     txtRaceNo[k]->setText(Q(l.RaceNo));
     lblRaceName[k]->setText(Q(l.RaceName));
     lblHassoTime[k]->setText(Q(l.HassoTime));
+    lblSisuNashi[k]->setVisible(l.SisuMissing);
     TRichGrid* g = grdCheckRace[k];
     TGridCells& c = g->Cells();
     c.BeginUpdate();
@@ -626,8 +676,44 @@ void TfrmBakenNaviLegs::RefreshSelectionAndStakes() {
 
 void TfrmBakenNaviLegs::ShowTotals() {
     NaviShowTotals(day_->Navi.Totals, TotalsFields(), this);
+    FitNaviRows();
     // A box may have grown for its figure.
     PlaceTotals();
+}
+
+void TfrmBakenNaviLegs::FitNaviColumns() {
+    // Each column as wide as its title and the largest value it can hold,
+    // in every form the value takes; payouts widen theirs as they come.
+    const TNaviDayFamily& f = day_->Family();
+    int64_t combinations = 1;
+    for (int m = 0; m < f.Legs; ++m)
+        for (int p = 0; p < f.PlacesPerLeg; ++p) combinations *= f.MaxHorse - p;
+    const double topOdds = TRaceLegs::MaxSuiteiOdds / 10.0;
+    const std::pair<int, std::vector<std::string>> largest[] = {
+        {NlNo, {std::to_string(combinations)}},
+        {NlKaime, {form_.KaimeText(TwoDigitHorses())}},
+        {NlTekichuRitsu, {TBakenNaviLegs::TekichuRitsuText(100), TBakenNaviLegs::TekichuRitsuText(DBL_TRUE_MIN)}},
+        // Eight whole digits and a decimal, else in powers of ten.
+        {NlSoneki, {"99999999.9", "9.99e+308"}},
+        {NlOdds, {TBakenNaviLegs::OddsText(topOdds)}},
+        {NlKitaichi, {TBakenNaviLegs::KitaichiText(ExpectedValue(topOdds, 100))}},
+        {NlKingaku, {std::to_string(INT32_MAX)}},
+    };
+    for (int col = NlNo; col < NlUma1; ++col) WidenColumnToCell(grdNavi, col, 0);
+    for (const auto& [col, texts] : largest)
+        for (const std::string& text : texts) WidenColumnForDigits(grdNavi, col, text);
+    grdNavi->setMinimumWidth(GridWidthForColumns(grdNavi));
+}
+
+void TfrmBakenNaviLegs::FitNaviRows() {
+    // Hit rates raised by the adjustment, their expected values and payouts
+    // have no bound a column could be made for: a larger figure widens its
+    // column.
+    const TNaviLegsPeaks p = day_->Navi.Peaks();
+    bool grew = WidenColumnForDigits(grdNavi, NlTekichuRitsu, TBakenNaviLegs::TekichuRitsuText(p.TekichuRitsu));
+    grew = WidenColumnForDigits(grdNavi, NlKitaichi, TBakenNaviLegs::KitaichiText(p.Kitaichi)) || grew;
+    grew = WidenColumnForDigits(grdNavi, NlHaraimodoshi, std::to_string(p.Haraimodoshi)) || grew;
+    if (grew) grdNavi->setMinimumWidth(GridWidthForColumns(grdNavi));
 }
 
 void TfrmBakenNaviLegs::PlaceTotals() {
@@ -654,12 +740,12 @@ void TfrmBakenNaviLegs::FillHaitoGrid(const std::vector<TNaviHaitoItem>& items, 
             k.Background = 0x0000FF;
             k.FontColor = 0x00FFFF;
             k.Align = TCellAlign::Left;
-            k.Size = col == 1 ? 14 : 13;
+            k.Size = col == 1 ? HaitoSize : HaitoTitleSize;
             TRichCell& h = c.Cell(col, row + 1);
             if (whitePayout) h.Background = 0xFFFFFF;
             h.FontColor = 0x000000;
             h.Align = TCellAlign::Right;
-            h.Size = col == 1 ? 14 : 13;
+            h.Size = col == 1 ? HaitoSize : HaitoTitleSize;
         }
         c.Cell(1, row).SetText(items[i].Kaime);
         c.Cell(0, row + 1).SetText("払戻金");
@@ -815,13 +901,17 @@ TMsgResult TfrmBakenNaviLegs::AskAutomaticDialog() {
 // ---- Life cycle ----------------------------------------------------------------------
 
 void TfrmBakenNaviLegs::showEvent(QShowEvent* event) {
+    scrJoken->FitWidth();
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (gConfig != nullptr) {
             const TNaviLegsKeys k = Keys(*gConfig);
-            if (*k.FormHeight != 0 && *k.FormWidth != 0) sub->resize(*k.FormWidth, *k.FormHeight);
+            // A size kept from a smaller face or an older layout never hides
+            // the columns and totals.
+            if (*k.FormHeight != 0 && *k.FormWidth != 0)
+                sub->resize(QSize(*k.FormWidth, *k.FormHeight).expandedTo(sub->minimumSizeHint()));
         }
         sub->move(0, 0);
         if (gConfig && gConfig->ChildFormMaximize) sub->showMaximized();

@@ -34,6 +34,7 @@ class QRadioButton;
 class QTabWidget;
 class QVBoxLayout;
 class TConfig;
+class TNaviPanelScroll;
 class TRichGrid;
 class TRightEdit;
 class TfraChushutsuJoken;
@@ -132,6 +133,7 @@ public:
     std::array<QRadioButton*, 3> radTekichuRitsuChoseiOption{};
     TRightEdit* edtTekichuRitsuGensanKeisu = nullptr;
     TRightEdit* edtTekichuRitsuChoseiKeisu = nullptr;
+    TNaviPanelScroll* scrJoken = nullptr;  // the conditions' column
     TfraChushutsuJoken* fraNaviJoken = nullptr;
     TRightEdit* edtNumber1 = nullptr;
     QLabel* lblNumber1 = nullptr;
@@ -176,6 +178,7 @@ public:
     std::vector<QLineEdit*> txtRaceNo;
     std::vector<QLabel*> lblRaceName;
     std::vector<QLabel*> lblHassoTime;
+    std::vector<QLabel*> lblSisuNashi;  // shown when the race's index was not read
     std::vector<TRichGrid*> grdCheckRace;
     // 設定
     QCheckBox* chkIpatAutoZandakaKanri = nullptr;
@@ -217,11 +220,15 @@ protected:
     QLabel* BuildIndicator();
     // grdNavi with the totals under it.
     QVBoxLayout* BuildKaimeColumn(QWidget* main);
-    // Index, adjustment, conditions, № selection and allocation, then a stretch.
-    void BuildConditions(QWidget* main, QVBoxLayout* into, int oddsMaxLength);
+    // Index, adjustment, conditions, № selection and allocation, then a
+    // stretch, in scrJoken added to column.
+    void BuildConditions(QVBoxLayout* column, int oddsMaxLength);
     // The payout group's labels, race marks (laid out by the family) and grid.
     QGroupBox* BuildHaitoGroup(QWidget* main);
     QGroupBox* BuildPatGroup(QWidget* main, const char* title, int width);
+    // Under the totals of column: the account group at the left, the payout
+    // group at the right under the grid's right edge.
+    void BuildDayPanels(QVBoxLayout* column);
     // The page "対象馬絞込": returns the scrolled widget the family lays out.
     QWidget* BuildTargetPage();
     // Each leg's head line and check grid.
@@ -266,6 +273,10 @@ private:
     void ShowKaimeGrid();
     void RefreshSelectionAndStakes();
     void ShowTotals();
+    // The combination grid's columns from the largest values they hold, and
+    // wider for larger figures of the rows.
+    void FitNaviColumns();
+    void FitNaviRows();
     void ShowCheckGrid(int leg);
     void ReadFormulas();
     void ReadInputs();

@@ -89,12 +89,11 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent)
     root->addWidget(pnlBottom);
     root->addWidget(BuildIndicator());
 
-    // ---- メイン: the combinations, the day's panels, then the conditions ----
+    // ---- メイン: the combinations with the day's panels under them, then the conditions ----
     auto* mainRow = new QHBoxLayout(main);
-    auto* middle = new QVBoxLayout;
+    auto* left = BuildKaimeColumn(main);
     auto* right = new QVBoxLayout;
-    mainRow->addLayout(BuildKaimeColumn(main), 1);
-    mainRow->addLayout(middle);
+    mainRow->addLayout(left, 1);
     mainRow->addLayout(right);
 
     // 払戻情報: the three race marks one under the other.
@@ -115,12 +114,11 @@ TfrmBakenNaviTripleUmatan::TfrmBakenNaviTripleUmatan(QWidget* parent)
     hl->addWidget(grdHaito, 4, 0, 1, 3);
     hl->addWidget(lblNextCarryOverTitle, 5, 0, 1, 2);
     hl->addWidget(lblNextCarryOverPay, 5, 2);
-    grpHaito->setFixedWidth(320);
-    middle->addWidget(grpHaito, 1);
     // 投票口座情報
-    middle->addWidget(BuildPatGroup(main, "PAT情報", 100));
+    BuildPatGroup(main, "PAT情報", 100);
+    BuildDayPanels(left);
 
-    BuildConditions(main, right, 0);
+    BuildConditions(right, 0);
 
     // ---- 対象馬絞込 ----
     QWidget* target = BuildTargetPage();

@@ -57,17 +57,22 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent)
     bottom->addWidget(new QLabel(Q("回"), this));
     bottom->addWidget(btnNagashiTensu);
     bottom->addStretch();
+    // The day's data again: live information, the legs' odds, the indexes.
+    btnSokuhoGet = Button(this, "btnSokuhoGet", "速報取得");
+    btnWin5OddsShutoku = Button(this, "btnWin5OddsShutoku", "対象ﾚｰｽｵｯｽﾞ取得");
+    btnGetSisu = Button(this, "btnGetSisu", "指数取得");
+    for (QPushButton* b : {btnSokuhoGet, btnWin5OddsShutoku, btnGetSisu}) bottom->addWidget(b);
+    oddsButton_ = btnWin5OddsShutoku;
     root->addLayout(bottom);
     root->addWidget(BuildIndicator());
 
-    // ---- メイン: the combinations, the conditions, then the day's panels ----
+    // ---- メイン: the combinations with the day's panels under them, then the conditions ----
     auto* mainRow = new QHBoxLayout(main);
+    auto* left = BuildKaimeColumn(main);
     auto* right = new QVBoxLayout;
-    auto* panels = new QVBoxLayout;
-    mainRow->addLayout(BuildKaimeColumn(main), 1);
+    mainRow->addLayout(left, 1);
     mainRow->addLayout(right);
-    mainRow->addLayout(panels);
-    BuildConditions(main, right, 7);
+    BuildConditions(right, 7);
     btnClose = Button(main, "btnClose", "閉じる");
     right->addWidget(btnClose);
 
@@ -85,19 +90,12 @@ TfrmBakenNaviWin5::TfrmBakenNaviWin5(QWidget* parent)
         sl->addWidget(lblJoNameRaceNo[k], 0, Qt::AlignCenter);
         hl->addWidget(shpPayRace[k], 1, m);
     }
-    grdHaito->setMinimumHeight(120);
     hl->addWidget(grdHaito, 2, 0, 1, 5);
     hl->addWidget(lblNextCarryOverTitle, 3, 0, 1, 3);
     hl->addWidget(lblNextCarryOverPay, 3, 3, 1, 2, Qt::AlignRight);
-    panels->addWidget(grpHaito, 1);
     // The JRA account's figures.
-    panels->addWidget(BuildPatGroup(main, "投票口座情報", 90));
-    // The day's data again: live information, the legs' odds, the indexes.
-    btnSokuhoGet = Button(main, "btnSokuhoGet", "速報取得");
-    btnWin5OddsShutoku = Button(main, "btnWin5OddsShutoku", "対象ﾚｰｽｵｯｽﾞ取得");
-    btnGetSisu = Button(main, "btnGetSisu", "指数取得");
-    for (QPushButton* b : {btnSokuhoGet, btnWin5OddsShutoku, btnGetSisu}) panels->addWidget(b);
-    oddsButton_ = btnWin5OddsShutoku;
+    BuildPatGroup(main, "投票口座情報", 90);
+    BuildDayPanels(left);
 
     // ---- 対象馬絞込: the legs' grids, the narrowing beside them ----
     QWidget* target = BuildTargetPage();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 #include <algorithm>
@@ -34,6 +35,24 @@ QString Q(const std::string& s) { return Cp932ToQString(s); }
 std::string S(const QLineEdit* e) { return QStringToCp932(e->text()); }
 
 }  // namespace
+
+TNaviPanelScroll::TNaviPanelScroll(QWidget* parent, const char* name, QWidget* panels) : QScrollArea(parent) {
+    setObjectName(name);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(panels);
+}
+
+QSize TNaviPanelScroll::sizeHint() const {
+    const int panels = widget() ? widget()->sizeHint().height() : 0;
+    return {minimumWidth(), panels + 2 * frameWidth()};
+}
+
+void TNaviPanelScroll::FitWidth() {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    setMinimumWidth(widget()->minimumSizeHint().width() + bar + 2 * frameWidth());
+}
 
 QLineEdit* NaviTotalField(QWidget* parent, const char* name, int width) {
     auto* e = new QLineEdit(parent);
@@ -262,7 +281,7 @@ QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>&
 }
 
 QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit*& raceNo, QLabel*& raceName,
-                               QLabel*& hassoTime) {
+                               QLabel*& hassoTime, QLabel*& sisuNashi) {
     auto* head = new QHBoxLayout;
     jomei = new QLabel(parent);
     jomei->setObjectName(QString("lblJomei%1").arg(n));
@@ -277,8 +296,13 @@ QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit
     head->addWidget(jomei);
     head->addWidget(raceNo);
     head->addWidget(new QLabel(Q("R"), parent));
+    sisuNashi = new QLabel(Q("指数なし"), parent);
+    sisuNashi->setObjectName(QString("lblSisuNashi%1").arg(n));
+    sisuNashi->setStyleSheet("color: red");
+    sisuNashi->hide();
     head->addWidget(raceName);
     head->addWidget(hassoTime);
+    head->addWidget(sisuNashi);
     head->addStretch();
     return head;
 }
@@ -316,6 +340,8 @@ void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TN
     place(f.KonyuKingaku, x(cols.Kingaku), 2, 4);
     f.En->adjustSize();
     place(f.En, 0, 6, 3);
+    // The panel never hides the totals' end behind its edge.
+    f.En->parentWidget()->setMinimumWidth(end);
 }
 
 TNaviPatFields NaviBuildPatGroup(QWidget* parent, const char* title, int width) {

@@ -1,7 +1,8 @@
 #pragma once
 // Widget pieces the navigation windows share: the fields they build, the
 // № selection, the win-rate formula controls, the totals row under the
-// combination grid and the account group.
+// combination grid, the scrolled column of panels and the account group.
+#include <QScrollArea>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,6 +24,20 @@ class TRichGrid;
 class TfraChushutsuJoken;
 struct TRaceList;
 class TRightEdit;
+
+// A column of panels that scrolls up and down where the window is not tall
+// enough, never sideways. It asks for the panels' whole height, so the window
+// opens showing them all where the screen has room (a scroll area asks for a
+// few lines only).
+class TNaviPanelScroll : public QScrollArea {
+public:
+    // panels: the column's widget, taken over.
+    TNaviPanelScroll(QWidget* parent, const char* name, QWidget* panels);
+    QSize sizeHint() const override;
+    // As wide as the panels beside the scroll bar, so they never lose their
+    // right-hand side.
+    void FitWidth();
+};
 
 // A read-only, right-aligned total field.
 QLineEdit* NaviTotalField(QWidget* parent, const char* name, int width = 70);
@@ -98,9 +113,10 @@ QWidget* NaviBuildTotalsPanel(QWidget* parent, TNaviTotalsFields& f);
 QGroupBox* NaviBuildChoseiOptions(QWidget* parent, std::array<QRadioButton*, 3>& options, TRightEdit*& gensanKeisu,
                                   TRightEdit*& choseiKeisu);
 
-// The head line over race n's check grid (n from 1): course, race number, name, start time.
+// The head line over race n's check grid (n from 1): course, race number,
+// name, start time and the note that the race has no index values (hidden).
 QHBoxLayout* NaviBuildRaceHead(QWidget* parent, int n, QLabel*& jomei, QLineEdit*& raceNo, QLabel*& raceName,
-                               QLabel*& hassoTime);
+                               QLabel*& hassoTime, QLabel*& sisuNashi);
 
 void NaviShowTotals(const TNaviLegsTotals& t, const TNaviTotalsFields& f, const QWidget* window);
 void NaviPlaceTotals(const TRichGrid* grid, const TNaviTotalsFields& f, const TNaviTotalsColumns& cols);

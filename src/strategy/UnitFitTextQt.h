@@ -17,3 +17,14 @@ bool WidenColumnForBox(TRichGrid* grid, int col, const QLineEdit* box);
 // Gives the column at least the width of what the cell shows; true when it
 // grew.
 bool WidenColumnToCell(TRichGrid* grid, int col, int row);
+
+// The width and height a cell of the grid needs for the text in the point
+// size given (0: the grid's own), whatever its digits are: each is measured
+// as the widest digit of the face, so a figure of that length always fits.
+int CellWidthForDigits(const TRichGrid* grid, const std::string& text, int size = 0);
+int CellHeightFor(const TRichGrid* grid, const std::string& text, int size = 0);
+// Gives the column at least CellWidthForDigits of the text; true when it grew.
+bool WidenColumnForDigits(TRichGrid* grid, int col, const std::string& text, int size = 0);
+// The width that shows every column whole beside the frame and the
+// vertical scroll bar.
+int GridWidthForColumns(const TRichGrid* grid);

@@ -243,6 +243,18 @@ TEST(BakenNaviHitRateText, SmallRatesAreNotShownAsZero) {
     for (const TCase& c : cases) EXPECT_EQ(TBakenNaviLegs::TekichuRitsuText(c.Ritsu), c.Text) << c.Ritsu;
 }
 
+// The break-even odds: one decimal cut up to eight whole digits; the odds of
+// rates too small for the hit rate's decimals in powers of ten, cut the same
+// way, so the column never needs more than ten characters.
+TEST(BakenNaviHitRateText, BreakEvenOddsOfSmallRatesInPowersOfTen) {
+    struct TCase {
+        double Ritsu;
+        const char* Text;
+    } cases[] = {{3.125, "32.0"},        {1.0000000001e-6, "99999999.9"}, {1e-6 / 1.5, "1.50e+08"},
+                 {8.6436e-12, "1.15e+13"}, {1e-300, "1.00e+302"},       {0, ""}};
+    for (const TCase& c : cases) EXPECT_EQ(TBakenNaviLegs::SonekiText(c.Ritsu), c.Text) << c.Ritsu;
+}
+
 TEST_F(BakenNaviTripleUmatanTest, NumberSelectionAndNewExtractionWithoutStakes) {
     ASSERT_EQ(Build(), 0);
     ASSERT_EQ(Extract(), 0);

@@ -116,8 +116,10 @@ TEST_F(FormBakenNaviTripleUmatan, OpensTheDayWithItsRacesAndExtracts) {
     EXPECT_EQ(n.RowCount(), 9);
     EXPECT_EQ(n.ColCount(), 16);
     for (int col = TuUma1; col <= TuUma6; ++col) EXPECT_EQ(n.ColWidth(col), 0);
-    EXPECT_EQ(n.ColWidth(TuKaime), 140);
+    // The designed width at least, the widest combination of the face whole.
+    EXPECT_GE(n.ColWidth(TuKaime), 140);
     EXPECT_EQ(n.Text(TuKaime, 1), " 1> 2 -  1> 2 -  1> 2");
+    EXPECT_FALSE(form->grdNavi->ShownText(TuKaime, 1).Elided);
     EXPECT_EQ(n.Text(TuKaime, 2), " 1> 2 -  1> 2 -  2> 1");
     EXPECT_EQ(n.Text(TuUma6, 2), "1");
     EXPECT_EQ(Text(form->txtTotalKaimeCount), "8");

@@ -1,11 +1,11 @@
 // The program block: the application, the data module, the main window and
 // the event loop.
 #include <QApplication>
-#include <QFont>
 #include <memory>
 
 #include "app/ClassConfig.h"
 #include "app/DataModuleQV.h"
+#include "app/UnitGeneralFormsQt.h"
 #include "app/UnitVotingServices.h"
 #include "shell/ClassStartup.h"
 #include "shell/FormMain.h"
@@ -34,11 +34,7 @@ public:
 int main(int argc, char** argv) {
     TQvApplication app(argc, argv);
     app.setApplicationName(Cp932ToQString(ApplicationTitle));
-    // One Japanese face for every window, so kana and kanji are not drawn in two fonts.
-    QFont font = app.font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
-    font.setPointSize(9);
-    app.setFont(font);
+    app.setFont(ProgramFont(app.font()));
     // Qt's own dialogs and buttons in Japanese, as every other text.
     const std::unique_ptr<QTranslator> qtTexts = LoadQtTranslations();
     if (qtTexts) app.installTranslator(qtTexts.get());
