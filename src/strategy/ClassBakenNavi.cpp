@@ -890,11 +890,12 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
 
 // ---- Account panel ------------------------------------------------------------
 
-TNaviPatInfo TBakenNavi::PatInfo() const {
+TNaviPatInfo TBakenNavi::PatInfo() const { return NaviPatInfo(IsNarRace()); }
+
+TNaviPatInfo NaviPatInfo(bool nar) {
     TNaviPatInfo p;
     if (gConfig == nullptr) return p;
     const TConfig& c = *gConfig;
-    const bool nar = IsNarRace();
     p.Kaishi = FormatThousands(nar ? c.NARLatestKaishiKingaku : c.IpatLatestKaishiKingaku);
     p.Konyu = FormatThousands(nar ? c.NARLatestKonyuKingaku : c.IpatLatestKonyuKingaku);
     p.Haraimodoshi = FormatThousands(nar ? c.NARLatestHaraimodoshiKingaku : c.IpatLatestHaraimodoshiKingaku);

@@ -169,6 +169,10 @@ struct TNaviPatInfo {
     std::string Kaishi, Konyu, Haraimodoshi, Gendogaku, KanouKensu;
     std::string Caption;
 };
+// The account panel of a race's vote window (the navigation, the box
+// list): the settings' NAR or JRA figures, formatted, "投票口座情報" with
+// their update time.
+TNaviPatInfo NaviPatInfo(bool nar);
 
 // The panel's conditions kept in the Navi settings, and back (the upper
 // factor of the hit-rate row is not kept).

@@ -184,19 +184,7 @@ bool TPackTohyo::IsRegional() const {
     return TryStrToInt32(Course, code) && code > 10;
 }
 
-TPackBalances TPackTohyo::Balances() const {
-    TPackBalances b;
-    if (!gConfig) return b;
-    const TConfig& c = *gConfig;
-    const bool nar = IsRegional();
-    b.Kaishi = FormatThousands(nar ? c.NARLatestKaishiKingaku : c.IpatLatestKaishiKingaku);
-    b.Konyu = FormatThousands(nar ? c.NARLatestKonyuKingaku : c.IpatLatestKonyuKingaku);
-    b.Haraimodoshi = FormatThousands(nar ? c.NARLatestHaraimodoshiKingaku : c.IpatLatestHaraimodoshiKingaku);
-    b.Gendogaku = FormatThousands(nar ? c.NARLatestGendogaku : c.IpatLatestGendogaku);
-    const std::string& updated = nar ? c.NARLatestUpdateTime : c.IpatLatestUpdateTime;
-    b.Caption = updated.empty() ? "投票口座情報" : "投票口座情報 (" + updated + ")";
-    return b;
-}
+TPackBalances TPackTohyo::Balances() const { return NaviPatInfo(IsRegional()); }
 
 int32_t TPackTohyo::GetZandaka() {
     int32_t result = -999;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "strategy/ClassBakenNavi.h"
 #include "voting/ClassTohyoKaime.h"
 
 inline constexpr const char* PackTohyoCaption = "ボックス・フォーメーション・流し 投票";
@@ -36,11 +37,9 @@ struct TPackLine {
     bool Unknown = false;  // sent in a batch whose outcome is unknown, not bought since
 };
 
-// The figures of the account panel, formatted.
-struct TPackBalances {
-    std::string Kaishi, Konyu, Haraimodoshi, Gendogaku;
-    std::string Caption;  // "投票口座情報" with the update time
-};
+// The figures of the account panel, as the navigation shows them (the
+// list shows four of them).
+using TPackBalances = TNaviPatInfo;
 
 class TPackTohyo {
 public:
