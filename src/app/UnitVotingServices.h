@@ -9,6 +9,7 @@
 //   it) is refused with -900 and the log line "投票処理中のため実行できません";
 // - an absent service (none installed) answers -11005 and logs
 //   "投票サービスがありません".
+#include <cstdint>
 #include <string>
 
 #include "platform/VotingServices.h"
@@ -19,6 +20,12 @@ inline constexpr int32_t VotingServiceMissing = -11005;
 inline constexpr int32_t VotingServiceBusy = -900;
 inline constexpr const char* VotingServiceMissingText = "投票サービスがありません";
 inline constexpr const char* VotingServiceBusyText = "投票処理中のため実行できません";
+// Every vote window's refusal when no line is ticked (or left) to send.
+inline constexpr const char* NothingToVoteText = "投票する買い目がありません";
+// How the vote windows mark a line that a send bought (grey) and one whose
+// send has an unknown outcome (light orange); colour values blue-green-red.
+inline constexpr int32_t TohyoBoughtColor = 0x00E0E0E0;
+inline constexpr int32_t TohyoUnknownColor = 0x00C0E0FF;
 
 // Installs an implementation (not owned); nullptr makes the service absent.
 void SetIpatLibrary(TIpatLibrary* library);

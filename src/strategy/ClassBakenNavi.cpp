@@ -6,6 +6,7 @@
 #include "app/ClassErrorLog.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
+#include "app/UnitVotingServices.h"
 #include "app/jString.h"
 #include "import/LinkRequestHooks.h"
 #include "platform/Clock.h"
@@ -824,8 +825,10 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
         const TBakenNaviRaceInfo& ri = RaceInfo;
         const std::string date = FormatDateTime("yyyy/mm/dd", ri.KaisaiDate);
         if (Date() > DateOf(ri.KaisaiDate)) return refuse("過去日付（" + date + "）のレースは投票できません");
+        // Nothing ticked is told as every vote window tells it, before the
+        // total that is 0 then as well.
+        if (SelectedCount == 0) return refuse(NothingToVoteText);
         if (Totals.KonyuKingaku.empty() || Totals.KonyuKingaku == "0") return refuse("購入金額の合計が0円です");
-        if (SelectedCount == 0) return refuse("有効な買い目がありません");
         if (ri.KaisaiDate == TDateTime{} || ri.KeibajoCode.empty() || ri.RaceNo == 0) {
             Warn("レース情報が不正です。この画面を閉じてやり直してください。\r\n開催年月日：" + date + "\r\n" +
                  "競馬場コード：" + ri.KeibajoCode + "\r\n" + "レース番号：" + std::to_string(ri.RaceNo));
@@ -853,11 +856,12 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
                                     static_cast<uint8_t>(std::stoi(r[NcUma1])),
                                     static_cast<uint8_t>(std::stoi(r[NcUma2])),
                                     static_cast<uint8_t>(std::stoi(r[NcUma3])), stake,
-                                    Voted(r) == TNaviVoted::Unknown});
+                                    Voted(r) == TNaviVoted::Unknown, Voted(r) == TNaviVoted::Bought,
+                                    r[NcKakeshiki] + " " + r[NcKaime]});
             betRows.push_back(i);
         }
         // Totals left from before a vote may still count rows it bought.
-        if (request.Bets.empty()) return refuse("有効な買い目がありません");
+        if (request.Bets.empty()) return refuse(NothingToVoteText);
         const size_t limit = request.Nar ? NarLineSlots : JraLineSlots;
         if (request.Bets.size() > limit) return refuse(std::to_string(limit) + "点を超える投票はできません");
         const TNaviTohyoHooks& hooks = NaviTohyoHooks();
@@ -886,11 +890,12 @@ int32_t TBakenNavi::Tohyo(const std::function<void(bool)>& setBusy, bool& gridFo
 
 // ---- Account panel ------------------------------------------------------------
 
-TNaviPatInfo TBakenNavi::PatInfo() const {
+TNaviPatInfo TBakenNavi::PatInfo() const { return NaviPatInfo(IsNarRace()); }
+
+TNaviPatInfo NaviPatInfo(bool nar) {
     TNaviPatInfo p;
     if (gConfig == nullptr) return p;
     const TConfig& c = *gConfig;
-    const bool nar = IsNarRace();
     p.Kaishi = FormatThousands(nar ? c.NARLatestKaishiKingaku : c.IpatLatestKaishiKingaku);
     p.Konyu = FormatThousands(nar ? c.NARLatestKonyuKingaku : c.IpatLatestKonyuKingaku);
     p.Haraimodoshi = FormatThousands(nar ? c.NARLatestHaraimodoshiKingaku : c.IpatLatestHaraimodoshiKingaku);

@@ -106,6 +106,8 @@ struct TNaviBet {
     uint8_t Uma1 = 0, Uma2 = 0, Uma3 = 0;
     int32_t Kingaku = 0;  // yen, a positive multiple of 100
     bool Unknown = false;  // an earlier vote of it has an unknown outcome
+    bool Bought = false;   // an earlier vote bought it; ticked again by the user
+    std::string Kaime{};   // bet type and combination as the grid shows them
 };
 // What a vote did with one ticket: not bought, bought, or sent in a batch
 // whose outcome is unknown (it may have been bought).
@@ -139,8 +141,9 @@ struct TNaviTohyoHooks {
     // when the vote must not go on.
     std::function<bool()> EnsureAccount;
     // Builds, merges and sends the lines. 0 or the ticket list's code; -900
-    // when the user would not send tickets of unknown outcome again. voted
-    // gets one entry per bet of the request, also when the send throws.
+    // when the user would not send tickets of unknown outcome, or tickets
+    // bought before, again. voted gets one entry per bet of the request,
+    // also when the send throws.
     std::function<int32_t(const TNaviVoteRequest&, std::vector<TNaviVoted>& voted)> Vote;
     // Balance of the selected account (NAR: Rakuten).
     std::function<int32_t(bool nar, int32_t& limit, int32_t& purchases, int32_t& payouts, int32_t& count)>
@@ -166,6 +169,10 @@ struct TNaviPatInfo {
     std::string Kaishi, Konyu, Haraimodoshi, Gendogaku, KanouKensu;
     std::string Caption;
 };
+// The account panel of a race's vote window (the navigation, the box
+// list): the settings' NAR or JRA figures, formatted, "投票口座情報" with
+// their update time.
+TNaviPatInfo NaviPatInfo(bool nar);
 
 // The panel's conditions kept in the Navi settings, and back (the upper
 // factor of the hit-rate row is not kept).
@@ -230,8 +237,9 @@ public:
     void SetSelected(int32_t row, bool on);
     // What the votes of this window did with a row's ticket. A bought row is
     // unticked and stays unticked when the rows are built or extracted
-    // again, so only what the user ticks anew is bought by the next press; a
-    // row of unknown outcome stays ticked, and the next vote asks first.
+    // again, so only what the user ticks anew is bought by the next press,
+    // and the vote asks before it buys such a row once more; a row of
+    // unknown outcome stays ticked, and the next vote asks first.
     TNaviVoted RowVoted(size_t row) const;
     int32_t CalcTotal();
     // Odds kind switch and odds re-fetch. 0 or -900.

@@ -20,6 +20,7 @@
 #include "app/UnitChildPlacementQt.h"
 #include "app/UnitGeneral.h"
 #include "app/UnitGeneralCodes.h"
+#include "app/UnitVotingServices.h"
 #include "app/jString.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
@@ -448,7 +449,7 @@ void TfrmBakenNavi::PaintNaviRow(int row) {
     const TNaviRow& r = navi_.Rows.at(static_cast<size_t>(row - 1));
     // Marked as the vote windows mark them: bought grey, unknown outcome light orange.
     const TNaviVoted voted = navi_.RowVoted(static_cast<size_t>(row - 1));
-    const int32_t votedColor = voted == TNaviVoted::Bought ? 0x00E0E0E0 : 0x00C0E0FF;
+    const int32_t votedColor = voted == TNaviVoted::Bought ? TohyoBoughtColor : TohyoUnknownColor;
     for (int col = 1; col < NaviColCount; ++col) {
         TRichCell& cell = c.Cell(col, row);
         if (col == NcSelect) {

@@ -472,7 +472,7 @@ int32_t TIpatStandard::Vote() {
         return Stopped;
     }
     if (Entries.empty()) {
-        Box("投票する買い目がありません", TMsgIcon::Warning);
+        Box(NothingToVoteText, TMsgIcon::Warning);
         return Stopped;
     }
     if (std::any_of(Entries.begin(), Entries.end(), [](const _KaimePara& e) { return e.Unknown; }) &&

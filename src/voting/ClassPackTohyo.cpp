@@ -162,11 +162,7 @@ bool TPackTohyo::SetTanka(int line, const std::string& text) {
 }
 
 void TPackTohyo::SetSelected(int line, bool selected) {
-    TPackLine& l = Lines.at(static_cast<size_t>(line));
-    l.Selected = selected;
-    if (selected && l.Bought)
-        UiServices().MessageBox("この買い目は投票済みです。\r\nもう一度投票すると、同じ買い目を重ねて購入します。",
-                                VotingCaption(PackTohyoCaption), TMsgIcon::Warning, TMsgButtons::OK);
+    Lines.at(static_cast<size_t>(line)).Selected = selected;
 }
 
 int64_t TPackTohyo::Total() const {
@@ -188,19 +184,7 @@ bool TPackTohyo::IsRegional() const {
     return TryStrToInt32(Course, code) && code > 10;
 }
 
-TPackBalances TPackTohyo::Balances() const {
-    TPackBalances b;
-    if (!gConfig) return b;
-    const TConfig& c = *gConfig;
-    const bool nar = IsRegional();
-    b.Kaishi = FormatThousands(nar ? c.NARLatestKaishiKingaku : c.IpatLatestKaishiKingaku);
-    b.Konyu = FormatThousands(nar ? c.NARLatestKonyuKingaku : c.IpatLatestKonyuKingaku);
-    b.Haraimodoshi = FormatThousands(nar ? c.NARLatestHaraimodoshiKingaku : c.IpatLatestHaraimodoshiKingaku);
-    b.Gendogaku = FormatThousands(nar ? c.NARLatestGendogaku : c.IpatLatestGendogaku);
-    const std::string& updated = nar ? c.NARLatestUpdateTime : c.IpatLatestUpdateTime;
-    b.Caption = updated.empty() ? "投票口座情報" : "投票口座情報 (" + updated + ")";
-    return b;
-}
+TPackBalances TPackTohyo::Balances() const { return NaviPatInfo(IsRegional()); }
 
 int32_t TPackTohyo::GetZandaka() {
     int32_t result = -999;
@@ -292,7 +276,7 @@ int32_t TPackTohyo::Vote() {
     int used = 0;
     // With no line ticked nothing would reach the service but an empty batch.
     if (std::none_of(Lines.begin(), Lines.end(), [](const TPackLine& l) { return l.Selected; })) {
-        Stop("投票する買い目がありません", -1, -1);
+        Stop(NothingToVoteText, -1, -1);
         return Stopped;
     }
     try {
@@ -320,7 +304,7 @@ int32_t TPackTohyo::Vote() {
         return -999;
     }
     if (Total() == 0) {
-        Stop("投票する買い目がありません", -1, -1);
+        Stop(NothingToVoteText, -1, -1);
         return Stopped;
     }
     TDateTime raceDate;
@@ -330,6 +314,10 @@ int32_t TPackTohyo::Vote() {
     }
     const bool unknown = std::any_of(sentLines.begin(), sentLines.end(), [&](size_t i) { return Lines[i].Unknown; });
     if (unknown && !ConfirmResendUnknown(PackTohyoCaption)) return Stopped;
+    std::vector<std::string> bought;
+    for (size_t i : sentLines)
+        if (Lines[i].Bought) bought.push_back(Lines[i].Kaime);
+    if (!bought.empty() && !ConfirmResendBought(PackTohyoCaption, bought)) return Stopped;
     int32_t result = -999;
     TohyoKaime.InitKekka(0);  // nothing counts as bought until a send says so
     try {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "strategy/ClassBakenNavi.h"
 #include "voting/ClassTohyoKaime.h"
 
 inline constexpr const char* PackTohyoCaption = "ボックス・フォーメーション・流し 投票";
@@ -36,11 +37,9 @@ struct TPackLine {
     bool Unknown = false;  // sent in a batch whose outcome is unknown, not bought since
 };
 
-// The figures of the account panel, formatted.
-struct TPackBalances {
-    std::string Kaishi, Konyu, Haraimodoshi, Gendogaku;
-    std::string Caption;  // "投票口座情報" with the update time
-};
+// The figures of the account panel, as the navigation shows them (the
+// list shows four of them).
+using TPackBalances = TNaviPatInfo;
 
 class TPackTohyo {
 public:
@@ -65,8 +64,8 @@ public:
     // A new unit price typed into a line: not a whole number counts as 0; a
     // price that is not a multiple of 100 is refused with a box (false).
     bool SetTanka(int line, const std::string& text);
-    // Ticking a line bought before says so in a box (it stays ticked: the
-    // user may buy it once more).
+    // A line bought before may be ticked again: the vote asks before it
+    // buys it once more.
     void SetSelected(int line, bool selected);
     // The sum over the ticked lines; 0 (logged) when it cannot be summed.
     int64_t Total() const;
@@ -84,11 +83,11 @@ public:
 
     // Votes the ticked lines. 0 when sent, the send's failure, or
     // Stopped when a check, the account dialog or the question before
-    // lines of unknown outcome go again stopped it (the cell to select, if
-    // any, in SelectLine and SelectCol). Every line the send bought is
-    // marked Bought and unticked, so the same press does not buy it again;
-    // lines not bought stay ticked, those of a batch whose outcome is
-    // unknown marked Unknown.
+    // lines of unknown outcome or lines bought before go again stopped it
+    // (the cell to select, if any, in SelectLine and SelectCol). Every line
+    // the send bought is marked Bought and unticked, so the same press does
+    // not buy it again; lines not bought stay ticked, those of a batch whose
+    // outcome is unknown marked Unknown.
     static constexpr int32_t Stopped = -1;
     int32_t Vote();
 

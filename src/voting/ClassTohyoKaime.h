@@ -14,11 +14,6 @@
 #include "race/ClassTohyoKaimeList.h"
 #include "voting/UnitKaimeLine.h"
 
-// How the vote windows mark a line that a send bought (grey) and one whose
-// send has an unknown outcome (light orange); colour values blue-green-red.
-inline constexpr int32_t TohyoBoughtColor = 0x00E0E0E0;
-inline constexpr int32_t TohyoUnknownColor = 0x00C0E0FF;
-
 // The result of one library call for one batch.
 struct _TohyoKekkaWork {
     int32_t Code = 0;      // 0 success, else the service's code

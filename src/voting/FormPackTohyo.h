@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/UnitVotingServices.h"
 #include "voting/ClassPackTohyo.h"
 
 class QGroupBox;

@@ -288,6 +288,18 @@ bool ConfirmResendUnknown(const std::string& caption) {
                                    1) == TMsgResult::Yes;
 }
 
+std::string ResendBoughtText(const std::vector<std::string>& kaime) {
+    std::string text = "この画面で投票済みの買い目が含まれています。\r\n";
+    for (size_t i = 0; i < kaime.size() && i < ResendBoughtNamed; ++i) text += "\r\n" + kaime[i];
+    if (kaime.size() > ResendBoughtNamed) text += "\r\nほか" + std::to_string(kaime.size() - ResendBoughtNamed) + "件";
+    return text + "\r\n\r\nもう一度投票すると、同じ買い目を重ねて購入します。\r\nこのまま投票しますか？";
+}
+
+bool ConfirmResendBought(const std::string& caption, const std::vector<std::string>& kaime) {
+    return UiServices().MessageBox(ResendBoughtText(kaime), VotingCaption(caption), TMsgIcon::Warning,
+                                   TMsgButtons::YesNo, 1) == TMsgResult::Yes;
+}
+
 bool IsAnshoNoRefused(int32_t code) {
     // The reason is the last three digits, also of codes longer than five.
     const std::string s = Digits(code, 5);

@@ -4,6 +4,7 @@
 // account, lets pending events run after the call, logs vote failures and
 // keeps the JRA balance figures of the settings up to date after a manual
 // purchase. Credentials are passed on, never logged.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -109,3 +110,10 @@ inline constexpr const char* ResendUnknownText =
     "投票されたかどうかを確認できなかった買い目が含まれています。\r\n"
     "もう一度投票する前に、照会メニューで投票内容をご確認ください。\r\n\r\n"
     "このまま投票しますか？";
+// Asked before lines that a vote of the same window bought go out again
+// (the user ticked them anew), the answer No preselected: true to buy them
+// once more. The box names the lines (bet type and combination, as the
+// window shows them), the first ResendBoughtNamed of them.
+bool ConfirmResendBought(const std::string& caption, const std::vector<std::string>& kaime);
+std::string ResendBoughtText(const std::vector<std::string>& kaime);
+inline constexpr size_t ResendBoughtNamed = 10;

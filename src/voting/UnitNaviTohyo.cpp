@@ -69,6 +69,10 @@ int32_t NaviVote(const TNaviVoteRequest& request, std::vector<TNaviVoted>& voted
     if (std::any_of(request.Bets.begin(), request.Bets.end(), [](const TNaviBet& b) { return b.Unknown; }) &&
         !ConfirmResendUnknown(TBakenNavi::Caption))
         return Refused;
+    std::vector<std::string> bought;
+    for (const TNaviBet& b : request.Bets)
+        if (b.Bought) bought.push_back(b.Kaime);
+    if (!bought.empty() && !ConfirmResendBought(TBakenNavi::Caption, bought)) return Refused;
     std::vector<std::string> lines = NaviKaimeLines(request);
     // The sent line (its place among the non-empty lines) of each bet; the
     // lines are filled without gaps in the bets' order.

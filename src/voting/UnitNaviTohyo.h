@@ -17,10 +17,10 @@ void RemoveNaviTohyo();
 std::vector<std::string> NaviKaimeLines(const TNaviVoteRequest& request);
 // Builds, merges (with request.Matome) and sends. 0 or the ticket list's
 // code; -900 when more JRA lines are left than one send takes, or when the
-// request holds bets of unknown outcome and the user would not send them
-// again (nothing sent). voted[i] tells what became of bet i: a merged line
-// bought or of unknown outcome counts for every bet folded into it. It is
-// filled also when the send throws.
+// request holds bets of unknown outcome or bets bought before and the user
+// would not send them again (nothing sent). voted[i] tells what became of
+// bet i: a merged line bought or of unknown outcome counts for every bet
+// folded into it. It is filled also when the send throws.
 int32_t NaviVote(const TNaviVoteRequest& request, std::vector<TNaviVoted>& voted);
 
 // WIN5: the 107-character lines of the ticked rows. Plain: 9,000 slots filled

@@ -496,7 +496,7 @@ TEST_F(MainRoad, FromAFreshFolderToTheSettledTickets) {
         EXPECT_EQ(Amount(Text(navi->txtTotalKonyuKingaku->text())), 0);
         navi->btnTohyo->click();
         ASSERT_EQ(Ui.Boxes.size(), boxesBefore + 2);
-        EXPECT_EQ(Ui.Boxes.back().Text, "購入金額の合計が0円です");
+        EXPECT_EQ(Ui.Boxes.back().Text, "投票する買い目がありません");
         Ui.Boxes.pop_back();  // the one warning the road expects
         EXPECT_EQ(VotingServices->Simulator()->Account(TSimService::Ipat).ReceiptNo, receiptsBefore + 1);
         navi->btnGetPatZandaka->click();

@@ -129,7 +129,7 @@ TEST_F(NaviTohyo, RefusalsSendNothing) {
         {"nothing selected", [this] {
              AddRow(1, 1, 0, 0, "100");
              Navi.SelectedCount = 0;
-         }, "有効な買い目がありません", -1},
+         }, "投票する買い目がありません", -1},
         {"50 yen", [this] {
              AddRow(1, 1, 0, 0, "100");
              AddRow(1, 2, 0, 0, "50");

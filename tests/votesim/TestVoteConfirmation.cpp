@@ -7,18 +7,23 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "VoteSimTestSupport.h"
 #include "app/ClassConfig.h"
 #include "app/UnitGeneral.h"
+#include "app/UnitGeneralCodes.h"
 #include "platform/RichGridQt.h"
 #include "platform/TextQt.h"
 #include "strategy/ClassBakenNavi.h"
+#include "strategy/FormBakenNavi.h"
 #include "votesim/UnitRakutenSimulator.h"
 #include "votesim/UnitSimReceipt.h"
 #include "votesim/UnitVotingInstall.h"
@@ -196,7 +201,9 @@ void AddNaviRow(TBakenNavi& navi, int horse, const std::string& stake, int kakes
     TNaviRow r;
     r[NcNo] = std::to_string(navi.Rows.size() + 1);
     r[NcSelect] = "1";
-    r[NcKaime] = "x";
+    r[NcKakeshiki] = BetTypeName(kakeshiki);
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    r[NcKaime] = horse2 == 0 ? two(horse) : two(horse) + "-" + two(horse2);
     r[NcKingaku] = stake;
     r[NcKakeshikiNo] = std::to_string(kakeshiki);
     r[NcUma1] = std::to_string(horse);
@@ -314,15 +321,55 @@ TEST_F(VoteConfirmation, TheVoteListShowsTheBoughtLinesAndTheBookedPurchase) {
     ASSERT_EQ(Ui.Boxes.size(), 1u);
     EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
 
-    // A bought line ticked again says so; it stays ticked for the user to buy again.
+    // A bought line can be ticked again (the vote asks before it buys it once more).
     f.show();
     QApplication::processEvents();
     Ui.Boxes.clear();
     QTest::mouseClick(f.grdList->viewport(), Qt::LeftButton, {}, f.grdList->CheckBoxRect(PackColSelect, 1).center());
-    ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, "この買い目は投票済みです。\r\nもう一度投票すると、同じ買い目を重ねて購入します。");
+    EXPECT_TRUE(Ui.Boxes.empty());
     EXPECT_TRUE(f.Pack.Lines[0].Selected);
     EXPECT_EQ(QStringToCp932(f.lblTotal->text()), "600");
+}
+
+// A purchase shows in the account panel of the box list at once, in the
+// figures the navigation's panel shows (the day's figures started by a
+// balance inquiry, as the service books them).
+TEST_F(VoteConfirmation, TheAccountPanelShowsAPurchaseAtOnceInTheBoxListAsInTheNavigation) {
+    using TPanel = std::vector<std::string>;  // 開始残高, 本日投資額, 本日払戻額, 購入限度額, caption
+    TfrmPackTohyo box;
+    ASSERT_EQ(box.AddKaime(true, "20240602", "05", {Mask({2}), Mask({5, 6}), Mask({})}, 11, 6, 3, 2, 300, false), 0);
+    TfrmBakenNavi navi;
+    navi.Navi().RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+    AddNaviRow(navi.Navi(), 3, "500");
+    AddNaviRow(navi.Navi(), 5, "100");
+    const auto text = [](const auto* w) { return QStringToCp932(w->text()); };
+    struct Case {
+        const char* Name;
+        std::function<void()> Inquire, Vote;
+        std::function<TPanel()> Panel;
+    } cases[] = {
+        {"box, formation and wheel list", [&] { box.btnZandaka->click(); }, [&] { box.btnTohyo->click(); },
+         [&] {
+             return TPanel{text(box.lblKaishi), text(box.lblKonyu), text(box.lblHaraimodoshi),
+                           text(box.lblGendogaku), QStringToCp932(box.grpZandaka->title())};
+         }},
+        {"navigation", [&] { navi.btnGetPatZandaka->click(); }, [&] { navi.btnTohyo->click(); },
+         [&] {
+             return TPanel{text(navi.txtPatKaishiKingaku), text(navi.txtPatKonyuKingaku),
+                           text(navi.txtPatHaraimodoshiKingaku), text(navi.txtPatKonyuGendogaku),
+                           QStringToCp932(navi.grpPatInfo->title())};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Inquire();
+        const int32_t before = Sim->Account(TSimService::Ipat).Konyu;
+        c.Vote();
+        const TSimAccount& a = Sim->Account(TSimService::Ipat);
+        ASSERT_EQ(a.Konyu, before + 600);
+        EXPECT_EQ(c.Panel(), (TPanel{"100,000", FormatThousands(a.Konyu), "0", FormatThousands(a.Gendogaku),
+                                     "投票口座情報 (06/01 10:00)"}));
+    }
 }
 
 // A second press buys only what the user ticks anew: the navigation unticks
@@ -355,12 +402,127 @@ TEST_F(VoteConfirmation, TheNavigationBuysNothingTwice) {
     EXPECT_EQ(NaviVote(navi), -900);
     EXPECT_EQ(IpatCalls(), 2);
     ASSERT_EQ(Ui.Boxes.size(), 1u);
-    EXPECT_EQ(Ui.Boxes[0].Text, "有効な買い目がありません");
+    EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
 
-    // A row ticked again by hand is bought again.
+    // A row ticked again by hand is bought again once the user says so.
     navi.Rows[0][NcSelect] = "1";
+    Ui.Answers = {TMsgResult::Yes};
     EXPECT_EQ(NaviVote(navi), 0);
     EXPECT_EQ(IpatCalls(), 3);
+}
+
+// A line a vote bought and the user ticked again goes again only after a
+// question that names it, No preselected: No sends nothing, Yes buys it
+// once more. The box list and the navigation ask alike.
+TEST_F(VoteConfirmation, ABoughtLineTickedAgainIsNamedAndAskedAboutBeforeItIsBoughtAgain) {
+    TPackTohyo pack;
+    TBakenNavi navi;
+    struct Case {
+        const char* Name;
+        std::function<void()> Fill;       // two tickets, the first named Kaime
+        std::function<void()> TickFirst;  // as the user's click does
+        std::function<int32_t()> Vote;
+        std::function<bool()> FirstTicked;
+        const char* Kaime;
+    } cases[] = {
+        {"box, formation and wheel list",
+         [&] {
+             AddUmatan(pack, 2, "100");
+             AddUmatan(pack, 3, "100");
+         },
+         [&] { pack.SetSelected(0, true); }, [&] { return pack.Vote(); },
+         [&] { return pack.Lines.at(0).Selected; }, "馬単 1着流し 2-5,6"},
+        {"navigation",
+         [&] {
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             AddNaviRow(navi, 1, "100", 4, 2);
+             AddNaviRow(navi, 5, "100");
+         },
+         [&] { navi.Rows.at(0)[NcSelect] = "1"; }, [&] { return NaviVote(navi); },
+         [&] { return navi.Rows.at(0)[NcSelect] == "1"; }, "馬連 01-02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Fill();
+        Ui.Boxes.clear();
+        ASSERT_EQ(c.Vote(), 0);
+        ASSERT_FALSE(c.FirstTicked());
+        c.TickFirst();
+        const int calls = IpatCalls();
+        const int32_t receipts = Sim->Account(TSimService::Ipat).ReceiptNo;
+
+        Ui.Boxes.clear();
+        EXPECT_NE(c.Vote(), 0);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, std::string("この画面で投票済みの買い目が含まれています。\r\n\r\n") + c.Kaime +
+                                        "\r\n\r\nもう一度投票すると、同じ買い目を重ねて購入します。\r\n"
+                                        "このまま投票しますか？");
+        EXPECT_EQ(Ui.Boxes[0].Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(Ui.Boxes[0].Answer, TMsgResult::No);  // preselected
+        EXPECT_EQ(IpatCalls(), calls);
+        EXPECT_TRUE(c.FirstTicked());
+
+        Ui.Boxes.clear();
+        Ui.Answers = {TMsgResult::Yes};
+        EXPECT_EQ(c.Vote(), 0);
+        EXPECT_EQ(IpatCalls(), calls + 1);
+        EXPECT_EQ(Sim->Account(TSimService::Ipat).ReceiptNo, receipts + 1);
+        EXPECT_FALSE(c.FirstTicked());
+    }
+
+    // A long list names the first ten and counts the rest.
+    std::vector<std::string> many;
+    for (int i = 1; i <= 12; ++i) many.push_back("単勝 " + std::to_string(i));
+    const std::string text = ResendBoughtText(many);
+    EXPECT_NE(text.find("\r\n単勝 10\r\nほか2件\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("単勝 11"), std::string::npos);
+}
+
+// Every vote window refuses a press with nothing to send in the same words.
+TEST_F(VoteConfirmation, NothingToVoteIsToldAlikeByEveryVoteWindow) {
+    struct Case {
+        const char* Name;
+        std::function<int32_t()> Vote;
+    } cases[] = {
+        {"box list, its line unticked",
+         [] {
+             TPackTohyo p;
+             AddUmatan(p, 2, "100");
+             p.SetSelected(0, false);
+             return p.Vote();
+         }},
+        {"box list, empty", [] { return TPackTohyo().Vote(); }},
+        {"navigation, its rows unticked (as the totals leave it)",
+         [] {
+             TBakenNavi navi;
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             AddNaviRow(navi, 3, "300");
+             navi.Rows[0][NcSelect] = "0";
+             navi.SelectedCount = 0;
+             navi.Totals.KonyuKingaku = "0";
+             return NaviVote(navi);
+         }},
+        {"navigation, no candidates",
+         [] {
+             TBakenNavi navi;
+             navi.RaceInfo = {EncodeDate(2024, 6, 2), "05", 11, "1", 0};
+             return NaviVote(navi);
+         }},
+        {"IPAT vote pad, no entry",
+         [] {
+             TIpatStandard pad;
+             pad.SetTohyoYoko(Race());
+             return pad.Vote();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Boxes.clear();
+        EXPECT_NE(c.Vote(), 0);
+        ASSERT_EQ(Ui.Boxes.size(), 1u);
+        EXPECT_EQ(Ui.Boxes[0].Text, "投票する買い目がありません");
+    }
+    EXPECT_EQ(IpatCalls(), 0);
 }
 
 // After a lost reply the lines stay, marked as of unknown outcome, and every
