@@ -567,14 +567,19 @@ void SetCloseMenuEnabled(QWidget* form, bool enabled) {
 
 void PlaceSimulationWindow(QWidget* form) {
     QWidget* frame = ChildFrame(form);
+    // The MDI area shows a window maximised when the active one is. Sized
+    // while maximised, the frame would stay that small: the size is set in
+    // the normal state, as the one it is restored to.
+    const bool maximized = frame->isMaximized() || (gConfig && gConfig->ChildFormMaximize);
+    if (frame->isMaximized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
     frame->move(0, 0);
     const int32_t h = gConfig ? gConfig->FormBakenSimulationHeight : 0;
     const int32_t w = gConfig ? gConfig->FormBakenSimulationWidth : 0;
-    if (h != 0 && w != 0) frame->resize(w, h);
-    if (gConfig && gConfig->ChildFormMaximize)
-        frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    if (h != 0 && w != 0)
+        frame->resize(w, h);
     else if (h == 0)
         frame->resize(1000, 680);
+    if (maximized) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
     // The division between conditions and results follows the size.
     if (auto* split = dynamic_cast<TJokenSplitter*>(form->findChild<QSplitter*>(QStringLiteral("splJoken")))) {
         form->layout()->activate();

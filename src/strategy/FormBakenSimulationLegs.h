@@ -105,7 +105,8 @@ void PumpStep(bool& pumped, uint64_t& lastPump);
 void CloseProgress(bool& busyCursor);
 // The first show places the window at the MDI origin with the size the
 // back-test windows share (FormBakenSimulationHeight/Width), or 1000 x 680
-// when none is stored: true then.
+// when none is stored, and maximises it when ChildFormMaximize is on or the
+// MDI area shows it maximised (that size is then the restored one): true then.
 bool PlaceOnFirstShow(QWidget* form, bool& placed);
 // The close of a back-test window. A run pumps events with the window's
 // objects in use: the close is refused while it goes (false). The first close
